@@ -1,0 +1,92 @@
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace engine {
+namespace {
+struct LogState {
+    std::mutex mutex;
+    bool toStderr = true;
+    std::ofstream file;
+    std::vector<LogCapture*> captures;
+};
+LogState& state() {
+    static LogState s;
+    return s;
+}
+const char* levelWord(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+}  // namespace
+
+namespace log {
+void write(LogLevel level, std::string_view text) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.toStderr) {
+        std::cerr << text << '\n';
+    }
+    if (s.file.is_open()) {
+        s.file << levelWord(level) << ": " << text << '\n';
+        s.file.flush();
+    }
+    for (LogCapture* c : s.captures) {
+        std::lock_guard inner(c->mutex_);
+        c->lines_.push_back({level, std::string(text)});
+    }
+}
+void info(std::string_view text) { write(LogLevel::Info, text); }
+void warning(std::string_view text) { write(LogLevel::Warning, text); }
+void error(std::string_view text) { write(LogLevel::Error, text); }
+
+void setStderrEnabled(bool enabled) {
+    std::lock_guard lock(state().mutex);
+    state().toStderr = enabled;
+}
+void setFile(const std::string& path) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file.is_open()) s.file.close();
+    if (!path.empty()) s.file.open(path, std::ios::app);
+}
+}  // namespace log
+
+LogCapture::LogCapture() {
+    std::lock_guard lock(state().mutex);
+    state().captures.push_back(this);
+}
+LogCapture::~LogCapture() {
+    std::lock_guard lock(state().mutex);
+    auto& v = state().captures;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+std::vector<LogLine> LogCapture::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+std::vector<std::string> LogCapture::texts() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& l : lines_) out.push_back(l.text);
+    return out;
+}
+bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+size_t LogCapture::count(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(),
+                                             [&](const LogLine& l) { return l.text == text; }));
+}
+void LogCapture::clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace engine

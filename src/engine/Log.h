@@ -1,0 +1,51 @@
+// Diagnostic log at three levels. Lines are plain text (no stamps, no prefixes in the game's
+// words); they go to stderr and, once a data folder is known, to its log file. Tests capture them.
+#pragma once
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+namespace log {
+void info(std::string_view text);
+void warning(std::string_view text);
+void error(std::string_view text);
+void write(LogLevel level, std::string_view text);
+
+// stderr echo is on by default; headless commands that print JSON keep stdout clean either way.
+void setStderrEnabled(bool enabled);
+// Appends every later line to this file (the data folder's log). Empty path turns it off.
+void setFile(const std::string& path);
+}  // namespace log
+
+// Collects every line written while it lives; for tests.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> lines() const;
+    std::vector<std::string> texts() const;
+    bool contains(std::string_view text) const;
+    size_t count(std::string_view text) const;
+    void clear();
+
+private:
+    friend void log::write(LogLevel, std::string_view);
+    mutable std::mutex mutex_;
+    std::vector<LogLine> lines_;
+};
+
+}  // namespace engine

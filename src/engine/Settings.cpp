@@ -1,0 +1,244 @@
+#include "engine/Settings.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+std::string defaultSettingsPath() {
+    if (const char* p = std::getenv("BEATSLING_SETTINGS"); p && *p) return p;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/beatsling/settings.json";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/beatsling/settings.json";
+    return "";
+}
+
+int lineAt(const std::string& text, size_t byte) {
+    int line = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
+
+// Records each scalar's dotted key and the line its key stands on, so errors can name both.
+struct KeyLineSax : nlohmann::json_sax<nlohmann::json> {
+    const std::string& text;
+    std::vector<std::string> path;
+    std::vector<bool> isObject;
+    std::string pendingKey;
+    int pendingLine = 0;
+    std::map<std::string, int> lines;
+    std::string error;
+
+    explicit KeyLineSax(const std::string& t) : text(t) {}
+    std::string dotted() const {
+        std::string s;
+        for (const auto& p : path) s += (s.empty() ? "" : ".") + p;
+        return s;
+    }
+    bool scalar() {
+        if (!pendingKey.empty()) {
+            path.push_back(pendingKey);
+            lines[dotted()] = pendingLine;
+            path.pop_back();
+            pendingKey.clear();
+        }
+        return true;
+    }
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool string(string_t&) override { return scalar(); }
+    bool binary(binary_t&) override { return scalar(); }
+    bool start_object(std::size_t) override {
+        if (!pendingKey.empty()) {
+            path.push_back(pendingKey);
+            pendingKey.clear();
+            isObject.push_back(true);
+        } else {
+            isObject.push_back(false);
+        }
+        return true;
+    }
+    bool key(string_t& k) override {
+        pendingKey = k;
+        pendingLine = 0;
+        return true;
+    }
+    bool end_object() override {
+        if (!isObject.empty() && isObject.back() && !path.empty()) path.pop_back();
+        if (!isObject.empty()) isObject.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        pendingKey.clear();
+        return true;
+    }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        std::ostringstream m;
+        m << "line " << lineAt(text, position);
+        if (!pendingKey.empty() || !path.empty()) {
+            auto p = path;
+            if (!pendingKey.empty()) p.push_back(pendingKey);
+            std::string k;
+            for (const auto& s : p) k += (k.empty() ? "" : ".") + s;
+            m << ", key \"" << k << "\"";
+        }
+        m << ": " << ex.what();
+        error = m.str();
+        return false;
+    }
+};
+
+void flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::string, std::string>& out,
+             std::map<std::string, bool>& isString) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
+        if (it->is_object()) {
+            flatten(*it, key, out, isString);
+        } else if (it->is_string()) {
+            out[key] = it->get<std::string>();
+            isString[key] = true;
+        } else {
+            out[key] = it->dump();
+            isString[key] = false;
+        }
+    }
+}
+
+}  // namespace
+
+Settings& Settings::get() {
+    static Settings s;
+    if (!s.loaded_) s.load();
+    return s;
+}
+
+std::string Settings::envName(std::string_view key) {
+    std::string out = "BEATSLING_";
+    for (char c : key) out += c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+void Settings::load(const std::string& file) {
+    loaded_ = true;
+    fileValues_.clear();
+    filePath_ = file.empty() ? defaultSettingsPath() : file;
+    if (filePath_.empty()) return;
+    std::ifstream in(filePath_, std::ios::binary);
+    if (!in) {
+        if (!file.empty()) throw SettingsError("settings file " + filePath_ + ": cannot be read");
+        return;  // the default file is optional
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    // Line numbers of keys come from a tolerant first pass that notes where each key stands.
+    std::map<std::string, int> keyLines;
+    {
+        size_t pos = 0;
+        int line = 1;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') ++line;
+            if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) {
+                size_t end = text.find('"', i + 1);
+                if (end == std::string::npos) break;
+                size_t after = text.find_first_not_of(" \t\r\n", end + 1);
+                if (after != std::string::npos && text[after] == ':') {
+                    std::string k = text.substr(i + 1, end - i - 1);
+                    if (!keyLines.count(k)) keyLines[k] = line;
+                }
+                i = end;
+            }
+            (void)pos;
+        }
+    }
+    KeyLineSax sax(text);
+    if (!nlohmann::json::sax_parse(text, &sax) || !sax.error.empty()) {
+        throw SettingsError("settings file " + filePath_ + ": " + (sax.error.empty() ? "malformed" : sax.error));
+    }
+    nlohmann::json j = nlohmann::json::parse(text);
+    if (!j.is_object()) throw SettingsError("settings file " + filePath_ + ": line 1: the top level must be an object");
+    std::map<std::string, std::string> flat;
+    std::map<std::string, bool> isString;
+    flatten(j, "", flat, isString);
+    for (auto& [k, v] : flat) {
+        Value val;
+        val.text = v;
+        val.isString = isString[k];
+        auto lineIt = sax.lines.find(k);
+        if (lineIt != sax.lines.end() && lineIt->second > 0) {
+            val.line = lineIt->second;
+        } else {
+            std::string leaf = k.substr(k.rfind('.') == std::string::npos ? 0 : k.rfind('.') + 1);
+            auto l = keyLines.find(leaf);
+            val.line = l == keyLines.end() ? 0 : l->second;
+        }
+        fileValues_[k] = val;
+    }
+}
+
+std::optional<Settings::Value> Settings::lookup(std::string_view key) const {
+    if (auto o = overrides_.find(key); o != overrides_.end()) return Value{o->second, true, 0};
+    if (const char* e = std::getenv(envName(key).c_str())) return Value{e, true, 0};
+    if (auto f = fileValues_.find(key); f != fileValues_.end()) return f->second;
+    return std::nullopt;
+}
+
+void Settings::fail(std::string_view key, const Value& v, std::string_view want) const {
+    std::ostringstream m;
+    if (v.line > 0) {
+        m << "settings file " << filePath_ << ": line " << v.line << ", key \"" << key << "\": expected " << want
+          << ", found " << v.text;
+    } else {
+        m << "setting \"" << key << "\" (" << envName(key) << "): expected " << want << ", found \"" << v.text << "\"";
+    }
+    throw SettingsError(m.str());
+}
+
+std::string Settings::getString(std::string_view key, std::string_view fallback) const {
+    auto v = lookup(key);
+    if (!v) return std::string(fallback);
+    if (v->line > 0 && !v->isString) fail(key, *v, "a string");
+    return v->text;
+}
+
+double Settings::getNumber(std::string_view key, double fallback) const {
+    auto v = lookup(key);
+    if (!v) return fallback;
+    if (v->line > 0 && v->isString) fail(key, *v, "a number");
+    char* end = nullptr;
+    double d = std::strtod(v->text.c_str(), &end);
+    if (v->text.empty() || end == nullptr || *end != '\0') fail(key, *v, "a number");
+    return d;
+}
+
+int64_t Settings::getInt(std::string_view key, int64_t fallback) const {
+    auto v = lookup(key);
+    if (!v) return fallback;
+    if (v->line > 0 && v->isString) fail(key, *v, "an integer");
+    char* end = nullptr;
+    long long n = std::strtoll(v->text.c_str(), &end, 10);
+    if (v->text.empty() || end == nullptr || *end != '\0') fail(key, *v, "an integer");
+    return n;
+}
+
+bool Settings::getBool(std::string_view key, bool fallback) const {
+    auto v = lookup(key);
+    if (!v) return fallback;
+    if (v->text == "true" || v->text == "1" || v->text == "on") return true;
+    if (v->text == "false" || v->text == "0" || v->text == "off") return false;
+    fail(key, *v, "true or false");
+}
+
+void Settings::set(std::string_view key, std::string value) { overrides_[std::string(key)] = std::move(value); }
+void Settings::clearOverrides() { overrides_.clear(); }
+
+}  // namespace engine

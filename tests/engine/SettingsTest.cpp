@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Settings.h"
+
+namespace {
+std::string writeTemp(const std::string& name, const std::string& text) {
+    auto path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path) << text;
+    return path.string();
+}
+}  // namespace
+
+TEST(Settings, NestedFlatEnvAndOverrideInThatOrder) {
+    engine::Settings s;
+    s.load(writeTemp("bs_settings_ok.json", R"({"content": {"salt": "abcd"}, "audio.offsetMs": 12.5})"));
+    EXPECT_EQ(s.getString("content.salt", "x"), "abcd");
+    EXPECT_DOUBLE_EQ(s.getNumber("audio.offsetMs", 0), 12.5);
+    EXPECT_EQ(s.getString("missing.key", "fallback"), "fallback");
+    setenv("BEATSLING_CONTENT_SALT", "fromenv", 1);
+    EXPECT_EQ(s.getString("content.salt", "x"), "fromenv");
+    s.set("content.salt", "override");
+    EXPECT_EQ(s.getString("content.salt", "x"), "override");
+    unsetenv("BEATSLING_CONTENT_SALT");
+}
+
+TEST(Settings, MalformedFileNamesFileLineAndKey) {
+    engine::Settings s;
+    std::string path = writeTemp("bs_settings_bad.json", "{\n  \"window\": {\n    \"width\": ,\n  }\n}\n");
+    try {
+        s.load(path);
+        FAIL() << "no error";
+    } catch (const engine::SettingsError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find(path), std::string::npos) << m;
+        EXPECT_NE(m.find("line 3"), std::string::npos) << m;
+        EXPECT_NE(m.find("window.width"), std::string::npos) << m;
+    }
+}
+
+TEST(Settings, WrongTypeNamesLineAndKey) {
+    engine::Settings s;
+    s.load(writeTemp("bs_settings_type.json", "{\n\"analytics\": {\n \"logFile\": \"maybe\"\n}}"));
+    try {
+        (void)s.getBool("analytics.logFile", true);
+        FAIL() << "no error";
+    } catch (const engine::SettingsError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("line 3"), std::string::npos) << m;
+        EXPECT_NE(m.find("analytics.logFile"), std::string::npos) << m;
+    }
+}
