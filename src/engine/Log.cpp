@@ -51,11 +51,14 @@ void setStderrEnabled(bool enabled) {
     std::lock_guard lock(state().mutex);
     state().toStderr = enabled;
 }
-void setFile(const std::string& path) {
+bool setFile(const std::string& path) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    s.file.clear();
+    if (path.empty()) return true;
+    s.file.open(path, std::ios::app);
+    return s.file.is_open();
 }
 }  // namespace log
 

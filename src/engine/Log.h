@@ -25,7 +25,8 @@ void write(LogLevel level, std::string_view text);
 // stderr echo is on by default; headless commands that print JSON keep stdout clean either way.
 void setStderrEnabled(bool enabled);
 // Appends every later line to this file (the data folder's log). Empty path turns it off.
-void setFile(const std::string& path);
+// False when the file cannot be opened (logging to it is then off).
+bool setFile(const std::string& path);
 }  // namespace log
 
 // Collects every line written while it lives; for tests.

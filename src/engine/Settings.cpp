@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,29 +26,18 @@ int lineAt(const std::string& text, size_t byte) {
     return line;
 }
 
-// Records each scalar's dotted key and the line its key stands on, so errors can name both.
-struct KeyLineSax : nlohmann::json_sax<nlohmann::json> {
+// Finds where a malformed file goes wrong: the line, and the key being read there.
+struct ErrorSax : nlohmann::json_sax<nlohmann::json> {
     const std::string& text;
     std::vector<std::string> path;
     std::vector<bool> isObject;
-    std::string pendingKey;
-    int pendingLine = 0;
-    std::map<std::string, int> lines;
+    std::string pendingKey;  // the key whose value is being read
+    std::string lastKey;     // the last key of the current object, for errors between members
     std::string error;
 
-    explicit KeyLineSax(const std::string& t) : text(t) {}
-    std::string dotted() const {
-        std::string s;
-        for (const auto& p : path) s += (s.empty() ? "" : ".") + p;
-        return s;
-    }
+    explicit ErrorSax(const std::string& t) : text(t) {}
     bool scalar() {
-        if (!pendingKey.empty()) {
-            path.push_back(pendingKey);
-            lines[dotted()] = pendingLine;
-            path.pop_back();
-            pendingKey.clear();
-        }
+        pendingKey.clear();
         return true;
     }
     bool null() override { return scalar(); }
@@ -64,15 +55,21 @@ struct KeyLineSax : nlohmann::json_sax<nlohmann::json> {
         } else {
             isObject.push_back(false);
         }
+        lastKey.clear();
         return true;
     }
     bool key(string_t& k) override {
         pendingKey = k;
-        pendingLine = 0;
+        lastKey = k;
         return true;
     }
     bool end_object() override {
-        if (!isObject.empty() && isObject.back() && !path.empty()) path.pop_back();
+        if (!isObject.empty() && isObject.back() && !path.empty()) {
+            lastKey = path.back();
+            path.pop_back();
+        } else {
+            lastKey.clear();
+        }
         if (!isObject.empty()) isObject.pop_back();
         return true;
     }
@@ -83,19 +80,61 @@ struct KeyLineSax : nlohmann::json_sax<nlohmann::json> {
     bool end_array() override { return true; }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
         std::ostringstream m;
-        m << "line " << lineAt(text, position);
-        if (!pendingKey.empty() || !path.empty()) {
-            auto p = path;
-            if (!pendingKey.empty()) p.push_back(pendingKey);
-            std::string k;
-            for (const auto& s : p) k += (k.empty() ? "" : ".") + s;
-            m << ", key \"" << k << "\"";
+        m << "line " << lineAt(text, position > 0 ? position - 1 : 0);
+        auto p = path;
+        const std::string& k = pendingKey.empty() ? lastKey : pendingKey;
+        if (!k.empty()) p.push_back(k);
+        if (!p.empty()) {
+            std::string dotted;
+            for (const auto& s : p) dotted += (dotted.empty() ? "" : ".") + s;
+            m << ", key \"" << dotted << "\"";
         }
         m << ": " << ex.what();
         error = m.str();
         return false;
     }
 };
+
+// The line each key stands on, by its dotted name, in a text that already parsed. Keys inside
+// arrays are not settings and are skipped.
+std::map<std::string, int> keyLines(const std::string& text) {
+    std::map<std::string, int> lines;
+    std::vector<std::optional<std::string>> stack;  // dotted name of each open object; none for arrays
+    std::optional<std::string> key;                 // a key just read, waiting for its value
+    int line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '"') {
+            size_t j = i + 1;
+            while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+            size_t after = text.find_first_not_of(" \t\r\n", j + 1);
+            bool isKey = after != std::string::npos && text[after] == ':';
+            if (isKey && !stack.empty() && stack.back()) {
+                std::string name = nlohmann::json::parse(text.substr(i, j - i + 1)).get<std::string>();
+                std::string dotted = stack.back()->empty() ? name : *stack.back() + "." + name;
+                lines.emplace(dotted, line);
+                key = dotted;
+            } else {
+                key.reset();
+            }
+            i = j;
+        } else if (c == '{') {
+            if (stack.empty()) stack.push_back(std::string());
+            else if (key && stack.back()) stack.push_back(*key);
+            else stack.push_back(std::nullopt);
+            key.reset();
+        } else if (c == '[') {
+            stack.push_back(std::nullopt);
+            key.reset();
+        } else if (c == '}' || c == ']') {
+            if (!stack.empty()) stack.pop_back();
+            key.reset();
+        }
+    }
+    return lines;
+}
 
 void flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::string, std::string>& out,
              std::map<std::string, bool>& isString) {
@@ -128,39 +167,23 @@ std::string Settings::envName(std::string_view key) {
 }
 
 void Settings::load(const std::string& file) {
-    loaded_ = true;
+    loaded_ = false;
     fileValues_.clear();
     filePath_ = file.empty() ? defaultSettingsPath() : file;
-    if (filePath_.empty()) return;
+    if (filePath_.empty()) {
+        loaded_ = true;
+        return;
+    }
     std::ifstream in(filePath_, std::ios::binary);
     if (!in) {
         if (!file.empty()) throw SettingsError("settings file " + filePath_ + ": cannot be read");
+        loaded_ = true;
         return;  // the default file is optional
     }
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
-    // Line numbers of keys come from a tolerant first pass that notes where each key stands.
-    std::map<std::string, int> keyLines;
-    {
-        size_t pos = 0;
-        int line = 1;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n') ++line;
-            if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) {
-                size_t end = text.find('"', i + 1);
-                if (end == std::string::npos) break;
-                size_t after = text.find_first_not_of(" \t\r\n", end + 1);
-                if (after != std::string::npos && text[after] == ':') {
-                    std::string k = text.substr(i + 1, end - i - 1);
-                    if (!keyLines.count(k)) keyLines[k] = line;
-                }
-                i = end;
-            }
-            (void)pos;
-        }
-    }
-    KeyLineSax sax(text);
+    ErrorSax sax(text);
     if (!nlohmann::json::sax_parse(text, &sax) || !sax.error.empty()) {
         throw SettingsError("settings file " + filePath_ + ": " + (sax.error.empty() ? "malformed" : sax.error));
     }
@@ -169,20 +192,16 @@ void Settings::load(const std::string& file) {
     std::map<std::string, std::string> flat;
     std::map<std::string, bool> isString;
     flatten(j, "", flat, isString);
+    const std::map<std::string, int> lines = keyLines(text);
     for (auto& [k, v] : flat) {
         Value val;
         val.text = v;
         val.isString = isString[k];
-        auto lineIt = sax.lines.find(k);
-        if (lineIt != sax.lines.end() && lineIt->second > 0) {
-            val.line = lineIt->second;
-        } else {
-            std::string leaf = k.substr(k.rfind('.') == std::string::npos ? 0 : k.rfind('.') + 1);
-            auto l = keyLines.find(leaf);
-            val.line = l == keyLines.end() ? 0 : l->second;
-        }
+        auto l = lines.find(k);
+        val.line = l == lines.end() ? 1 : l->second;
         fileValues_[k] = val;
     }
+    loaded_ = true;
 }
 
 std::optional<Settings::Value> Settings::lookup(std::string_view key) const {
@@ -239,6 +258,10 @@ bool Settings::getBool(std::string_view key, bool fallback) const {
 }
 
 void Settings::set(std::string_view key, std::string value) { overrides_[std::string(key)] = std::move(value); }
+void Settings::unset(std::string_view key) {
+    if (auto o = overrides_.find(key); o != overrides_.end()) overrides_.erase(o);
+}
+bool Settings::has(std::string_view key) const { return lookup(key).has_value(); }
 void Settings::clearOverrides() { overrides_.clear(); }
 
 }  // namespace engine

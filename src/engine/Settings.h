@@ -31,8 +31,12 @@ public:
     int64_t getInt(std::string_view key, int64_t fallback) const;
     bool getBool(std::string_view key, bool fallback) const;
 
+    // True when the key has a value anywhere (override, environment or file).
+    bool has(std::string_view key) const;
+
     // Overrides a value in memory (tests, command-line options); wins over file and environment.
     void set(std::string_view key, std::string value);
+    void unset(std::string_view key);
     void clearOverrides();
 
     const std::string& filePath() const { return filePath_; }

@@ -1,0 +1,30 @@
+// Whole-file reads and writes. A write lands whole or not at all: it goes to a temporary file in
+// the same folder, is flushed to disk and renamed over the target, so a crash mid-write leaves
+// either the old file or the new one, never a half.
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace files {
+
+// Replaces (or creates) `path` with `bytes`. Throws FileError naming the file; the temporary file
+// is removed on every failure.
+void writeWhole(const std::string& path, std::string_view bytes);
+
+// The whole file, or std::nullopt when there is no such file. A file that exists but cannot be
+// read (a folder, no permission, an I/O error) throws FileError.
+std::optional<std::string> readWhole(const std::string& path);
+
+bool exists(const std::string& path);
+
+}  // namespace files
+}  // namespace engine

@@ -1,0 +1,24 @@
+// The game's one random source. Seeded from the setting `random.seed` when it is given (so a run
+// can be replayed), otherwise from the system's entropy.
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+public:
+    static Random& get();
+
+    explicit Random(uint64_t seed) { this->seed(seed); }
+
+    void seed(uint64_t value);
+
+    // Uniform in [0, n); 0 when n <= 0.
+    int range(int n);
+
+private:
+    uint64_t next();
+    uint64_t state_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "run/ProgressKeys.h"
+
+std::string ProgressKeys::perLevel(const char* prefix, int level) { return prefix + std::to_string(level); }
+
+std::string ProgressKeys::levelStars(int level) { return perLevel(LEVEL_STARS, level); }
+std::string ProgressKeys::firstWinLevel(int level) { return perLevel(FIRST_WIN_LEVEL, level); }
+std::string ProgressKeys::levelUnlock(int level) { return perLevel(LEVEL_UNLOCK, level); }
+std::string ProgressKeys::hasDownload(int level) { return perLevel(HAS_DOWNLOAD, level); }
+
+const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
+    static const std::vector<Entry> entries = {
+        {COIN_SAVE, Kind::Int, false},
+        {HIGH_SCORE, Kind::Int, false},
+        {FIRST_ENDLESS, Kind::Existence, false},
+        {TUTORIAL_LOADED, Kind::Existence, false},
+        {MUTED_GAME, Kind::Int, false},
+        {CAR_DATA, Kind::String, false},
+        {CAR_ID, Kind::Int, false},
+        {DAILY_REWARD, Kind::String, false},
+        {DAILY_REWARD_DAY, Kind::Int, false},
+        {MAX_LEVEL, Kind::Int, false},
+        {COUNTRY_OF_DEVICE, Kind::String, false},
+        {LEVEL_STARS, Kind::Int, true},
+        {FIRST_WIN_LEVEL, Kind::Existence, true},
+        {LEVEL_UNLOCK, Kind::Existence, true},
+        {HAS_DOWNLOAD, Kind::Existence, true},
+    };
+    return entries;
+}
