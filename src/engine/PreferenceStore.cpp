@@ -108,6 +108,11 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
     if (verdict != "ok") {
         *fileAtFault = true;
         close();
+        // The verdict lists damaged pages over several lines; the log wants one line, and the
+        // first few findings say enough.
+        for (char& c : verdict)
+            if (c == '\n') c = ';';
+        if (verdict.size() > 200) verdict = verdict.substr(0, 200) + "...";
         return "integrity check failed: " + verdict;
     }
 

@@ -1,7 +1,50 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <regex>
 
 #include "TestDataFolder.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `body` in a child process that then exits at once (no destructors, no gtest teardown).
+// The parent's store is closed first: an SQLite connection must not cross a fork.
+int runInChild(const std::function<void()>& body) {
+    engine::PreferenceStore::get().close();
+    pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            body();
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<fs::path> asideFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) out.push_back(e.path());
+    return out;
+}
+
+}  // namespace
 
 TEST(PreferenceStore, FreshStoreReadsDefaultsAndKeepsWrites) {
     TestDataFolder data;
@@ -10,8 +53,196 @@ TEST(PreferenceStore, FreshStoreReadsDefaultsAndKeepsWrites) {
     EXPECT_EQ(store.getString("CarData"), "");
     EXPECT_FALSE(store.hasKey("coinSave"));
     store.setInt("coinSave", 42);
+    store.setInt("coinSave", 43);
     store.setString("CarData", "{\"a\":1}");
-    EXPECT_EQ(store.getInt("coinSave"), 42);
+    EXPECT_EQ(store.getInt("coinSave"), 43);
     EXPECT_EQ(store.getString("CarData"), "{\"a\":1}");
     EXPECT_TRUE(store.hasKey("coinSave"));
+    EXPECT_TRUE(store.hasKey("CarData"));
 }
+
+// Keys and values are data, never SQL; every byte and every integer comes back as written.
+TEST(PreferenceStore, KeysAndValuesAreStoredLiterally) {
+    TestDataFolder data;
+    auto& store = data.store();
+    const std::string nasty = "k'); DROP TABLE prefs; --";
+    const std::string withNul("a\0b", 3);
+    store.setString(nasty, nasty);
+    store.setString(withNul, withNul);
+    store.setString("", "empty key");
+    store.setString("unicode", "caf\xc3\xa9 \xe2\x99\xaa");
+    store.setInt("min", std::numeric_limits<int64_t>::min());
+    store.setInt("max", std::numeric_limits<int64_t>::max());
+    store.setString("emptyValue", "");
+    EXPECT_EQ(store.getString(nasty), nasty);
+    EXPECT_EQ(store.getString(withNul), withNul);
+    EXPECT_FALSE(store.hasKey("a"));
+    EXPECT_EQ(store.getString(""), "empty key");
+    EXPECT_EQ(store.getString("unicode"), "caf\xc3\xa9 \xe2\x99\xaa");
+    EXPECT_EQ(store.getInt("min"), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(store.getInt("max"), std::numeric_limits<int64_t>::max());
+    EXPECT_TRUE(store.hasKey("emptyValue"));
+    EXPECT_EQ(store.getString("emptyValue"), "");
+}
+
+// A key read as the other kind gives that kind's absent value and says so; rewriting it as the
+// other kind changes its kind.
+TEST(PreferenceStore, ReadingTheOtherKindGivesDefaultWithWarning) {
+    TestDataFolder data;
+    auto& store = data.store();
+    store.setInt("n", 5);
+    store.setString("s", "12");
+    engine::LogCapture log;
+    EXPECT_EQ(store.getString("n"), "");
+    EXPECT_EQ(store.getInt("s"), 0);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
+    EXPECT_NE(log.texts()[0].find("\"n\""), std::string::npos);
+    EXPECT_NE(log.texts()[1].find("\"s\""), std::string::npos);
+    store.setString("n", "now text");
+    EXPECT_EQ(store.getString("n"), "now text");
+}
+
+TEST(PreferenceStore, SurvivesProcessRestart) {
+    TestDataFolder data;
+    std::string path = data.store().filePath();
+    int status = runInChild([&] {
+        engine::PreferenceStore s;
+        s.open(path);
+        s.setInt("coinSave", 120);
+        s.setString("dailyReward", "12/23/2026");
+        s.setInt("levelStars_3", 2);
+    });
+    ASSERT_EQ(status, 0);
+    auto& store = data.store();
+    store.open(path);
+    EXPECT_EQ(store.getInt("coinSave"), 120);
+    EXPECT_EQ(store.getString("dailyReward"), "12/23/2026");
+    EXPECT_EQ(store.getInt("levelStars_3"), 2);
+    EXPECT_FALSE(store.hasKey("levelStars_4"));
+}
+
+TEST(PreferenceStore, KilledWriterLosesNothingItReportedCommitted) {
+    TestDataFolder data;
+    std::string path = data.store().filePath();
+    data.store().close();  // the child makes its own connection
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        try {
+            engine::PreferenceStore s;
+            s.open(path);
+            for (int64_t i = 0;; ++i) {
+                s.setInt("key_" + std::to_string(i), i);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+            }
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    close(fds[1]);
+    // Enough writes to run through several WAL checkpoints before the kill lands.
+    const int64_t killAfter = 5000;
+    int64_t last = -1, v = 0;
+    while (last < killAfter && read(fds[0], &v, sizeof v) == sizeof v) last = v;
+    kill(pid, SIGKILL);
+    while (read(fds[0], &v, sizeof v) == sizeof v) last = v;  // reported before it died: counts too
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended with status " << status;
+    ASSERT_GE(last, killAfter);
+
+    engine::LogCapture log;
+    auto& store = data.store();
+    store.open(path);
+    EXPECT_TRUE(log.lines().empty()) << log.texts()[0];  // no recovery was needed
+    int64_t missing = 0;
+    for (int64_t i = 0; i <= last; ++i)
+        if (store.getInt("key_" + std::to_string(i)) != i) ++missing;
+    EXPECT_EQ(missing, 0) << "of " << last + 1 << " reported writes";
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& path)> apply;
+};
+
+class DamagedStore : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
+    TestDataFolder data;
+    const std::string path = data.store().filePath();
+    data.store().close();
+    GetParam().apply(path);
+    std::optional<std::string> before = fs::is_regular_file(path) ? engine::files::readWhole(path) : std::nullopt;
+
+    engine::LogCapture log;
+    auto& store = data.store();
+    store.open(path);
+
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
+    auto aside = asideFiles(data.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::regex_match(aside[0].filename().string(), std::regex(R"(prefs\.sqlite\.corrupt-\d{8}-\d{6})")))
+        << aside[0];
+    EXPECT_NE(log.texts()[0].find(path), std::string::npos) << log.texts()[0];
+    EXPECT_NE(log.texts()[0].find(aside[0].string()), std::string::npos) << log.texts()[0];
+    if (before) {
+        EXPECT_EQ(engine::files::readWhole(aside[0].string()), before);  // kept as it was, for a look
+    }
+
+    EXPECT_FALSE(store.hasKey("coinSave"));
+    EXPECT_EQ(store.getInt("coinSave"), 0);
+    store.setInt("coinSave", 7);
+    store.open(path);
+    EXPECT_EQ(store.getInt("coinSave"), 7);
+    EXPECT_EQ(asideFiles(data.path()).size(), 1u);  // the fresh store is sound
+}
+
+namespace {
+// A real store with enough rows to span many pages, closed so the WAL is folded in.
+void writeBigStore(const std::string& path) {
+    engine::PreferenceStore s;
+    s.open(path);
+    for (int i = 0; i < 400; ++i) s.setString("key_" + std::to_string(i), std::string(300, 'a' + i % 26));
+    s.close();
+    ASSERT_FALSE(fs::exists(path + "-wal"));
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedStore,
+    testing::Values(
+        Damage{"GarbageBytes",
+               [](const std::string& path) {
+                   std::string junk;
+                   uint32_t x = 12345;
+                   for (int i = 0; i < 8192; ++i) junk += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+                   engine::files::writeWhole(path, junk);
+               }},
+        Damage{"TruncatedDatabase",
+               [](const std::string& path) {
+                   writeBigStore(path);
+                   fs::resize_file(path, fs::file_size(path) / 2);
+               }},
+        Damage{"TruncatedInsideHeader",
+               [](const std::string& path) {
+                   writeBigStore(path);
+                   fs::resize_file(path, 60);
+               }},
+        Damage{"PagesOverwritten",
+               [](const std::string& path) {
+                   writeBigStore(path);
+                   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+                   f.seekp(4096 * 3);
+                   f << std::string(4096 * 4, '\x5a');
+               }},
+        Damage{"FolderInItsPlace", [](const std::string& path) {
+                   fs::remove(path);
+                   fs::create_directory(path);
+               }}),
+    [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });

@@ -53,3 +53,34 @@ TEST(Settings, WrongTypeNamesLineAndKey) {
         EXPECT_NE(m.find("analytics.logFile"), std::string::npos) << m;
     }
 }
+
+// Keys of the same name in different objects each report their own line.
+TEST(Settings, NestedKeysReportTheirOwnLine) {
+    engine::Settings s;
+    s.load(writeTemp("bs_settings_nested.json",
+                     "{\n \"ads\": {\"timeout\": 5},\n \"web\": {\n  \"timeout\": \"soon\"\n },\n \"timeout\": 2\n}\n"));
+    try {
+        (void)s.getInt("web.timeout", 0);
+        FAIL() << "no error";
+    } catch (const engine::SettingsError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("line 4"), std::string::npos) << m;
+        EXPECT_NE(m.find("\"web.timeout\""), std::string::npos) << m;
+    }
+    EXPECT_EQ(s.getInt("ads.timeout", 0), 5);
+    EXPECT_EQ(s.getInt("timeout", 0), 2);
+}
+
+// A missing comma after a complete value names the member before it.
+TEST(Settings, MissingCommaNamesTheKeyBeforeIt) {
+    engine::Settings s;
+    std::string path = writeTemp("bs_settings_comma.json", "{\n \"window\": {\n  \"width\": 800\n  \"height\": 600\n }\n}\n");
+    try {
+        s.load(path);
+        FAIL() << "no error";
+    } catch (const engine::SettingsError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("line 4"), std::string::npos) << m;
+        EXPECT_NE(m.find("window.width"), std::string::npos) << m;
+    }
+}

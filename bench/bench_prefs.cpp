@@ -1,0 +1,87 @@
+// One preference write: a committed transaction on the WAL store, as the run controller makes on
+// every coin. Goal: under 50 µs median. Besides Google Benchmark's mean, the median of single
+// timed writes is printed as the counter median_us (the mean hides nothing but a checkpoint spike).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/PreferenceStore.h"
+
+namespace {
+
+struct TempStore {
+    std::filesystem::path folder;
+    engine::PreferenceStore store;
+    TempStore() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        folder = pattern;
+        store.open((folder / engine::PreferenceStore::kFileName).string());
+    }
+    ~TempStore() {
+        store.close();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+double medianMicros(std::vector<double>& ns) {
+    if (ns.empty()) return 0;
+    std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
+    return ns[ns.size() / 2] / 1000.0;
+}
+
+void BM_PreferenceWriteInt(benchmark::State& state) {
+    TempStore t;
+    std::vector<double> ns;
+    int64_t coins = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        t.store.setInt("coinSave", ++coins);
+        ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["median_us"] = medianMicros(ns);
+}
+BENCHMARK(BM_PreferenceWriteInt)->Unit(benchmark::kMicrosecond);
+
+// A new key each time (the store grows, as with first_win_level_N and levelUnlock_N).
+void BM_PreferenceWriteNewKey(benchmark::State& state) {
+    TempStore t;
+    std::vector<double> ns;
+    int level = 0;
+    for (auto _ : state) {
+        std::string key = "levelUnlock_" + std::to_string(++level);
+        auto start = std::chrono::steady_clock::now();
+        t.store.setInt(key, 1);
+        ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["median_us"] = medianMicros(ns);
+}
+BENCHMARK(BM_PreferenceWriteNewKey)->Unit(benchmark::kMicrosecond);
+
+void BM_PreferenceWriteString(benchmark::State& state) {
+    TempStore t;
+    std::vector<double> ns;
+    const std::string record(400, 'x');  // about the size of the car ownership record
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        t.store.setString("CarData", record);
+        ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["median_us"] = medianMicros(ns);
+}
+BENCHMARK(BM_PreferenceWriteString)->Unit(benchmark::kMicrosecond);
+
+void BM_PreferenceRead(benchmark::State& state) {
+    TempStore t;
+    t.store.setInt("coinSave", 5);
+    for (auto _ : state) benchmark::DoNotOptimize(t.store.getInt("coinSave"));
+}
+BENCHMARK(BM_PreferenceRead)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
