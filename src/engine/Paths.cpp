@@ -108,11 +108,10 @@ std::string assetsFolder() {
     std::string exeDir = executableFolder();
     if (!exeDir.empty()) {
         places.push_back(exeDir + "/assets");
+        // Installed as <prefix>/bin/beatsling: the prefix is found from the program itself, so an
+        // installed tree can be moved as a whole.
         places.push_back((fs::path(exeDir).parent_path() / "share/beatsling/assets").string());
     }
-#ifdef BEATSLING_INSTALL_ASSETS
-    places.push_back(BEATSLING_INSTALL_ASSETS);
-#endif
 #ifdef BEATSLING_SOURCE_ASSETS
     places.push_back(BEATSLING_SOURCE_ASSETS);
 #endif

@@ -25,8 +25,10 @@ std::string dataFile(std::string_view name);
 
 // The assets folder: setting `assets.folder` or env BEATSLING_ASSETS (a given folder that does not
 // exist is an error, not a reason to look elsewhere), else assets/ beside the executable, else
-// <install prefix>/share/beatsling/assets, else the source tree's assets/. Throws PathError naming
-// every place it looked when none exists.
+// <install prefix>/share/beatsling/assets (the prefix being the folder above the executable's bin/),
+// else the source tree's assets/. Throws PathError naming every place it looked when none exists.
+// The setting wins over BEATSLING_ASSETS (and BEATSLING_ASSETS_FOLDER, the setting's own
+// override, over both), so a test's in-memory setting beats the test runner's environment.
 std::string assetsFolder();
 
 // The folder holding the running executable (from /proc/self/exe); empty if it cannot be read.

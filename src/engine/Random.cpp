@@ -7,16 +7,23 @@
 namespace engine {
 
 Random& Random::get() {
-    static Random r([] {
-        auto& s = Settings::get();
-        const char* key = "random.seed";
-        if (!s.has(key)) {
-            std::random_device rd;
-            return (static_cast<uint64_t>(rd()) << 32) ^ rd();
-        }
-        return static_cast<uint64_t>(s.getInt(key, 0));
-    }());
+    static Random r = [] {
+        Random fresh(0);
+        fresh.seedFromSettings();
+        return fresh;
+    }();
     return r;
+}
+
+void Random::seedFromSettings() {
+    Settings& s = Settings::get();
+    const char* key = "random.seed";
+    if (s.has(key)) {
+        seed(static_cast<uint64_t>(s.getInt(key, 0)));
+        return;
+    }
+    std::random_device rd;
+    seed((static_cast<uint64_t>(rd()) << 32) ^ rd());
 }
 
 void Random::seed(uint64_t value) { state_ = value; }

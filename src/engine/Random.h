@@ -13,6 +13,10 @@ public:
 
     void seed(uint64_t value);
 
+    // Seeds from the setting `random.seed` when it is given, else from the system's entropy.
+    // get() does this on first use; startup() again, after the command line has set its values.
+    void seedFromSettings();
+
     // Uniform in [0, n); 0 when n <= 0.
     int range(int n);
 

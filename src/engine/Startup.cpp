@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Random.h"
 #include "engine/Settings.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ StartupInfo startup() {
                         "settings file or " + Settings::envName("data.folder") + " to use another folder)");
     }
     info.assetsFolder = paths::assetsFolder();
+    Random::get().seedFromSettings();
     // Opened now so a damaged store is recovered (and its warning logged) before anything reads it.
     PreferenceStore& store = PreferenceStore::get();
     if (!store.isOpen()) store.open(paths::dataFile(PreferenceStore::kFileName));

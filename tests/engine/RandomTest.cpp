@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Random.h"
+#include "engine/Settings.h"
 
 TEST(Random, SameSeedSameSequenceAndReseedRestarts) {
     engine::Random a(2024), b(2024), c(2025);
@@ -33,4 +34,15 @@ TEST(Random, RangeStaysInBoundsAndCoversEveryValue) {
     for (int c : counts) EXPECT_NEAR(c, draws / 7, draws / 7 / 10);  // within 10% of uniform
     int big = r.range(2147483647);
     EXPECT_GE(big, 0);
+}
+
+TEST(Random, SeedSettingMakesRunsRepeatable) {
+    engine::Settings::get().set("random.seed", "99");
+    engine::Random r(1);
+    r.seedFromSettings();
+    engine::Random expected(99);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(r.range(100), expected.range(100));
+    engine::Settings::get().set("random.seed", "not a number");
+    EXPECT_THROW(r.seedFromSettings(), engine::SettingsError);
+    engine::Settings::get().unset("random.seed");
 }
