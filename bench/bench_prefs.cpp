@@ -1,11 +1,12 @@
 // One preference write: a committed transaction on the WAL store, as the run controller makes on
 // every coin. Goal: under 50 µs median. Besides Google Benchmark's mean, the median of single
-// timed writes is printed as the counter median_us (the mean hides nothing but a checkpoint spike).
+// timed writes is printed as the counter median_us, with p99_us and max_us.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,10 +31,14 @@ struct TempStore {
     }
 };
 
-double medianMicros(std::vector<double>& ns) {
-    if (ns.empty()) return 0;
-    std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
-    return ns[ns.size() / 2] / 1000.0;
+// Median, 99th percentile and worst single write: the worst is a WAL checkpoint, which the
+// game pays on its thread about once per thousand writes.
+void reportSpread(benchmark::State& state, std::vector<double>& ns) {
+    if (ns.empty()) return;
+    std::sort(ns.begin(), ns.end());
+    state.counters["median_us"] = ns[ns.size() / 2] / 1000.0;
+    state.counters["p99_us"] = ns[ns.size() * 99 / 100] / 1000.0;
+    state.counters["max_us"] = ns.back() / 1000.0;
 }
 
 void BM_PreferenceWriteInt(benchmark::State& state) {
@@ -45,7 +50,7 @@ void BM_PreferenceWriteInt(benchmark::State& state) {
         t.store.setInt("coinSave", ++coins);
         ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["median_us"] = medianMicros(ns);
+    reportSpread(state, ns);
 }
 BENCHMARK(BM_PreferenceWriteInt)->Unit(benchmark::kMicrosecond);
 
@@ -60,20 +65,22 @@ void BM_PreferenceWriteNewKey(benchmark::State& state) {
         t.store.setInt(key, 1);
         ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["median_us"] = medianMicros(ns);
+    reportSpread(state, ns);
 }
 BENCHMARK(BM_PreferenceWriteNewKey)->Unit(benchmark::kMicrosecond);
 
 void BM_PreferenceWriteString(benchmark::State& state) {
     TempStore t;
     std::vector<double> ns;
-    const std::string record(400, 'x');  // about the size of the car ownership record
+    std::string record(400, 'x');  // about the size of the car ownership record
+    uint8_t n = 0;
     for (auto _ : state) {
+        record[0] = static_cast<char>('a' + ++n % 26);  // an unchanged value would cost nothing to write
         auto start = std::chrono::steady_clock::now();
         t.store.setString("CarData", record);
         ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["median_us"] = medianMicros(ns);
+    reportSpread(state, ns);
 }
 BENCHMARK(BM_PreferenceWriteString)->Unit(benchmark::kMicrosecond);
 
