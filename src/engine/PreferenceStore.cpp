@@ -164,37 +164,40 @@ void PreferenceStore::moveAside(const std::string& why) {
                  " and started a fresh store");
 }
 
+int PreferenceStore::stepRead(std::string_view key, std::optional<Stored>* out) const {
+    Reset guard{select_};
+    sqlite3_bind_text(select_, 1, textOf(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(select_);
+    if (rc != SQLITE_ROW) return rc;
+    Stored s;
+    if (sqlite3_column_type(select_, 0) == SQLITE_INTEGER) {
+        s.number = sqlite3_column_int64(select_, 0);
+    } else {
+        s.isText = true;
+        const unsigned char* t = sqlite3_column_text(select_, 0);
+        s.text.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(select_, 0)));
+    }
+    *out = std::move(s);
+    return rc;
+}
+
 std::optional<PreferenceStore::Stored> PreferenceStore::read(std::string_view key) const {
     ensureOpen();
-    for (int attempt = 0;; ++attempt) {
-        Reset guard{select_};
-        sqlite3_bind_text(select_, 1, textOf(key), static_cast<int>(key.size()), SQLITE_STATIC);
-        int rc = sqlite3_step(select_);
-        if (rc == SQLITE_DONE) return std::nullopt;
-        if (rc == SQLITE_ROW) {
-            Stored s;
-            if (sqlite3_column_type(select_, 0) == SQLITE_INTEGER) {
-                s.number = sqlite3_column_int64(select_, 0);
-            } else {
-                s.isText = true;
-                const unsigned char* t = sqlite3_column_text(select_, 0);
-                s.text.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(select_, 0)));
-            }
-            return s;
-        }
-        std::string why = sqlite3_errmsg(db_);
-        if (attempt == 0 && isFileFault(rc)) {
-            // Damage found mid-run: the same recovery as at open, then the key reads as absent.
-            auto* self = const_cast<PreferenceStore*>(this);
-            self->moveAside(why);
-            bool fileAtFault = false;
-            std::string again = self->tryOpen(&fileAtFault);
-            if (!again.empty()) throw PreferenceError("cannot start a fresh preference store " + path_ + ": " + again);
-            continue;
-        }
-        log::error("cannot read preference \"" + std::string(key) + "\" from " + path_ + ": " + why);
+    std::optional<Stored> out;
+    int rc = stepRead(key, &out);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return out;
+    std::string why = sqlite3_errmsg(db_);
+    if (isFileFault(rc)) {
+        // Damage found mid-run: the same recovery as at open; the fresh store has no such key.
+        auto* self = const_cast<PreferenceStore*>(this);
+        self->moveAside(why);
+        bool fileAtFault = false;
+        std::string again = self->tryOpen(&fileAtFault);
+        if (!again.empty()) throw PreferenceError("cannot start a fresh preference store " + path_ + ": " + again);
         return std::nullopt;
     }
+    log::error("cannot read preference \"" + std::string(key) + "\" from " + path_ + ": " + why);
+    return std::nullopt;
 }
 
 int PreferenceStore::stepWrite(std::string_view key, const int64_t* number, std::string_view text) {

@@ -69,6 +69,7 @@ private:
     void prepareStatements();
     void moveAside(const std::string& why);
     std::optional<Stored> read(std::string_view key) const;
+    int stepRead(std::string_view key, std::optional<Stored>* out) const;
     void write(std::string_view key, const int64_t* number, std::string_view text);
     int stepWrite(std::string_view key, const int64_t* number, std::string_view text);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -246,3 +247,34 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_directory(path);
                }}),
     [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
+
+// Damage that appears while the store is open is met on a later read, and recovered the same way:
+// one warning, the file moved aside, and the game goes on with a fresh store.
+TEST(PreferenceStore, DamageFoundMidRunIsRecoveredTheSameWay) {
+    TestDataFolder data;
+    const std::string path = data.store().filePath();
+    data.store().close();
+    writeBigStore(path);
+    auto& store = data.store();
+    store.open(path);
+    ASSERT_EQ(store.getString("key_1"), std::string(300, 'b'));
+    // Another connection commits (so our cached pages are dropped), then pages of the file rot.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO prefs VALUES('other', 5)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 * 3);
+        f << std::string(4096 * 20, '\x5a');
+    }
+
+    engine::LogCapture log;
+    for (int i = 0; i < 400; ++i) store.getString("key_" + std::to_string(i));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.texts()[0].find("moved it to " + path + ".corrupt-"), std::string::npos) << log.texts()[0];
+    EXPECT_EQ(asideFiles(data.path()).size(), 1u);
+    store.setInt("coinSave", 3);
+    EXPECT_EQ(store.getInt("coinSave"), 3);
+    EXPECT_FALSE(store.hasKey("key_1"));
+}
