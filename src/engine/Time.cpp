@@ -1,0 +1,59 @@
+#include "engine/Time.h"
+
+#include <string>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+// Readable before any world exists (and after the last one ends): values of a world at rest.
+Time::State g_idle;
+Time::State* g_current = &g_idle;
+}  // namespace
+
+Time::State& Time::state() { return *g_current; }
+void Time::setCurrent(State* s) { g_current = s ? s : &g_idle; }
+
+float Time::deltaTime() { return g_current->inFixedStep ? g_current->fixedDeltaTime : g_current->deltaTime; }
+float Time::unscaledDeltaTime() { return g_current->unscaledDeltaTime; }
+float Time::time() { return static_cast<float>(timeAsDouble()); }
+double Time::timeAsDouble() { return g_current->inFixedStep ? g_current->fixedTime : g_current->time; }
+float Time::unscaledTime() { return static_cast<float>(g_current->unscaledTime); }
+double Time::unscaledTimeAsDouble() { return g_current->unscaledTime; }
+uint64_t Time::frameCount() { return g_current->frameCount; }
+float Time::timeScale() { return g_current->timeScale; }
+void Time::setTimeScale(float scale) {
+    if (!(scale >= 0.0f)) {
+        log::error("Time scale must be 0 or more, not " + std::to_string(scale) + "; kept " +
+                   std::to_string(g_current->timeScale));
+        return;
+    }
+    g_current->timeScale = scale;
+}
+float Time::fixedDeltaTime() { return g_current->fixedDeltaTime; }
+void Time::setFixedDeltaTime(float step) {
+    if (!(step > 0.0f)) {
+        log::error("Fixed time step must be above 0, not " + std::to_string(step));
+        return;
+    }
+    g_current->fixedDeltaTime = step;
+}
+float Time::fixedTime() { return static_cast<float>(g_current->fixedTime); }
+bool Time::inFixedStep() { return g_current->inFixedStep; }
+double Time::unscaledNow() {
+    const State& s = *g_current;
+    if (!s.inFixedStep) return s.unscaledTime;
+    return s.prevUnscaledTime + (s.unscaledTime - s.prevUnscaledTime) * frameFraction();
+}
+float Time::frameFraction() {
+    const State& s = *g_current;
+    if (!s.inFixedStep) return 1.0f;
+    double span = s.time - s.prevTime;
+    if (span <= 0) return 1.0f;
+    double f = (s.fixedTime - s.prevTime) / span;
+    return static_cast<float>(f < 0 ? 0 : (f > 1 ? 1 : f));
+}
+int Time::targetFrameRate() { return g_current->targetFrameRate; }
+void Time::setTargetFrameRate(int fps) { g_current->targetFrameRate = fps; }
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// The frame's clocks. Read anywhere as engine::Time::deltaTime() etc.; the values belong to the
+// current World, which advances them once per frame. Game time = frame time x time scale.
+// Inside a fixed (physics) step, time() and deltaTime() give that step's time and the fixed step,
+// and unscaledNow() gives the real moment the step stands for, so clocks read there (the song)
+// agree with the step.
+#pragma once
+#include <cstdint>
+
+#include "engine/TimedCalls.h"
+
+namespace engine {
+
+class Time {
+public:
+    static float deltaTime();          // game seconds of this frame (the fixed step inside one)
+    static float unscaledDeltaTime();  // real seconds of this frame
+    static float time();               // game seconds since the world started
+    static double timeAsDouble();
+    static float unscaledTime();       // real seconds since the world started
+    static double unscaledTimeAsDouble();
+    static float realtimeSinceStartup() { return unscaledTime(); }
+    static uint64_t frameCount();      // frames completed before this one
+    static float timeScale();
+    static void setTimeScale(float scale);  // negative values are refused with an error
+    static float fixedDeltaTime();          // physics step, setting `physics.step` (0.02)
+    static void setFixedDeltaTime(float step);
+    static float fixedTime();           // game time of the latest fixed step
+    static bool inFixedStep();
+    static double unscaledNow();        // real moment being simulated (see above)
+    static float frameFraction();       // share of this frame's time reached, 1 outside steps
+    static int targetFrameRate();
+    static void setTargetFrameRate(int fps);
+
+    // The state a World owns; only the World writes it.
+    struct State {
+        double time = 0, unscaledTime = 0;
+        double prevTime = 0, prevUnscaledTime = 0;
+        float deltaTime = 0, unscaledDeltaTime = 0;
+        float timeScale = 1;
+        float fixedDeltaTime = 0.02f;
+        double fixedTime = 0;
+        bool inFixedStep = false;
+        uint64_t frameCount = 0;
+        int targetFrameRate = 60;
+        bool inEndOfFrame = false;
+        bool inFrame = false;
+    };
+    static State& state();
+    static void setCurrent(State* s);
+};
+
+}  // namespace engine

@@ -1,0 +1,668 @@
+#include "engine/World.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+
+namespace engine {
+namespace {
+World* g_world = nullptr;
+
+// Ends a creation batch however the builder leaves (a template may throw).
+struct BatchGuard {
+    explicit BatchGuard(std::function<void()> end) : end_(std::move(end)) {}
+    ~BatchGuard() { end_(); }
+    std::function<void()> end_;
+};
+
+void collectSubtree(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    const auto& kids = o.transform().children();
+    for (size_t i = 0; i < kids.size(); ++i) collectSubtree(kids[i]->gameObject(), out);
+}
+
+std::vector<Behaviour*> behavioursOf(GameObject& o) {
+    std::vector<Behaviour*> out;
+    for (Component* c : o.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c)) out.push_back(b);
+    return out;
+}
+}  // namespace
+
+World::World() {
+    double step = Settings::get().getNumber("physics.step", 0.02);
+    if (!(step > 0) || step > 1.0)
+        throw SettingsError("Setting physics.step must be above 0 and at most 1 second, not " + std::to_string(step));
+    time_.fixedDeltaTime = static_cast<float>(step);
+    time_.targetFrameRate = 60;
+
+    scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad", true)));
+    persistent_ = scenes_.back().get();
+    scenes_.push_back(std::unique_ptr<Scene>(new Scene("", false)));
+    active_ = scenes_.back().get();
+
+    previous_ = g_world;
+    g_world = this;
+    Time::setCurrent(&time_);
+    Input::setCurrent(&input_);
+}
+
+World::~World() {
+    // Everything ends with the world, with its hooks, as in a scene unload.
+    hasPendingLoad_ = false;
+    for (int round = 0; round < 8; ++round) {
+        std::vector<Ref<GameObject>> roots;
+        for (auto& o : objects_)
+            if (o && !o->dying_ && !o->transform_.parent()) roots.emplace_back(o.get());
+        if (roots.empty()) break;
+        for (auto& r : roots)
+            if (auto* o = r.get()) destroyImmediate(*o);
+    }
+    routines_.clear();
+    calls_.clear();
+    freeGraveyard();
+    objects_.clear();
+    services_.clear();
+    while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+
+    if (g_world == this) {
+        g_world = previous_;
+        Time::setCurrent(previous_ ? &previous_->time_ : nullptr);
+        Input::setCurrent(previous_ ? &previous_->input_ : nullptr);
+    }
+}
+
+World& World::current() {
+    if (!g_world) {
+        log::error("No engine world exists; make an engine::World first");
+        std::abort();
+    }
+    return *g_world;
+}
+
+World* World::currentOrNull() { return g_world; }
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+GameObject& World::makeObject(std::string name, Transform* parent) {
+    if (parent && parent->gameObject().destroyed()) {
+        log::error("'" + name + "' was made at the root: its parent is destroyed");
+        parent = nullptr;
+    }
+    auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& o = *owned;
+    o.slot_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        GameObject& p = parent->gameObject();
+        o.scene_ = p.scene_;
+        o.transform_.parent_ = parent;
+        parent->children_.push_back(&o.transform_);
+        o.activeInHierarchy_ = p.activeInHierarchy_;
+    } else {
+        o.scene_ = active_;
+        active_->roots_.push_back(&o);
+    }
+    return o;
+}
+
+GameObject& World::createObject(std::string name, Transform* parent) { return makeObject(std::move(name), parent); }
+
+GameObject& World::instantiate(const Template& t, Transform* parent) {
+    beginBatch();
+    BatchGuard guard([this] { endBatch(); });
+    GameObject& o = makeObject("GameObject", parent);
+    if (t) {
+        try {
+            t(o);
+        } catch (const std::exception& e) {
+            log::error("Template of '" + o.name() + "' failed: " + e.what());
+        }
+    }
+    return o;
+}
+
+GameObject& World::instantiate(const Template& t, Vector3 position, float rotationZ, Transform* parent) {
+    beginBatch();
+    BatchGuard guard([this] { endBatch(); });
+    GameObject& o = makeObject("GameObject", parent);
+    if (t) {
+        try {
+            t(o);
+        } catch (const std::exception& e) {
+            log::error("Template of '" + o.name() + "' failed: " + e.what());
+        }
+    }
+    o.transform_.setPosition(position);
+    o.transform_.setRotation(rotationZ);
+    return o;
+}
+
+void World::beginBatch() { ++batchDepth_; }
+
+void World::endBatch() {
+    if (--batchDepth_ > 0) return;
+    // Creation hooks of a whole build, in the order the components were added.
+    std::vector<Ref<Behaviour>> list;
+    list.swap(batch_);
+    for (auto& r : list) {
+        Behaviour* b = r.get();
+        if (!b) continue;
+        GameObject& o = b->gameObject();
+        if (o.activeInHierarchy_ && !o.dying_) awaken(*b);
+    }
+}
+
+void World::attachComponent(GameObject& o, Component& c) {
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b) return;
+    if (batchDepth_ > 0) {
+        batch_.emplace_back(b);
+        return;
+    }
+    if (o.activeInHierarchy_ && !o.dying_) awaken(*b);
+}
+
+bool World::callHook(Behaviour& b, void (Behaviour::*fn)(), const char* hookName) {
+    try {
+        (b.*fn)();
+        return true;
+    } catch (const std::exception& e) {
+        log::error("'" + b.gameObject().name() + "' " + hookName + " failed: " + e.what());
+    } catch (...) {
+        log::error("'" + b.gameObject().name() + "' " + hookName + " failed");
+    }
+    return false;
+}
+
+void World::awaken(Behaviour& b) {
+    if (b.created_ || b.destroyed_) return;
+    b.created_ = true;
+    b.slot_ = behaviours_.size();
+    behaviours_.push_back(&b);
+    Ref<Behaviour> keep(&b);
+    callHook(b, &Behaviour::onCreate, "onCreate");
+    if (!keep) return;
+    if (b.isEnabled() && b.gameObject().activeInHierarchy_ && !b.gameObject().dying_) enableBehaviour(b);
+}
+
+void World::enableBehaviour(Behaviour& b) {
+    if (b.enableCalled_ || !b.created_ || b.destroyed_) return;
+    b.enableCalled_ = true;
+    if (!b.started_ && !b.startQueued_) {
+        b.startQueued_ = true;
+        pendingStart_.emplace_back(&b);
+    }
+    callHook(b, &Behaviour::onEnable, "onEnable");
+}
+
+void World::disableBehaviour(Behaviour& b) {
+    if (!b.enableCalled_) return;
+    b.enableCalled_ = false;
+    callHook(b, &Behaviour::onDisable, "onDisable");
+}
+
+void World::behaviourEnabledChanged(Behaviour& b, bool now) {
+    if (!b.created_ || b.destroyed_ || !b.gameObject().activeInHierarchy_) return;
+    if (now)
+        enableBehaviour(b);
+    else
+        disableBehaviour(b);
+}
+
+void World::hierarchyActivationChanged(GameObject& root) {
+    std::vector<GameObject*> turnedOn, turnedOff;
+    struct Walk {
+        std::vector<GameObject*>& on;
+        std::vector<GameObject*>& off;
+        void operator()(GameObject& o, bool parentActive) {
+            bool now = o.activeSelf_ && parentActive && !o.dying_;
+            if (now != o.activeInHierarchy_) {
+                o.activeInHierarchy_ = now;
+                (now ? on : off).push_back(&o);
+            }
+            const auto& kids = o.transform_.children();
+            for (size_t i = 0; i < kids.size(); ++i) (*this)(kids[i]->gameObject(), now);
+        }
+    };
+    Transform* p = root.transform_.parent();
+    bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
+    Walk{turnedOn, turnedOff}(root, parentActive);
+
+    // The hooks run on the lists taken above, so a hook that changes the tree cannot derail them.
+    std::vector<Ref<GameObject>> off(turnedOff.begin(), turnedOff.end());
+    std::vector<Ref<GameObject>> on(turnedOn.begin(), turnedOn.end());
+    for (auto& r : off) {
+        GameObject* o = r.get();
+        if (!o) continue;
+        for (Behaviour* b : behavioursOf(*o)) {
+            // A deactivated object's routines end, as its hooks do.
+            routines_.stopAll(*b);
+            disableBehaviour(*b);
+        }
+    }
+    for (auto& r : on) {
+        GameObject* o = r.get();
+        if (!o || !o->activeInHierarchy_) continue;
+        for (Behaviour* b : behavioursOf(*o)) {
+            if (!o->activeInHierarchy_) break;
+            if (!b->created_) {
+                if (batchDepth_ > 0)
+                    batch_.emplace_back(b);
+                else
+                    awaken(*b);
+            } else if (b->isEnabled()) {
+                enableBehaviour(*b);
+            }
+        }
+    }
+}
+
+void World::setSceneOfSubtree(GameObject& o, Scene* s) {
+    o.scene_ = s;
+    for (Transform* c : o.transform_.children()) setSceneOfSubtree(c->gameObject(), s);
+}
+
+void World::dontDestroyOnLoad(GameObject& o) {
+    if (o.destroyed_) return;
+    GameObject& root = o.transform_.root()->gameObject();
+    if (root.scene_ == persistent_) return;
+    if (Scene* s = root.scene_) {
+        auto& roots = s->roots_;
+        roots.erase(std::remove(roots.begin(), roots.end(), &root), roots.end());
+    }
+    persistent_->roots_.push_back(&root);
+    setSceneOfSubtree(root, persistent_);
+}
+
+GameObject* World::find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::findGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+size_t World::objectCount() const {
+    size_t n = 0;
+    for (auto& o : objects_)
+        if (o && !o->destroyed_) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void World::destroy(GameObject& o, float delay) {
+    if (o.destroyed_ || o.dying_) return;
+    if (delay > 0) {
+        Ref<GameObject> r(&o);
+        auto call = std::make_shared<TimedCall>();
+        call->owner = AnyRef(&o);
+        call->due = time_.time + delay;
+        call->fn = [this, r] {
+            if (auto* g = r.get()) destroy(*g, 0);
+        };
+        calls_.add(std::move(call));
+        return;
+    }
+    if (o.pendingDestroy_) return;
+    o.pendingDestroy_ = true;
+    pendingDestroy_.emplace_back(&o);
+}
+
+void World::destroy(Component& c, float delay) {
+    if (!c.alive()) return;
+    if (dynamic_cast<Transform*>(&c)) {
+        log::error("A Transform cannot be destroyed; destroy its object '" + c.gameObject().name() + "'");
+        return;
+    }
+    if (delay > 0) {
+        Ref<Component> r(&c);
+        auto call = std::make_shared<TimedCall>();
+        call->owner = AnyRef(&c);
+        call->due = time_.time + delay;
+        call->fn = [this, r] {
+            if (auto* x = r.get()) destroy(*x, 0);
+        };
+        calls_.add(std::move(call));
+        return;
+    }
+    pendingComponentDestroy_.emplace_back(&c);
+}
+
+void World::removeFromStepping(Behaviour& b) {
+    if (b.slot_ < behaviours_.size() && behaviours_[b.slot_] == &b) {
+        behaviours_[b.slot_] = nullptr;
+        ++behaviourHoles_;
+    }
+    b.slot_ = static_cast<size_t>(-1);
+}
+
+void World::destroyImmediate(GameObject& root) {
+    if (root.destroyed_ || root.dying_) return;
+    // Hooks first, over the whole subtree (again for children a hook adds meanwhile), then the
+    // tokens: while the hooks run, the dying objects can still reach each other.
+    std::vector<GameObject*> all;
+    for (int round = 0; round < 8; ++round) {
+        std::vector<GameObject*> subtree;
+        collectSubtree(root, subtree);
+        std::vector<Ref<GameObject>> fresh;
+        for (GameObject* o : subtree)
+            if (!o->dying_) {
+                o->dying_ = true;
+                fresh.emplace_back(o);
+                all.push_back(o);
+            }
+        if (fresh.empty()) break;
+        for (auto& r : fresh) {
+            GameObject* o = r.get();
+            if (!o) continue;
+            std::vector<Behaviour*> bs = behavioursOf(*o);
+            for (Behaviour* b : bs) disableBehaviour(*b);
+            for (Behaviour* b : bs) {
+                if (b->created_ && !b->destroyed_) {
+                    b->destroyed_ = true;
+                    callHook(*b, &Behaviour::onDestroy, "onDestroy");
+                }
+                b->destroyed_ = true;
+            }
+        }
+    }
+    root.transform_.detachFromParentList();
+    for (GameObject* o : all) {
+        for (auto& c : o->components_) {
+            if (!c) continue;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                routines_.stopAll(*b);
+                calls_.cancelAll(b);
+                removeFromStepping(*b);
+            }
+            c->token_.reset();
+        }
+        o->transform_.token_.reset();
+        o->token_.reset();
+        o->destroyed_ = true;
+        o->activeInHierarchy_ = false;
+        if (o->slot_ < objects_.size() && objects_[o->slot_].get() == o) {
+            graveyard_.push_back(std::move(objects_[o->slot_]));
+            ++objectHoles_;
+        }
+    }
+}
+
+void World::destroyImmediate(Component& c) {
+    if (!c.alive()) return;
+    if (dynamic_cast<Transform*>(&c)) {
+        log::error("A Transform cannot be destroyed; destroy its object '" + c.gameObject().name() + "'");
+        return;
+    }
+    GameObject& o = c.gameObject();
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        disableBehaviour(*b);
+        if (b->created_ && !b->destroyed_) {
+            b->destroyed_ = true;
+            callHook(*b, &Behaviour::onDestroy, "onDestroy");
+        }
+        b->destroyed_ = true;
+        routines_.stopAll(*b);
+        calls_.cancelAll(b);
+        removeFromStepping(*b);
+    }
+    c.token_.reset();
+    for (auto& owned : o.components_)
+        if (owned.get() == &c) {
+            // The slot stays (empty) until the end of the frame, so walks over it stay valid.
+            componentGraveyard_.push_back(std::move(owned));
+            componentHoleObjects_.emplace_back(&o);
+            break;
+        }
+}
+
+void World::runDestroys() {
+    for (int round = 0; round < 64 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()); ++round) {
+        std::vector<Ref<Component>> comps;
+        comps.swap(pendingComponentDestroy_);
+        for (auto& r : comps)
+            if (auto* c = r.get()) destroyImmediate(*c);
+        std::vector<Ref<GameObject>> objs;
+        objs.swap(pendingDestroy_);
+        for (auto& r : objs)
+            if (auto* o = r.get()) destroyImmediate(*o);
+    }
+}
+
+void World::compactBehaviours() {
+    if (stepping_ > 0 || behaviourHoles_ == 0) return;
+    std::erase(behaviours_, nullptr);
+    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    behaviourHoles_ = 0;
+}
+
+void World::freeGraveyard() {
+    for (auto& r : componentHoleObjects_)
+        if (auto* o = r.get()) std::erase(o->components_, nullptr);
+    componentHoleObjects_.clear();
+    componentGraveyard_.clear();
+    graveyard_.clear();
+    if (objectHoles_ > 64 && objectHoles_ * 2 > objects_.size()) {
+        std::erase(objects_, nullptr);
+        for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+        objectHoles_ = 0;
+    }
+    compactBehaviours();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void World::registerScene(std::string name, SceneBuilder build) { builders_[std::move(name)] = std::move(build); }
+
+bool World::hasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+
+void World::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        log::error("Scene '" + std::string(name) + "' is not registered; nothing was loaded");
+        return;
+    }
+    if (inFrame_) {
+        pendingLoad_ = std::string(name);
+        hasPendingLoad_ = true;
+        return;
+    }
+    doLoadScene(std::string(name));
+    freeGraveyard();
+}
+
+AsyncLoad& World::loadSceneAsync(std::string_view name) {
+    AsyncLoad& a = asyncLoads_.emplace_back();
+    a.scene_ = std::string(name);
+    if (!hasScene(name)) {
+        log::error("Scene '" + std::string(name) + "' is not registered; nothing was loaded");
+        a.done_ = true;  // a waiting loading screen must not hang on it
+        return a;
+    }
+    pendingLoad_ = std::string(name);
+    hasPendingLoad_ = true;
+    pendingAsync_.push_back(&a);
+    return a;
+}
+
+void World::unloadActive() {
+    Scene* old = active_;
+    for (int round = 0; round < 8 && !old->roots_.empty(); ++round) {
+        std::vector<Ref<GameObject>> roots(old->roots_.begin(), old->roots_.end());
+        for (auto& r : roots)
+            if (auto* o = r.get()) destroyImmediate(*o);
+    }
+    old->loaded_ = false;
+}
+
+void World::doLoadScene(const std::string& name) {
+    auto it = builders_.find(name);
+    if (it == builders_.end()) return;
+    SceneBuilder build = it->second;  // a builder may register scenes
+    unloadActive();
+    scenes_.push_back(std::unique_ptr<Scene>(new Scene(name, false)));
+    active_ = scenes_.back().get();
+    {
+        beginBatch();
+        BatchGuard guard([this] { endBatch(); });
+        try {
+            build(*this);
+        } catch (const std::exception& e) {
+            log::error("Scene '" + name + "' failed to build: " + e.what());
+        }
+    }
+    sceneLoaded.invoke(name);
+    runPendingStarts();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void World::addFrameService(FrameService* s, FramePhase phase) {
+    if (!s) return;
+    removeFrameService(s);
+    frameServices_.push_back({s, phase});
+}
+
+void World::removeFrameService(FrameService* s) {
+    for (auto& e : frameServices_)
+        if (e.service == s) e.service = nullptr;
+    if (!inFrame_) std::erase_if(frameServices_, [](const ServiceEntry& e) { return e.service == nullptr; });
+}
+
+void World::runFrameServices(FramePhase phase) {
+    const size_t n = frameServices_.size();
+    for (size_t i = 0; i < n; ++i) {
+        ServiceEntry e = frameServices_[i];
+        if (e.service && e.phase == phase) {
+            try {
+                e.service->onFrame(time_.unscaledDeltaTime);
+            } catch (const std::exception& ex) {
+                log::error(std::string("A frame service failed: ") + ex.what());
+            }
+        }
+    }
+}
+
+void World::runPendingStarts() {
+    for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
+        std::vector<Ref<Behaviour>> list;
+        list.swap(pendingStart_);
+        for (auto& r : list) {
+            Behaviour* b = r.get();
+            if (!b) continue;
+            b->startQueued_ = false;
+            if (b->started_) continue;
+            // Not live now: queued again when it is next enabled.
+            if (!b->enableCalled_) continue;
+            // Marked for destruction before it ever ran: it never starts.
+            if (b->gameObject().pendingDestroy_) continue;
+            b->started_ = true;
+            callHook(*b, &Behaviour::onStart, "onStart");
+        }
+    }
+}
+
+void World::runHook(Hook h) {
+    void (Behaviour::*fn)() = nullptr;
+    const char* name = "";
+    switch (h) {
+        case Hook::FixedUpdate: fn = &Behaviour::onFixedUpdate; name = "onFixedUpdate"; break;
+        case Hook::Update: fn = &Behaviour::onUpdate; name = "onUpdate"; break;
+        case Hook::LateUpdate: fn = &Behaviour::onLateUpdate; name = "onLateUpdate"; break;
+    }
+    ++stepping_;
+    // Behaviours added meanwhile wait for the next frame; removed ones leave an empty slot.
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_ || !b->enableCalled_) continue;
+        try {
+            (b->*fn)();
+        } catch (const std::exception& e) {
+            log::error("'" + b->gameObject().name() + "' " + name + " failed: " + e.what());
+        } catch (...) {
+            log::error("'" + b->gameObject().name() + "' " + name + " failed");
+        }
+    }
+    --stepping_;
+}
+
+void World::step(float dt) {
+    if (inFrame_) {
+        log::error("World::step called from inside a frame; ignored");
+        return;
+    }
+    if (!(dt >= 0)) dt = 0;
+    inFrame_ = true;
+    time_.inFrame = true;
+    time_.prevTime = time_.time;
+    time_.prevUnscaledTime = time_.unscaledTime;
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += dt;
+
+    input_.latch();
+    runPendingStarts();
+
+    const double fixedStep = time_.fixedDeltaTime;
+    while (time_.timeScale > 0 && time_.fixedTime + fixedStep <= time_.time + 1e-7) {
+        time_.fixedTime += fixedStep;
+        time_.inFixedStep = true;
+        runPendingStarts();
+        runHook(Hook::FixedUpdate);
+        if (physics_) {
+            try {
+                physics_->step(static_cast<float>(fixedStep));
+            } catch (const std::exception& e) {
+                log::error(std::string("Physics step failed: ") + e.what());
+            }
+        }
+        time_.inFixedStep = false;
+    }
+
+    runPendingStarts();
+    runHook(Hook::Update);
+    runFrameServices(FramePhase::AfterUpdate);
+    routines_.run(false);
+    runFrameServices(FramePhase::Tweens);
+    calls_.run(time_.time, time_.unscaledTime);
+    runHook(Hook::LateUpdate);
+    runFrameServices(FramePhase::Draw);
+
+    time_.inEndOfFrame = true;
+    routines_.run(true);
+    time_.inEndOfFrame = false;
+
+    runDestroys();
+    if (hasPendingLoad_) {
+        hasPendingLoad_ = false;
+        std::string name = pendingLoad_;
+        std::vector<AsyncLoad*> waiting;
+        waiting.swap(pendingAsync_);
+        doLoadScene(name);
+        for (AsyncLoad* a : waiting) a->done_ = true;
+        runDestroys();
+    }
+    freeGraveyard();
+    std::erase_if(frameServices_, [](const ServiceEntry& e) { return e.service == nullptr; });
+
+    time_.frameCount++;
+    time_.inFrame = false;
+    inFrame_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,247 @@
+// The engine instance: owns the objects, the scenes, the clocks, the routines and the scheduled
+// calls, and runs the frame. One per process in the game; tests make and drop their own.
+//
+// One frame (step):
+//   1. input latched
+//   2. pending onStart hooks
+//   3. fixed steps (accumulated game time; none at time scale 0): onFixedUpdate, physics step
+//   4. onUpdate; then AfterUpdate frame services
+//   5. routines waiting on time, a frame or a test
+//   6. Tweens frame services; scheduled and delayed calls
+//   7. onLateUpdate; Draw frame services
+//   8. routines waiting for the end of the frame
+//   9. deferred destroys; a pending scene load
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/FrameService.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/PhysicsHook.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/TimedCalls.h"
+
+namespace engine {
+
+// A template (prefab): builds components and children on a fresh object.
+using Template = std::function<void(GameObject&)>;
+using SceneBuilder = std::function<void(World&)>;
+
+class AsyncLoad {
+public:
+    bool isDone() const { return done_; }
+    float progress() const { return done_ ? 1.0f : 0.0f; }
+    const std::string& sceneName() const { return scene_; }
+
+private:
+    friend class World;
+    std::string scene_;
+    bool done_ = false;
+};
+
+class RoutineScheduler {
+public:
+    RoutineHandle start(Behaviour& owner, Routine r);
+    void stop(const RoutineHandle& h);
+    void stopAll(Behaviour& owner);
+    // Resumes the routines whose wait is over; `endOfFrame` selects the end-of-frame waiters.
+    void run(bool endOfFrame);
+    size_t count() const;
+    void clear();
+
+private:
+    void resume(RoutineTask& t);
+    void finish(RoutineTask& t);
+    void compact();
+    std::vector<std::shared_ptr<RoutineTask>> tasks_;
+    int depth_ = 0;
+    size_t dead_ = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The live world (the latest made). Asserts that one exists.
+    static World& current();
+    static World* currentOrNull();
+
+    // Objects.
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    GameObject& instantiate(const Template& t, Transform* parent = nullptr);
+    GameObject& instantiate(const Template& t, Vector3 position, float rotationZ, Transform* parent = nullptr);
+    // Destroys at the end of this frame, or `delay` seconds of game time from now.
+    void destroy(GameObject& o, float delay = 0);
+    void destroy(Component& c, float delay = 0);
+    void destroyImmediate(GameObject& o);
+    void destroyImmediate(Component& c);
+    // Keeps the object's root (and so the object) alive across scene loads.
+    void dontDestroyOnLoad(GameObject& o);
+
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (!o || o->destroyed_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+            if (auto* t = o->template getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (!o || o->destroyed_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+            o->template collect<T>(out);
+        }
+        return out;
+    }
+    GameObject* find(std::string_view name) const;  // first active object of that name
+    std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+    size_t objectCount() const;  // live objects in all scenes
+
+    // Scenes.
+    void registerScene(std::string name, SceneBuilder build);
+    bool hasScene(std::string_view name) const;
+    // Inside a frame the load happens at its end; outside one, at once. Unknown names log an
+    // error and change nothing.
+    void loadScene(std::string_view name);
+    // Done at the end of the current frame (of the next one when called outside a frame).
+    AsyncLoad& loadSceneAsync(std::string_view name);
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return *persistent_; }
+    const std::string& activeSceneName() const { return active_->name(); }
+    Action<std::string_view> sceneLoaded;  // after each load: after the creation hooks, before onStart
+
+    // Frame.
+    void step(float dt);
+    bool inFrame() const { return inFrame_; }
+    Input& input() { return input_; }
+    Time& time() { return timeApi_; }
+    Time::State& timeState() { return time_; }
+    RoutineScheduler& routines() { return routines_; }
+    TimedCallService& timedCalls() { return calls_; }
+
+    void setPhysicsHook(PhysicsHook* hook) { physics_ = hook; }
+    PhysicsHook* physicsHook() const { return physics_; }
+    void addFrameService(FrameService* s, FramePhase phase = FramePhase::AfterUpdate);
+    void removeFrameService(FrameService* s);
+
+    // Per-world services of later kinds (tweens, physics, audio, UI): made on first use with
+    // T(World&), destroyed after every object when the world ends, in reverse order of making.
+    template <class T>
+    T& service() {
+        auto it = services_.find(std::type_index(typeid(T)));
+        if (it != services_.end()) return *static_cast<T*>(it->second.get());
+        auto holder = std::shared_ptr<void>(new T(*this), [](void* p) { delete static_cast<T*>(p); });
+        T& ref = *static_cast<T*>(holder.get());
+        services_.emplace(std::type_index(typeid(T)), holder);
+        serviceOrder_.push_back(holder);
+        return ref;
+    }
+    template <class T>
+    T* findService() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Behaviour;
+
+    enum class Hook { FixedUpdate, Update, LateUpdate };
+
+    GameObject& makeObject(std::string name, Transform* parent);
+    void attachComponent(GameObject& o, Component& c);
+    void awaken(Behaviour& b);
+    void enableBehaviour(Behaviour& b);
+    void disableBehaviour(Behaviour& b);
+    void behaviourEnabledChanged(Behaviour& b, bool now);
+    void hierarchyActivationChanged(GameObject& root);
+    void beginBatch();
+    void endBatch();
+    void runPendingStarts();
+    void runHook(Hook h);
+    void runFrameServices(FramePhase phase);
+    void runDestroys();
+    void destroySubtree(GameObject& o);
+    void destroyComponentNow(Component& c);
+    void removeFromStepping(Behaviour& b);
+    void compactBehaviours();
+    void doLoadScene(const std::string& name);
+    void unloadActive();
+    void freeGraveyard();
+    void setSceneOfSubtree(GameObject& o, Scene* s);
+    bool callHook(Behaviour& b, void (Behaviour::*fn)(), const char* hookName);
+
+    Time::State time_;
+    Time timeApi_;
+    Input input_;
+    RoutineScheduler routines_;
+    TimedCallService calls_;
+    PhysicsHook* physics_ = nullptr;
+    struct ServiceEntry {
+        FrameService* service;
+        FramePhase phase;
+    };
+    std::vector<ServiceEntry> frameServices_;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene* persistent_ = nullptr;
+    std::map<std::string, SceneBuilder, std::less<>> builders_;
+    std::deque<AsyncLoad> asyncLoads_;
+    std::vector<AsyncLoad*> pendingAsync_;
+    std::string pendingLoad_;
+    bool hasPendingLoad_ = false;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order, holes for destroyed
+    size_t objectHoles_ = 0;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<Ref<GameObject>> componentHoleObjects_;
+    std::vector<Behaviour*> behaviours_;  // stepping list in creation order, holes for removed
+    size_t behaviourHoles_ = 0;
+    int stepping_ = 0;
+    std::vector<Ref<Behaviour>> pendingStart_;
+    std::vector<Ref<Behaviour>> batch_;
+    int batchDepth_ = 0;
+    std::vector<Ref<GameObject>> pendingDestroy_;
+    std::vector<Ref<Component>> pendingComponentDestroy_;
+    bool inFrame_ = false;
+
+    std::map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::shared_ptr<void>> serviceOrder_;
+
+    World* previous_ = nullptr;
+};
+
+// Shorthands on the current world, for game code.
+inline GameObject& instantiate(const Template& t, Transform* parent = nullptr) {
+    return World::current().instantiate(t, parent);
+}
+inline GameObject& instantiate(const Template& t, Vector3 position, float rotationZ, Transform* parent = nullptr) {
+    return World::current().instantiate(t, position, rotationZ, parent);
+}
+inline void destroy(GameObject& o, float delay = 0) { World::current().destroy(o, delay); }
+inline void destroy(Component& c, float delay = 0) { World::current().destroy(c, delay); }
+inline void dontDestroyOnLoad(GameObject& o) { World::current().dontDestroyOnLoad(o); }
+template <class T>
+T* findObjectOfType(bool includeInactive = false) {
+    return World::current().findObjectOfType<T>(includeInactive);
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#include "engine/headless/HeadlessDriver.h"
+
+#include <cmath>
+
+namespace engine {
+
+uint64_t PointerScript::nextFrame() const { return Time::frameCount(); }
+
+void PointerScript::pressAt(uint64_t frame, Vector2 pos) { add(frame, {Kind::Press, pos, true}); }
+void PointerScript::releaseAt(uint64_t frame) { add(frame, {Kind::Release, {}, false}); }
+void PointerScript::releaseAt(uint64_t frame, Vector2 pos) { add(frame, {Kind::Release, pos, true}); }
+void PointerScript::moveAt(uint64_t frame, Vector2 pos) { add(frame, {Kind::Move, pos, true}); }
+void PointerScript::holdAt(uint64_t frame, uint64_t frames, Vector2 pos) {
+    pressAt(frame, pos);
+    releaseAt(frame + (frames == 0 ? 1 : frames));
+}
+void PointerScript::press(Vector2 pos) { pressAt(nextFrame(), pos); }
+void PointerScript::release() { releaseAt(nextFrame()); }
+void PointerScript::moveTo(Vector2 pos) { moveAt(nextFrame(), pos); }
+void PointerScript::hold(uint64_t frames, Vector2 pos) { holdAt(nextFrame(), frames, pos); }
+
+void PointerScript::feed(Input& input, uint64_t frame) {
+    while (!events_.empty() && events_.begin()->first <= frame) {
+        for (const Event& e : events_.begin()->second) {
+            Vector2 pos = e.hasPos ? e.pos : last_;
+            last_ = pos;
+            switch (e.kind) {
+                case Kind::Press: input.pointerPressed(pos); held_ = true; break;
+                case Kind::Release: input.pointerReleased(pos); held_ = false; break;
+                case Kind::Move: input.pointerMoved(pos); break;
+            }
+        }
+        events_.erase(events_.begin());
+    }
+}
+
+void HeadlessDriver::runFrame() {
+    pointer_.feed(world_.input(), world_.timeState().frameCount);
+    world_.step(dt_);
+    ++framesRun_;
+}
+
+void HeadlessDriver::runFrames(int n) {
+    for (int i = 0; i < n; ++i) runFrame();
+}
+
+void HeadlessDriver::runSeconds(float seconds) {
+    if (dt_ <= 0) return;
+    int n = static_cast<int>(std::ceil(seconds / dt_ - 1e-4));
+    runFrames(n);
+}
+
+bool HeadlessDriver::runUntil(const std::function<bool()>& pred, int maxFrames) {
+    if (pred()) return true;
+    for (int i = 0; i < maxFrames; ++i) {
+        runFrame();
+        if (pred()) return true;
+    }
+    return false;
+}
+
+}  // namespace engine
