@@ -104,6 +104,32 @@ void Transform::setLocalScale(Vector3 s) {
 void Transform::translate(Vector3 delta) { setPosition(position() + delta); }
 void Transform::rotate(float degrees) { setLocalRotation(localRotation_ + degrees); }
 
+Vector3 Transform::up() const {
+    float r = rotation() * kDeg2Rad;
+    return {-std::sin(r), std::cos(r), 0};
+}
+
+Vector3 Transform::right() const {
+    float r = rotation() * kDeg2Rad;
+    return {std::cos(r), std::sin(r), 0};
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const { return worldMatrix().apply(local); }
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const { return worldMatrix().applyInverse(world); }
+
+Vector3 Transform::TransformDirection(Vector3 local) const {
+    float r = rotation() * kDeg2Rad;
+    float cs = std::cos(r), sn = std::sin(r);
+    return {cs * local.x - sn * local.y, sn * local.x + cs * local.y, local.z};
+}
+
+Vector3 Transform::InverseTransformDirection(Vector3 world) const {
+    float r = -rotation() * kDeg2Rad;
+    float cs = std::cos(r), sn = std::sin(r);
+    return {cs * world.x - sn * world.y, sn * world.x + cs * world.y, world.z};
+}
+
 void Transform::markChanged() {
     hasChanged_ = true;
     if (changeHook_) changeHook_(*this);

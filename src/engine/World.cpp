@@ -187,7 +187,9 @@ void World::awaken(Behaviour& b) {
     Ref<Behaviour> keep(&b);
     callHook(b, &Behaviour::onCreate, "onCreate");
     if (!keep) return;
-    if (b.isEnabled() && b.gameObject().activeInHierarchy_ && !b.gameObject().dying_) enableBehaviour(b);
+    // A copy that destroyed itself in its creation hook (a duplicate singleton) never goes live.
+    GameObject& o = b.gameObject();
+    if (b.isEnabled() && o.activeInHierarchy_ && !o.dying_ && !o.pendingDestroy_) enableBehaviour(b);
 }
 
 void World::enableBehaviour(Behaviour& b) {

@@ -1,0 +1,11 @@
+#include "run/UserData.h"
+
+#include "engine/PreferenceStore.h"
+
+void UserData::LevelUp() {
+    auto& store = engine::PreferenceStore::get();
+    const int64_t next = static_cast<int64_t>(CurrentLevel) + 1;
+    if (store.getInt(latestLevel) < next) store.setInt(latestLevel, next);
+}
+
+int UserData::GetLastestLevel() { return static_cast<int>(engine::PreferenceStore::get().getInt(latestLevel)); }

@@ -1,0 +1,155 @@
+// Application-wide singletons, class-wide instance fields, delayed actions and short-lived effects.
+#include <gtest/gtest.h>
+
+#include "TestDataFolder.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "run/DelayedActions.h"
+#include "run/LifeTimeParticle.h"
+#include "run/Singleton.h"
+#include "run/UserData.h"
+
+using namespace engine;
+
+namespace {
+
+class MyMoney : public Singleton<MyMoney> {
+public:
+    int starts = 0;
+    void onStart() override { ++starts; }
+};
+
+// A scene controller of the kind that keeps a class-wide instance and lives with its scene.
+class Controller : public Behaviour {
+public:
+    static inline Ref<Controller> instance;
+    void onCreate() override { instance = this; }
+};
+
+TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
+    World world;
+    for (const char* scene : {"A", "B"}) {
+        world.registerScene(scene, [scene](World& w) {
+            auto& o = w.createObject(std::string("money-") + scene);
+            o.addComponent<MyMoney>();
+            w.createObject(std::string("child-") + scene, &o.transform());
+        });
+    }
+    world.loadScene("A");
+    MyMoney* first = &MyMoney::Instance();
+    EXPECT_EQ(first->gameObject().name(), "money-A");
+    world.loadScene("B");
+    HeadlessDriver(world).runFrame();
+
+    auto all = world.findObjectsOfType<MyMoney>(true);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], first);
+    EXPECT_EQ(&MyMoney::Instance(), first);
+    EXPECT_EQ(first->starts, 1);  // the copy never started either
+    EXPECT_EQ(world.find("money-B"), nullptr);
+    EXPECT_EQ(world.find("child-B"), nullptr);
+    EXPECT_EQ(first->gameObject().scene(), &world.persistentScene());
+}
+
+TEST(Singleton, InstanceBeforeAnySceneMakesAnObjectNamedAfterTheClassThatSurvivesLoads) {
+    World world;
+    world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
+    EXPECT_FALSE(MyMoney::IsActive());
+    MyMoney& made = MyMoney::Instance();
+    EXPECT_TRUE(MyMoney::IsActive());
+    EXPECT_EQ(made.gameObject().name(), "MyMoney");
+    world.loadScene("Menu");
+    world.loadScene("Menu");
+    EXPECT_EQ(&MyMoney::Instance(), &made);
+    EXPECT_EQ(world.findObjectsOfType<MyMoney>().size(), 1u);
+
+    // Destroyed explicitly: the slot reads none and the next use makes a fresh one.
+    world.destroyImmediate(made.gameObject());
+    EXPECT_FALSE(MyMoney::IsActive());
+    MyMoney& again = MyMoney::Instance();
+    EXPECT_TRUE(MyMoney::IsActive());
+    EXPECT_EQ(again.gameObject().name(), "MyMoney");
+}
+
+TEST(Singleton, ClassWideReferencesReadNoneOnceTheirSceneUnloadsOrTheWorldEnds) {
+    {
+        World world;
+        world.registerScene("Main", [](World& w) { w.createObject("gm").addComponent<Controller>(); });
+        world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
+        world.loadScene("Main");
+        ASSERT_TRUE(Controller::instance);
+        EXPECT_EQ(Controller::instance->gameObject().name(), "gm");
+        world.loadScene("Menu");
+        EXPECT_FALSE(Controller::instance);
+        EXPECT_EQ(Controller::instance.get(), nullptr);
+        MyMoney::Instance();
+        EXPECT_TRUE(MyMoney::IsActive());
+    }
+    // A singleton never outlives its world, so the next world starts clean.
+    EXPECT_FALSE(MyMoney::IsActive());
+}
+
+TEST(DelayedActions, DependActionWaitsGameTimeAndDiesWithItsOwner) {
+    World world;
+    HeadlessDriver driver(world, 0.1f);
+    auto& owner = world.createObject("owner").addComponent<Controller>();
+    auto& doomed = world.createObject("doomed").addComponent<Controller>();
+    int ran = 0, doomedRan = 0;
+    Time::setTimeScale(0);
+    DelayedActions::DependAction(owner, 2.0f, [&] { ++ran; });
+    DelayedActions::DependAction(doomed, 2.0f, [&] { ++doomedRan; });
+    driver.runFrames(100);  // ten seconds of real time, none of game time
+    EXPECT_EQ(ran, 0);
+    world.destroy(doomed.gameObject());
+    Time::setTimeScale(1);
+    driver.runFrames(19);
+    EXPECT_EQ(ran, 0);
+    driver.runFrames(2);
+    EXPECT_EQ(ran, 1);
+    driver.runFrames(30);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(doomedRan, 0);
+}
+
+TEST(LifeTimeParticle, RemovesEachCopyItsLifeAfterItIsMade) {
+    World world;
+    HeadlessDriver driver(world, 0.1f);
+    Template burst = [](GameObject& o) {
+        o.setName("burst");
+        o.addComponent<LifeTimeParticle>().timeLife = 0.5f;
+    };
+    Template plain = [](GameObject& o) {
+        o.setName("plain");
+        o.addComponent<LifeTimeParticle>();
+    };
+    Ref<GameObject> a = &world.instantiate(burst);
+    Ref<GameObject> b = &world.instantiate(plain);
+    EXPECT_FLOAT_EQ(b->getComponent<LifeTimeParticle>()->timeLife, 2.0f);
+    driver.runFrames(5);
+    EXPECT_TRUE(a);
+    driver.runFrames(1);
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(b);
+    driver.runFrames(15);
+    EXPECT_FALSE(b);
+}
+
+TEST(UserData, LevelUpOnlyRaisesTheStoredHighestLevel) {
+    TestDataFolder data;
+    World world;
+    EXPECT_EQ(UserData::CurrentLevel, 1);
+    EXPECT_EQ(UserData::latestLevel, "max_level");
+    EXPECT_EQ(UserData::levelUnlock, "levelUnlock_");
+    EXPECT_EQ(UserData::GetLastestLevel(), 0);
+
+    UserData::CurrentLevel = 3;
+    UserData::LevelUp();
+    EXPECT_EQ(UserData::GetLastestLevel(), 4);
+    EXPECT_EQ(data.store().getInt("max_level"), 4);
+    UserData::CurrentLevel = 1;  // replaying an earlier level keeps the highest
+    UserData::LevelUp();
+    EXPECT_EQ(UserData::GetLastestLevel(), 4);
+    EXPECT_EQ(UserData::Instance().gameObject().name(), "UserData");
+}
+
+}  // namespace
