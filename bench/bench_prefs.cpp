@@ -31,8 +31,9 @@ struct TempStore {
     }
 };
 
-// Median, 99th percentile and worst single write: the worst is a WAL checkpoint, which the
-// game pays on its thread about once per thousand writes.
+// Median, 99th percentile and worst single write. Checkpoints run on the store's own thread; only
+// a loop like this one, writing without a pause, outruns it and makes the writer checkpoint
+// itself now and then (the worst figure).
 void reportSpread(benchmark::State& state, std::vector<double>& ns) {
     if (ns.empty()) return;
     std::sort(ns.begin(), ns.end());

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -41,16 +44,83 @@ struct Reset {
     }
 };
 
+// WAL size, in pages, at which the background thread folds the WAL back into the file (SQLite's
+// own automatic checkpoint uses the same figure, but runs it inside the commit that crosses it).
+constexpr int kCheckpointPages = 1000;
+// Writes without a pause keep the background checkpoint from ever catching up, and the WAL would
+// grow without end; past this size the writer checkpoints itself, as SQLite would.
+constexpr int kInlineCheckpointPages = 4 * kCheckpointPages;
+
 }  // namespace
+
+// Runs passive checkpoints on its own connection when the game's connection asks for one. A
+// passive checkpoint never blocks a writer, and it copies only committed frames, so it changes
+// nothing about what survives a crash.
+class WalCheckpointer {
+public:
+    explicit WalCheckpointer(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    ~WalCheckpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void request() {
+        {
+            std::lock_guard lock(mutex_);
+            pending_ = true;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            log::warning("preference store " + path_ + ": no background checkpoints (" +
+                         (db ? sqlite3_errmsg(db) : "cannot open") + "); the WAL is folded in when it closes");
+            sqlite3_close_v2(db);
+            return;
+        }
+        sqlite3_wal_autocheckpoint(db, 0);
+        // A connection that has not read the file yet does not know it is in WAL mode, and its
+        // checkpoints would quietly do nothing.
+        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return pending_ || stop_; });
+            if (stop_) break;
+            pending_ = false;
+            lock.unlock();
+            int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+                log::warning("preference store " + path_ + ": checkpoint failed: " + sqlite3_errmsg(db));
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close_v2(db);
+    }
+
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts running in the constructor
+};
 
 PreferenceStore& PreferenceStore::get() {
     static PreferenceStore store;
     return store;
 }
 
+PreferenceStore::PreferenceStore() = default;
 PreferenceStore::~PreferenceStore() { close(); }
 
 void PreferenceStore::close() {
+    checkpointer_.reset();  // before the game's connection, whose close folds in what is left
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     select_ = upsert_ = nullptr;
@@ -92,6 +162,7 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
     }
     rc = sqlite3_exec(db_,
                       "PRAGMA synchronous=NORMAL;"
+                      "PRAGMA journal_size_limit=4194304;"  // a burst of writes leaves no large WAL behind
                       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
@@ -128,6 +199,18 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
         close();
         return why;
     }
+    // This hook replaces SQLite's automatic checkpoint on the game's connection.
+    checkpointer_ = std::make_unique<WalCheckpointer>(path_);
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3* db, const char*, int pages) {
+            if (pages >= kInlineCheckpointPages)
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            else if (pages >= kCheckpointPages)
+                static_cast<WalCheckpointer*>(self)->request();
+            return SQLITE_OK;
+        },
+        checkpointer_.get());
     return "";
 }
 

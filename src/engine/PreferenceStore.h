@@ -9,11 +9,14 @@
 // warning naming the key: the game never mixes kinds on a key, so a mix is a fault to be seen,
 // and guessing a conversion would hide it.
 //
-// One thread only (the game thread). Writes that fail for any reason other than a corrupt file
+// Folding the WAL back into the file costs a flush to disk (milliseconds); a background thread does
+// it once the WAL holds about a thousand pages, so no write on the game thread waits for the disk.
+// Otherwise one thread only (the game thread). Writes that fail for any reason other than a corrupt file
 // (disk full, I/O error, locked by another process) throw PreferenceError; failed reads log an
 // error and give the absent value.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +26,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+class WalCheckpointer;
 
 class PreferenceError : public std::runtime_error {
 public:
@@ -37,7 +42,7 @@ public:
 
     static constexpr const char* kFileName = "prefs.sqlite";
 
-    PreferenceStore() = default;
+    PreferenceStore();
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -73,6 +78,7 @@ private:
     void write(std::string_view key, const int64_t* number, std::string_view text);
     int stepWrite(std::string_view key, const int64_t* number, std::string_view text);
 
+    mutable std::unique_ptr<WalCheckpointer> checkpointer_;
     mutable sqlite3* db_ = nullptr;
     mutable sqlite3_stmt* select_ = nullptr;
     mutable sqlite3_stmt* upsert_ = nullptr;

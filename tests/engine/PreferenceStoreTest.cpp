@@ -278,3 +278,18 @@ TEST(PreferenceStore, DamageFoundMidRunIsRecoveredTheSameWay) {
     EXPECT_EQ(store.getInt("coinSave"), 3);
     EXPECT_FALSE(store.hasKey("key_1"));
 }
+
+// Writes without a pause must not grow the WAL without end (it is folded back into the file as it
+// goes); 20,000 writes unchecked would leave a WAL of about 80 MB.
+TEST(PreferenceStore, WalStaysBoundedUnderAStreamOfWrites) {
+    TestDataFolder data;
+    auto& store = data.store();
+    const std::string wal = store.filePath() + "-wal";
+    uintmax_t largest = 0;
+    for (int i = 0; i < 20000; ++i) {
+        store.setInt("coinSave", i);
+        if (i % 500 == 0) largest = std::max(largest, fs::file_size(wal));
+    }
+    EXPECT_LT(largest, 64u << 20);
+    EXPECT_EQ(store.getInt("coinSave"), 19999);
+}
