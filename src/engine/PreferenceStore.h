@@ -11,7 +11,8 @@
 //
 // Folding the WAL back into the file costs a flush to disk (milliseconds); a background thread does
 // it once the WAL holds about a thousand pages, so no write on the game thread waits for the disk.
-// Otherwise one thread only (the game thread). Writes that fail for any reason other than a corrupt file
+// Otherwise one thread only (the game thread). An open store must not cross fork(): close it
+// first, and have the child open its own and end with _exit. Writes that fail for any reason other than a corrupt file
 // (disk full, I/O error, locked by another process) throw PreferenceError; failed reads log an
 // error and give the absent value.
 #pragma once
