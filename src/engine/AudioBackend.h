@@ -1,0 +1,47 @@
+// The sound device behind audio sources. Each source owns one voice; the voice is the source's
+// clock: time() is the playback position in seconds of its clip at the moment being simulated
+// (Time::unscaledNow(), so a read inside a physics step gives that step's time). The headless
+// backend (headless/HeadlessAudio.h) runs that clock on the frame time; a device backend plays the
+// samples and reads its clock from the device.
+#pragma once
+#include <memory>
+
+#include "engine/AudioClip.h"
+
+namespace engine {
+
+class AudioVoice {
+public:
+    virtual ~AudioVoice() = default;
+    virtual void setClip(AudioClipPtr clip) = 0;  // stops
+    // Plays from the current position (0 after a stop or the clip's end; where it was after a
+    // pause or a set time). Playing while playing changes nothing.
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;  // position back to 0
+    virtual bool isPlaying() const = 0;
+    virtual bool isPaused() const = 0;
+    virtual double time() const = 0;
+    virtual void setTime(double seconds) = 0;  // within the clip
+    virtual void setPitch(float pitch) = 0;
+    virtual void setGain(float gain) = 0;  // volume, 0 when muted; the listener's volume applies on top
+    virtual void setLoop(bool loop) = 0;
+    virtual void playOneShot(AudioClipPtr clip, float gain) = 0;
+    // One-shot clips still sounding.
+    virtual int oneShotsPlaying() const = 0;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual std::unique_ptr<AudioVoice> createVoice() = 0;
+    virtual void setListenerGain(float gain) = 0;
+    virtual const char* name() const = 0;
+};
+
+// The backend in use; the headless one until the program chooses another. Choose before any
+// audio source exists: sources keep the voice they were made with.
+AudioBackend& audioBackend();
+void setAudioBackend(std::unique_ptr<AudioBackend> backend);
+
+}  // namespace engine

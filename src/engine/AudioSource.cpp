@@ -1,0 +1,74 @@
+#include "engine/AudioSource.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+AudioSource::AudioSource() : voice_(audioBackend().createVoice()) {}
+
+AudioSource::~AudioSource() = default;
+
+void AudioSource::setClip(AudioClipPtr clip) {
+    clip_ = std::move(clip);
+    voice_->setClip(clip_);
+}
+
+void AudioSource::play() { voice_->play(); }
+void AudioSource::pause() { voice_->pause(); }
+void AudioSource::unPause() {
+    if (voice_->isPaused()) voice_->play();
+}
+void AudioSource::stop() { voice_->stop(); }
+
+void AudioSource::setTime(float seconds) {
+    float len = clip_ ? clip_->length() : 0;
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > len) {
+        log::error("Audio source " + gameObject().name() + ": time " + std::to_string(seconds) +
+                   " s is outside its clip (0 to " + std::to_string(len) + " s); clamped");
+        if (!std::isfinite(seconds)) seconds = 0;
+    }
+    voice_->setTime(seconds);
+}
+
+void AudioSource::setPitch(float pitch) {
+    if (!std::isfinite(pitch) || pitch < 0) {
+        log::error("Audio source " + gameObject().name() + ": pitch must be 0 or more, not " + std::to_string(pitch));
+        return;
+    }
+    pitch_ = pitch;
+    voice_->setPitch(pitch);
+}
+
+void AudioSource::setVolume(float v) {
+    volume_ = std::isfinite(v) ? clamp01(v) : 0.0f;
+    applyGain();
+}
+
+void AudioSource::setMute(bool m) {
+    mute_ = m;
+    applyGain();
+}
+
+void AudioSource::setLoop(bool l) {
+    loop_ = l;
+    voice_->setLoop(l);
+}
+
+void AudioSource::applyGain() { voice_->setGain(mute_ ? 0.0f : volume_); }
+
+void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
+    if (!clip) return;
+    voice_->playOneShot(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale));
+}
+
+void AudioSource::onEnable() {
+    if (playOnAwake) play();
+}
+
+void AudioSource::onDisable() { stop(); }
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+// Plays an audio clip on its object. Its `time` is the clip's playback position in seconds, the
+// song clock when it plays a song: play() runs from the current position (0 after stop() or the
+// clip's end, the paused place after pause(), or where setTime() put it), pitch scales the rate
+// (1.008 plays 0.8% faster), and the global listener volume applies on top of `volume`.
+// Disabling the source stops it; playOnAwake plays it whenever it is enabled.
+#pragma once
+#include "engine/AudioBackend.h"
+#include "engine/AudioClip.h"
+#include "engine/Behaviour.h"
+
+namespace engine {
+
+class AudioSource : public Behaviour {
+public:
+    AudioSource();
+    ~AudioSource() override;
+
+    bool playOnAwake = false;
+
+    const AudioClipPtr& clip() const { return clip_; }
+    void setClip(AudioClipPtr clip);  // stops what was playing
+
+    void play();
+    void pause();
+    void unPause();
+    void stop();
+    bool isPlaying() const { return voice_->isPlaying(); }
+    bool isPaused() const { return voice_->isPaused(); }
+
+    float time() const { return static_cast<float>(voice_->time()); }
+    double timeAsDouble() const { return voice_->time(); }
+    // Clamped into the clip (an error is logged outside it).
+    void setTime(float seconds);
+
+    float pitch() const { return pitch_; }
+    void setPitch(float pitch);  // 0 or more; otherwise refused with an error
+    float volume() const { return volume_; }
+    void setVolume(float v);  // clamped to 0..1
+    bool mute() const { return mute_; }
+    void setMute(bool m);
+    bool loop() const { return loop_; }
+    void setLoop(bool l);
+
+    // Plays a clip once over whatever the source plays, at volume x volumeScale.
+    void playOneShot(AudioClipPtr clip, float volumeScale = 1);
+    int oneShotsPlaying() const { return voice_->oneShotsPlaying(); }
+
+    AudioVoice& voice() { return *voice_; }
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void applyGain();
+
+    std::unique_ptr<AudioVoice> voice_;
+    AudioClipPtr clip_;
+    float pitch_ = 1;
+    float volume_ = 1;
+    bool mute_ = false;
+    bool loop_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+// The root of a user interface, drawn over the world. It is laid out for a reference screen of
+// 1080 x 1920 and scaled to the real screen: the scale factor mixes the width and height ratios in
+// log space by `matchWidthOrHeight` (0: width decides, 1: height decides). A root canvas sits with
+// its centre at the screen's centre, scaled by the factor, so the world units of everything under
+// it are screen pixels and its rectangle measures screen / factor.
+#pragma once
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Screen.h"
+
+namespace engine {
+
+class Canvas : public Component {
+public:
+    Vector2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0;
+    bool scaleWithScreenSize = true;  // off: one canvas unit is one pixel
+    int sortingOrder = 0;             // a higher order is drawn over (and hit before) a lower one
+
+    float scaleFactor(Vector2 screenSize) const;
+    float scaleFactor() const { return scaleFactor(Screen::size()); }
+    // The canvas rectangle's size in canvas units.
+    Vector2 size(Vector2 screenSize) const { return screenSize / scaleFactor(screenSize); }
+    Vector2 size() const { return size(Screen::size()); }
+    // A canvas inside another one is laid out by its parent like any rectangle.
+    bool isRoot() const;
+    // Puts a root canvas over the current screen; done whenever its layout is read.
+    void refresh();
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/ScrollView.h"
+
+#include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+#include "engine/UiEventSystem.h"
+#include "engine/World.h"
+
+namespace engine::ui {
+
+RectTransform* ScrollView::viewportRect() const {
+    if (RectTransform* v = viewport.get()) return v;
+    return gameObject().getComponent<RectTransform>();
+}
+
+bool ScrollView::bounds(Bounds& out) const {
+    RectTransform* vp = viewportRect();
+    RectTransform* c = content.get();
+    if (!vp || !c) return false;
+    out.view = vp->rect();
+    Rect cr = c->rect();
+    const Transform& ct = c->transform();
+    const Transform& vt = vp->transform();
+    Vector3 a = vt.InverseTransformPoint(ct.TransformPoint({cr.xMin(), cr.yMin(), 0}));
+    Vector3 b = vt.InverseTransformPoint(ct.TransformPoint({cr.xMax(), cr.yMax(), 0}));
+    out.content = Rect::fromMinMax({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)});
+    return true;
+}
+
+Vector2 ScrollView::normalizedPosition() const {
+    Bounds b;
+    if (!bounds(b)) return {};
+    Vector2 hidden = b.content.size() - b.view.size();
+    return {hidden.x > 1e-4f ? (b.view.xMin() - b.content.xMin()) / hidden.x : 0.0f,
+            hidden.y > 1e-4f ? (b.view.yMin() - b.content.yMin()) / hidden.y : 0.0f};
+}
+
+void ScrollView::moveContent(Vector2 offset) {
+    RectTransform* vp = viewportRect();
+    RectTransform* c = content.get();
+    if (!vp || !c) return;
+    const Transform& vt = vp->transform();
+    Vector3 worldOffset = vt.TransformPoint({offset.x, offset.y, 0}) - vt.TransformPoint({0, 0, 0});
+    c->transform().setPosition(c->transform().position() + worldOffset);
+}
+
+void ScrollView::setNormalizedPosition(Vector2 n) {
+    Bounds b;
+    if (!bounds(b)) return;
+    Vector2 hidden = b.content.size() - b.view.size();
+    Vector2 offset{};
+    if (hidden.x > 1e-4f) offset.x = (b.view.xMin() - clamp01(n.x) * hidden.x) - b.content.xMin();
+    if (hidden.y > 1e-4f) offset.y = (b.view.yMin() - clamp01(n.y) * hidden.y) - b.content.yMin();
+    moveContent(offset);
+}
+
+void ScrollView::beginDrag(Vector2 screenPoint) {
+    dragging_ = true;
+    lastPointer_ = screenPoint;
+    onBeginDrag.invoke();
+}
+
+void ScrollView::drag(Vector2 screenPoint) {
+    if (!dragging_) return;
+    RectTransform* vp = viewportRect();
+    Vector2 delta = screenPoint - lastPointer_;
+    lastPointer_ = screenPoint;
+    if (!vp) return;
+    // The pointer moves in screen pixels (world units under a canvas); the content follows it in
+    // the viewport's units, then stays within its ends.
+    const Transform& vt = vp->transform();
+    Vector3 a = vt.InverseTransformPoint({0, 0, 0});
+    Vector3 b = vt.InverseTransformPoint({delta.x, delta.y, 0});
+    Vector2 local{horizontal ? b.x - a.x : 0.0f, vertical ? b.y - a.y : 0.0f};
+    moveContent(local);
+    Vector2 n = normalizedPosition();
+    if (n.x < 0 || n.x > 1 || n.y < 0 || n.y > 1) setNormalizedPosition({clamp01(n.x), clamp01(n.y)});
+}
+
+void ScrollView::endDrag() {
+    if (!dragging_) return;
+    dragging_ = false;
+    onEndDrag.invoke();
+}
+
+void ScrollView::onCreate() { gameObject().world().service<EventSystem>(); }
+
+void ScrollView::onStart() { last_ = normalizedPosition(); }
+
+void ScrollView::onLateUpdate() {
+    Vector2 n = normalizedPosition();
+    if (n != last_) {
+        last_ = n;
+        onValueChanged.invoke(n);
+    }
+}
+
+}  // namespace engine::ui

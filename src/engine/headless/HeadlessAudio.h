@@ -1,0 +1,59 @@
+// The audio backend without a sound device: nothing is heard, but every voice keeps an exact
+// clock. While playing, the position advances by real (unscaled) time x pitch, measured at the
+// moment being simulated, so it moves continuously through a frame's physics steps; it stops at
+// the clip's end (position back to 0) unless looping, where it wraps.
+#pragma once
+#include <vector>
+
+#include "engine/AudioBackend.h"
+
+namespace engine::headless {
+
+class HeadlessVoice : public AudioVoice {
+public:
+    void setClip(AudioClipPtr clip) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    bool isPlaying() const override;
+    bool isPaused() const override { return paused_; }
+    double time() const override;
+    void setTime(double seconds) override;
+    void setPitch(float pitch) override;
+    void setGain(float gain) override { gain_ = gain; }
+    void setLoop(bool loop) override;
+    void playOneShot(AudioClipPtr clip, float gain) override;
+    int oneShotsPlaying() const override;
+
+    float gain() const { return gain_; }
+    int oneShotsStarted() const { return oneShotsStarted_; }
+
+private:
+    // Brings the clock to now: ends or wraps it at the clip's end.
+    void settle() const;
+    static double now();
+
+    AudioClipPtr clip_;
+    mutable bool playing_ = false;
+    bool paused_ = false;
+    mutable double anchorPos_ = 0;   // clip position at anchorReal_
+    mutable double anchorReal_ = 0;  // real time of the anchor
+    float pitch_ = 1;
+    float gain_ = 1;
+    bool loop_ = false;
+    std::vector<double> oneShotEnds_;  // real time each one-shot ends
+    int oneShotsStarted_ = 0;
+};
+
+class HeadlessAudio : public AudioBackend {
+public:
+    std::unique_ptr<AudioVoice> createVoice() override { return std::make_unique<HeadlessVoice>(); }
+    void setListenerGain(float gain) override { listenerGain_ = gain; }
+    const char* name() const override { return "headless"; }
+    float listenerGain() const { return listenerGain_; }
+
+private:
+    float listenerGain_ = 1;
+};
+
+}  // namespace engine::headless
