@@ -1,0 +1,45 @@
+// The local analytics layer: every event the game's analytics fronts send is recorded here, in
+// memory (tests read it) and, while the setting `analytics.logFile` is on (default on), appended
+// to events.jsonl in the data folder, one JSON object per line:
+//   {"time": 12.5, "front": "MyCloudAnalytics", "name": "game_start", "params": {"score": 3}}
+// "time" is the frame loop's unscaled seconds since start; "params" only when there are any.
+// Nothing leaves the machine.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct AnalyticsEvent {
+    double time = 0;
+    std::string front;
+    std::string name;
+    std::map<std::string, int64_t> params;
+};
+
+class Analytics {
+public:
+    static Analytics& get();
+
+    void record(std::string_view front, std::string_view name, std::map<std::string, int64_t> params = {});
+
+    const std::vector<AnalyticsEvent>& events() const { return events_; }
+    // The names recorded from one front, in order.
+    std::vector<std::string> names(std::string_view front) const;
+    void clear() { events_.clear(); }
+
+    // Where the log file goes: events.jsonl in the data folder.
+    static std::string logFilePath();
+
+private:
+    void append(const AnalyticsEvent& event);
+
+    std::vector<AnalyticsEvent> events_;
+    std::string failedPath_;  // warn once per path that cannot be written
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// The desktop's stand-ins for the phone's platform services that have no desktop counterpart:
+// the three ad networks and the app-events SDK, on one clock that the frame loop advances with
+// its unscaled frame time (an SDK keeps running while the game is paused). Their loads, outcomes
+// and completions therefore arrive on the game thread, from the frame loop, after their delays.
+//
+// Settings (read when the simulation is made):
+//   ads.sim.a.fill true, ads.sim.b.fill false, ads.sim.c.fill false
+//   ads.sim.<n>.loadSeconds 1, ads.sim.<n>.shownSeconds 5, ads.sim.<n>.outcome "finished"
+//   ads.sim.b.supported true
+//   appEvents.sim.initSeconds 0.5, appEvents.sim.initSucceeds true
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/sim/AdStage.h"
+#include "engine/sim/SimAdNetworkA.h"
+#include "engine/sim/SimAdNetworkB.h"
+#include "engine/sim/SimAdNetworkC.h"
+#include "engine/sim/SimAppEventsSdk.h"
+#include "engine/sim/SimSchedule.h"
+
+namespace engine::sim {
+
+class PlatformSimulation {
+public:
+    PlatformSimulation();
+    ~PlatformSimulation();
+    PlatformSimulation(const PlatformSimulation&) = delete;
+    PlatformSimulation& operator=(const PlatformSimulation&) = delete;
+
+    SimAdNetworkA& a() { return a_; }
+    SimAdNetworkB& b() { return b_; }
+    SimAdNetworkC& c() { return c_; }
+    SimAppEventsSdk& appEvents() { return appEvents_; }
+    // Where the window build hangs its overlay (setObserver) and its close button (closeNow).
+    AdStage& stage() { return stage_; }
+    SimSchedule& schedule() { return schedule_; }
+
+    // Every call the game made on the services, in order ("A.loadAd rewardedVideo",
+    // "C.cacheRewardedVideo Main Menu", ...).
+    const std::vector<std::string>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+
+    void advance(double unscaledDt) { schedule_.advance(unscaledDt); }
+
+    // The simulation the process's platform services come from: the installed one, else one made
+    // on first use.
+    static PlatformSimulation& current();
+    // Makes `sim` the current one until it is uninstalled (nullptr) or destroyed.
+    static void install(PlatformSimulation* sim);
+
+private:
+    SimSchedule schedule_;
+    AdStage stage_;
+    std::vector<std::string> calls_;
+    SimAdNetworkA a_;
+    SimAdNetworkB b_;
+    SimAdNetworkC c_;
+    SimAppEventsSdk appEvents_;
+};
+
+}  // namespace engine::sim

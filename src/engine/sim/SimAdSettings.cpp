@@ -1,0 +1,45 @@
+#include "engine/sim/SimAdSettings.h"
+
+#include <cmath>
+
+#include "engine/Settings.h"
+
+namespace engine::sim {
+namespace {
+
+double readSeconds(const std::string& key, double fallback) {
+    double v = Settings::get().getNumber(key, fallback);
+    if (!std::isfinite(v) || v < 0)
+        throw SettingsError("setting " + key + ": expected a number of seconds >= 0, got " + std::to_string(v));
+    return v;
+}
+
+}  // namespace
+
+std::string_view outcomeName(SimAdOutcome outcome) {
+    switch (outcome) {
+        case SimAdOutcome::Finished: return "finished";
+        case SimAdOutcome::Skipped: return "skipped";
+        case SimAdOutcome::Failed: return "failed";
+        case SimAdOutcome::Closed: return "closed";
+    }
+    return "?";
+}
+
+SimAdNetworkSettings SimAdNetworkSettings::read(std::string_view prefix, const SimAdNetworkSettings& defaults) {
+    const std::string p(prefix);
+    SimAdNetworkSettings s;
+    s.fill = Settings::get().getBool(p + ".fill", defaults.fill);
+    s.loadSeconds = readSeconds(p + ".loadSeconds", defaults.loadSeconds);
+    s.shownSeconds = readSeconds(p + ".shownSeconds", defaults.shownSeconds);
+    const std::string outcome = Settings::get().getString(p + ".outcome", outcomeName(defaults.outcome));
+    for (auto o : {SimAdOutcome::Finished, SimAdOutcome::Skipped, SimAdOutcome::Failed, SimAdOutcome::Closed})
+        if (outcome == outcomeName(o)) {
+            s.outcome = o;
+            return s;
+        }
+    throw SettingsError("setting " + p + ".outcome: expected finished, skipped, failed or closed, got \"" + outcome +
+                        "\"");
+}
+
+}  // namespace engine::sim
