@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -10,13 +9,13 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Settings.h"
+#include "engine/Time.h"
 
 namespace engine {
 namespace {
 
-double clockNow() {
-    return 0;  // WIRE: unscaled time of the frame loop
-}
+// Unscaled, so events stay in order while the game is paused.
+double clockNow() { return Time::unscaledTimeAsDouble(); }
 
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "engine/sim/PlatformSimulation.h"
 
-#include <memory>
-
 #include "engine/Settings.h"
+#include "engine/World.h"
 
 namespace engine::sim {
 namespace {
@@ -12,8 +11,6 @@ SimAdNetworkSettings defaults(bool fill) {
     s.fill = fill;
     return s;
 }
-
-PlatformSimulation* installed = nullptr;
 
 }  // namespace
 
@@ -25,18 +22,16 @@ PlatformSimulation::PlatformSimulation()
       c_({schedule_, stage_, calls_}, SimAdNetworkSettings::read("ads.sim.c", defaults(false))),
       appEvents_({schedule_, stage_, calls_}, SimAppEventsSettings::read()) {}
 
+PlatformSimulation::PlatformSimulation(World& world) : PlatformSimulation() {
+    world_ = &world;
+    world.addFrameService(this);
+}
+
 PlatformSimulation::~PlatformSimulation() {
-    if (installed == this) installed = nullptr;
+    if (world_) world_->removeFrameService(this);
 }
 
-PlatformSimulation& PlatformSimulation::current() {
-    if (installed) return *installed;
-    static std::unique_ptr<PlatformSimulation> fallback;
-    if (!fallback) fallback = std::make_unique<PlatformSimulation>();
-    return *fallback;
-}
-
-void PlatformSimulation::install(PlatformSimulation* sim) { installed = sim; }
+PlatformSimulation& PlatformSimulation::current() { return World::current().service<PlatformSimulation>(); }
 
 }  // namespace engine::sim
 

@@ -2,6 +2,8 @@
 // the three ad networks and the app-events SDK, on one clock that the frame loop advances with
 // its unscaled frame time (an SDK keeps running while the game is paused). Their loads, outcomes
 // and completions therefore arrive on the game thread, from the frame loop, after their delays.
+// Each World has one, made on first use (engine::adNetworkA() and the others reach it), so a test's
+// fresh World starts with fresh networks.
 //
 // Settings (read when the simulation is made):
 //   ads.sim.a.fill true, ads.sim.b.fill false, ads.sim.c.fill false
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FrameService.h"
 #include "engine/sim/AdStage.h"
 #include "engine/sim/SimAdNetworkA.h"
 #include "engine/sim/SimAdNetworkB.h"
@@ -19,11 +22,18 @@
 #include "engine/sim/SimAppEventsSdk.h"
 #include "engine/sim/SimSchedule.h"
 
+namespace engine {
+class World;
+}
+
 namespace engine::sim {
 
-class PlatformSimulation {
+class PlatformSimulation : public FrameService {
 public:
+    // Unattached: advanced by hand.
     PlatformSimulation();
+    // Attached: the world's frame loop advances it.
+    explicit PlatformSimulation(World& world);
     ~PlatformSimulation();
     PlatformSimulation(const PlatformSimulation&) = delete;
     PlatformSimulation& operator=(const PlatformSimulation&) = delete;
@@ -42,14 +52,13 @@ public:
     void clearCalls() { calls_.clear(); }
 
     void advance(double unscaledDt) { schedule_.advance(unscaledDt); }
+    void onFrame(float unscaledDt) override { advance(unscaledDt); }
 
-    // The simulation the process's platform services come from: the installed one, else one made
-    // on first use.
+    // The current world's simulation.
     static PlatformSimulation& current();
-    // Makes `sim` the current one until it is uninstalled (nullptr) or destroyed.
-    static void install(PlatformSimulation* sim);
 
 private:
+    World* world_ = nullptr;
     SimSchedule schedule_;
     AdStage stage_;
     std::vector<std::string> calls_;

@@ -1,0 +1,154 @@
+// The two analytics fronts over the simulated app-events SDK, and the local events log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "AdsTestWorld.h"
+#include "ads/AnalyticsEvents.h"
+#include "ads/MyCloudAnalytics.h"
+#include "ads/MySocialEvents.h"
+#include "engine/Behaviour.h"
+#include "engine/Settings.h"
+#include "engine/Time.h"
+
+using Names = std::vector<std::string>;
+
+namespace {
+
+class AnalyticsFrontsTest : public AdsTestWorld {
+protected:
+    int initCalls() const {
+        int n = 0;
+        for (const auto& c : const_cast<AnalyticsFrontsTest*>(this)->sim().calls()) n += c == "AppEvents.init";
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(AnalyticsFrontsTest, SocialEventsBeforeInitialisationAreDroppedAndRestartIt) {
+    MySocialEvents& social = MySocialEvents::Instance();
+    EXPECT_EQ(initCalls(), 1);
+    social.LogEvent("PlaySongEarly");
+    EXPECT_EQ(initCalls(), 2);
+    EXPECT_FALSE(log.contains("GAME EVENT : PlaySongEarly"));
+
+    seconds(1);  // initialisation takes 0.5 s
+    ASSERT_TRUE(sim().appEvents().isInitialized());
+    EXPECT_TRUE(sim().appEvents().loggedEvents().empty()) << "the early event is gone, not queued";
+    EXPECT_TRUE(engine::Analytics::get().names(MySocialEvents::kFront).empty());
+
+    social.LogEvent(AnalyticsEvents::playSong("song7"));
+    EXPECT_TRUE(log.contains("GAME EVENT : PlaySongsong7"));
+    EXPECT_EQ(sim().appEvents().loggedEvents(), Names{"PlaySongsong7"});
+    EXPECT_EQ(engine::Analytics::get().names(MySocialEvents::kFront), Names{"PlaySongsong7"});
+    EXPECT_EQ(initCalls(), 2);
+}
+
+TEST_F(AnalyticsFrontsTest, ActivationComesAfterInitialisation) {
+    MySocialEvents::Instance();
+    seconds(0.4f);
+    EXPECT_EQ(sim().appEvents().activations(), 0);
+    seconds(0.2f);
+    EXPECT_EQ(sim().appEvents().activations(), 1);
+    seconds(2);
+    EXPECT_EQ(sim().appEvents().activations(), 1);
+}
+
+TEST_F(AnalyticsFrontsTest, ActivationAtOnceWhenTheSdkIsAlreadyInitialised) {
+    sim().appEvents().init({});
+    seconds(1);
+    ASSERT_TRUE(sim().appEvents().isInitialized());
+    MySocialEvents::Instance();
+    EXPECT_EQ(sim().appEvents().activations(), 1);
+    EXPECT_EQ(initCalls(), 1);
+}
+
+TEST_F(AnalyticsFrontsTest, FailedInitialisationIsLogged) {
+    sim().appEvents().settings().initSucceeds = false;
+    MySocialEvents::Instance();
+    seconds(1);
+    EXPECT_TRUE(log.contains("Failed to initialize the app events SDK"));
+    EXPECT_EQ(sim().appEvents().activations(), 0);
+}
+
+TEST_F(AnalyticsFrontsTest, SdkCoverStopsAndRestartsTheGameClock) {
+    MySocialEvents& social = MySocialEvents::Instance();
+    seconds(1);
+    sim().appEvents().setGameShown(false);
+    frames(1);
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    const float before = engine::Time::time();
+    seconds(1);
+    EXPECT_EQ(engine::Time::time(), before);
+    sim().appEvents().setGameShown(true);
+    frames(1);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    social.OnHideGame(false);
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    social.OnHideGame(true);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(AnalyticsFrontsTest, CloudEventsAreRecordedWithTheirScore) {
+    auto& cloud = MyCloudAnalytics::Instance();
+    cloud.LogEvent(AnalyticsEvents::earnStars(2, 12));
+    cloud.LogEvent("score_event", 42);
+    const auto& events = engine::Analytics::get().events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "earn_2start_level_12");
+    EXPECT_EQ(events[0].front, "MyCloudAnalytics");
+    EXPECT_TRUE(events[0].params.empty());
+    EXPECT_EQ(events[1].params.at("score"), 42);
+}
+
+namespace {
+// Sends one catalogue event a second, as the game's senders do from their frame steps.
+class EventEverySecond : public engine::Behaviour {
+public:
+    void onUpdate() override {
+        elapsed += engine::Time::deltaTime();
+        if (elapsed >= 1) {
+            elapsed -= 1;
+            MyCloudAnalytics::Instance().LogEvent(AnalyticsEvents::startLevel(++sent));
+        }
+    }
+    float elapsed = 0;
+    int sent = 0;
+};
+}  // namespace
+
+TEST_F(AnalyticsFrontsTest, HeadlessRunWritesEventsJsonl) {
+    world.createObject("sender").addComponent<EventEverySecond>();
+    MySocialEvents::Instance();
+    seconds(1);
+    MySocialEvents::Instance().LogEvent("PlaySongsong1");
+    seconds(2.5f);
+
+    std::ifstream in(data.file("events.jsonl"));
+    ASSERT_TRUE(in) << "no events.jsonl in the data folder";
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["front"], "MyCloudAnalytics");
+    EXPECT_EQ(lines[0]["name"], "start_level_1");
+    EXPECT_NEAR(lines[0]["time"].get<double>(), 1.0, 0.05);
+    EXPECT_EQ(lines[1]["front"], "MySocialEvents");
+    EXPECT_EQ(lines[1]["name"], "PlaySongsong1");
+    EXPECT_EQ(lines[3]["name"], "start_level_3");
+    EXPECT_FALSE(lines[3].contains("params"));
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_GE(lines[i]["time"].get<double>(), lines[i - 1]["time"].get<double>());
+}
+
+TEST_F(AnalyticsFrontsTest, LogFileSettingOffWritesNoFile) {
+    engine::Settings::get().set("analytics.logFile", "false");
+    MyCloudAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_START);
+    engine::Settings::get().unset("analytics.logFile");
+    EXPECT_EQ(engine::Analytics::get().names(MyCloudAnalytics::kFront), Names{"game_start"});
+    EXPECT_FALSE(std::filesystem::exists(data.file("events.jsonl")));
+}
