@@ -28,15 +28,22 @@ void call(const MyMoney::Completion& stored, bool success) {
     completion(success);
 }
 
+// An account id; a mistyped one is reported without its value, which stays out of every log.
+std::string readAccount(const char* key, const char* placeholder) {
+    try {
+        return engine::Settings::get().getString(key, placeholder);
+    } catch (const engine::SettingsError&) {
+        throw engine::SettingsError(std::string("setting \"") + key + "\": expected a string (value not shown)");
+    }
+}
+
 }  // namespace
 
-MyMoney::MyMoney() {
-    auto& s = engine::Settings::get();
-    gameId = s.getString("ads.gameId", "0000000");
-    appId = s.getString("ads.appId", "app-id-placeholder");
-    adInterstitialId = s.getString("ads.adInterstitialId", "interstitial-unit-placeholder");
-    adRewardId = s.getString("ads.adRewardId", "reward-unit-placeholder");
-}
+MyMoney::MyMoney()
+    : gameId(readAccount("ads.gameId", "0000000")),
+      appId(readAccount("ads.appId", "app-id-placeholder")),
+      adInterstitialId(readAccount("ads.adInterstitialId", "interstitial-unit-placeholder")),
+      adRewardId(readAccount("ads.adRewardId", "reward-unit-placeholder")) {}
 
 void MyMoney::onStart() {
     auto& b = engine::adNetworkB();
