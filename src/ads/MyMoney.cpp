@@ -46,6 +46,7 @@ MyMoney::MyMoney()
       adRewardId(readAccount("ads.adRewardId", "reward-unit-placeholder")) {}
 
 void MyMoney::onStart() {
+    if (!isServingInstance()) return;  // a copy on its way out sets nothing up
     auto& b = engine::adNetworkB();
     if (b.isSupported() && !b.isInitialized()) b.initialize(gameId, false);
 

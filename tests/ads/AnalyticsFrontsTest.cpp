@@ -15,6 +15,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "engine/headless/HeadlessDriver.h"
 
 using Names = std::vector<std::string>;
 
@@ -124,11 +125,12 @@ public:
 }  // namespace
 
 TEST_F(AnalyticsFrontsTest, HeadlessRunWritesEventsJsonl) {
+    engine::HeadlessDriver driver(world, kDt);
     world.createObject("sender").addComponent<EventEverySecond>();
     MySocialEvents::Instance();
-    seconds(1);
+    driver.runFrames(90);
     MySocialEvents::Instance().LogEvent("PlaySongsong1");
-    seconds(2.5f);
+    driver.runFrames(120);
 
     std::ifstream in(data.file("events.jsonl"));
     ASSERT_TRUE(in) << "no events.jsonl in the data folder";
@@ -140,6 +142,7 @@ TEST_F(AnalyticsFrontsTest, HeadlessRunWritesEventsJsonl) {
     EXPECT_NEAR(lines[0]["time"].get<double>(), 1.0, 0.05);
     EXPECT_EQ(lines[1]["front"], "MySocialEvents");
     EXPECT_EQ(lines[1]["name"], "PlaySongsong1");
+    EXPECT_NEAR(lines[1]["time"].get<double>(), 1.5, 0.05);
     EXPECT_EQ(lines[3]["name"], "start_level_3");
     EXPECT_FALSE(lines[3].contains("params"));
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_GE(lines[i]["time"].get<double>(), lines[i - 1]["time"].get<double>());

@@ -116,7 +116,9 @@ TEST_F(MyMoneyTest, RewardedVideoGoesToTheFirstReadyNetwork) {
         for (int i = 0; i < 8 * 60; ++i) caseWorld.step(kDt);
         EXPECT_EQ(received, c.received);
         EXPECT_EQ(sim.calls(), c.calls) << "no event handler requests anything";
-        if (*c.logLine) EXPECT_TRUE(log.contains(c.logLine)) << c.logLine;
+        if (*c.logLine) {
+            EXPECT_TRUE(log.contains(c.logLine)) << c.logLine;
+        }
     }
 }
 
