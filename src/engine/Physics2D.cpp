@@ -1,0 +1,442 @@
+#include "engine/Physics2D.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Collider2D.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Rigidbody2D.h"
+#include "engine/SpringJoint2D.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+namespace physics2d {
+void readPose(Transform& t, Vector2& position, float& rotation, Vector2& scale) {
+    Vector3 p = t.position();
+    position = Vector2(p.x, p.y);
+    rotation = t.rotation();
+    Vector3 s = t.lossyScale();
+    scale = Vector2(s.x, s.y);
+}
+
+void relativePose(Transform& t, const BodySlot& slot, Vector2& position, float& rotation, Vector2& scale) {
+    Vector3 p = t.position();
+    float rad = -slot.rotation / kRad2Deg;
+    float c = std::cos(rad), s = std::sin(rad);
+    float dx = p.x - slot.position.x, dy = p.y - slot.position.y;
+    position = Vector2(c * dx - s * dy, s * dx + c * dy);
+    rotation = t.rotation() - slot.rotation;
+    Vector3 ls = t.lossyScale();
+    scale = Vector2(ls.x, ls.y);
+}
+
+bool isLive(const Behaviour& b) { return b.isActiveAndEnabled(); }
+}  // namespace physics2d
+
+using namespace physics2d;
+
+namespace {
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+std::pair<const Collider2D*, const Collider2D*> pairKey(const Collider2D* a, const Collider2D* b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+Collider2D* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+template <class T>
+void swapRemove(std::vector<T*>& list, T& item) {
+    int i = item.registryIndex;
+    if (i < 0 || i >= static_cast<int>(list.size()) || list[i] != &item) return;
+    list[i] = list.back();
+    list[i]->registryIndex = i;
+    list.pop_back();
+    item.registryIndex = -1;
+}
+}  // namespace
+
+struct Physics2D::Listener : b2ContactListener, b2DestructionListener {
+    explicit Listener(Physics2D& p) : physics(p) {}
+    void BeginContact(b2Contact* c) override { physics.beginContact(c->GetFixtureA(), c->GetFixtureB()); }
+    void EndContact(b2Contact* c) override { physics.endContact(c->GetFixtureA(), c->GetFixtureB()); }
+    void SayGoodbye(b2Joint* j) override { physics.jointGone(j); }
+    void SayGoodbye(b2Fixture* f) override { physics.fixtureGone(f); }
+    Physics2D& physics;
+};
+
+size_t Physics2D::PairHash::operator()(const std::pair<const Collider2D*, const Collider2D*>& p) const {
+    auto a = reinterpret_cast<uintptr_t>(p.first), b = reinterpret_cast<uintptr_t>(p.second);
+    return std::hash<uintptr_t>()(a * 31 + (b ^ (b >> 7)));
+}
+
+Physics2D::Physics2D(World& world)
+    : world_(world), b2_(std::make_unique<b2World>(b2Vec2(0, 0))), listener_(std::make_unique<Listener>(*this)) {
+    b2_->SetContactListener(listener_.get());
+    b2_->SetDestructionListener(listener_.get());
+    // Bodies never sleep: a sleeping body that the game teleports would miss the triggers it lands
+    // in, and the game has only a handful of moving bodies.
+    b2_->SetAllowSleeping(false);
+    world_.setPhysicsHook(this);
+}
+
+Physics2D& Physics2D::current() { return World::current().service<Physics2D>(); }
+Physics2D& Physics2D::of(World& world) { return world.service<Physics2D>(); }
+
+Physics2D::~Physics2D() {
+    // Components may outlive the physics (the world tears its objects down after its services):
+    // cut them loose so their destructors touch nothing that is gone.
+    for (auto* c : colliders_) {
+        c->physics_ = nullptr;
+        c->slot_ = nullptr;
+        c->fixtures_.clear();
+        c->registryIndex = -1;
+    }
+    for (auto* rb : rigidbodies_) {
+        rb->physics_ = nullptr;
+        rb->slot_.body = nullptr;
+        rb->slot_.colliders.clear();
+        rb->registryIndex = -1;
+    }
+    for (auto* j : joints_) {
+        j->physics_ = nullptr;
+        j->forgetJoint();
+        j->registryIndex = -1;
+    }
+    b2_->SetContactListener(nullptr);
+    b2_->SetDestructionListener(nullptr);
+    if (world_.physicsHook() == this) world_.setPhysicsHook(nullptr);
+}
+
+int Physics2D::bodyCount() const { return b2_->GetBodyCount(); }
+
+// --- registry -------------------------------------------------------------------------------
+
+void Physics2D::registerCollider(Collider2D& c) {
+    c.registryIndex = static_cast<int>(colliders_.size());
+    colliders_.push_back(&c);
+}
+
+void Physics2D::unregisterCollider(Collider2D& c) {
+    swapRemove(colliders_, c);
+    auto it = std::find(dirtyColliders_.begin(), dirtyColliders_.end(), &c);
+    if (it != dirtyColliders_.end()) dirtyColliders_.erase(it);
+    c.dirty = false;
+}
+
+void Physics2D::markDirty(Collider2D& c) {
+    if (c.dirty) return;
+    c.dirty = true;
+    dirtyColliders_.push_back(&c);
+}
+
+void Physics2D::registerRigidbody(Rigidbody2D& rb) {
+    rb.registryIndex = static_cast<int>(rigidbodies_.size());
+    rigidbodies_.push_back(&rb);
+}
+
+void Physics2D::unregisterRigidbody(Rigidbody2D& rb) { swapRemove(rigidbodies_, rb); }
+
+void Physics2D::registerJoint(SpringJoint2D& j) {
+    j.registryIndex = static_cast<int>(joints_.size());
+    joints_.push_back(&j);
+}
+
+void Physics2D::unregisterJoint(SpringJoint2D& j) {
+    swapRemove(joints_, j);
+    auto it = std::find(dirtyJoints_.begin(), dirtyJoints_.end(), &j);
+    if (it != dirtyJoints_.end()) dirtyJoints_.erase(it);
+    j.dirty = false;
+}
+
+void Physics2D::markDirty(SpringJoint2D& j) {
+    if (j.dirty) return;
+    j.dirty = true;
+    dirtyJoints_.push_back(&j);
+}
+
+void Physics2D::addSlot(BodySlot& slot) {
+    slot.index = static_cast<int>(slots_.size());
+    slots_.push_back(&slot);
+    BodySlot* sp = &slot;
+    slot.object->transform().setChangeHook([this, sp](Transform&) {
+        if (sp->moved) return;
+        sp->moved = true;
+        movedSlots_.push_back(sp);
+    });
+}
+
+void Physics2D::removeSlot(BodySlot& slot) {
+    int i = slot.index;
+    if (i < 0 || i >= static_cast<int>(slots_.size()) || slots_[i] != &slot) return;
+    slot.object->transform().setChangeHook(nullptr);
+    slots_[i] = slots_.back();
+    slots_[i]->index = i;
+    slots_.pop_back();
+    slot.index = -1;
+    if (slot.moved) {
+        movedSlots_.erase(std::find(movedSlots_.begin(), movedSlots_.end(), &slot));
+        slot.moved = false;
+    }
+}
+
+void Physics2D::watchChild(Collider2D& c) { childColliders_.push_back(&c); }
+
+void Physics2D::unwatchChild(Collider2D& c) {
+    auto it = std::find(childColliders_.begin(), childColliders_.end(), &c);
+    if (it != childColliders_.end()) childColliders_.erase(it);
+}
+
+BodySlot& Physics2D::groundSlot(GameObject& object) {
+    auto& entry = ground_[&object];
+    if (!entry) {
+        entry = std::make_unique<BodySlot>();
+        entry->object = &object;
+        readPose(object.transform(), entry->position, entry->rotation, entry->scale);
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position.Set(entry->position.x, entry->position.y);
+        def.angle = entry->rotation * kDeg2Rad;
+        entry->body = b2_->CreateBody(&def);
+        addSlot(*entry);
+    }
+    return *entry;
+}
+
+void Physics2D::releaseGroundSlot(BodySlot& slot) {
+    if (slot.rigidbody || !slot.colliders.empty()) return;
+    auto it = ground_.find(slot.object);
+    if (it == ground_.end() || it->second.get() != &slot) return;
+    removeSlot(slot);
+    if (slot.body) b2_->DestroyBody(slot.body);
+    ground_.erase(it);
+}
+
+b2Body* Physics2D::worldAnchor() {
+    if (!worldAnchor_) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        worldAnchor_ = b2_->CreateBody(&def);
+    }
+    return worldAnchor_;
+}
+
+void Physics2D::detachColliders(BodySlot& slot) {
+    auto colliders = slot.colliders;
+    for (auto* c : colliders) {
+        c->detachFromSlot();
+        markDirty(*c);
+    }
+}
+
+// --- sync -----------------------------------------------------------------------------------
+
+void Physics2D::syncSlot(BodySlot& slot) {
+    Vector2 pos, scale;
+    float rot;
+    readPose(slot.object->transform(), pos, rot, scale);
+    if (!(pos.x == slot.position.x && pos.y == slot.position.y && rot == slot.rotation)) {
+        slot.position = pos;
+        slot.rotation = rot;
+        if (slot.body) slot.body->SetTransform(b2Vec2(pos.x, pos.y), rot * kDeg2Rad);
+    }
+    if (!(scale.x == slot.scale.x && scale.y == slot.scale.y)) {
+        slot.scale = scale;
+        for (auto* c : slot.colliders) markDirty(*c);
+    }
+}
+
+void Physics2D::syncTransforms() {
+    while (!movedSlots_.empty()) {
+        auto moved = std::move(movedSlots_);
+        movedSlots_.clear();
+        for (auto* s : moved) s->moved = false;
+        for (auto* s : moved) syncSlot(*s);
+    }
+    for (auto* c : childColliders_) {
+        if (c->dirty || !c->slot_) continue;
+        Vector2 rp, rs;
+        float rr;
+        relativePose(c->transform(), *c->slot_, rp, rr, rs);
+        if (!(rp.x == c->relPosition.x && rp.y == c->relPosition.y && rr == c->relRotation &&
+              rs.x == c->relScale.x && rs.y == c->relScale.y))
+            markDirty(*c);
+    }
+    // Rebuilding may create ground slots and queue more colliders (a new body takes its
+    // descendants' colliders), so drain until nothing is pending.
+    while (!dirtyColliders_.empty()) {
+        auto batch = std::move(dirtyColliders_);
+        dirtyColliders_.clear();
+        for (auto* c : batch) c->dirty = false;
+        for (auto* c : batch) {
+            if (c->registryIndex < 0) continue;
+            c->rebuild();
+        }
+    }
+    for (auto* rb : rigidbodies_) {
+        if (rb->slot_.massDirty) rb->applyMass();
+    }
+    while (!dirtyJoints_.empty()) {
+        auto batch = std::move(dirtyJoints_);
+        dirtyJoints_.clear();
+        for (auto* j : batch) j->dirty = false;
+        for (auto* j : batch) {
+            if (j->registryIndex < 0) continue;
+            j->rebuild();
+        }
+    }
+}
+
+void Physics2D::writeBack() {
+    for (auto* rb : rigidbodies_) {
+        BodySlot& slot = rb->slot_;
+        b2Body* body = slot.body;
+        if (!body || body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+        b2Vec2 p = body->GetPosition();
+        float deg = body->GetAngle() * kRad2Deg;
+        Transform& t = slot.object->transform();
+        Vector3 old = t.position();
+        if (old.x != p.x || old.y != p.y) t.setPosition(Vector3(p.x, p.y, old.z));
+        if (!body->IsFixedRotation() || body->GetAngularVelocity() != 0) {
+            if (std::fabs(deltaAngle(t.rotation(), deg)) > 1e-6f) t.setRotation(deg);
+        }
+        // What the transform reports now is what the next poll compares against, so the
+        // round trip through the hierarchy never reads as a move by the game.
+        Vector2 scale;
+        readPose(t, slot.position, slot.rotation, scale);
+    }
+}
+
+// --- step and contacts ----------------------------------------------------------------------
+
+void Physics2D::step(float dt) {
+    if (!(dt > 0)) return;
+    syncTransforms();
+    b2_->Step(dt, kVelocityIterations, kPositionIterations);
+    ++stepCount_;
+    writeBack();
+    deliver();
+}
+
+void Physics2D::beginContact(b2Fixture* fa, b2Fixture* fb) {
+    Collider2D* a = colliderOf(fa);
+    Collider2D* b = colliderOf(fb);
+    if (!a || !b || a == b) return;
+    auto key = pairKey(a, b);
+    if (touching_[key]++ > 0) return;
+    // The collider made first hears first, whatever order Box2D found the pair in.
+    if (b->serial() < a->serial()) std::swap(a, b);
+    events_.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b), fa->IsSensor() || fb->IsSensor()});
+}
+
+void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb) {
+    Collider2D* a = colliderOf(fa);
+    Collider2D* b = colliderOf(fb);
+    if (!a || !b || a == b) return;
+    auto key = pairKey(a, b);
+    auto it = touching_.find(key);
+    if (it == touching_.end()) return;
+    if (--it->second <= 0) touching_.erase(it);
+}
+
+void Physics2D::fixtureGone(b2Fixture* f) {
+    if (Collider2D* c = colliderOf(f)) c->forgetFixture(f);
+}
+
+void Physics2D::jointGone(b2Joint* j) {
+    if (auto* sj = reinterpret_cast<SpringJoint2D*>(j->GetUserData().pointer)) sj->forgetJoint();
+}
+
+void Physics2D::deliver() {
+    if (events_.empty() || delivering_) return;
+    delivering_ = true;
+    auto events = std::move(events_);
+    events_.clear();
+    for (auto& e : events) {
+        Collider2D* a = e.a.get();
+        Collider2D* b = e.b.get();
+        // A collider switched off by an earlier hook of this batch reports nothing more.
+        if (!a || !b || !isLive(*a) || !isLive(*b)) continue;
+        deliverTo(*a, *b, e.trigger);
+        a = e.a.get();
+        b = e.b.get();
+        if (!a || !b) continue;
+        deliverTo(*b, *a, e.trigger);
+    }
+    delivering_ = false;
+}
+
+void Physics2D::deliverTo(Collider2D& self, Collider2D& other, bool trigger) {
+    Ref<Collider2D> selfRef(&self), otherRef(&other);
+    // The receivers are fixed before the first call, so a hook that adds or removes components
+    // or reparents objects cannot make the walk skip or repeat one.
+    std::vector<Ref<Behaviour>> receivers;
+    GameObject* bodyObject = self.slot() ? self.slot()->object : &self.gameObject();
+    for (Transform* t = &self.transform(); t; t = t->parent()) {
+        for (Behaviour* b : t->gameObject().getComponents<Behaviour>()) receivers.emplace_back(b);
+        if (&t->gameObject() == bodyObject) break;
+    }
+    for (auto& r : receivers) {
+        Behaviour* b = r.get();
+        Collider2D* o = otherRef.get();
+        if (!o || !selfRef) return;
+        if (!b || !isLive(*b)) continue;
+        if (trigger)
+            b->onTriggerEnter(*o);
+        else
+            b->onCollisionEnter(*o);
+    }
+}
+
+// --- queries --------------------------------------------------------------------------------
+
+std::vector<Collider2D*> Physics2D::overlapCircleAll(Vector2 center, float radius, uint16_t maskBits) {
+    std::vector<Collider2D*> found;
+    if (!(radius >= 0) || !std::isfinite(center.x) || !std::isfinite(center.y)) {
+        log::warning("Physics2D.overlapCircleAll: bad circle (" + std::to_string(center.x) + ", " +
+                     std::to_string(center.y) + ") radius " + std::to_string(radius));
+        return found;
+    }
+    syncTransforms();
+    b2CircleShape circle;
+    circle.m_p.Set(center.x, center.y);
+    circle.m_radius = radius;
+    b2Transform identity;
+    identity.SetIdentity();
+
+    struct Query : b2QueryCallback {
+        bool ReportFixture(b2Fixture* f) override {
+            if ((f->GetFilterData().categoryBits & mask) == 0) return true;
+            Collider2D* c = colliderOf(f);
+            if (!c) return true;
+            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+                if (b2TestOverlap(&circle, 0, f->GetShape(), i, *identity, f->GetBody()->GetTransform())) {
+                    if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+                    break;
+                }
+            }
+            return true;
+        }
+        b2CircleShape circle;
+        const b2Transform* identity = nullptr;
+        std::vector<Collider2D*>* out = nullptr;
+        uint16_t mask = 0xFFFF;
+    } query;
+    query.circle = circle;
+    query.identity = &identity;
+    query.out = &found;
+    query.mask = maskBits;
+    b2AABB box;
+    box.lowerBound.Set(center.x - radius, center.y - radius);
+    box.upperBound.Set(center.x + radius, center.y + radius);
+    b2_->QueryAABB(&query, box);
+    std::sort(found.begin(), found.end(),
+              [](const Collider2D* x, const Collider2D* y) { return x->serial() < y->serial(); });
+    return found;
+}
+
+}  // namespace engine
