@@ -1,4 +1,8 @@
 // Contact notifications: when they come, to whom, how often, filtering, and destruction inside them.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+
 #include "PhysicsFixture.h"
 
 using namespace physics_test;
@@ -215,7 +219,9 @@ TEST_F(PhysicsTest, DestroyingInsideAHookIsSafe) {
         Ref<GameObject> carRef = &c, coinRef = &coin;
         Ref<ContactLog> coinLogRef = &coinLog;
         for (int i = 0; i < 60; ++i) w.step(kFrame);
-        if (coinRef) EXPECT_EQ(killer.calls, 1) << k.what;
+        if (coinRef) {
+            EXPECT_EQ(killer.calls, 1) << k.what;
+        }
         if (k.other) {
             EXPECT_FALSE(carRef) << k.what;
             if (!k.now) {
