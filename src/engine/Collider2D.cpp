@@ -186,7 +186,10 @@ void Collider2D::setFriction(float friction) {
     changed();
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const { return slot_ ? slot_->rigidbody : nullptr; }
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    if (slot_) return slot_->rigidbody;
+    return attached() ? gameObject().getComponentInParent<Rigidbody2D>() : nullptr;  // not built yet
+}
 
 void Collider2D::onCreate() { changed(); }
 void Collider2D::onEnable() { changed(); }

@@ -131,12 +131,14 @@ void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
         log::warning("Rigidbody2D on '" + gameObject().name() + "': angular velocity is not a finite number; kept as it was");
         return;
     }
-    angularVelocity_ = degreesPerSecond;
-    if (slot_.body) slot_.body->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
+    // Box2D would still turn a fixed-rotation body by a velocity set on it.
+    angularVelocity_ = fixedRotation_ ? 0 : degreesPerSecond;
+    if (slot_.body) slot_.body->SetAngularVelocity(angularVelocity_ * kDeg2Rad);
 }
 
 void Rigidbody2D::setFixedRotation(bool fixed) {
     fixedRotation_ = fixed;
+    if (fixed) angularVelocity_ = 0;
     if (slot_.body) slot_.body->SetFixedRotation(fixed);
 }
 

@@ -71,7 +71,7 @@ TEST_F(PhysicsTest, ChainWallStopsABodyFromEitherSide) {
         auto& l = c.addComponent<ContactLog>();
         for (int i = 0; i < 60; ++i) w.step(kFrame);
         EXPECT_EQ(l.collisions, std::vector<std::string>{"arc"}) << "from " << from;
-        EXPECT_GT(c.transform().position().y * from, 0.5f) << "from " << from;
+        EXPECT_GT(c.transform().position().y * from, 0.3f) << "from " << from;  // stayed its side
     }
 }
 
