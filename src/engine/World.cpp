@@ -240,8 +240,9 @@ void World::hierarchyActivationChanged(GameObject& root) {
     std::vector<Ref<GameObject>> on(turnedOn.begin(), turnedOn.end());
     for (auto& r : off) {
         GameObject* o = r.get();
-        if (!o) continue;
+        if (!o || o->activeInHierarchy_) continue;  // a hook before may have moved it back into the light
         for (Behaviour* b : behavioursOf(*o)) {
+            if (o->activeInHierarchy_) break;
             // A deactivated object's routines end, as its hooks do.
             routines_.stopAll(*b);
             disableBehaviour(*b);
@@ -476,7 +477,8 @@ void World::loadScene(std::string_view name) {
         log::error("Scene '" + std::string(name) + "' is not registered; nothing was loaded");
         return;
     }
-    if (inFrame_) {
+    // Inside a frame, or asked for by a hook of a load in progress: at the end of the frame.
+    if (inFrame_ || loading_) {
         pendingLoad_ = std::string(name);
         hasPendingLoad_ = true;
         return;
@@ -513,6 +515,7 @@ void World::doLoadScene(const std::string& name) {
     auto it = builders_.find(name);
     if (it == builders_.end()) return;
     SceneBuilder build = it->second;  // a builder may register scenes
+    loading_ = true;
     unloadActive();
     scenes_.push_back(std::unique_ptr<Scene>(new Scene(name, false)));
     active_ = scenes_.back().get();
@@ -527,6 +530,7 @@ void World::doLoadScene(const std::string& name) {
     }
     sceneLoaded.invoke(name);
     runPendingStarts();
+    loading_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -207,6 +207,7 @@ private:
     std::vector<AsyncLoad*> pendingAsync_;
     std::string pendingLoad_;
     bool hasPendingLoad_ = false;
+    bool loading_ = false;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order, holes for destroyed
     size_t objectHoles_ = 0;

@@ -1,6 +1,7 @@
 // Hook order of scene loads, run-time instantiation, activation and destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,73 @@ TEST_F(LifecycleTest, UnknownSceneLogsAndChangesNothing) {
     EXPECT_EQ(world.activeSceneName(), "A");
     EXPECT_TRUE(cap.contains("Scene 'Nope' is not registered; nothing was loaded"));
     EXPECT_TRUE(world.loadSceneAsync("Nope").isDone());
+}
+
+TEST_F(LifecycleTest, ObjectsBuiltInASceneStartHookStartBeforeTheFirstFrame) {
+    World world;
+    struct Builder : Behaviour {
+        void onStart() override {
+            if (g_log) g_log->push_back("build");
+            for (const char* n : {"p1", "p2"})
+                World::current().instantiate([n](GameObject& o) { o.addComponent<Recorder>(n); });
+        }
+    };
+    world.registerScene("Main", [](World& w) { w.createObject("way").addComponent<Builder>(); });
+    world.loadScene("Main");
+    EXPECT_EQ(take(), (std::vector<std::string>{"build", "p1:create", "p1:enable", "p2:create", "p2:enable",
+                                                "p1:start", "p2:start"}));
+    HeadlessDriver(world).runFrame();
+    EXPECT_EQ(take(), (std::vector<std::string>{"p1:update", "p2:update", "p1:late", "p2:late"}));
+}
+
+TEST_F(LifecycleTest, HooksThatChangeTheTreeWhileItIsWalkedLeaveItConsistent) {
+    World world;
+    struct Meddler : Behaviour {
+        Ref<GameObject> victim, mover;
+        Transform* newParent = nullptr;
+        void onDisable() override {
+            if (auto* v = victim.get()) World::current().destroyImmediate(*v);
+            if (auto* m = mover.get()) m->transform().setParent(newParent);
+        }
+    };
+    auto& root = world.createObject("root");
+    auto& a = world.createObject("a", &root.transform());
+    auto& b = world.createObject("b", &root.transform());
+    b.addComponent<Recorder>("b");
+    auto& c = world.createObject("c", &root.transform());
+    c.addComponent<Recorder>("c");
+    auto& elsewhere = world.createObject("elsewhere");
+    auto& m = a.addComponent<Meddler>();
+    m.victim = &b;
+    m.mover = &c;
+    m.newParent = &elsewhere.transform();
+    take();
+
+    root.setActive(false);
+    EXPECT_EQ(root.transform().childCount(), 1);
+    EXPECT_EQ(elsewhere.transform().childCount(), 1);
+    EXPECT_TRUE(c.activeInHierarchy());  // moved out from under the inactive root
+    root.setActive(true);
+    HeadlessDriver(world).runFrame();
+    EXPECT_TRUE(world.find("a"));
+    EXPECT_FALSE(world.find("b"));
+    auto trace = take();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "b:destroy"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "c:update"), 1);
+}
+
+TEST_F(LifecycleTest, EndOfTheWorldDestroysEveryObjectWithItsHooks) {
+    {
+        World world;
+        world.createObject("a").addComponent<Recorder>("a");
+        auto& keep = world.createObject("keep");
+        keep.addComponent<Recorder>("keep");
+        world.dontDestroyOnLoad(keep);
+        take();
+    }
+    auto trace = take();
+    std::sort(trace.begin(), trace.end());
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:destroy", "a:disable", "keep:destroy", "keep:disable"}));
 }
 
 }  // namespace
