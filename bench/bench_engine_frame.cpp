@@ -1,7 +1,9 @@
-// One engine frame with 2,000 objects each carrying one per-frame behaviour and 200 running
-// routines (half waiting on frames, half on game time). Goal: under 100 µs per frame.
+// One engine frame with 2,000 objects each carrying one per-frame behaviour, 200 running routines
+// (half waiting on frames, half on game time) and 200 running tweens (endless moves and value
+// tweens). Goal: under 100 µs per frame.
 #include <benchmark/benchmark.h>
 
+#include "engine/Tween.h"
 #include "engine/World.h"
 
 namespace {
@@ -40,10 +42,20 @@ void BM_EngineFrame(benchmark::State& state) {
         auto& t = world.createObject("ticker").addComponent<Ticker>();
         t.startRoutine(i % 2 ? everyFrame(t.ticks) : everyTenthSecond(t.ticks));
     }
+    float sink = 0;
+    for (int i = 0; i < 200; ++i) {
+        auto& o = world.createObject("tweened");
+        if (i % 2)
+            engine::tweens().move(o.transform(), {static_cast<float>(i), 5, 0}, 1.5f).loops(-1, engine::LoopType::PingPong);
+        else
+            engine::tweens().value(o, 0.0f, 1.0f, 2.0f, [&sink](float v) { sink += v; }).loops(-1);
+    }
     world.step(1.0f / 60);  // starts
     for (auto _ : state) world.step(1.0f / 60);
     state.counters["objects"] = static_cast<double>(world.objectCount());
     state.counters["routines"] = static_cast<double>(world.routines().count());
+    state.counters["tweens"] = static_cast<double>(engine::tweens().activeCount());
+    benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
