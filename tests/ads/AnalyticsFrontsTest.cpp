@@ -155,3 +155,17 @@ TEST_F(AnalyticsFrontsTest, LogFileSettingOffWritesNoFile) {
     EXPECT_EQ(engine::Analytics::get().names(MyCloudAnalytics::kFront), Names{"game_start"});
     EXPECT_FALSE(std::filesystem::exists(data.file("events.jsonl")));
 }
+
+TEST_F(AnalyticsFrontsTest, UnusableDataFolderWarnsOnceAndKeepsRecording) {
+    const std::string notAFolder = data.file("plain-file");
+    std::ofstream(notAFolder) << "x";
+    engine::Settings::get().set("data.folder", notAFolder);
+    MyCloudAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_START);
+    MyCloudAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_FAILED);
+    engine::Settings::get().set("data.folder", data.path().string());
+    EXPECT_EQ(engine::Analytics::get().names(MyCloudAnalytics::kFront), (Names{"game_start", "game_failed"}));
+    size_t warnings = 0;
+    for (const auto& l : log.lines())
+        if (l.level == engine::LogLevel::Warning && l.text.find("analytics") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1u);
+}

@@ -227,3 +227,12 @@ TEST_F(MyMoneyTest, AccountSettingsAreReadAndNeverLogged) {
         for (const char* secret : {"9876543", "secret-app", "secret-inter", "secret-reward"})
             EXPECT_EQ(t.find(secret), std::string::npos) << t;
 }
+
+TEST_F(MyMoneyTest, ACopyInALaterSceneSetsNothingUp) {
+    start(true, false, false);
+    sim().clearCalls();
+    world.createObject("MyMoney copy").addComponent<MyMoney>();
+    seconds(1);
+    EXPECT_TRUE(sim().calls().empty());
+    EXPECT_EQ(world.findObjectsOfType<MyMoney>().size(), 1u);
+}
