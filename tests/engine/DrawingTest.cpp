@@ -1,0 +1,105 @@
+// Drawing components with headless behaviour: the camera's projection, line points, particles.
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/LineRenderer.h"
+#include "engine/Log.h"
+#include "engine/ParticleEmitter.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+
+using namespace engine;
+
+namespace {
+
+struct DrawingFixture : ::testing::Test {
+    World world;
+    HeadlessDriver driver{world, 0.125f};
+};
+
+using DrawingTest = DrawingFixture;
+
+TEST_F(DrawingTest, CameraStandsAtMinusTenAndProjectsBothWays) {
+    GameObject& camObj = world.createObject("Main Camera");
+    camObj.setTag("MainCamera");
+    camObj.transform().setPosition({3, 4, 0});
+    auto& cam = camObj.addComponent<Camera>();
+    EXPECT_EQ(camObj.transform().position(), (Vector3{3, 4, -10}));
+    EXPECT_EQ(Camera::main(), &cam);
+
+    const Vector2 screen{540, 960};  // aspect 0.5625: half width 2.8125 at size 5
+    struct Case {
+        Vector3 world, screen;
+    };
+    const Case cases[] = {{{3, 4, 0}, {270, 480, 10}}, {{3 + 2.8125f, 9, 0}, {540, 960, 10}}, {{3 - 2.8125f, -1, 5}, {0, 0, 15}}};
+    for (const Case& c : cases) {
+        Vector3 s = cam.worldToScreenPoint(c.world, screen);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-3);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-3);
+        EXPECT_NEAR(s.z, c.screen.z, 1e-4);
+        Vector3 w = cam.screenToWorldPoint(c.screen, screen);
+        EXPECT_NEAR(Vector3::distance(w, c.world), 0, 1e-4);
+    }
+    // A turned camera (a crash shake) turns the view.
+    camObj.transform().setRotation(90);
+    // Its right now points up the world, so a point 2 above it shows 2 to the right.
+    Vector3 s = cam.worldToScreenPoint({3, 4 + 2, 0}, screen);
+    EXPECT_NEAR(s.x, 270 + 2 / 2.8125f * 270, 1e-2);
+    EXPECT_NEAR(s.y, 480, 1e-2);
+}
+
+TEST_F(DrawingTest, LinePointsGrowAndRefuseBadIndices) {
+    auto& line = world.createObject("rim").addComponent<LineRenderer>();
+    line.setPositionCount(0);
+    line.addPosition({1, 2, 0});
+    line.setPositionCount(3);
+    line.setPosition(2, {5, 5, -1});
+    EXPECT_EQ(line.positionCount(), 3);
+    EXPECT_EQ(line.position(0), (Vector3{1, 2, 0}));
+    EXPECT_EQ(line.position(1), (Vector3{0, 0, 0}));
+    EXPECT_EQ(line.position(2), (Vector3{5, 5, -1}));
+    LogCapture logs;
+    line.setPosition(3, {9, 9, 9});
+    line.setPositionCount(-1);
+    EXPECT_EQ(line.positionCount(), 3);
+    EXPECT_EQ(logs.lines().size(), 2u);
+}
+
+TEST_F(DrawingTest, ParticlesEmitAtTheirRateAndDieAfterTheirLifetime) {
+    GameObject& o = world.createObject("smoke");
+    auto& em = o.addComponent<ParticleEmitter>();  // plays on awake
+    em.emissionRate = 8;
+    em.startLifetime = 0.5f;
+    em.startSize = {0.1f, 0.3f};
+    EXPECT_TRUE(em.isPlaying());
+    driver.runFrames(8);  // 1 s: 8 emitted, those of the last 0.5 s alive
+    EXPECT_EQ(em.particleCount(), 4);
+    EXPECT_GE(em.lastStartSize(), 0.1f);
+    EXPECT_LE(em.lastStartSize(), 0.3f);
+    em.stop();
+    EXPECT_FALSE(em.isPlaying());
+    driver.runFrames(4);
+    EXPECT_EQ(em.particleCount(), 0);
+    // A one-shot emitter stops after its duration once its particles are gone.
+    em.looping = false;
+    em.duration = 0.25f;
+    em.play();
+    driver.runFrames(2);
+    EXPECT_EQ(em.particleCount(), 2);
+    driver.runFrames(4);
+    EXPECT_EQ(em.particleCount(), 0);
+    driver.runFrame();
+    EXPECT_FALSE(em.isPlaying());
+}
+
+TEST(SpriteRendererTest, SimpleModeKeepsTheSpritesSizeOthersHonourTheSetSize) {
+    SpriteRenderer sr;
+    sr.sprite = Sprite("sling", {0.5f, 2});
+    sr.size = {1, 6};
+    EXPECT_EQ(sr.drawnSize(), (Vector2{0.5f, 2}));
+    sr.drawMode = SpriteDrawMode::Sliced;
+    EXPECT_EQ(sr.drawnSize(), (Vector2{1, 6}));
+}
+
+}  // namespace

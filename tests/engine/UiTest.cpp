@@ -1,0 +1,238 @@
+// User interface: canvas scaling, layout rectangles, the raycast under a screen point, clicks from
+// the pointer, toggles, scroll views and image fill.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
+#include "engine/ScrollView.h"
+#include "engine/TextLabel.h"
+#include "engine/Toggle.h"
+#include "engine/UiRaycast.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+struct UiFixture : ::testing::Test {
+    UiFixture() { Screen::setSize(540, 960); }  // half the reference size: canvas scale 0.5
+    World world;
+    HeadlessDriver driver{world, 1.0f / 60};
+    GameObject& canvasObj = makeCanvas("canvas", 0);
+    const Vector2 centre{270, 480};
+
+    GameObject& makeCanvas(const char* name, int order) {
+        GameObject& o = world.createObject(name);
+        o.addComponent<RectTransform>();
+        o.addComponent<Canvas>().sortingOrder = order;
+        return o;
+    }
+    // A widget with an image, `size` and `pos` in canvas units, anchored at its parent's centre.
+    GameObject& widget(GameObject& parent, const char* name, Vector2 size, Vector2 pos = {}) {
+        GameObject& o = world.createObject(name, &parent.transform());
+        auto& r = o.addComponent<RectTransform>();
+        r.sizeDelta = size;
+        r.setAnchoredPosition(pos);
+        o.addComponent<Image>();
+        return o;
+    }
+    static Graphic* graphicOf(GameObject& o) { return o.getComponent<Graphic>(); }
+    void click(Vector2 at) {
+        driver.pointer().press(at);
+        driver.runFrame();
+        driver.pointer().release();
+        driver.runFrame();
+    }
+};
+
+using UiTest = UiFixture;
+
+TEST(CanvasTest, ScaleFactorMixesWidthAndHeightInLogSpace) {
+    Canvas c;  // the reference is 1080 x 1920
+    struct Case {
+        float match;
+        Vector2 screen;
+        float want;
+    };
+    const Case cases[] = {{0, {540, 960}, 0.5f}, {1, {540, 960}, 0.5f}, {0, {1080, 1080}, 1.0f},
+                          {1, {1080, 1080}, 0.5625f}, {0.5f, {1080, 1080}, 0.75f}};
+    for (const Case& k : cases) {
+        c.matchWidthOrHeight = k.match;
+        EXPECT_NEAR(c.scaleFactor(k.screen), k.want, 1e-5) << k.match << " on " << k.screen.x << "x" << k.screen.y;
+    }
+}
+
+TEST_F(UiTest, LayoutIsInCanvasUnitsAndLandsOnScreenPixels) {
+    auto* canvasRect = canvasObj.getComponent<RectTransform>();
+    EXPECT_EQ(canvasRect->size(), (Vector2{1080, 1920}));
+    GameObject& w = widget(canvasObj, "w", {200, 100}, {100, -200});
+    auto* r = w.getComponent<RectTransform>();
+    EXPECT_EQ(r->anchoredPosition(), (Vector2{100, -200}));
+    Rect s = r->screenRect();
+    EXPECT_NEAR(s.xMin(), 270 + 50 - 50, 1e-3);
+    EXPECT_NEAR(s.yMin(), 480 - 100 - 25, 1e-3);
+    EXPECT_NEAR(s.width, 100, 1e-3);
+    EXPECT_NEAR(s.height, 50, 1e-3);
+    // Stretched anchors take the parent's size plus sizeDelta.
+    GameObject& full = world.createObject("full", &canvasObj.transform());
+    auto& fr = full.addComponent<RectTransform>();
+    fr.anchorMin = {0, 0};
+    fr.anchorMax = {1, 1};
+    fr.sizeDelta = {-80, 0};
+    EXPECT_EQ(fr.size(), (Vector2{1000, 1920}));
+    // A top-left anchor measures from that corner.
+    GameObject& corner = world.createObject("corner", &canvasObj.transform());
+    auto& cr = corner.addComponent<RectTransform>();
+    cr.anchorMin = cr.anchorMax = {0, 1};
+    cr.setAnchoredPosition({40, -40});
+    EXPECT_NEAR(cr.screenRect().center().x, 20, 1e-3);
+    EXPECT_NEAR(cr.screenRect().center().y, 960 - 20, 1e-3);
+}
+
+TEST_F(UiTest, RaycastReturnsFrontFirstAndSkipsWhatCannotBeHit) {
+    GameObject& back = widget(canvasObj, "back", {800, 800});
+    GameObject& front = widget(canvasObj, "front", {400, 200});
+    GameObject& badge = widget(front, "badge", {100, 100});
+    auto names = [&](Vector2 p) {
+        std::vector<std::string> out;
+        for (Graphic* g : raycastAll(p)) out.push_back(g->gameObject().name());
+        return out;
+    };
+    EXPECT_EQ(names(centre), (std::vector<std::string>{"badge", "front", "back"}));
+    EXPECT_EQ(names({270 + 150, 480}), (std::vector<std::string>{"back"}));  // beyond front's 100 px half width
+    EXPECT_TRUE(names({5, 5}).empty());
+
+    front.setActive(false);  // takes its child with it
+    EXPECT_EQ(names(centre), (std::vector<std::string>{"back"}));
+    front.setActive(true);
+    graphicOf(front)->raycastTarget = false;
+    graphicOf(badge)->setEnabled(false);
+    EXPECT_EQ(names(centre), (std::vector<std::string>{"back"}));
+
+    // A canvas of a higher order lies over this one; a label is a graphic too.
+    GameObject& top = makeCanvas("top", 5);
+    GameObject& note = world.createObject("note", &top.transform());
+    note.addComponent<RectTransform>().sizeDelta = {50, 50};
+    note.addComponent<TextLabel>().text = "!";
+    EXPECT_EQ(names(centre), (std::vector<std::string>{"note", "back"}));
+    // Scaled to nothing (before an appearance tween), nothing is hit.
+    back.transform().setLocalScale({0, 0, 0});
+    EXPECT_EQ(names(centre), (std::vector<std::string>{"note"}));
+    EXPECT_TRUE(isPointerOverUi(centre));
+}
+
+TEST_F(UiTest, ButtonClicksOnPressAndReleaseOverIt) {
+    GameObject& b = widget(canvasObj, "play", {200, 200});
+    auto& button = b.addComponent<Button>();
+    int clicks = 0;
+    button.onClick += [&] { ++clicks; };
+
+    click(centre);
+    EXPECT_EQ(clicks, 1);
+
+    // Pressed on it, released elsewhere: no click.
+    driver.pointer().press(centre);
+    driver.runFrame();
+    driver.pointer().releaseAt(Time::frameCount(), {10, 10});
+    driver.runFrame();
+    EXPECT_EQ(clicks, 1);
+
+    // A press on its picture's child still reaches it (the nearest button above the hit).
+    widget(b, "icon", {50, 50});
+    click(centre);
+    EXPECT_EQ(clicks, 2);
+
+    button.interactable = false;
+    click(centre);
+    EXPECT_EQ(clicks, 2);
+    button.interactable = true;
+    b.setActive(false);
+    click(centre);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiTest, ToggleFlipsOnClickAndReportsEveryChange) {
+    GameObject& o = widget(canvasObj, "sound", {200, 200});
+    auto& toggle = o.addComponent<Toggle>();
+    std::vector<bool> seen;
+    toggle.onValueChanged += [&](bool on) { seen.push_back(on); };
+    click(centre);
+    EXPECT_FALSE(toggle.isOn());
+    toggle.setIsOn(true);
+    toggle.setIsOn(true);  // no change, no report
+    toggle.setIsOnWithoutNotify(false);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+TEST_F(UiTest, ScrollViewDragMovesContentCancelsClicksAndReportsPosition) {
+    GameObject& view = widget(canvasObj, "list", {400, 400});
+    auto& sv = view.addComponent<ScrollView>();
+    sv.horizontal = false;
+    GameObject& content = world.createObject("content", &view.transform());
+    auto& cr = content.addComponent<RectTransform>();
+    cr.anchorMin = cr.anchorMax = cr.pivot = {0.5f, 1};
+    cr.sizeDelta = {400, 1200};
+    cr.setAnchoredPosition({0, 0});
+    sv.content = &cr;
+    GameObject& item = widget(content, "item", {400, 200}, {0, 500});  // at the content's top
+    int clicks = 0, begins = 0;
+    std::vector<Vector2> changes;
+    item.addComponent<Button>().onClick += [&] { ++clicks; };
+    sv.onBeginDrag += [&] { ++begins; };
+    sv.onValueChanged += [&](Vector2 p) { changes.push_back(p); };
+    driver.runFrame();  // starts: the first position is not a change
+    EXPECT_EQ(sv.normalizedPosition(), (Vector2{0, 1}));
+    EXPECT_TRUE(changes.empty());
+
+    // The item's top half shows at the view's top edge; dragging up by 40 px scrolls 80 units.
+    Vector2 onItem{270, 480 + 75};
+    driver.pointer().press(onItem);
+    driver.runFrame();
+    driver.pointer().moveTo(onItem + Vector2{0, 40});
+    driver.runFrame();
+    driver.pointer().release();
+    driver.runFrame();
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_NEAR(cr.anchoredPosition().y, 80, 1e-3);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_NEAR(changes[0].y, 1 - 80.0f / 800, 1e-4);
+
+    // From code: moving the content is reported in the late step; the ends clamp.
+    sv.setNormalizedPosition({0, -3});
+    EXPECT_NEAR(cr.anchoredPosition().y, 800, 1e-3);
+    driver.runFrame();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_NEAR(changes[1].y, 0, 1e-5);
+
+    // Content outside the viewport is not hit: the item now lies above the view, at y 880..980.
+    EXPECT_TRUE(raycastAll({270, 900}).empty());
+    sv.clipContent = false;
+    EXPECT_EQ(raycastAll({270, 900}).size(), 1u);
+}
+
+TEST_F(UiTest, ImageFillAmountClamps) {
+    auto& img = *widget(canvasObj, "bar", {300, 20}).getComponent<Image>();
+    struct Case {
+        float in, want;
+    };
+    for (Case c : {Case{-0.5f, 0}, Case{0.3f, 0.3f}, Case{1.7f, 1}, Case{1, 1}, Case{0, 0}}) {
+        img.setFillAmount(c.in);
+        EXPECT_FLOAT_EQ(img.fillAmount(), c.want) << c.in;
+    }
+    LogCapture logs;
+    img.setFillAmount(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(img.fillAmount(), 0);
+    EXPECT_EQ(logs.lines().size(), 1u);
+}
+
+}  // namespace
