@@ -103,6 +103,8 @@ TEST(PlatformSimulation, OverlayIsToldAndCloseButtonEndsWithoutReward) {
     frames(sim, 1);
     EXPECT_EQ(overlay.seen, (std::vector<std::string>{"shown AdNetworkB rewardedVideo 5"}));
     frames(sim, 60);
+    ASSERT_EQ(sim.stage().onScreen().size(), 1u);
+    EXPECT_NEAR(sim.stage().onScreen()[0].secondsLeft, 4.0, 0.02);
     sim.stage().closeNow();
     EXPECT_TRUE(results.empty()) << "the close button's outcome comes from the frame loop";
     frames(sim, 1);

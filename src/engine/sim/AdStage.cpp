@@ -20,8 +20,14 @@ std::string_view kindName(SimAdKind kind) {
 void AdStage::present(SimAdNetwork network, SimAdKind kind, double seconds, std::function<void(bool)> ended) {
     const uint64_t id = next_++;
     const auto end = schedule_.after(seconds, [this, id] { this->end(id, false); });
-    shown_.push_back({id, network, kind, end, false, std::move(ended)});
+    shown_.push_back({id, network, kind, end, schedule_.now() + seconds, false, std::move(ended)});
     if (observer_) observer_->onAdShown(network, kind, static_cast<float>(seconds));
+}
+
+std::vector<AdStage::OnScreen> AdStage::onScreen() const {
+    std::vector<OnScreen> out;
+    for (const auto& s : shown_) out.push_back({s.network, s.kind, std::max(0.0, s.endsAt - schedule_.now())});
+    return out;
 }
 
 void AdStage::closeNow() {

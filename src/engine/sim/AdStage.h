@@ -38,6 +38,14 @@ public:
     void closeNow();
 
     size_t shownCount() const { return shown_.size(); }
+
+    // What is on screen, oldest first, with the seconds left on each countdown.
+    struct OnScreen {
+        SimAdNetwork network;
+        SimAdKind kind;
+        double secondsLeft;
+    };
+    std::vector<OnScreen> onScreen() const;
     void setObserver(AdOverlayObserver* observer) { observer_ = observer; }
 
 private:
@@ -46,6 +54,7 @@ private:
         SimAdNetwork network;
         SimAdKind kind;
         SimSchedule::Id end;
+        double endsAt;
         bool closing = false;
         std::function<void(bool)> ended;
     };
