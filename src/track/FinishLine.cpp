@@ -1,0 +1,14 @@
+#include "track/FinishLine.h"
+
+#include "engine/Collider2D.h"
+#include "engine/GameObject.h"
+#include "track/TrackSeams.h"
+
+void FinishLine::onTriggerEnter(engine::Collider2D& other) {
+    if (!other.gameObject().compareTag("Player")) return;
+    auto& seams = TrackSeams::get();
+    if (seams.finishedLevel)
+        seams.finishedLevel();
+    else if (seams.endTutorial)
+        seams.endTutorial();
+}

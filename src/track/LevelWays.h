@@ -1,0 +1,12 @@
+// The level marker on the road root: where the stars lie and how long the level's song runs.
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+
+class LevelWays : public engine::Component {
+public:
+    std::vector<float> starsPos;  // music distance of each star, in star-token order
+    float totalTimeLine = 0;      // song time of the last beat used
+    std::vector<float> checkPoint;  // not used
+};

@@ -1,0 +1,57 @@
+#include "track/MusicDataSO.h"
+
+#include "engine/Resources.h"
+#include "track/AssetJson.h"
+
+namespace {
+std::shared_ptr<MusicDataSO>& sharedSlot() {
+    static std::shared_ptr<MusicDataSO> slot;
+    return slot;
+}
+}  // namespace
+
+std::shared_ptr<MusicDataSO> MusicDataSO::shared() {
+    auto& slot = sharedSlot();
+    if (!slot) {
+        auto json = engine::resources::loadJson("MusicData");
+        if (!json) return nullptr;
+        slot = std::make_shared<MusicDataSO>(fromJson(*json, "MusicData.json"));
+    }
+    return slot;
+}
+
+void MusicDataSO::resetShared() { sharedSlot().reset(); }
+
+void MusicDataSO::setShared(std::shared_ptr<MusicDataSO> data) { sharedSlot() = std::move(data); }
+
+MusicDataSO MusicDataSO::fromJson(const nlohmann::json& json, const std::string& origin) {
+    using namespace assetjson;
+    MusicDataSO out;
+    const auto& list = array(object(json, origin, ""), "musicDatas", origin, "");
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string where = index("", "musicDatas", i);
+        const auto& entry = object(list[i], origin, where);
+        MusicData data;
+        data.fileName = string(entry, "fileName", origin, where, true);
+        const auto& beats = array(entry, "musicTimeLines", origin, where);
+        data.musicTimeLines.reserve(beats.size());
+        for (size_t k = 0; k < beats.size(); ++k) {
+            std::string at = index(where, "musicTimeLines", k);
+            const auto& beat = object(beats[k], origin, at);
+            MusicTimeLine line;
+            line.timeline = static_cast<float>(number(beat, "timeline", origin, at));
+            line.meta = boolean(beat, "meta", origin, at);
+            line.TrkName = string(beat, "TrkName", origin, at, false);
+            line.nPartGuitar = string(beat, "nPartGuitar", origin, at, false);
+            line.vPartGuitar = string(beat, "vPartGuitar", origin, at, false);
+            data.musicTimeLines.push_back(std::move(line));
+        }
+        out.musicDatas.push_back(std::move(data));
+    }
+    return out;
+}
+
+MusicData* MusicDataSO::forLevel(int level) {
+    if (level < 1 || static_cast<size_t>(level) > musicDatas.size()) return nullptr;
+    return &musicDatas[static_cast<size_t>(level - 1)];
+}

@@ -1,0 +1,23 @@
+// The road template set: the pieces the builder copies into the scene, and the number of
+// straights in a speed-up section. The templates themselves are authored in scenes/.
+#pragma once
+#include <memory>
+
+#include "engine/World.h"
+
+struct RoadTemplateSet {
+    engine::Template straight;    // 6 long on its local y, centred, tagged "wall", a Way, two edge walls
+    engine::Template curve;       // quarter bend on the 5.408 square, tagged "curvewall", a Curve with driftPos
+    engine::Template drift;       // the drift anchor: a DriftPoint, a static body, a small collider
+    engine::Template coin;        // tagged "coin", a Coin, a box trigger
+    engine::Template finishLine;  // 6 long, a FinishLine trigger
+    engine::Template arrow;       // speed-up marking
+    engine::Template star;        // tagged "star", a trigger
+    engine::Template flag;        // tagged "checkPoint", a trigger, a CheckPoint
+    int speedUpWaysNumber = 3;
+
+    // The asset "RoadTemplateSet": the authored templates with the number read from
+    // RoadTemplateSet.json; none when the asset is missing. Throws engine::ResourceError when it
+    // is there but broken.
+    static std::shared_ptr<const RoadTemplateSet> load();
+};

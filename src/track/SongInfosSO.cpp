@@ -1,0 +1,49 @@
+#include "track/SongInfosSO.h"
+
+#include "engine/Resources.h"
+#include "track/AssetJson.h"
+
+namespace {
+std::shared_ptr<SongInfosSO>& sharedSlot() {
+    static std::shared_ptr<SongInfosSO> slot;
+    return slot;
+}
+}  // namespace
+
+std::shared_ptr<SongInfosSO> SongInfosSO::shared() {
+    auto& slot = sharedSlot();
+    if (!slot) {
+        auto json = engine::resources::loadJson("SongInfos");
+        if (!json) return nullptr;
+        slot = std::make_shared<SongInfosSO>(fromJson(*json, "SongInfos.json"));
+    }
+    return slot;
+}
+
+void SongInfosSO::resetShared() { sharedSlot().reset(); }
+
+SongInfosSO SongInfosSO::fromJson(const nlohmann::json& json, const std::string& origin) {
+    using namespace assetjson;
+    SongInfosSO out;
+    const auto& list = array(object(json, origin, ""), "songInfos", origin, "");
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string where = index("", "songInfos", i);
+        const auto& entry = object(list[i], origin, where);
+        auto it = entry.find("songInfo");
+        if (it == entry.end()) fail(origin, where + ".songInfo", "missing");
+        std::string at = where + ".songInfo";
+        const auto& info = object(*it, origin, at);
+        SongInfoSO record;
+        record.songInfo.name = string(info, "name", origin, at, true);
+        record.songInfo.author = string(info, "author", origin, at, true);
+        record.songInfo.link = string(info, "link", origin, at, true);
+        record.songInfo.musicDataName = string(info, "musicDataName", origin, at, false);
+        out.songInfos.push_back(std::move(record));
+    }
+    return out;
+}
+
+const SongInfo* SongInfosSO::forLevel(int level) const {
+    if (level < 1 || static_cast<size_t>(level) > songInfos.size()) return nullptr;
+    return &songInfos[static_cast<size_t>(level - 1)].songInfo;
+}

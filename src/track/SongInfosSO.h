@@ -1,0 +1,33 @@
+// The songs' display records for the level list and the song download: entry N - 1 for level N;
+// the number of entries is the number of levels offered.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct SongInfo {
+    std::string name;    // song title
+    std::string author;  // artist
+    std::string link;    // download address; the file keeps its last path segment as its name
+    std::string musicDataName;  // not read
+};
+
+struct SongInfoSO {
+    SongInfo songInfo;
+};
+
+struct SongInfosSO {
+    std::vector<SongInfoSO> songInfos;
+
+    // The asset "SongInfos", loaded on first use; none when missing. Throws engine::ResourceError
+    // when it is there but broken.
+    static std::shared_ptr<SongInfosSO> shared();
+    static void resetShared();
+
+    static SongInfosSO fromJson(const nlohmann::json& json, const std::string& origin);
+
+    // songInfos[N - 1].songInfo, or none beyond the list.
+    const SongInfo* forLevel(int level) const;
+};

@@ -1,0 +1,37 @@
+// The calls the track makes into scene controllers of other subsystems (music player, run
+// controller, car, tutorial). Each seam is set by its controller while it lives in the scene
+// (set when created, cleared when destroyed); an empty seam is that controller's existence test
+// failing, and the track then leaves the call out. Tests set them to observe the calls.
+#pragma once
+#include <functional>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+struct TrackSeams {
+    // TutorialManager.instance exists: the tutorial scene lays its own road.
+    std::function<bool()> tutorialExists;
+    // UserData.CurrentLevel; level 1 when unset.
+    std::function<int()> currentLevel;
+    // SoundManager.PlaySongAtLevel(level, play).
+    std::function<void(int level, bool play)> playSongAtLevel;
+    // PlayerMovement.waysContain := the road root.
+    std::function<void(engine::Transform& roadRoot)> setWaysContain;
+    // GameManager.instance.SetStarsOnPowerBar(road root).
+    std::function<void(engine::GameObject& roadRoot)> setStarsOnPowerBar;
+    // PlayerMovement.OnCheckPoint(flags): the checkpoint flags in road order.
+    std::function<void(const std::vector<engine::Transform*>& flags)> onCheckPoint;
+    // GameManager.instance.FinishedLevel(), set while a run controller exists.
+    std::function<void()> finishedLevel;
+    // TutorialManager.instance.EndTutorial(), set while a tutorial controller exists.
+    std::function<void()> endTutorial;
+    // CarView.SetSpriteLayer(layer) on the car that entered a tunnel.
+    std::function<void(engine::GameObject& car, int layer)> setCarSpriteLayer;
+
+    static TrackSeams& get();
+    // Empties every seam (a scene change, a test's end).
+    void clear();
+};
