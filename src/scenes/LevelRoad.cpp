@@ -1,0 +1,18 @@
+#include "scenes/LevelRoad.h"
+
+#include "scenes/RoadTemplates.h"
+
+namespace scenes {
+
+WayInitialization& addTrackBuilder(engine::World& world, int levelOverride) {
+    engine::GameObject& go = world.createObject("WayInitialization");
+    auto& builder = go.addComponent<WayInitialization>();
+    builder.levelOverride = levelOverride;
+    builder.holdTemplate = holdMarkTemplate();
+    builder.releaseTemplate = releaseMarkTemplate();
+    return builder;
+}
+
+engine::GameObject& addOpeningRoad(engine::World& world) { return world.instantiate(openingRoadTemplate()); }
+
+}  // namespace scenes
