@@ -150,6 +150,7 @@ RoadTemplateSet roadTemplateSet(int speedUpWaysNumber) {
     set.star = starTemplate();
     set.flag = flagTemplate();
     set.speedUpWaysNumber = speedUpWaysNumber;
+    set.straightWidth = kRoadWidth;
     return set;
 }
 

@@ -15,6 +15,9 @@ struct RoadTemplateSet {
     engine::Template star;        // tagged "star", a trigger
     engine::Template flag;        // tagged "checkPoint", a trigger, a CheckPoint
     int speedUpWaysNumber = 3;
+    // The straight's road width: a box collider the builder adds to a straight takes it as its
+    // width, as it would take the size of the straight's picture.
+    float straightWidth = 1;
 
     // The asset "RoadTemplateSet": the authored templates with the number read from
     // RoadTemplateSet.json; none when the asset is missing. Throws engine::ResourceError when it

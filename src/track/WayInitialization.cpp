@@ -3,9 +3,8 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "engine/Physics2D.h"
+#include "engine/BoxCollider2D.h"
 #include "engine/Resources.h"
-#include "engine/Sprite.h"
 #include "engine/Transform.h"
 #include "track/CheckPoint.h"
 #include "track/CircleWay.h"
@@ -284,9 +283,7 @@ void WayInitialization::CreateSpeedUpWay(Transform* parent, int) {
             arrow.transform().setLocalPosition(Vector3(axis * (kArrowOffset * side), kArrowDepth));
             arrow.transform().setRotation(way::arrowRotation(direction));
         }
-        // The section's triggers span the road as its picture does.
-        float width = 1;
-        if (auto* picture = piece.getComponent<engine::SpriteRenderer>()) width = picture->size.x;
+        const float width = roadTemplates->straightWidth;
         auto addTrigger = [&](const char* tag) {
             auto& box = piece.addComponent<engine::BoxCollider2D>();
             box.setTrigger(true);
