@@ -152,12 +152,15 @@ void RoutineScheduler::stop(const RoutineHandle& h) {
 
 void RoutineScheduler::stopAll(Behaviour& owner) {
     if (owner.routineCount_ == 0) return;
+    ++depth_;  // no compaction while walking the list
     const size_t n = tasks_.size();
-    for (size_t i = 0; i < n && i < tasks_.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         auto t = tasks_[i];
         if (t->owner == &owner && t->root) finish(*t);
     }
+    --depth_;
     owner.routineCount_ = 0;
+    compact();
 }
 
 void RoutineScheduler::run(bool endOfFrame) {
@@ -213,12 +216,16 @@ size_t RoutineScheduler::count() const {
 }
 
 void RoutineScheduler::clear() {
-    for (auto& t : tasks_)
+    ++depth_;
+    for (size_t i = 0; i < tasks_.size(); ++i) {
+        auto t = tasks_[i];
         if (t->root && !t->running) {
             Routine::Handle root = t->root;
             t->root = {};
             root.destroy();
         }
+    }
+    --depth_;
     if (depth_ == 0) tasks_.clear();
 }
 

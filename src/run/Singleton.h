@@ -46,9 +46,9 @@ public:
         T* self = static_cast<T*>(this);
         if (!_instance || _instance.get() == self) {
             _instance = self;
-            engine::World::current().dontDestroyOnLoad(gameObject());
+            gameObject().world().dontDestroyOnLoad(gameObject());
         } else {
-            engine::World::current().destroy(gameObject());
+            gameObject().world().destroy(gameObject());
         }
     }
 

@@ -239,4 +239,29 @@ TEST_F(RoutineTest, FixedStepsAccumulateGameTimeAndStopAtTimeScaleZero) {
     world.setPhysicsHook(nullptr);
 }
 
+TEST_F(RoutineTest, StopAllRoutinesEndsEveryRoutineOfThatOwnerOnly) {
+    auto& other = world.createObject("other").addComponent<Host>();
+    int mine[4] = {0, 0, 0, 0}, theirs = 0;
+    for (int& m : mine) host.startRoutine(waitThen(0.1f, m, 1));
+    other.startRoutine(waitThen(0.1f, theirs, 1));
+    host.stopAllRoutines();
+    driver.runFrames(2);
+    for (int m : mine) EXPECT_EQ(m, 0);
+    EXPECT_EQ(theirs, 1);
+    EXPECT_EQ(world.routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, ARoutineThatStopsItsOwnerEndsAtItsNextSuspension) {
+    int after = 0;
+    host.startRoutine([](Host& h, int& a) -> Routine {
+        co_await NextFrame();
+        h.stopAllRoutines();
+        a = 1;  // the current step still finishes
+        co_await NextFrame();
+        a = 2;
+    }(host, after));
+    driver.runFrames(3);
+    EXPECT_EQ(after, 1);
+}
+
 }  // namespace
