@@ -207,6 +207,7 @@ void Transform::detachFromParentList() {
 void Transform::setParent(Transform* p, bool worldPositionStays) {
     if (p == parent_) return;
     GameObject& self = gameObject();
+    if (self.destroyed()) return;
     if (p && p->isChildOf(*this)) {
         log::error("Cannot parent '" + self.name() + "' under '" + p->gameObject().name() +
                    "': it is that object's ancestor");
