@@ -162,18 +162,26 @@ void Physics2D::markDirty(SpringJoint2D& j) {
 void Physics2D::addSlot(BodySlot& slot) {
     slot.index = static_cast<int>(slots_.size());
     slots_.push_back(&slot);
-    BodySlot* sp = &slot;
-    slot.object->transform().setChangeHook([this, sp](Transform&) {
-        if (sp->moved) return;
-        sp->moved = true;
-        movedSlots_.push_back(sp);
-    });
+    // One hook per transform, shared by the object's slots (a ground slot and a new rigid body
+    // can both stand on it while the colliders move over).
+    slot.object->transform().setChangeHook([this](Transform& t) { objectMoved(t.gameObject()); });
+}
+
+void Physics2D::queueMoved(BodySlot& slot) {
+    if (slot.moved || slot.index < 0) return;
+    slot.moved = true;
+    movedSlots_.push_back(&slot);
+}
+
+void Physics2D::objectMoved(GameObject& o) {
+    if (auto* rb = o.getComponent<Rigidbody2D>()) queueMoved(rb->slot_);
+    auto it = ground_.find(&o);
+    if (it != ground_.end()) queueMoved(*it->second);
 }
 
 void Physics2D::removeSlot(BodySlot& slot) {
     int i = slot.index;
     if (i < 0 || i >= static_cast<int>(slots_.size()) || slots_[i] != &slot) return;
-    slot.object->transform().setChangeHook(nullptr);
     slots_[i] = slots_.back();
     slots_[i]->index = i;
     slots_.pop_back();
@@ -182,6 +190,14 @@ void Physics2D::removeSlot(BodySlot& slot) {
         movedSlots_.erase(std::find(movedSlots_.begin(), movedSlots_.end(), &slot));
         slot.moved = false;
     }
+    bool otherSlot = false;
+    if (slot.rigidbody) {
+        otherSlot = ground_.count(slot.object) > 0;
+    } else {
+        auto* rb = slot.object->getComponent<Rigidbody2D>();
+        otherSlot = rb && rb->slot_.index >= 0;
+    }
+    if (!otherSlot) slot.object->transform().setChangeHook(nullptr);
 }
 
 void Physics2D::watchChild(Collider2D& c) { childColliders_.push_back(&c); }

@@ -129,6 +129,8 @@ private:
     void fixtureGone(b2Fixture* f);
     void jointGone(b2Joint* j);
     void syncSlot(BodySlot& slot);
+    void queueMoved(BodySlot& slot);
+    void objectMoved(GameObject& o);
     void writeBack();
     void deliver();
     void deliverTo(Collider2D& self, Collider2D& other, bool trigger);

@@ -75,6 +75,15 @@ TEST_F(PhysicsTest, ScaleReachesTheShapesAndARemovedBodyLeavesItsCollidersOnTheG
     frames(10);
     EXPECT_EQ(box.attachedRigidbody(), nullptr);
     EXPECT_EQ(names(physics().overlapCircleAll({2.9f, 0}, 0.05f)), std::vector<std::string>{"o"});
+
+    // A body added later takes the collider over, and the game's moves still reach it.
+    auto& again = o.addComponent<Rigidbody2D>();
+    frames(1);
+    EXPECT_EQ(box.attachedRigidbody(), &again);
+    o.transform().setPosition(Vector3(0, 5, 0));
+    frames(1);
+    EXPECT_NEAR(again.position().y, 5, 1e-5f);
+    EXPECT_EQ(names(physics().overlapCircleAll({2.9f, 5}, 0.05f)), std::vector<std::string>{"o"});
 }
 
 TEST_F(PhysicsTest, StepsFollowGameTimeAndNoneRunAtTimeScaleZero) {
