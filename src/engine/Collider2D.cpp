@@ -232,7 +232,7 @@ void Collider2D::rebuild() {
         detachFromSlot();
         return;
     }
-    Rigidbody2D* rb = gameObject().getComponentInParent<Rigidbody2D>();
+    Rigidbody2D* rb = physics_->nearestRigidbody(gameObject());
     BodySlot* target = nullptr;
     if (rb && rb->ensureBody())
         target = &rb->slot();

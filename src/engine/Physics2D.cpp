@@ -137,9 +137,25 @@ void Physics2D::markDirty(Collider2D& c) {
 void Physics2D::registerRigidbody(Rigidbody2D& rb) {
     rb.registryIndex = static_cast<int>(rigidbodies_.size());
     rigidbodies_.push_back(&rb);
+    // A second Rigidbody2D on one object is not a second body: the first one stays in charge.
+    rigidbodyOf_.emplace(rb.slot_.object, &rb);
 }
 
-void Physics2D::unregisterRigidbody(Rigidbody2D& rb) { swapRemove(rigidbodies_, rb); }
+void Physics2D::unregisterRigidbody(Rigidbody2D& rb) {
+    swapRemove(rigidbodies_, rb);
+    auto it = rigidbodyOf_.find(rb.slot_.object);
+    if (it != rigidbodyOf_.end() && it->second == &rb) rigidbodyOf_.erase(it);
+}
+
+Rigidbody2D* Physics2D::nearestRigidbody(GameObject& object) const {
+    // A map lookup per ancestor: far cheaper than asking every component of each one its type.
+    if (rigidbodyOf_.empty()) return nullptr;
+    for (Transform* t = &object.transform(); t; t = t->parent()) {
+        auto it = rigidbodyOf_.find(&t->gameObject());
+        if (it != rigidbodyOf_.end() && it->second->alive()) return it->second;
+    }
+    return nullptr;
+}
 
 void Physics2D::registerJoint(SpringJoint2D& j) {
     j.registryIndex = static_cast<int>(joints_.size());
@@ -174,7 +190,8 @@ void Physics2D::queueMoved(BodySlot& slot) {
 }
 
 void Physics2D::objectMoved(GameObject& o) {
-    if (auto* rb = o.getComponent<Rigidbody2D>()) queueMoved(rb->slot_);
+    auto rb = rigidbodyOf_.find(&o);
+    if (rb != rigidbodyOf_.end()) queueMoved(rb->second->slot_);
     auto it = ground_.find(&o);
     if (it != ground_.end()) queueMoved(*it->second);
 }
@@ -194,8 +211,8 @@ void Physics2D::removeSlot(BodySlot& slot) {
     if (slot.rigidbody) {
         otherSlot = ground_.count(slot.object) > 0;
     } else {
-        auto* rb = slot.object->getComponent<Rigidbody2D>();
-        otherSlot = rb && rb->slot_.index >= 0;
+        auto rb = rigidbodyOf_.find(slot.object);
+        otherSlot = rb != rigidbodyOf_.end() && rb->second->slot_.index >= 0;
     }
     if (!otherSlot) slot.object->transform().setChangeHook(nullptr);
 }

@@ -97,6 +97,8 @@ public:
     void markDirty(Collider2D& c);
     void registerRigidbody(Rigidbody2D& rb);
     void unregisterRigidbody(Rigidbody2D& rb);
+    // The Rigidbody2D of the object or of its nearest ancestor that has one.
+    Rigidbody2D* nearestRigidbody(GameObject& object) const;
     void registerJoint(SpringJoint2D& j);
     void unregisterJoint(SpringJoint2D& j);
     void markDirty(SpringJoint2D& j);
@@ -144,6 +146,7 @@ private:
     std::unordered_map<const GameObject*, std::unique_ptr<BodySlot>> ground_;
     std::vector<Collider2D*> colliders_;
     std::vector<Rigidbody2D*> rigidbodies_;
+    std::unordered_map<const GameObject*, Rigidbody2D*> rigidbodyOf_;
     std::vector<SpringJoint2D*> joints_;
     std::vector<Collider2D*> dirtyColliders_;
     std::vector<SpringJoint2D*> dirtyJoints_;

@@ -27,6 +27,7 @@ Rigidbody2D::~Rigidbody2D() { teardown(); }
 Physics2D* Rigidbody2D::physics() {
     if (!physics_ && attached() && alive()) {
         physics_ = &gameObject().world().service<Physics2D>();
+        slot_.object = &gameObject();
         physics_->registerRigidbody(*this);
     }
     return physics_;
