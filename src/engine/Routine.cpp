@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <string>
 
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
@@ -17,6 +19,15 @@ constexpr double kTimeEpsilon = 1e-6;
 RoutineTask& taskOf(Routine::Handle h) {
     assert(h.promise().task && "a routine awaits only when started through startRoutine");
     return *h.promise().task;
+}
+
+// A NaN wait would never end: it is reported and waits one frame instead.
+double checkedSeconds(float seconds, const char* what) {
+    if (std::isnan(seconds)) {
+        log::error(std::string(what) + " of NaN seconds; waiting one frame instead");
+        return 0;
+    }
+    return seconds;
 }
 
 // The first frame in which a wait begun now may end: never the frame it began in.
@@ -49,14 +60,14 @@ void Routine::await_resume() {
 void Wait::await_suspend(Routine::Handle h) const {
     RoutineTask& t = taskOf(h);
     t.wait = RoutineWait::GameTime;
-    t.until = Time::timeAsDouble() + seconds;
+    t.until = Time::timeAsDouble() + checkedSeconds(seconds, "Wait");
     t.notBeforeFrame = nextFrame();
 }
 
 void WaitRealtime::await_suspend(Routine::Handle h) const {
     RoutineTask& t = taskOf(h);
     t.wait = RoutineWait::RealTime;
-    t.until = Time::unscaledTimeAsDouble() + seconds;
+    t.until = Time::unscaledTimeAsDouble() + checkedSeconds(seconds, "WaitRealtime");
     t.notBeforeFrame = nextFrame();
 }
 

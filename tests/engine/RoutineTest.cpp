@@ -1,6 +1,7 @@
 // Timed routines, named calls and delayed calls: their timing, the time scale, and their owners.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,15 @@ TEST_F(RoutineTest, ARoutineThatStopsItsOwnerEndsAtItsNextSuspension) {
     }(host, after));
     driver.runFrames(3);
     EXPECT_EQ(after, 1);
+}
+
+TEST_F(RoutineTest, ANaNWaitIsReportedAndLastsOneFrame) {
+    LogCapture cap;
+    int out = 0;
+    host.startRoutine(waitThen(std::nanf(""), out, 1));
+    driver.runFrames(1);
+    EXPECT_EQ(out, 1);
+    EXPECT_TRUE(cap.contains("Wait of NaN seconds; waiting one frame instead"));
 }
 
 }  // namespace
