@@ -4,13 +4,13 @@
 // its centre at the screen's centre, scaled by the factor, so the world units of everything under
 // it are screen pixels and its rectangle measures screen / factor.
 #pragma once
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/Screen.h"
 
 namespace engine {
 
-class Canvas : public Component {
+class Canvas : public Behaviour {
 public:
     Vector2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
@@ -24,8 +24,12 @@ public:
     Vector2 size() const { return size(Screen::size()); }
     // A canvas inside another one is laid out by its parent like any rectangle.
     bool isRoot() const;
-    // Puts a root canvas over the current screen; done whenever its layout is read.
+    // Puts a root canvas over the current screen: when it is created, whenever its layout is
+    // read, and in every late step (the window may have changed size).
     void refresh();
+
+    void onCreate() override { refresh(); }
+    void onLateUpdate() override { refresh(); }
 };
 
 }  // namespace engine
