@@ -217,9 +217,11 @@ TEST_F(RoutineTest, FixedStepsAccumulateGameTimeAndStopAtTimeScaleZero) {
     struct Phys : PhysicsHook {
         std::vector<float> steps;
         std::vector<float> times;
+        std::vector<double> realMoments;
         void step(float dt) override {
             steps.push_back(dt);
             times.push_back(Time::time());
+            realMoments.push_back(Time::unscaledNow());
         }
     } phys;
     struct Fixed : Behaviour {
@@ -234,9 +236,16 @@ TEST_F(RoutineTest, FixedStepsAccumulateGameTimeAndStopAtTimeScaleZero) {
     EXPECT_EQ(f.n, 50);
     EXPECT_FLOAT_EQ(phys.steps.front(), 0.02f);
     EXPECT_NEAR(phys.times[9], 0.2f, 1e-5);  // a clock read in a step gives that step's time
+    EXPECT_NEAR(phys.realMoments[9], 0.2, 1e-5);
     Time::setTimeScale(0);
     d60.runFrames(30);
     EXPECT_EQ(phys.steps.size(), 50u);
+    // At half speed a step of game time stands for twice as much real time.
+    Time::setTimeScale(0.5f);
+    d60.runFrames(60);
+    EXPECT_EQ(phys.steps.size(), 75u);
+    // Steps fall between frame ends (one every 2.4 frames), and each reads its own moment.
+    for (size_t i = 51; i < 75; ++i) EXPECT_NEAR(phys.realMoments[i] - phys.realMoments[i - 1], 0.04, 1e-4) << i;
     world.setPhysicsHook(nullptr);
 }
 
