@@ -13,6 +13,8 @@ WayInitialization& addTrackBuilder(engine::World& world, int levelOverride) {
     return builder;
 }
 
-engine::GameObject& addOpeningRoad(engine::World& world) { return world.instantiate(openingRoadTemplate()); }
+engine::GameObject& addOpeningRoad(engine::World& world) {
+    return world.instantiate(openingRoadTemplate(), engine::Vector3(kOpeningRoadCentre, 0), 0);
+}
 
 }  // namespace scenes

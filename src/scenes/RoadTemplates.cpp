@@ -8,6 +8,7 @@
 #include "engine/EdgeCollider2D.h"
 #include "engine/GameObject.h"
 #include "engine/Rigidbody2D.h"
+#include "engine/SpriteRenderer.h"
 #include "track/CheckPoint.h"
 #include "track/Coin.h"
 #include "track/Curve.h"
@@ -38,6 +39,15 @@ std::vector<Vector2> quarterArc(float radius) {
 
 void addEdge(GameObject& go, Vector2 a, Vector2 b) { go.addComponent<engine::EdgeCollider2D>().setPoints({a, b}); }
 
+// Pictures by name (assets/sprites/<name>.svg) at their size on the road; higher orders are drawn
+// over lower ones: road 0, markings 1, flags 2, coins and stars 3, tutorial marks 4.
+void addPicture(GameObject& go, const char* name, Vector2 size, int order) {
+    auto& picture = go.addComponent<engine::SpriteRenderer>();
+    picture.sprite = engine::Sprite(name, size);
+    picture.size = size;
+    picture.sortingOrder = order;
+}
+
 engine::BoxCollider2D& addTrigger(GameObject& go, Vector2 size) {
     auto& box = go.addComponent<engine::BoxCollider2D>();
     box.setTrigger(true);
@@ -52,6 +62,7 @@ engine::Template straightTemplate() {
         go.setName("Straight");
         go.setTag("wall");
         go.addComponent<Way>().musicCoinMark = kStraightMusicCoinMark;
+        addPicture(go, "road_straight", {kRoadWidth, kStraightLength}, 0);
         const float h = kStraightLength / 2;
         addEdge(go, {-kRoadHalfWidth, -h}, {-kRoadHalfWidth, h});
         addEdge(go, {kRoadHalfWidth, -h}, {kRoadHalfWidth, h});
@@ -63,6 +74,7 @@ engine::Template curveTemplate() {
         go.setName("Curve");
         go.setTag("curvewall");
         auto& curve = go.addComponent<Curve>();
+        addPicture(go, "road_curve", {kCurveSide, kCurveSide}, 0);
         GameObject& pivot = go.world().createObject("driftPos", &go.transform());
         pivot.transform().setLocalPosition(engine::Vector3(kPivot, 0));
         curve.driftPos = &pivot.transform();
@@ -75,6 +87,7 @@ engine::Template driftTemplate() {
     return [](GameObject& go) {
         go.setName("DriftPoint");
         go.addComponent<DriftPoint>().type = DriftType::normal;
+        addPicture(go, "drift_point", {0.6f, 0.6f}, 1);
         // The spring ties the car to this body; it never moves.
         go.addComponent<engine::Rigidbody2D>().setBodyType(engine::BodyType2D::Static);
         auto& reach = go.addComponent<engine::CircleCollider2D>();
@@ -88,6 +101,7 @@ engine::Template coinTemplate() {
         go.setName("Coin");
         go.setTag("coin");
         go.addComponent<Coin>();
+        addPicture(go, "coin", {0.8f, 0.8f}, 3);
         addTrigger(go, {kRoadWidth, kCoinBarThickness});
     };
 }
@@ -96,18 +110,23 @@ engine::Template finishLineTemplate() {
     return [](GameObject& go) {
         go.setName("FinishLine");
         go.addComponent<FinishLine>();
+        addPicture(go, "finish_line", {kRoadWidth, kStraightLength}, 0);
         addTrigger(go, {kRoadWidth, kStraightLength});
     };
 }
 
 engine::Template arrowTemplate() {
-    return [](GameObject& go) { go.setName("Arrow"); };
+    return [](GameObject& go) {
+        go.setName("Arrow");
+        addPicture(go, "arrow", {1.2f, 1.2f}, 1);
+    };
 }
 
 engine::Template starTemplate() {
     return [](GameObject& go) {
         go.setName("Star");
         go.setTag("star");
+        addPicture(go, "star", {1.2f, 1.2f}, 3);
         addTrigger(go, {kPickupSize, kPickupSize});
     };
 }
@@ -117,25 +136,35 @@ engine::Template flagTemplate() {
         go.setName("Flag");
         go.setTag("checkPoint");
         go.addComponent<CheckPoint>();
+        addPicture(go, "flag", {1.0f, 1.4f}, 2);
         addTrigger(go, {kPickupSize, kPickupSize});
     };
 }
 
 engine::Template holdMarkTemplate() {
-    return [](GameObject& go) { go.setName("HoldMark"); };
+    return [](GameObject& go) {
+        go.setName("HoldMark");
+        addPicture(go, "tutorial_hold", {2.4f, 1.2f}, 4);
+    };
 }
 
 engine::Template releaseMarkTemplate() {
-    return [](GameObject& go) { go.setName("ReleaseMark"); };
+    return [](GameObject& go) {
+        go.setName("ReleaseMark");
+        addPicture(go, "tutorial_release", {2.4f, 1.2f}, 4);
+    };
 }
 
 engine::Template openingRoadTemplate() {
     return [](GameObject& go) {
         go.setName("OpeningRoad");
         go.setTag("wall");
-        const float back = kCarStart.y - 1, front = kRoadStart.y;
-        addEdge(go, {-kRoadHalfWidth, back}, {-kRoadHalfWidth, front});
-        addEdge(go, {kRoadHalfWidth, back}, {kRoadHalfWidth, front});
+        // Centred on its origin like a straight, from one unit behind the car to the first piece.
+        const float h = kOpeningRoadLength / 2;
+        addEdge(go, {-kRoadHalfWidth, -h}, {-kRoadHalfWidth, h});
+        addEdge(go, {kRoadHalfWidth, -h}, {kRoadHalfWidth, h});
+        addPicture(go, "road_straight", {kRoadWidth, kOpeningRoadLength}, 0);
+        go.getComponent<engine::SpriteRenderer>()->drawMode = engine::SpriteDrawMode::Tiled;
     };
 }
 

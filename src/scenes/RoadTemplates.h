@@ -34,6 +34,8 @@ constexpr float kStraightMusicCoinMark = 0.0f;
 // car starts 12.083 of road before it so that coins lie on their beats.
 inline const engine::Vector2 kRoadStart{0, 5.853f};
 inline const engine::Vector2 kCarStart{0, 5.853f - 12.083f};
+constexpr float kOpeningRoadLength = 12.083f + 1;
+inline const engine::Vector2 kOpeningRoadCentre{0, 5.853f - kOpeningRoadLength / 2};
 
 engine::Template straightTemplate();
 engine::Template curveTemplate();
@@ -46,7 +48,8 @@ engine::Template flagTemplate();
 // The tutorial marks the builder shows at a bend's entry and exit on the first levels.
 engine::Template holdMarkTemplate();
 engine::Template releaseMarkTemplate();
-// The walls of the opening stretch, from behind the car's start to the first piece.
+// The opening stretch, from one unit behind the car's start to the first piece; placed at
+// kOpeningRoadCentre.
 engine::Template openingRoadTemplate();
 
 // The authored set with its templates and the given number of straights per speed-up section.
