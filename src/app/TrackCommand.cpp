@@ -55,7 +55,7 @@ std::vector<MusicTimeLine> readBeats(const std::string& path) {
     std::string text = readWhole(path, "beats");
     std::vector<MusicTimeLine> beats;
     std::istringstream lines(text);
-    std::string line;
+    std::string line, previous;
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
@@ -70,10 +70,11 @@ std::vector<MusicTimeLine> readBeats(const std::string& path) {
             throw app::CommandFailure(1, where + "\"" + std::string(word) + "\" is not a beat time in seconds");
         if (!beats.empty() && !(value > beats.back().timeline))
             throw app::CommandFailure(1, where + "the beats are not ascending (" + std::string(word) +
-                                             " comes after " + std::to_string(beats.back().timeline) + ")");
+                                             " comes after " + previous + ")");
         MusicTimeLine beat;
         beat.timeline = value;
         beats.push_back(beat);
+        previous = word;
     }
     return beats;
 }
