@@ -66,7 +66,7 @@ void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
 }
 
 void AudioSource::onEnable() {
-    if (playOnAwake) play();
+    if (autoPlay) play();
 }
 
 void AudioSource::onDisable() { stop(); }

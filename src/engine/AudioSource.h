@@ -2,7 +2,7 @@
 // song clock when it plays a song: play() runs from the current position (0 after stop() or the
 // clip's end, the paused place after pause(), or where setTime() put it), pitch scales the rate
 // (1.008 plays 0.8% faster), and the global listener volume applies on top of `volume`.
-// Disabling the source stops it; playOnAwake plays it whenever it is enabled.
+// Disabling the source stops it; autoPlay plays it whenever it is enabled.
 #pragma once
 #include "engine/AudioBackend.h"
 #include "engine/AudioClip.h"
@@ -15,7 +15,7 @@ public:
     AudioSource();
     ~AudioSource() override;
 
-    bool playOnAwake = false;
+    bool autoPlay = false;
 
     const AudioClipPtr& clip() const { return clip_; }
     void setClip(AudioClipPtr clip);  // stops what was playing

@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Image.h"
-#include "engine/UiEventSystem.h"
+#include "engine/UiPointerEvents.h"
 #include "engine/World.h"
 
 namespace engine::ui {
@@ -13,6 +13,6 @@ void Button::click() {
     if (canClick()) onClick.invoke();
 }
 
-void Button::onCreate() { gameObject().world().service<EventSystem>(); }
+void Button::onCreate() { gameObject().world().service<PointerEvents>(); }
 
 }  // namespace engine::ui

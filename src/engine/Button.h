@@ -15,7 +15,7 @@ public:
     bool interactable = true;
 
     Image* image() const;
-    // A click from code or the event system; does nothing when it could not be pressed.
+    // A click from code or the pointer events; does nothing when it could not be pressed.
     void click();
     bool canClick() const { return interactable && isActiveAndEnabled(); }
 

@@ -9,13 +9,9 @@ namespace engine {
 Camera* Camera::main() {
     World* w = World::currentOrNull();
     if (!w) return nullptr;
-    Camera* first = nullptr;
-    for (Camera* c : w->findObjectsOfType<Camera>()) {
-        if (!c->isActiveAndEnabled()) continue;
-        if (c->compareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    for (Camera* c : w->findObjectsOfType<Camera>())
+        if (c->isActiveAndEnabled()) return c;
+    return nullptr;
 }
 
 void Camera::onCreate() {

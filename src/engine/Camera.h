@@ -14,9 +14,9 @@ public:
     static constexpr float kDepth = -10.0f;
 
     float orthographicSize = 5;
-    Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+    Color backgroundColor = Color::black();
 
-    // The camera tagged "MainCamera" (else the first one) that is enabled on an active object.
+    // The first camera made that is enabled on an active object: the scene's camera.
     static Camera* main();
 
     Vector3 worldToScreenPoint(Vector3 world) const { return worldToScreenPoint(world, Screen::size()); }

@@ -8,12 +8,12 @@
 namespace engine {
 
 float Canvas::scaleFactor(Vector2 screenSize) const {
-    if (!scaleWithScreenSize || referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenSize.x <= 0 ||
+    if (!scaleWithScreenSize || referenceSize.x <= 0 || referenceSize.y <= 0 || screenSize.x <= 0 ||
         screenSize.y <= 0)
         return 1.0f;
-    float m = clamp01(matchWidthOrHeight);
-    float logW = std::log2(screenSize.x / referenceResolution.x);
-    float logH = std::log2(screenSize.y / referenceResolution.y);
+    float m = clamp01(matchHeight);
+    float logW = std::log2(screenSize.x / referenceSize.x);
+    float logH = std::log2(screenSize.y / referenceSize.y);
     return std::exp2(logW + (logH - logW) * m);
 }
 

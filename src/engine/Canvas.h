@@ -1,6 +1,6 @@
 // The root of a user interface, drawn over the world. It is laid out for a reference screen of
 // 1080 x 1920 and scaled to the real screen: the scale factor mixes the width and height ratios in
-// log space by `matchWidthOrHeight` (0: width decides, 1: height decides). A root canvas sits with
+// log space by `matchHeight` (0: the width decides, 1: the height decides). A root canvas sits with
 // its centre at the screen's centre, scaled by the factor, so the world units of everything under
 // it are screen pixels and its rectangle measures screen / factor.
 #pragma once
@@ -12,8 +12,8 @@ namespace engine {
 
 class Canvas : public Behaviour {
 public:
-    Vector2 referenceResolution{1080, 1920};
-    float matchWidthOrHeight = 0;
+    Vector2 referenceSize{1080, 1920};
+    float matchHeight = 0;
     bool scaleWithScreenSize = true;  // off: one canvas unit is one pixel
     int sortingOrder = 0;             // a higher order is drawn over (and hit before) a lower one
 

@@ -6,8 +6,8 @@
 
 namespace engine::ui {
 
-enum class ImageType { Simple, Sliced, Tiled, Filled };
-enum class FillMethod { Horizontal, Vertical, Radial360 };
+enum class ImageType { Simple, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial };
 
 class Image : public Graphic {
 public:

@@ -38,7 +38,7 @@ void ParticleEmitter::emit(int n) {
 }
 
 void ParticleEmitter::onEnable() {
-    if (playOnAwake && !playing_) play();
+    if (autoPlay && !playing_) play();
 }
 
 void ParticleEmitter::onUpdate() {

@@ -30,7 +30,7 @@ public:
     float emissionRate = 10;  // particles per second
     float duration = 5;       // seconds of one emission cycle
     bool looping = true;
-    bool playOnAwake = true;
+    bool autoPlay = true;
     int maxParticles = 1000;
 
     void play();

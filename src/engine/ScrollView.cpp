@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
-#include "engine/UiEventSystem.h"
+#include "engine/UiPointerEvents.h"
 #include "engine/World.h"
 
 namespace engine::ui {
@@ -82,7 +82,7 @@ void ScrollView::endDrag() {
     onEndDrag.invoke();
 }
 
-void ScrollView::onCreate() { gameObject().world().service<EventSystem>(); }
+void ScrollView::onCreate() { gameObject().world().service<PointerEvents>(); }
 
 void ScrollView::onStart() { last_ = normalizedPosition(); }
 

@@ -28,7 +28,7 @@ public:
     void setNormalizedPosition(Vector2 n);
     RectTransform* viewportRect() const;
 
-    // Pointer gestures, fed by the event system (or a tool).
+    // Pointer gestures, fed by the pointer events (or a tool).
     void beginDrag(Vector2 screenPoint);
     void drag(Vector2 screenPoint);
     void endDrag();

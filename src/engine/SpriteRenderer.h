@@ -1,6 +1,6 @@
 // Draws a sprite at its object's transform. Drawing order: higher sortingOrder over lower, then
-// the farther z first. In Simple mode the sprite keeps its natural size (times the transform's
-// scale); Sliced and Tiled honour `size`.
+// the farther z first. In Natural mode the sprite keeps its natural size (times the transform's
+// scale); in Sized mode it is stretched to `size`.
 #pragma once
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -8,20 +8,20 @@
 
 namespace engine {
 
-enum class SpriteDrawMode { Simple, Sliced, Tiled };
+enum class SpriteDrawMode { Natural, Sized };
 
 class SpriteRenderer : public Component {
 public:
     Sprite sprite;
     Color color = Color::white();
-    SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+    SpriteDrawMode drawMode = SpriteDrawMode::Natural;
     Vector2 size{1, 1};
     int sortingOrder = 0;
     bool flipX = false;
     bool flipY = false;
 
     // The size it is drawn at before the transform's scale.
-    Vector2 drawnSize() const { return drawMode == SpriteDrawMode::Simple ? sprite.size : size; }
+    Vector2 drawnSize() const { return drawMode == SpriteDrawMode::Natural ? sprite.size : size; }
 };
 
 }  // namespace engine

@@ -6,14 +6,14 @@
 
 namespace engine::ui {
 
-enum class TextAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
 class TextLabel : public Graphic {
 public:
     std::string text;
     int fontSize = 14;
-    TextAlignment alignment = TextAlignment::UpperLeft;
+    TextAlignment alignment = TextAlignment::TopLeft;
     FontStyle fontStyle = FontStyle::Normal;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/Toggle.h"
 
 #include "engine/GameObject.h"
-#include "engine/UiEventSystem.h"
+#include "engine/UiPointerEvents.h"
 #include "engine/World.h"
 
 namespace engine::ui {
@@ -16,6 +16,6 @@ void Toggle::click() {
     if (canClick()) setIsOn(!isOn_);
 }
 
-void Toggle::onCreate() { gameObject().world().service<EventSystem>(); }
+void Toggle::onCreate() { gameObject().world().service<PointerEvents>(); }
 
 }  // namespace engine::ui

@@ -132,7 +132,7 @@ TEST_F(AudioTest, DisablingStopsAndPlayOnAwakePlaysOnEnable) {
     driver.runFrames(2);
     song.setEnabled(false);
     EXPECT_FALSE(song.isPlaying());
-    song.playOnAwake = true;
+    song.autoPlay = true;
     song.setEnabled(true);
     EXPECT_TRUE(song.isPlaying());
 }

@@ -21,8 +21,7 @@ struct DrawingFixture : ::testing::Test {
 using DrawingTest = DrawingFixture;
 
 TEST_F(DrawingTest, CameraStandsAtMinusTenAndProjectsBothWays) {
-    GameObject& camObj = world.createObject("Main Camera");
-    camObj.setTag("MainCamera");
+    GameObject& camObj = world.createObject("camera");
     camObj.transform().setPosition({3, 4, 0});
     auto& cam = camObj.addComponent<Camera>();
     EXPECT_EQ(camObj.transform().position(), (Vector3{3, 4, -10}));
@@ -93,12 +92,12 @@ TEST_F(DrawingTest, ParticlesEmitAtTheirRateAndDieAfterTheirLifetime) {
     EXPECT_FALSE(em.isPlaying());
 }
 
-TEST(SpriteRendererTest, SimpleModeKeepsTheSpritesSizeOthersHonourTheSetSize) {
+TEST(SpriteRendererTest, NaturalModeKeepsTheSpritesSizeSizedModeTakesTheSetSize) {
     SpriteRenderer sr;
     sr.sprite = Sprite("sling", {0.5f, 2});
     sr.size = {1, 6};
     EXPECT_EQ(sr.drawnSize(), (Vector2{0.5f, 2}));
-    sr.drawMode = SpriteDrawMode::Sliced;
+    sr.drawMode = SpriteDrawMode::Sized;
     EXPECT_EQ(sr.drawnSize(), (Vector2{1, 6}));
 }
 

@@ -66,7 +66,7 @@ TEST(CanvasTest, ScaleFactorMixesWidthAndHeightInLogSpace) {
     const Case cases[] = {{0, {540, 960}, 0.5f}, {1, {540, 960}, 0.5f}, {0, {1080, 1080}, 1.0f},
                           {1, {1080, 1080}, 0.5625f}, {0.5f, {1080, 1080}, 0.75f}};
     for (const Case& k : cases) {
-        c.matchWidthOrHeight = k.match;
+        c.matchHeight = k.match;
         EXPECT_NEAR(c.scaleFactor(k.screen), k.want, 1e-5) << k.match << " on " << k.screen.x << "x" << k.screen.y;
     }
 }

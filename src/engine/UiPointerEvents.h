@@ -17,12 +17,12 @@ namespace engine::ui {
 
 class ScrollView;
 
-class EventSystem : public FrameService {
+class PointerEvents : public FrameService {
 public:
-    explicit EventSystem(World& world);
-    ~EventSystem() override;
-    EventSystem(const EventSystem&) = delete;
-    EventSystem& operator=(const EventSystem&) = delete;
+    explicit PointerEvents(World& world);
+    ~PointerEvents() override;
+    PointerEvents(const PointerEvents&) = delete;
+    PointerEvents& operator=(const PointerEvents&) = delete;
 
     float dragThreshold = 10;  // pixels
 

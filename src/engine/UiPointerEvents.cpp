@@ -1,4 +1,4 @@
-#include "engine/UiEventSystem.h"
+#include "engine/UiPointerEvents.h"
 
 #include "engine/Button.h"
 #include "engine/GameObject.h"
@@ -28,16 +28,16 @@ ScrollView* dragHandlerOf(GameObject& start) {
 
 }  // namespace
 
-EventSystem::EventSystem(World& world) : world_(world) { world_.addFrameService(this, FramePhase::AfterUpdate); }
+PointerEvents::PointerEvents(World& world) : world_(world) { world_.addFrameService(this, FramePhase::AfterUpdate); }
 
-EventSystem::~EventSystem() { world_.removeFrameService(this); }
+PointerEvents::~PointerEvents() { world_.removeFrameService(this); }
 
-Behaviour* EventSystem::clickTargetAt(Vector2 screenPoint) {
+Behaviour* PointerEvents::clickTargetAt(Vector2 screenPoint) {
     auto hits = raycastAll(screenPoint);
     return hits.empty() ? nullptr : clickHandlerOf(hits.front()->gameObject());
 }
 
-void EventSystem::onFrame(float) {
+void PointerEvents::onFrame(float) {
     Vector2 p = Input::pointerPosition();
     if (Input::pointerDown()) {
         auto hits = raycastAll(p);
