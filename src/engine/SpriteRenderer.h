@@ -1,6 +1,6 @@
 // Draws a sprite at its object's transform. Drawing order: higher sortingOrder over lower, then
 // the farther z first. In Natural mode the sprite keeps its natural size (times the transform's
-// scale); in Sized mode it is stretched to `size`.
+// scale); Sized stretches it to `size`, Tiled repeats it over `size`.
 #pragma once
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -8,7 +8,7 @@
 
 namespace engine {
 
-enum class SpriteDrawMode { Natural, Sized };
+enum class SpriteDrawMode { Natural, Sized, Tiled };
 
 class SpriteRenderer : public Component {
 public:
