@@ -10,6 +10,7 @@
 #include "engine/BoxCollider2D.h"
 #include "engine/Collider2D.h"
 #include "engine/EdgeCollider2D.h"
+#include "engine/Physics2D.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/Time.h"
 #include "track/CircleWay.h"
@@ -200,4 +201,23 @@ TEST_F(RoadPhysicsTest, LoopCrossingLetsOnlyOneStraightActOnTheCar) {
         EXPECT_EQ(d.coinTimes.size(), 2u);
         road.world.destroyImmediate(car);
     }
+}
+
+TEST_F(RoadPhysicsTest, AnchorSearchCircleReportsTheBendsAnchor) {
+    // The left bend's pivot is at (-2.704, 11.853), level with the bend's entry.
+    Road road("line,left,line", beatsAtDistances({13, 25}));
+    auto& physics = engine::Physics2D::of(road.world);
+    auto anchorsNear = [&](Vector2 at) {
+        std::vector<DriftPoint*> out;
+        for (auto* c : physics.overlapCircleAll(at, 3.2f))
+            if (auto* d = c->gameObject().getComponent<DriftPoint>()) out.push_back(d);
+        return out;
+    };
+    auto found = anchorsNear({0, 11.853f - 1.5f});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0]->direction == (Vector2{-1, 0}));
+    auto* body = found[0]->gameObject().getComponent<engine::Rigidbody2D>();
+    ASSERT_NE(body, nullptr) << "the spring needs the anchor's body";
+    EXPECT_EQ(body->bodyType(), engine::BodyType2D::Static);
+    EXPECT_TRUE(anchorsNear({0, 11.853f - 2.6f}).empty()) << "out of the search's reach";
 }
