@@ -261,6 +261,7 @@ b2Body* Physics2D::worldAnchor() {
 void Physics2D::detachColliders(BodySlot& slot) {
     auto colliders = slot.colliders;
     for (auto* c : colliders) {
+        c->destroyFixtures();
         c->detachFromSlot();
         markDirty(*c);
     }
@@ -361,9 +362,19 @@ void Physics2D::beginContact(b2Fixture* fa, b2Fixture* fb) {
     if (!a || !b || a == b) return;
     auto key = pairKey(a, b);
     if (touching_[key]++ > 0) return;
+    queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerEnter : ContactKind::CollisionEnter);
+}
+
+void Physics2D::queueEvent(Collider2D* a, Collider2D* b, ContactKind kind) {
     // The collider made first hears first, whatever order Box2D found the pair in.
     if (b->serial() < a->serial()) std::swap(a, b);
-    events_.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b), fa->IsSensor() || fb->IsSensor()});
+    ContactEvent e;
+    e.a = a;
+    e.b = b;
+    e.bodyA = a->slot() ? a->slot()->object : nullptr;
+    e.bodyB = b->slot() ? b->slot()->object : nullptr;
+    e.kind = kind;
+    events_.push_back(std::move(e));
 }
 
 void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb) {
@@ -373,7 +384,9 @@ void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb) {
     auto key = pairKey(a, b);
     auto it = touching_.find(key);
     if (it == touching_.end()) return;
-    if (--it->second <= 0) touching_.erase(it);
+    if (--it->second > 0) return;
+    touching_.erase(it);
+    queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerExit : ContactKind::CollisionExit);
 }
 
 void Physics2D::fixtureGone(b2Fixture* f) {
@@ -392,23 +405,26 @@ void Physics2D::deliver() {
     for (auto& e : events) {
         Collider2D* a = e.a.get();
         Collider2D* b = e.b.get();
-        // A collider switched off by an earlier hook of this batch reports nothing more.
-        if (!a || !b || !isLive(*a) || !isLive(*b)) continue;
-        deliverTo(*a, *b, e.trigger);
+        if (!a || !b) continue;
+        bool enter = e.kind == ContactKind::TriggerEnter || e.kind == ContactKind::CollisionEnter;
+        // A collider switched off by an earlier hook of this batch reports no enter any more;
+        // an exit is told even about a disabled collider, that being what ended the contact.
+        if (enter && (!isLive(*a) || !isLive(*b))) continue;
+        deliverTo(*a, e.bodyA.get(), *b, e.kind);
         a = e.a.get();
         b = e.b.get();
         if (!a || !b) continue;
-        deliverTo(*b, *a, e.trigger);
+        deliverTo(*b, e.bodyB.get(), *a, e.kind);
     }
     delivering_ = false;
 }
 
-void Physics2D::deliverTo(Collider2D& self, Collider2D& other, bool trigger) {
+void Physics2D::deliverTo(Collider2D& self, GameObject* bodyObject, Collider2D& other, ContactKind kind) {
     Ref<Collider2D> selfRef(&self), otherRef(&other);
     // The receivers are fixed before the first call, so a hook that adds or removes components
     // or reparents objects cannot make the walk skip or repeat one.
     std::vector<Ref<Behaviour>> receivers;
-    GameObject* bodyObject = self.slot() ? self.slot()->object : &self.gameObject();
+    if (!bodyObject) bodyObject = &self.gameObject();
     for (Transform* t = &self.transform(); t; t = t->parent()) {
         for (Behaviour* b : t->gameObject().getComponents<Behaviour>()) receivers.emplace_back(b);
         if (&t->gameObject() == bodyObject) break;
@@ -418,16 +434,22 @@ void Physics2D::deliverTo(Collider2D& self, Collider2D& other, bool trigger) {
         Collider2D* o = otherRef.get();
         if (!o || !selfRef) return;
         if (!b || !isLive(*b)) continue;
-        if (trigger)
-            b->onTriggerEnter(*o);
-        else
-            b->onCollisionEnter(*o);
+        switch (kind) {
+            case ContactKind::TriggerEnter: b->onTriggerEnter(*o); break;
+            case ContactKind::CollisionEnter: b->onCollisionEnter(*o); break;
+            case ContactKind::TriggerExit: b->onTriggerExit(*o); break;
+            case ContactKind::CollisionExit: b->onCollisionExit(*o); break;
+        }
     }
 }
 
 // --- queries --------------------------------------------------------------------------------
 
 std::vector<Collider2D*> Physics2D::overlapCircleAll(Vector2 center, float radius, uint16_t maskBits) {
+    return current().queryCircle(center, radius, maskBits);
+}
+
+std::vector<Collider2D*> Physics2D::queryCircle(Vector2 center, float radius, uint16_t maskBits) {
     std::vector<Collider2D*> found;
     if (!(radius >= 0) || !std::isfinite(center.x) || !std::isfinite(center.y)) {
         log::warning("Physics2D.overlapCircleAll: bad circle (" + std::to_string(center.x) + ", " +

@@ -11,7 +11,12 @@
 // (either one a trigger) or onCollisionEnter(B) on every enabled Behaviour of A's object and of
 // each ancestor up to the object of A's body, then the same for B with A; A is the collider made
 // first. Contacts go out in the order Box2D began them; one switched off or destroyed by an
-// earlier hook is not delivered any more. A pair of colliders is
+// earlier hook is not delivered any more.
+//
+// Exits: when a pair stops touching (they separate, or one is disabled, rebuilt, destroyed or
+// changes body type) onTriggerExit / onCollisionExit go to both sides the same way, after the
+// step in which they separated or, for a change made by the game, after the next step; a side
+// that is destroyed by then hears nothing and tells nothing. A pair of colliders is
 // entered once however many of their fixtures meet; it enters again only after it has separated
 // (or after one side was disabled or rebuilt).
 #pragma once
@@ -82,9 +87,11 @@ public:
     void syncTransforms();
 
     // Every collider whose fixtures touch the circle (triggers included) and whose category meets
-    // maskBits, each once, in the order the colliders were created.
-    std::vector<Collider2D*> overlapCircleAll(Vector2 center, float radius,
-                                              uint16_t maskBits = 0xFFFF);
+    // maskBits, each once, in the order the colliders were created. The static form asks the
+    // current World's physics.
+    static std::vector<Collider2D*> overlapCircleAll(Vector2 center, float radius,
+                                                     uint16_t maskBits = 0xFFFF);
+    std::vector<Collider2D*> queryCircle(Vector2 center, float radius, uint16_t maskBits = 0xFFFF);
 
     int stepCount() const { return stepCount_; }
     int bodyCount() const;
@@ -118,9 +125,11 @@ public:
 
 private:
     struct Listener;
+    enum class ContactKind { TriggerEnter, CollisionEnter, TriggerExit, CollisionExit };
     struct ContactEvent {
         Ref<Collider2D> a, b;
-        bool trigger = false;
+        Ref<GameObject> bodyA, bodyB;  // the objects of their bodies when it happened
+        ContactKind kind = ContactKind::TriggerEnter;
     };
     struct PairHash {
         size_t operator()(const std::pair<const Collider2D*, const Collider2D*>& p) const;
@@ -135,7 +144,8 @@ private:
     void objectMoved(GameObject& o);
     void writeBack();
     void deliver();
-    void deliverTo(Collider2D& self, Collider2D& other, bool trigger);
+    void queueEvent(Collider2D* a, Collider2D* b, ContactKind kind);
+    void deliverTo(Collider2D& self, GameObject* bodyObject, Collider2D& other, ContactKind kind);
 
     World& world_;
     std::unique_ptr<b2World> b2_;

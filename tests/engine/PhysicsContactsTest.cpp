@@ -39,8 +39,10 @@ TEST_F(PhysicsTest, BoxDrivenIntoWallGetsOneCollisionEnterEachSideAfterTheStep) 
     EXPECT_LT(c.transform().position().y, 3.0f - 0.89f);  // stopped by the wall, not through it
 
     // Driving off and back again is a new contact.
+    EXPECT_TRUE(log(c).collisionExits.empty());
     c.getComponent<Rigidbody2D>()->setVelocity({0, -5});
     frames(10);
+    EXPECT_EQ(log(w).collisionExits, std::vector<std::string>{"car"});
     c.getComponent<Rigidbody2D>()->setVelocity({0, 5});
     frames(20);
     EXPECT_EQ(log(c).collisions.size(), 2u);
@@ -53,6 +55,8 @@ TEST_F(PhysicsTest, BoxPassingTriggerGetsOneTriggerEnterAndKeepsItsVelocity) {
     frames(100);
     EXPECT_EQ(log(c).triggers, std::vector<std::string>{"coin"});
     EXPECT_EQ(log(coin).triggers, std::vector<std::string>{"car"});
+    EXPECT_EQ(log(c).triggerExits, std::vector<std::string>{"coin"});
+    EXPECT_EQ(log(coin).triggerExits, std::vector<std::string>{"car"});
     EXPECT_TRUE(log(c).collisions.empty());
     EXPECT_NEAR(c.transform().position().y, 14.0f, 1e-3f);
     EXPECT_NEAR(c.getComponent<Rigidbody2D>()->velocity().y, 7.0f, 1e-4f);
@@ -188,12 +192,32 @@ TEST_F(PhysicsTest, DisablingAColliderRebuildsNoOtherAndReenablingEntersAgain) {
     gate.enabled = false;
     frames(1);
     EXPECT_FALSE(gate.hasFixtures());
+    EXPECT_EQ(log(c).triggerExits, std::vector<std::string>{"road"});  // both sides hear of it
+    EXPECT_EQ(log(road).triggerExits, std::vector<std::string>{"car"});
     EXPECT_EQ(fixtures(), before);
-    EXPECT_EQ(physics().overlapCircleAll({0, 0}, 0.1f).size(), 1u);  // the car only
+    EXPECT_EQ(physics().queryCircle({0, 0}, 0.1f).size(), 1u);  // the car only
     gate.enabled = true;
     frames(1);
     EXPECT_EQ(fixtures(), before);
     EXPECT_EQ(log(c).triggers.size(), 2u);  // still inside: entered again
+}
+
+TEST_F(PhysicsTest, InactiveObjectsTakeNoPart) {
+    GameObject& c = car({0, 0}, {0, 7});
+    GameObject& coin = trigger("coin", {0, 4}, {0.5f, 0.5f});
+    coin.setActive(false);
+    frames(50);
+    EXPECT_TRUE(log(c).triggers.empty());
+    // An inactive body stands still and takes up where it was.
+    c.setActive(false);
+    frames(10);
+    EXPECT_NEAR(c.transform().position().y, 7, 1e-3f);
+    c.transform().setPosition(Vector3(0, 0, 0));
+    coin.setActive(true);
+    c.setActive(true);
+    frames(30);
+    EXPECT_NEAR(c.transform().position().y, 4.2f, 1e-3f);
+    EXPECT_EQ(log(c).triggers, std::vector<std::string>{"coin"});
 }
 
 TEST_F(PhysicsTest, DestroyingInsideAHookIsSafe) {
@@ -239,7 +263,7 @@ TEST_F(PhysicsTest, DestroyingInsideAHookIsSafe) {
             EXPECT_EQ(carLog->triggers.size(), k.now ? 0u : 1u) << k.what;
             EXPECT_GT(carRef->transform().position().y, 8.0f) << k.what;
         }
-        EXPECT_EQ(names(Physics2D::of(w).overlapCircleAll({0, 3}, 0.2f)),
+        EXPECT_EQ(names(Physics2D::of(w).queryCircle({0, 3}, 0.2f)),
                   k.other ? std::vector<std::string>{"coin"} : std::vector<std::string>{})
             << k.what;
         // Only the world anchor (if made) and what is left stands in Box2D.

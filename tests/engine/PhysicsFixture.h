@@ -20,7 +20,7 @@ namespace physics_test {
 using namespace engine;
 
 struct ContactLog : Behaviour {
-    std::vector<std::string> triggers, collisions;
+    std::vector<std::string> triggers, collisions, triggerExits, collisionExits;
     // Whether every hook came after the step had written the bodies back to their transforms.
     bool afterWriteBack = true;
     void check() {
@@ -38,6 +38,8 @@ struct ContactLog : Behaviour {
         check();
         collisions.push_back(other.gameObject().name());
     }
+    void onTriggerExit(Collider2D& other) override { triggerExits.push_back(other.gameObject().name()); }
+    void onCollisionExit(Collider2D& other) override { collisionExits.push_back(other.gameObject().name()); }
 };
 
 class PhysicsTest : public ::testing::Test {
