@@ -1,0 +1,73 @@
+#include "hud/LosePanel.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "hud/PanelAppear.h"
+
+void LosePanel::onCreate() {
+    // The operations a value tween may name; "ScoreScale" and "ReTryButtonScaleSmaller" have none.
+    engine::registerTweenHandler(*this, RETRY_BUTTON_SCALE,
+                                 std::function<void(engine::Vector2)>([this](engine::Vector2 v) { RetryButtonScale(v); }));
+    engine::registerTweenHandler(*this, ENABLE_INTERACTABLE_BUTTON,
+                                 std::function<void()>([this] { EnableInteractableButton(); }));
+    engine::registerTweenHandler(*this, SCORE_SCALE_SMALLER, std::function<void()>([this] { ScoreScaleSmaller(); }));
+}
+
+void LosePanel::onStart() {
+    // Runs once per panel object: a panel shown again after a revive is already full size.
+    if (auto* t = pointText.get()) hud::popIn(t->transform(), 0);
+    if (auto* t = resultImage.get()) hud::popIn(t->transform(), 0.1f);
+    if (auto* t = homeBtn.get()) hud::popIn(t->transform(), 0.2f);
+    if (auto* t = retryBtn.get()) hud::popIn(t->transform(), 0.3f);
+    if (auto* t = reviveBtn.get()) hud::popIn(t->transform(), 0.4f);
+}
+
+void LosePanel::SetStars(int number) {
+    auto* content = starsContent.get();
+    if (!content) return;
+    if (number > content->childCount()) {
+        engine::log::error("LosePanel.SetStars: " + std::to_string(number) + " stars but " +
+                           std::to_string(content->childCount()) + " star images");
+        number = content->childCount();
+    }
+    for (int i = 0; i < number; ++i) {
+        if (auto* image = content->child(i)->gameObject().getComponent<engine::ui::Image>()) image->sprite = yellowStar;
+    }
+}
+
+void LosePanel::EnableInteractableButton() {
+    if (auto* b = retryBtn.get()) b->interactable = true;
+}
+
+void LosePanel::RetryButtonScale(engine::Vector2 value) {
+    auto* b = retryBtn.get();
+    if (!b) return;
+    auto s = b->transform().localScale();
+    b->transform().setLocalScale(engine::Vector3(value.x, value.y, s.z));
+}
+
+void LosePanel::ScaleTween(engine::Vector2 from, engine::Vector2 to, const std::string& className,
+                           const std::string& classComplete) {
+    engine::tweens()
+        .valueByName(*this, className, from, to, 0.2f)
+        .ease(engine::Ease::Linear)
+        .onCompleteByName(classComplete);
+}
+
+void LosePanel::ScoreScaleLarger() {
+    auto* label = highScoreText.get();
+    if (!label) return;
+    auto s = label->transform().localScale();
+    engine::Vector2 current(s.x, s.y);
+    ScaleTween(current, current * 2.0f, SCORE_SCALE, SCORE_SCALE_SMALLER);
+}
+
+void LosePanel::ScoreScaleSmaller() {
+    auto* label = highScoreText.get();
+    if (!label) return;
+    auto s = label->transform().localScale();
+    engine::Vector2 current(s.x, s.y);
+    ScaleTween(current * 2.5f, current, SCORE_SCALE, RETRY_BUTTON_SCALE_SMALLER);
+}

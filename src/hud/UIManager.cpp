@@ -1,0 +1,186 @@
+#include "hud/UIManager.h"
+
+#include <string>
+
+#include "ads/MyCloudAnalytics.h"
+#include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Screen.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "hud/LosePanel.h"
+#include "hud/RunPowerBar.h"
+#include "run/GameManager.h"
+#include "run/StringClass.h"
+
+namespace {
+void setAnchoredX(engine::Ref<engine::RectTransform> rect, float x) {
+    if (auto* r = rect.get()) r->setAnchoredPosition({x, r->anchoredPosition().y});
+}
+engine::Ref<engine::RectTransform> rectOf(engine::GameObject* go) {
+    if (!go) return {};
+    return engine::Ref<engine::RectTransform>(go->getComponent<engine::RectTransform>());
+}
+template <class C>
+engine::GameObject* objectOf(const engine::Ref<C>& ref) {
+    auto* c = ref.get();
+    return c ? &c->gameObject() : nullptr;
+}
+}  // namespace
+
+void UIManager::onCreate() {
+    instance = engine::Ref<UIManager>(this);
+    using Slide = std::function<void(engine::Vector2)>;
+    engine::registerTweenHandler(*this, SETTING_BUTTON_SHOW, Slide([this](engine::Vector2 v) { SettingButton(v); }));
+    engine::registerTweenHandler(*this, OTHER_BUTTON_SHOW, Slide([this](engine::Vector2 v) { OthersButton(v); }));
+    engine::registerTweenHandler(*this, TAP_TO_START_COLOR,
+                                 std::function<void(engine::Color)>([this](engine::Color c) { TapToStartColor(c); }));
+}
+
+void UIManager::onStart() {
+    if (GameManager::playType != PlayType::level) {
+        if (auto* bar = runPower.get()) bar->gameObject().setActive(false);
+        if (auto* label = highScore.get()) {
+            label->gameObject().setActive(true);
+            label->text = std::to_string(engine::PreferenceStore::get().getInt(StringClass::HIGH_SCORE));
+        }
+    }
+    if (auto* r = rectOf(objectOf(b_openShop)).get()) originVec = r->anchoredPosition();
+    startRoutine(ShowAllButton());
+}
+
+engine::Routine UIManager::ShowAllButton() {
+    MoveTween(originVec, {originVec.x + d_transform + 10, originVec.y}, SETTING_BUTTON_SHOW);
+    co_await engine::Wait(0.25f);
+    MoveTween(originVec, {originVec.x + d_transform, originVec.y}, OTHER_BUTTON_SHOW);
+    co_await engine::Wait(timeFinishLoading);
+    if (auto* block = screenBlock.get()) block->setActive(false);
+}
+
+engine::Routine UIManager::HideAllButton() {
+    MoveTween(originVec, {originVec.x - d_transform, originVec.y}, OTHER_BUTTON_SHOW);
+    co_await engine::Wait(0.25f);
+    MoveTween(originVec, {originVec.x - d_transform, originVec.y}, SETTING_BUTTON_SHOW);
+    co_await engine::Wait(0.5f);
+    if (auto* go = tapStart_go.get()) go->setActive(false);
+    if (auto* go = objectOf(b_openShop)) go->setActive(false);
+    if (auto* go = objectOf(b_noAd)) go->setActive(false);
+    if (auto* go = b_setting.get()) go->setActive(false);
+}
+
+engine::Routine UIManager::HideObjectIn(engine::Ref<engine::GameObject> obj, float time) {
+    co_await engine::Wait(time);
+    if (auto* go = obj.get()) go->setActive(false);
+}
+
+void UIManager::MoveTween(engine::Vector2 from, engine::Vector2 to, const char* className) {
+    engine::tweens().valueByName(*this, className, from, to, 0.5f).ease(engine::Ease::Linear);
+}
+
+void UIManager::MoveTapToStart() {
+    engine::tweens()
+        .valueByName(*this, TAP_TO_START_COLOR, engine::Color{1, 1, 1, 1}, engine::Color{1, 1, 1, 0}, 0.5f)
+        .ease(engine::Ease::Linear);
+}
+
+void UIManager::SettingButton(engine::Vector2 value) {
+    setAnchoredX(rectOf(b_setting.get()), value.x);
+}
+
+void UIManager::OthersButton(engine::Vector2 value) {
+    setAnchoredX(rectOf(objectOf(b_openShop)), value.x);
+    setAnchoredX(rectOf(objectOf(b_noAd)), value.x);
+}
+
+void UIManager::TapToStartColor(engine::Color value) {
+    auto* go = tapStart_go.get();
+    if (!go) return;
+    for (auto* image : go->getComponentsInChildren<engine::ui::Image>()) image->color = value;
+    for (auto* label : go->getComponentsInChildren<engine::ui::TextLabel>()) label->color = value;
+}
+
+void UIManager::SetCoinText(int coin) {
+    if (auto* label = cointText.get()) label->text = std::to_string(coin);
+}
+
+void UIManager::SetPointText(int) {}
+
+void UIManager::SetRunPowerBar(float percent) {
+    if (auto* bar = runPower.get()) bar->SetRunPowerBar(percent);
+}
+
+float UIManager::GetRunPowerBar() {
+    auto* bar = runPower.get();
+    return bar ? bar->powerBarTarget : 0.0f;
+}
+
+void UIManager::SetStarGet(int star, float time) {
+    if (auto* bar = runPower.get()) bar->SetStarGet(star, time);
+}
+
+void UIManager::ActivePausePanel(bool active) {
+    if (auto* go = pausePanel.get()) go->setActive(active);
+}
+
+void UIManager::EnableLosePanel() {
+    if (auto* go = objectOf(_losePanel)) go->setActive(true);
+}
+
+void UIManager::SetPercentFinish(int percent) {
+    engine::log::info("percent " + std::to_string(percent));
+    auto* panel = _losePanel.get();
+    if (!panel) return;
+    if (auto* label = panel->pointText.get()) label->text = std::to_string(percent) + "%";
+}
+
+void UIManager::WhenStart() {
+    if (auto* r = rectOf(objectOf(b_openShop)).get()) originVec = r->anchoredPosition();
+    engine::tweens().killAll(*this);
+    startRoutine(HideAllButton());
+    MoveTapToStart();
+    if (auto* go = tapToGoAfterRevive.get()) go->setActive(false);
+    auto* overlay = opacityScreen.get();
+    engine::Transform* overlayParent = overlay ? overlay->transform().parent() : nullptr;
+    if (overlay) overlay->setActive(false);
+    if (overlayParent) {
+        startRoutine(HideObjectIn(engine::Ref<engine::GameObject>(&overlayParent->gameObject()), 4));
+        overlayParent->setParent(transform().parent());
+    }
+    MyCloudAnalytics::Instance().LogEvent("game_start");
+}
+
+void UIManager::StarAnimation(engine::Vector2, float timeDelay) {
+    auto* bar = runPower.get();
+    engine::Transform* slot = bar ? bar->GetNextStarTransform() : nullptr;
+    if (!slot || !starTemplate) return;
+    const engine::Vector3 slotPos = slot->position();
+    const float h = timeDelay * 0.5f;
+    auto& star = engine::World::current().instantiate(starTemplate, &transform());
+    if (auto* r = star.getComponent<engine::RectTransform>()) r->setAnchoredPosition({540, 960});
+    auto& t = star.transform();
+    const engine::Vector3 middle(static_cast<float>(engine::Screen::width() / 2),
+                                 static_cast<float>(engine::Screen::height() / 2 + 300), t.position().z);
+    engine::tweens().scale(t, engine::Vector3(2, 2, 2), h);
+    engine::tweens().move(t, middle, h);
+    engine::tweens().scale(t, engine::Vector3(0.46875f, 0.46875f, 0.46875f), h).delay(h).ease(engine::Ease::InOutQuad);
+    engine::Ref<engine::GameObject> starRef(&star);
+    engine::tweens().move(t, slotPos, h).delay(h).onComplete([starRef] {
+        if (auto* go = starRef.get()) engine::World::current().destroy(*go);
+    });
+}
+
+void UIManager::ShowCheckPointText() {
+    auto* label = checkPointText.get();
+    if (!label) return;
+    auto& t = label->transform();
+    t.setLocalPosition(engine::Vector3(0, 200, 0));
+    engine::tweens().killAll(label->gameObject());
+    engine::tweens().alpha(*label, 1, 0.2f);
+    engine::tweens().scale(t, engine::Vector3(1.2f, 1.2f, 1.2f), 0.1f);
+    engine::tweens().moveLocalY(t, 300, 1.4f);
+    engine::tweens().alpha(*label, 0, 0.5f).delay(1.2f);
+    engine::tweens().scale(t, engine::Vector3(1, 1, 1), 0.1f).delay(0.1f);
+}

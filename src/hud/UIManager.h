@@ -1,0 +1,77 @@
+// The heads-up display of the level scene: coin balance, progress bar or high score, the side
+// buttons that slide in at the start and out when the car starts, the tap-to-start prompt, the
+// star flight into the bar, the checkpoint pop-up, the pause panel and the result panel. It holds
+// no rules; the run controller, the car and its contact handler call it.
+#pragma once
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/TextLabel.h"
+#include "engine/World.h"
+
+namespace engine {
+class GameObject;
+}
+class RunPowerBar;
+class LosePanel;
+
+class UIManager : public engine::Behaviour {
+public:
+    // The HUD of the current level scene; the last one created wins.
+    inline static engine::Ref<UIManager> instance;
+
+    static constexpr const char* TAP_TO_START_COLOR = "TapToStartColor";
+    static constexpr const char* SETTING_BUTTON_SHOW = "SettingButton";
+    static constexpr const char* OTHER_BUTTON_SHOW = "OthersButton";
+
+    engine::Ref<engine::ui::TextLabel> cointText;
+    engine::Ref<RunPowerBar> runPower;
+    engine::Ref<engine::GameObject> pausePanel;
+    engine::Ref<engine::ui::TextLabel> highScore;
+    engine::Ref<engine::ui::Image> newHighScoreImage;
+    engine::Ref<engine::GameObject> tapStart_go;
+    engine::Ref<engine::GameObject> tapToGoAfterRevive;
+    engine::Template starTemplate;   // builds one flying star
+    engine::Ref<engine::ui::TextLabel> checkPointText;
+    engine::Ref<engine::ui::Button> b_openShop;
+    engine::Ref<engine::ui::Button> b_noAd;
+    engine::Ref<engine::GameObject> b_setting;
+    engine::Ref<LosePanel> _losePanel;
+    engine::Ref<engine::GameObject> screenBlock;
+    engine::Ref<engine::GameObject> opacityScreen;
+
+    float d_transform = 220;
+    float timeFinishLoading = 0.5f;
+    engine::Vector2 originVec{0, 0};
+
+    void SetCoinText(int coin);
+    void SetPointText(int point);
+    void SetRunPowerBar(float percent);
+    float GetRunPowerBar();
+    void SetStarGet(int star, float time);
+    void ActivePausePanel(bool active);
+    void EnableLosePanel();
+    void SetPercentFinish(int percent);
+    void WhenStart();
+    void StarAnimation(engine::Vector2 starPos, float timeDelay);
+    void ShowCheckPointText();
+
+    // Per-step operations of the value tweens, reached by name.
+    void SettingButton(engine::Vector2 value);
+    void OthersButton(engine::Vector2 value);
+    void TapToStartColor(engine::Color value);
+
+protected:
+    void onCreate() override;
+    void onStart() override;
+
+private:
+    engine::Routine ShowAllButton();
+    engine::Routine HideAllButton();
+    engine::Routine HideObjectIn(engine::Ref<engine::GameObject> obj, float time);
+    void MoveTween(engine::Vector2 from, engine::Vector2 to, const char* className);
+    void MoveTapToStart();
+};

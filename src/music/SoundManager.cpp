@@ -1,0 +1,227 @@
+// The music player. The song source's `time` is the song time of the road: the car starts and
+// resumes it, the run controller feeds the progress bar from it and raises its pitch with the
+// run speed, and the coin contact asks `CheckOnTime` against the level's beat list.
+#include "music/SoundManager.h"
+
+#include <cmath>
+
+#include "ads/MySocialEvents.h"
+#include "engine/AudioListener.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "music/LogNumber.h"
+#include "music/SongClips.h"
+#include "music/SwitchSoundToggle.h"
+#include "run/StringClass.h"
+#include "track/MusicDataSO.h"
+#include "track/TrackSeams.h"
+
+namespace {
+constexpr const char* kPlayBgMusic = "PlayBgMusic";
+}
+
+void SoundManager::onCreate() {
+    if (instance && instance.get() != this) {
+        engine::World::current().destroy(gameObject());
+        return;
+    }
+    instance = engine::Ref<SoundManager>(this);
+    engine::World::current().dontDestroyOnLoad(gameObject());
+    registerCall(kPlayBgMusic, [this] { PlayBgMusic(); });
+    engine::Ref<SoundManager> self(this);
+    TrackSeams::get().playSongAtLevel = [self](int level, bool play) {
+        if (auto* player = self.get()) player->PlaySongAtLevel(level, play);
+    };
+}
+
+void SoundManager::onDestroy() {
+    if (instance && instance.get() != this) return;
+    TrackSeams::get().playSongAtLevel = nullptr;
+}
+
+MusicDataSO* SoundManager::musicList() {
+    // Unset in the scene: the one shared list the track builder cuts.
+    if (!musicData) musicData = MusicDataSO::shared();
+    return musicData.get();
+}
+
+void SoundManager::onStart() {
+    // A copy that removed itself in its creation hook must not start the menu music again.
+    if (instance.get() != this) return;
+    int muted = engine::PreferenceStore::get().getInt(StringClass::MUTED_GAME);
+    if (auto* toggle = _soundToggle.get()) toggle->SetToggleActive(muted == 0);
+    startRoutine(waitEndOfFrame());
+    PlayBgMusic();
+}
+
+engine::Routine SoundManager::waitEndOfFrame() { co_await engine::EndOfFrame(); }
+
+bool SoundManager::useResourceClip(const std::string& name) {
+    auto clip = SongClips::load("Music/" + name);
+    if (!clip) {
+        // The song source keeps whatever clip it has; say so for whoever wonders why.
+        engine::log::warning("no clip Music/" + name + ": the song keeps its current clip");
+        return false;
+    }
+    auto* src = music.get();
+    if (!src) return false;
+    src->setClip(clip);
+    musicLenght = clip->length();
+    src->setPitch(1);
+    return true;
+}
+
+std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
+    MusicDataSO* list = musicList();
+    const int c = list ? static_cast<int>(list->musicDatas.size()) : 0;
+    levelData = level;
+    engine::log::info("Play music: " + std::to_string(level) + " - " + std::to_string(c));
+    if (c == 0) return "";
+    if (level >= 1 && level <= c) {
+        std::string name = list->musicDatas[level - 1].fileName;
+        engine::log::info("Play music: " + name);
+        MySocialEvents::Instance().LogEvent("PlaySong" + name);
+        useResourceClip(name);
+        return name;
+    }
+    std::string name = list->musicDatas[engine::Random::get().range(c)].fileName;
+    if (level <= levelHasUnlock) {
+        useResourceClip(name);
+    } else {
+        startRoutine(IEPlaySongAtLevel(level, playFinishedLoad));
+    }
+    return name;
+}
+
+engine::Routine SoundManager::IEPlaySongAtLevel(int level, bool playFinishedLoad) {
+    MusicData* entry = musicList() ? musicList()->forLevel(level) : nullptr;
+    if (!entry) {
+        // The downloaded song is looked up by the level's own entry; a level beyond the list has
+        // none, so there is nothing to fetch.
+        engine::log::warning("no music entry for level " + std::to_string(level) + ": no song to load");
+        co_return;
+    }
+    std::string path = engine::paths::dataFile(entry->fileName + ".mp3");
+    std::string url = "file://" + path;
+    engine::log::info("url " + url);
+    engine::log::info(engine::files::exists(path) ? "True" : "False");
+    co_await engine::NextFrame();
+    auto clip = engine::files::exists(path) ? SongClips::readFile(path) : nullptr;
+    if (!clip) {
+        engine::log::info("play song " + std::string("cannot read ") + url);
+        co_return;
+    }
+    auto* src = music.get();
+    if (!src) co_return;
+    src->setClip(clip);
+    musicLenght = clip->length();
+    src->setPitch(1);
+    if (playFinishedLoad) src->play();
+}
+
+void SoundManager::PlayNextSong() {
+    StopBgMusic();
+    auto* src = music.get();
+    if (!src) return;
+    if (!src->clip()) {
+        PlaySongAtLevel(1, true);
+        return;
+    }
+    src->stop();
+    src->setTime(0);
+    src->play();
+    engine::log::info("musicTime " + logNumber(src->time()));
+}
+
+void SoundManager::PlayMusicAt(float _timeLine) {
+    auto* src = music.get();
+    if (!src) return;
+    src->setTime(_timeLine);
+    src->play();
+    engine::log::info("LogCurrentTime " + logNumber(src->time()));
+}
+
+void SoundManager::PauseMusic() {
+    if (auto* src = music.get()) src->pause();
+}
+
+void SoundManager::RemuseMusic() {
+    if (auto* src = music.get()) src->unPause();
+}
+
+void SoundManager::StopMusic() {
+    if (auto* src = music.get()) src->stop();
+}
+
+void SoundManager::OnIncreaseSpeed(float value) {
+    if (auto* src = music.get()) src->setPitch(src->pitch() * value);
+}
+
+int SoundManager::CheckOnTime() {
+    const float m = music ? music->time() : 0.0f;
+    float best = 9999;
+    bool early = false;
+    MusicData* entry = musicList() ? musicList()->forLevel(levelData) : nullptr;
+    if (entry) {
+        for (const auto& beat : entry->musicTimeLines) {
+            float d = m - beat.timeline;
+            float ad = std::fabs(d);
+            if (ad < 0.1f) return 0;
+            if (ad < best) {
+                best = ad;
+                early = d < 0;
+            }
+        }
+    }
+    engine::log::info("Sai nhac..........." + logNumber(best) + (early ? " slow" : ""));
+    return early ? -1 : 1;
+}
+
+void SoundManager::PlayBgMusic() {
+    StopMusic();
+    auto* bg = musicBg.get();
+    if (!bg || musicBgClips.empty()) return;
+    auto clip = musicBgClips[engine::Random::get().range(static_cast<int>(musicBgClips.size()))];
+    bg->setClip(clip);
+    bg->play();
+    cancelInvoke(kPlayBgMusic);
+    // A clip of no length would chain the next one into the same frame, for ever.
+    if (!clip || clip->length() <= 0) {
+        engine::log::error("PlayBgMusic: a background clip has no length; the sequence stops");
+        return;
+    }
+    invoke(kPlayBgMusic, clip->length());
+}
+
+void SoundManager::StopBgMusic() {
+    if (auto* bg = musicBg.get()) bg->stop();
+    cancelInvoke(kPlayBgMusic);
+}
+
+void SoundManager::Mute() {
+    engine::AudioListener::setVolume(0);
+    engine::PreferenceStore::get().setInt(StringClass::MUTED_GAME, 1);
+}
+
+void SoundManager::UnMute() {
+    engine::AudioListener::setVolume(1);
+    engine::PreferenceStore::get().setInt(StringClass::MUTED_GAME, 0);
+}
+
+void SoundManager::ButtonSound() {
+    if (auto* s = _buttonClick.get()) s->play();
+}
+
+void SoundManager::ToggleSound(bool) { ButtonSound(); }
+
+void SoundManager::PlaySelectSound() {
+    if (auto* s = selectSound.get()) s->play();
+}
+
+void SoundManager::PlayBuyingSound() {
+    if (auto* s = buyingSound.get()) s->play();
+}

@@ -1,0 +1,66 @@
+// The game's one music player: the level's song (its `music` source is the song clock the car and
+// the on-beat test read), the menu's background music as an endless random sequence, the
+// interface sounds, and the mute switch remembered across launches.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+class MusicDataSO;
+class SwitchSoundToggle;
+
+class SoundManager : public engine::Behaviour {
+public:
+    // The one music player; a copy that a later scene brings along removes itself.
+    inline static engine::Ref<SoundManager> instance;
+
+    std::shared_ptr<MusicDataSO> musicData;        // the same list object the track builder cuts
+    engine::Ref<SwitchSoundToggle> _soundToggle;
+    engine::Ref<engine::AudioSource> _buttonClick;
+    engine::Ref<engine::AudioSource> selectSound;
+    engine::Ref<engine::AudioSource> buyingSound;
+    std::vector<engine::AudioClipPtr> musicBgClips;
+    engine::Ref<engine::AudioSource> music;
+    engine::Ref<engine::AudioSource> musicBg;
+    float musicLenght = 0;
+    int levelData = 1;
+    int levelHasUnlock = 4;
+
+    std::string PlaySongAtLevel(int level, bool playFinishedLoad);
+    void PlayNextSong();
+    void PlayMusicAt(float _timeLine);
+    void PauseMusic();
+    void RemuseMusic();
+    void StopMusic();
+    void OnIncreaseSpeed(float value);
+    float GetMusicLenght() const { return musicLenght; }
+    engine::AudioSource* GetMusic() { return music.get(); }
+    int CheckOnTime();
+    void PlayBgMusic();
+    void StopBgMusic();
+    bool CheckMusicHasDownloaded(int level) const { return true; }
+    void Mute();
+    void UnMute();
+    void ButtonSound();
+    void ToggleSound(bool isOn);
+    void PlaySelectSound();
+    void PlayBuyingSound();
+
+protected:
+    void onCreate() override;
+    void onStart() override;
+    void onDestroy() override;
+
+private:
+    MusicDataSO* musicList();
+    // Loads "Music/<name>" into the song source; false (source untouched) when there is no such clip.
+    bool useResourceClip(const std::string& name);
+    engine::Routine IEPlaySongAtLevel(int level, bool playFinishedLoad);
+    engine::Routine waitEndOfFrame();
+};

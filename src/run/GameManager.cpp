@@ -1,0 +1,314 @@
+#include "run/GameManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ads/MyCloudAnalytics.h"
+#include "ads/MyMoney.h"
+#include "car/CameraFollow.h"
+#include "car/PlayerMovement.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "frontend/TransitionScene.h"
+#include "hud/LosePanel.h"
+#include "hud/RunPowerBar.h"
+#include "hud/UIManager.h"
+#include "music/SoundManager.h"
+#include "run/ProgressKeys.h"
+#include "run/StringClass.h"
+#include "run/UserData.h"
+#include "track/LevelWays.h"
+#include "track/TrackSeams.h"
+#include "track/WayInitialization.h"
+
+namespace {
+engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
+void sendEvent(const std::string& name) { MyCloudAnalytics::Instance().LogEvent(name); }
+void logAndSend(const std::string& name) {
+    engine::log::info(name);
+    sendEvent(name);
+}
+}  // namespace
+
+void GameManager::onCreate() {
+    instance = engine::Ref<GameManager>(this);
+    engine::Time::setTargetFrameRate(60);
+    engine::Ref<GameManager> self(this);
+    auto& seams = TrackSeams::get();
+    seams.currentLevel = [] { return UserData::CurrentLevel; };
+    seams.setStarsOnPowerBar = [self](engine::GameObject& roadRoot) {
+        if (auto* gm = self.get()) gm->SetStarsOnPowerBar(roadRoot);
+    };
+    seams.finishedLevel = [self] {
+        if (auto* gm = self.get()) gm->FinishedLevel();
+    };
+}
+
+void GameManager::onDestroy() {
+    if (instance.get() != this && instance) return;
+    auto& seams = TrackSeams::get();
+    seams.currentLevel = nullptr;
+    seams.setStarsOnPowerBar = nullptr;
+    seams.finishedLevel = nullptr;
+}
+
+void GameManager::onStart() {
+    if (!store().hasKey(ProgressKeys::FIRST_ENDLESS) && playType == PlayType::endless) {
+        sendEvent(ProgressKeys::FIRST_ENDLESS);
+        store().setInt(ProgressKeys::FIRST_ENDLESS, 1);
+    }
+    store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+    engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
+    setCoin(static_cast<int>(store().getInt(StringClass::COIN_SAVE)));
+    currentLevel = UserData::CurrentLevel;
+    SwitchingColorChangeSection();
+    startRoutine(PointsRoutine());
+}
+
+engine::Routine GameManager::PointsRoutine() {
+    // Runs for the whole scene, before the car moves and after the run ends; a paused game holds it.
+    while (true) {
+        co_await engine::Wait(1);
+        setPoint(point() + 1);
+    }
+}
+
+void GameManager::onUpdate() {
+    const float dt = engine::Time::deltaTime();
+    if (coutingPointDist) {
+        if (_time < _timeLimit) {
+            _time += dt;
+        } else {
+            auto* hud = UIManager::instance.get();
+            auto* player = SoundManager::instance.get();
+            // A song of no length (no clip loaded) has no share to show.
+            if (hud && player && player->music && player->musicLenght > 0) {
+                hud->SetRunPowerBar(player->music->time() / player->musicLenght);
+            }
+            _time = 0;
+        }
+    }
+    if (!endGame && startIncreaseSpeed) {
+        if (t_increaseSpeed > 0) {
+            t_increaseSpeed -= dt;
+        } else {
+            IncreaseCarSpeed();
+            t_increaseSpeed = t_increaseSpeedDefault;
+        }
+    }
+}
+
+void GameManager::IncreaseCarSpeed() {
+    PlayerMovement::speed *= kSpeedStep;
+    if (auto* player = SoundManager::instance.get()) player->OnIncreaseSpeed(kSpeedStep);
+    engine::log::info("Tang speed");
+}
+
+void GameManager::setCoin(int value) {
+    _coin = value;
+    if (auto* hud = UIManager::instance.get()) hud->SetCoinText(value);
+    SaveCoin();
+}
+
+void GameManager::SaveCoin() { store().setInt(StringClass::COIN_SAVE, _coin); }
+
+void GameManager::setPoint(int value) {
+    _point = value;
+    if (auto* hud = UIManager::instance.get()) hud->SetPointText(value);
+}
+
+void GameManager::TakeCoin() { setCoin(coin() + 1); }
+
+void GameManager::OnCarStartRunning() {
+    startIncreaseSpeed = true;
+    logAndSend("start_level_" + std::to_string(currentLevel));
+}
+
+void GameManager::OnTouchStart() { coutingPointDist = true; }
+
+int GameManager::starsDefault() const {
+    if (auto* builder = WayInitialization::instance.get()) return builder->starsDefault;
+    return 3;
+}
+
+void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
+    auto* level = roadRoot.getComponent<LevelWays>();
+    auto* hud = UIManager::instance.get();
+    RunPowerBar* bar = hud ? hud->runPower.get() : nullptr;
+    if (!level || !bar) return;
+    if (level->starsPos.size() < 2 || level->totalTimeLine <= 0) {
+        engine::log::error("SetStarsOnPowerBar: the road root has no star marks or no length");
+        return;
+    }
+    const float length = level->totalTimeLine * PlayerMovement::speedDefault;
+    bar->SetStarPosition(0, level->starsPos[0] / length);
+    bar->SetStarPosition(1, level->starsPos[1] / length);
+    bar->SetStarPosition(2, 1);
+}
+
+void GameManager::OnFinishOneStar(float time, bool endGame, bool sendAnalytics) {
+    starsGet += 1;
+    if (auto* hud = UIManager::instance.get()) hud->SetStarGet(starsGet, time);
+    if (endGame && starsGet == starsDefault()) {
+        if (auto* cam = cameraFollow.get()) cam->active = false;
+        EndGame(true);
+    }
+    if (sendAnalytics && starsGet >= 1 && starsGet <= 3) {
+        logAndSend("earn_" + std::to_string(starsGet) + "start_level_" + std::to_string(currentLevel));
+    }
+}
+
+void GameManager::SwitchingColorChangeSection() {
+    if (!DoChangeColorBg) return;
+    if (colorsBackground.empty()) {
+        engine::log::error("GameManager: background colour change is on but colorsBackground is empty");
+        return;
+    }
+    startRoutine(ChangeColorRoutine());
+}
+
+engine::Routine GameManager::ChangeColorRoutine() {
+    engine::Ref<engine::Camera> camRef = _camera;
+    auto* cam = camRef.get();
+    if (!cam) co_return;
+    const engine::Color target =
+        colorsBackground[engine::Random::get().range(static_cast<int>(colorsBackground.size()))];
+    const engine::Color start = cam->backgroundColor;
+    const engine::Color step{(target.r - start.r) / 50, (target.g - start.g) / 50, (target.b - start.b) / 50,
+                             (target.a - start.a) / 50};
+    co_await engine::NextFrame();
+    for (int i = 0; i < 50; ++i) {
+        cam = camRef.get();
+        if (!cam) co_return;
+        auto& c = cam->backgroundColor;
+        c.r += step.r;
+        c.g += step.g;
+        c.b += step.b;
+        c.a += step.a;
+        co_await engine::NextFrame();
+    }
+}
+
+void GameManager::EndGame(bool isFinishLevel) {
+    if (endGame) return;
+    OnLoseGame(isFinishLevel);
+    MyMoney::Instance().ShowInterstiial();
+    endGame = true;
+    coutingPointDist = false;
+}
+
+void GameManager::OnLoseGame(bool isFinishLevel) {
+    auto* hud = UIManager::instance.get();
+    auto* player = SoundManager::instance.get();
+    if (playType == PlayType::endless && point() > store().getInt(StringClass::HIGH_SCORE)) {
+        store().setInt(StringClass::HIGH_SCORE, point());
+        sendEvent("new_highscore");
+        if (hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
+    }
+    if (player) player->PauseMusic();
+    SaveDataGame();
+    auto* panel = losePanel.get();
+    auto hideRevive = [panel] {
+        if (panel && panel->reviveBtn) panel->reviveBtn->gameObject().setActive(false);
+    };
+    if (starsGet == starsDefault()) hideRevive();
+    const float progress = std::clamp(hud ? hud->GetRunPowerBar() : 0.0f, 0.0f, 1.0f);
+    if (progress < 0.1f) hideRevive();
+    if (player) player->StopMusic();
+    if (hud) hud->SetPercentFinish(isFinishLevel ? 100 : static_cast<int>(progress * 100));
+    startRoutine(ShowLosePanelRoutine());
+    sendEvent("game_failed");
+}
+
+engine::Routine GameManager::ShowLosePanelRoutine() {
+    co_await engine::Wait(2);
+    if (auto* hud = UIManager::instance.get()) hud->EnableLosePanel();
+}
+
+void GameManager::SaveDataGame() {
+    if (playType != PlayType::level) return;
+    const std::string firstWin = ProgressKeys::firstWinLevel(currentLevel);
+    if (!store().hasKey(firstWin)) {
+        sendEvent(firstWin);
+        store().setInt(firstWin, 1);
+    }
+    const std::string starsKey = ProgressKeys::levelStars(currentLevel);
+    if (store().getInt(starsKey) < starsGet) store().setInt(starsKey, starsGet);
+    if (auto* panel = losePanel.get()) panel->SetStars(starsGet);
+}
+
+void GameManager::FinishedLevel() {
+    finishedLevel = true;
+    if (auto* player = SoundManager::instance.get()) player->PlayNextSong();
+}
+
+void GameManager::PauseGame() {
+    engine::Time::setTimeScale(0);
+    if (auto* hud = UIManager::instance.get()) hud->ActivePausePanel(true);
+    if (auto* player = SoundManager::instance.get()) player->PauseMusic();
+    coutingPointDist = false;
+}
+
+void GameManager::RemuseGame() {
+    engine::Time::setTimeScale(1);
+    if (auto* hud = UIManager::instance.get()) hud->ActivePausePanel(false);
+    if (auto* player = SoundManager::instance.get()) player->RemuseMusic();
+    coutingPointDist = true;
+}
+
+void GameManager::OnButtonHome() {
+    goBackHomeAction.invoke();
+    engine::Time::setTimeScale(1);
+    if (auto* player = SoundManager::instance.get()) player->PlayBgMusic();
+    SaveDataGame();
+    logAndSend("press_button_home");
+    TransitionScene::Instance().ChangeScene("Menu");
+}
+
+void GameManager::OnButtonRetry() {
+    logAndSend("press_button_retry");
+    ReplayScene();
+}
+
+void GameManager::OnButtonNext() {
+    UserData::CurrentLevel += 1;
+    ReplayScene();
+}
+
+void GameManager::ReplayScene() {
+    engine::World::current().loadScene("Main");
+    engine::Time::setTimeScale(1);
+}
+
+void GameManager::ContinueGame() {
+    logAndSend("press_button_revive");
+    OnClickRewardAds();
+}
+
+void GameManager::OnClickRewardAds() {
+    engine::Ref<GameManager> self(this);
+    MyMoney::Instance().ShowRewardAds([self](bool isSuccess) {
+        if (auto* gm = self.get()) gm->OnCompleteRewardAds(isSuccess);
+    });
+}
+
+void GameManager::OnCompleteRewardAds(bool isSuccess) {
+    if (!isSuccess || revived) return;
+    if (auto* panel = losePanel.get()) {
+        if (panel->reviveBtn) panel->reviveBtn->gameObject().setActive(false);
+        panel->gameObject().setActive(false);
+    }
+    revivedAction.invoke();
+    if (auto* hud = UIManager::instance.get()) {
+        if (auto* prompt = hud->tapToGoAfterRevive.get()) prompt->setActive(true);
+    }
+    revived = true;
+    endGame = false;
+    sendEvent("videoads_show");
+}

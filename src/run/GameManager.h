@@ -1,0 +1,92 @@
+// The controller of one run in the level scene, in level or endless mode: coin balance, points,
+// stars, the speed ramp, the progress feed, the background colour, the end of the run with its
+// saved result and result panel, one revive per run, and the pause, home, retry and next buttons.
+#pragma once
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class Camera;
+class GameObject;
+}  // namespace engine
+class CameraFollow;
+class LosePanel;
+
+enum class PlayType : int { level = 0, endless = 1, tutorial = 2 };
+
+class GameManager : public engine::Behaviour {
+public:
+    inline static engine::Ref<GameManager> instance;
+    // Mode of the next run; the menu sets it.
+    inline static PlayType playType = PlayType::level;
+
+    // Factor of each speed step: run speed and song pitch rise together so coins stay on beats.
+    static constexpr float kSpeedStep = 1.008f;
+
+    engine::Ref<CameraFollow> cameraFollow;
+    std::vector<engine::Color> colorsBackground;
+    bool DoChangeColorBg = false;
+    engine::Ref<engine::Camera> _camera;
+    engine::Ref<LosePanel> losePanel;
+    engine::Action<> revivedAction;
+    engine::Action<> goBackHomeAction;
+    int starsGet = 0;
+    int currentLevel = 0;
+    bool endGame = false;
+    bool revived = false;
+    bool coutingPointDist = false;
+    bool startIncreaseSpeed = false;
+    float _time = 0;
+    float _timeLimit = 1;
+    float t_increaseSpeed = 10;
+    float t_increaseSpeedDefault = 10;
+    bool finishedLevel = false;
+
+    // The coin balance: every write is shown and saved at once.
+    int coin() const { return _coin; }
+    void setCoin(int value);
+    int point() const { return _point; }
+    void setPoint(int value);
+
+    void TakeCoin();
+    void OnCarStartRunning();
+    void OnTouchStart();
+    void SetStarsOnPowerBar(engine::GameObject& roadRoot);
+    void OnFinishOneStar(float time, bool endGame, bool sendAnalytics);
+    void SwitchingColorChangeSection();
+    void EndGame(bool isFinishLevel);
+    void FinishedLevel();
+    void PauseGame();
+    void RemuseGame();
+    void OnButtonHome();
+    void OnButtonRetry();
+    void OnButtonNext();
+    void ContinueGame();
+    void OnClickRewardAds();
+    void OnCompleteRewardAds(bool isSuccess);
+    void ReplayScene();
+    void IncreaseCarSpeed();
+    void SaveDataGame();
+    void SaveCoin();
+
+protected:
+    void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
+    void onDestroy() override;
+
+private:
+    void OnLoseGame(bool isFinishLevel);
+    int starsDefault() const;
+    engine::Routine PointsRoutine();
+    engine::Routine ChangeColorRoutine();
+    engine::Routine ShowLosePanelRoutine();
+
+    int _coin = 0;
+    int _point = 0;
+};
