@@ -52,8 +52,13 @@ MusicDataSO* SoundManager::musicList() {
 void SoundManager::onStart() {
     // A copy that removed itself in its creation hook must not start the menu music again.
     if (instance.get() != this) return;
-    int muted = engine::PreferenceStore::get().getInt(StringClass::MUTED_GAME);
-    if (auto* toggle = _soundToggle.get()) toggle->SetToggleActive(muted == 0);
+    const bool muted = engine::PreferenceStore::get().getInt(StringClass::MUTED_GAME) != 0;
+    if (auto* toggle = _soundToggle.get()) {
+        toggle->SetToggleActive(!muted);
+    } else {
+        // No switch in this scene: the remembered choice still holds.
+        engine::AudioListener::setVolume(muted ? 0.0f : 1.0f);
+    }
     startRoutine(waitEndOfFrame());
     PlayBgMusic();
 }
@@ -80,8 +85,15 @@ std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
     const int c = list ? static_cast<int>(list->musicDatas.size()) : 0;
     levelData = level;
     engine::log::info("Play music: " + std::to_string(level) + " - " + std::to_string(c));
-    if (c == 0) return "";
-    if (level >= 1 && level <= c) {
+    if (level < 1) {
+        engine::log::error("PlaySongAtLevel: no level " + std::to_string(level) + " (levels count from 1)");
+        return "";
+    }
+    if (c == 0) {
+        engine::log::error("PlaySongAtLevel: the music list is empty");
+        return "";
+    }
+    if (level <= c) {
         std::string name = list->musicDatas[level - 1].fileName;
         engine::log::info("Play music: " + name);
         MySocialEvents::Instance().LogEvent("PlaySong" + name);
@@ -108,7 +120,7 @@ engine::Routine SoundManager::IEPlaySongAtLevel(int level, bool playFinishedLoad
     std::string path = engine::paths::dataFile(entry->fileName + ".mp3");
     std::string url = "file://" + path;
     engine::log::info("url " + url);
-    engine::log::info(engine::files::exists(path) ? "True" : "False");
+    engine::log::info(engine::files::exists(url) ? "True" : "False");
     co_await engine::NextFrame();
     auto clip = engine::files::exists(path) ? SongClips::readFile(path) : nullptr;
     if (!clip) {

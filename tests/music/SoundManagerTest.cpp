@@ -28,9 +28,9 @@ namespace {
 // list has two levels: level 1 "one" (beats at 1, 2, 3 s, clip 10 s) and level 2 "two" (no clip).
 class MusicWorld {
 public:
-    MusicWorld() {
+    explicit MusicWorld(bool withSwitch = true) {
         // Built as a scene, so the fields are bound before the creation hooks run.
-        world.registerScene("Menu", [this](engine::World&) { build(); });
+        world.registerScene("Menu", [this, withSwitch](engine::World&) { build(withSwitch); });
         world.loadScene("Menu");
         driver.runFrame();
     }
@@ -43,12 +43,13 @@ public:
     SwitchSoundToggle* switcher = nullptr;
 
 private:
-    void build() {
+    void build(bool withSwitch) {
         auto& go = world.createObject("SoundManager");
         player = &go.addComponent<SoundManager>();
         player->music = &world.createObject("music", &go.transform()).addComponent<engine::AudioSource>();
         player->musicBg = &world.createObject("musicBg", &go.transform()).addComponent<engine::AudioSource>();
         player->musicBgClips = {engine::AudioClip::makeSilent("menuA", 30), engine::AudioClip::makeSilent("menuB", 45)};
+        if (!withSwitch) return;
         auto& toggleGo = world.createObject("soundToggle");
         image = &toggleGo.addComponent<engine::ui::Image>();
         toggle = &toggleGo.addComponent<engine::ui::Toggle>();
@@ -273,6 +274,14 @@ TEST_F(SoundManagerTest, MuteIsRememberedAcrossARestart) {
     EXPECT_FALSE(scene->toggle->isOn());
     EXPECT_EQ(scene->image->sprite.name, "soundOff");
     EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+
+    // A scene without the switch still starts muted.
+    scene.reset();
+    engine::AudioListener::setVolume(1);
+    scene.emplace(false);
+    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    scene.reset();
+    scene.emplace();
 
     scene->switcher->SetToggleActive(true);
     EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
