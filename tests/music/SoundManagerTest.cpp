@@ -66,8 +66,18 @@ protected:
     SoundManagerTest() {
         engine::AudioListener::setVolume(1);
         auto list = std::make_shared<MusicDataSO>();
-        list->musicDatas.push_back({"one", {{1.0f}, {2.0f}, {3.0f}}});
-        list->musicDatas.push_back({"two", {{0.5f}}});
+        auto entry = [](const char* name, std::initializer_list<float> beats) {
+            MusicData d;
+            d.fileName = name;
+            for (float t : beats) {
+                MusicTimeLine beat;
+                beat.timeline = t;
+                d.musicTimeLines.push_back(beat);
+            }
+            return d;
+        };
+        list->musicDatas.push_back(entry("one", {1, 2, 3}));
+        list->musicDatas.push_back(entry("two", {0.5f}));
         MusicDataSO::setShared(list);
         SongClips::put("Music/one", engine::AudioClip::makeSilent("one", 10));
         scene.emplace();

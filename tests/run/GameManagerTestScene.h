@@ -45,7 +45,11 @@ protected:
         for (int level = 1; level <= 3; ++level) {
             MusicData entry;
             entry.fileName = "song" + std::to_string(level);
-            for (float t = 1; t < kSongLength; t += 0.5f) entry.musicTimeLines.push_back({t});
+            for (float t = 1; t < kSongLength; t += 0.5f) {
+                MusicTimeLine beat;
+                beat.timeline = t;
+                entry.musicTimeLines.push_back(beat);
+            }
             music->musicDatas.push_back(entry);
             SongClips::put("Music/" + entry.fileName, engine::AudioClip::makeSilent(entry.fileName, kSongLength));
         }
