@@ -1,0 +1,72 @@
+// Song clips by resource path: clips put in memory, sound files under the assets folder read for
+// their length, and files that are not sound.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "TestDataFolder.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "music/SongClips.h"
+
+namespace {
+
+struct SongClipsTest : ::testing::Test {
+    SongClipsTest() {
+        assets = data.path() / "assets";
+        std::filesystem::create_directories(assets / "Music");
+        engine::Settings::get().set("assets.folder", assets.string());
+    }
+    ~SongClipsTest() override {
+        engine::Settings::get().unset("assets.folder");
+        SongClips::clear();
+    }
+    void writeWav(const std::string& name, int frames, int rate) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        std::string file = (assets / "Music" / (name + ".wav")).string();
+        SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+        std::vector<short> silence(static_cast<size_t>(frames), 0);
+        sf_write_short(sf, silence.data(), frames);
+        sf_close(sf);
+    }
+
+    TestDataFolder data;
+    std::filesystem::path assets;
+    engine::LogCapture log;
+};
+
+TEST_F(SongClipsTest, ReadsTheLengthOfASoundFile) {
+    writeWav("beat", 22050 * 3, 22050);
+    auto clip = SongClips::load("Music/beat");
+    ASSERT_TRUE(clip);
+    EXPECT_FLOAT_EQ(clip->length(), 3.0f);
+    EXPECT_EQ(clip->frequency(), 22050);
+    EXPECT_EQ(clip->name(), "beat");
+}
+
+TEST_F(SongClipsTest, AClipPutInMemoryWinsAndMissingIsNone) {
+    writeWav("beat", 100, 8000);
+    SongClips::put("Music/beat", engine::AudioClip::makeSilent("click", 42));
+    EXPECT_EQ(SongClips::load("Music/beat")->length(), 42.0f);
+    SongClips::remove("Music/beat");
+    EXPECT_NE(SongClips::load("Music/beat")->length(), 42.0f);
+    EXPECT_FALSE(SongClips::load("Music/none"));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SongClipsTest, AFileThatIsNotSoundIsNoneWithAnError) {
+    std::ofstream(assets / "Music" / "broken.ogg") << "not a sound";
+    EXPECT_FALSE(SongClips::load("Music/broken"));
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back().level, engine::LogLevel::Error);
+    EXPECT_NE(log.lines().back().text.find("broken.ogg"), std::string::npos);
+}
+
+}  // namespace
