@@ -1,0 +1,63 @@
+// Reading the music list and the song records from their JSON form.
+#include <gtest/gtest.h>
+
+#include "engine/Resources.h"
+#include "track/MusicDataSO.h"
+#include "track/SongInfosSO.h"
+
+TEST(TrackData, MusicListReadsBeatsAndCarriedFields) {
+    auto json = nlohmann::json::parse(R"({"musicDatas": [
+        {"fileName": "a", "musicTimeLines": [{"timeline": 1.5}, {"timeline": 2, "meta": true, "TrkName": "t"}]},
+        {"fileName": "b", "musicTimeLines": []}]})");
+    MusicDataSO music = MusicDataSO::fromJson(json, "MusicData.json");
+    ASSERT_NE(music.forLevel(1), nullptr);
+    EXPECT_EQ(music.forLevel(1)->fileName, "a");
+    ASSERT_EQ(music.forLevel(1)->musicTimeLines.size(), 2u);
+    EXPECT_FLOAT_EQ(music.forLevel(1)->musicTimeLines[1].timeline, 2);
+    EXPECT_TRUE(music.forLevel(1)->musicTimeLines[1].meta);
+    EXPECT_EQ(music.forLevel(1)->musicTimeLines[1].TrkName, "t");
+    EXPECT_TRUE(music.forLevel(2)->musicTimeLines.empty());
+    EXPECT_EQ(music.forLevel(3), nullptr);
+    EXPECT_EQ(music.forLevel(0), nullptr);
+}
+
+TEST(TrackData, BrokenRecordsNameTheEntryThatIsWrong) {
+    struct Case {
+        const char* json;
+        bool songs;
+        const char* where;
+    };
+    const Case cases[] = {
+        {R"({"musicDatas": [{"fileName": "a", "musicTimeLines": [{"timeline": 1}, {"timeline": "2"}]}]})", false,
+         "musicDatas[0].musicTimeLines[1].timeline: expected a number"},
+        {R"({"musicDatas": [{"musicTimeLines": []}]})", false, "musicDatas[0].fileName: missing"},
+        {R"({"musicData": []})", false, "musicDatas: missing"},
+        {R"([1, 2])", false, "top level: expected an object"},
+        {R"({"songInfos": [{"songInfo": {"name": "n", "author": "a"}}]})", true, "songInfos[0].songInfo.link: missing"},
+        {R"({"songInfos": [{"name": "n"}]})", true, "songInfos[0].songInfo: missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto json = nlohmann::json::parse(c.json);
+        try {
+            if (c.songs)
+                SongInfosSO::fromJson(json, "SongInfos.json");
+            else
+                MusicDataSO::fromJson(json, "MusicData.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::ResourceError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.songs ? "SongInfos.json" : "MusicData.json"), std::string::npos);
+        }
+    }
+}
+
+TEST(TrackData, SongRecordsByLevel) {
+    auto json = nlohmann::json::parse(
+        R"({"songInfos": [{"songInfo": {"name": "One", "author": "A", "link": "https://x/one.mp3"}}]})");
+    SongInfosSO songs = SongInfosSO::fromJson(json, "SongInfos.json");
+    ASSERT_NE(songs.forLevel(1), nullptr);
+    EXPECT_EQ(songs.forLevel(1)->link, "https://x/one.mp3");
+    EXPECT_EQ(songs.forLevel(1)->musicDataName, "");
+    EXPECT_EQ(songs.forLevel(2), nullptr);
+}
