@@ -1,10 +1,22 @@
-// The camera follower. Only the switch the run controller and the revive flip lives here so far;
-// the following and the crash shake are added by the car's own files.
+// The camera follower: holds the camera still until the car reaches its centre, then keeps it
+// over the car; a crash shakes it.
 #pragma once
 #include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Transform;
+}
 
 class CameraFollow : public engine::Behaviour {
 public:
-    // Whether the camera moves at all; cleared when the run is won.
+    engine::Ref<engine::Transform> car;
+    bool allowMove = false;
+    float distanceAllow = 0.2f;
+
+    // Whether the camera moves at all (cleared when the run is won, set by a revive).
     bool active = true;
+
+    void ShakeCameraWhenCrash();
+    void onLateUpdate() override;
 };

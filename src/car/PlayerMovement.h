@@ -1,12 +1,149 @@
-// The car controller. Only the class-wide run speed lives here so far; the car controller's
-// behaviour itself (pointer handling, drift, release, pacing, crash and revive) is added to this
-// class by the car's own files.
+// The car controller: the behaviour on the player's car. It owns the car's motion state, reads the
+// one pointer, starts the car on the first release, ties the car to the bends' drift anchors and
+// frees it again, paces it to the coins' beats, crashes, restarts at checkpoints and revives.
+// The implementation is split by concern: PlayerMovement.cpp (set-up and the frame),
+// PlayerMovementDrift.cpp (anchor search, attach, swing), PlayerMovementRelease.cpp (release, exit
+// steering, road search, beat pacing), PlayerMovementTransit.cpp (speed-up runs, coin steering),
+// PlayerMovementCrash.cpp (crash, checkpoints, revive).
 #pragma once
+#include <functional>
+#include <memory>
+#include <vector>
 
-class PlayerMovement {
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Tween.h"
+
+namespace engine {
+class LineRenderer;
+class Rigidbody2D;
+class SpringJoint2D;
+class Transform;
+}  // namespace engine
+class CarSound;
+class CarView;
+class DriftPoint;
+
+// Stops a repeating tween timer if it still runs.
+inline void killSequence(engine::Ref<engine::Sequence>& seq) {
+    if (seq) seq->kill();
+    seq = nullptr;
+}
+
+// Shared by one run of the drift-exit routine and the centring steps that follow it.
+struct DriftVelocityState {
+    engine::Vector2 direct;
+    float timer2 = 0;
+    engine::Ref<engine::Transform> prevCoin;
+};
+
+class PlayerMovement : public engine::Behaviour {
 public:
-    // Base speed of the car in road units per second: one second of song is 7 road units.
+    // Base speed in road units per second: one second of song is 7 road units.
     static constexpr float speedDefault = 7.0f;
+    // Reference radius of a bend.
+    static constexpr float halfCurve = 2.75f;
     // The run speed shared by every caller; the run controller's ramp multiplies it.
     inline static float speed = 7.0f;
+    // Checkpoint flags touched since the player last went home; survives scene reloads.
+    inline static int checkPoint = 0;
+
+    // How near the anchor a hold must be (inclusive) for the tether and the drift steps.
+    static constexpr float reachNormal = 4.0f;
+    static constexpr float reachRoundAbout = 2.4f;
+    // Radius of the anchor search around the car.
+    static constexpr float searchRadius = 3.2f;
+
+    engine::Ref<engine::Transform> waysContain;
+    engine::Ref<DriftPoint> pointDrift;
+    float speedRotate = 10;
+    float speedThroughSection = 3;
+    bool isDrafting = false;
+    engine::Ref<engine::Rigidbody2D> carRigid;
+    engine::Ref<engine::SpringJoint2D> driftSpring;
+    engine::Vector2 carDirection{0, 1};
+    bool canDraft = false;
+    engine::Ref<engine::LineRenderer> _lineRender;
+    engine::Ref<CarView> _carView;
+    engine::Ref<CarSound> _carSound;
+    bool isStarted = false;
+    bool endGame = false;
+    bool isReviving = false;
+    engine::RoutineHandle afterDriftRoutine;
+    engine::Ref<DriftPoint> driftPointPass;
+    engine::Ref<DriftPoint> driftFound;
+    engine::Vector2 driftFoundPos;
+    engine::Vector2 driftFoundDir;
+    bool startTouch = false;
+    float reviveTimeLine = 0;
+    engine::Ref<engine::Sequence> centerSequence;
+    bool isThroughSpeed = false;
+    bool isGotCheckPoint = false;
+    float checkPointTimeLine = 0;
+    engine::Ref<DriftPoint> currentDriftP;
+    engine::Ref<engine::Sequence> searchCoinGetCoin;
+    int wayPass = 0;
+
+    // Small operations.
+    void SetSpeed(float newSpeed);
+    void SetDirection(engine::Vector2 direction);
+    engine::Vector2 GetCarVelocity() const;
+    bool IsPointerOverUIObject() const;
+
+    // Anchor and sling.
+    void RaycastDriftPoint();
+    void SetDriftPoint(DriftPoint* drift);
+    void OnTouchDrift();
+    void OnDragDrift();
+    void TurnOffString();
+
+    // Release and exit.
+    void OnEndDragDrift();
+    void AfterDrift(engine::Vector2 direct, engine::Vector2 vecContinue, bool clockwise);
+    static float AngleBetweenVector2(engine::Vector2 vec1, engine::Vector2 vec2);
+    engine::Routine DriftVelocity(engine::Vector2 direct, engine::Vector2 vecContinue);
+    void StopAfterDrift();
+    engine::Transform* SearchingStraight();
+    engine::Transform* SearchingCoin(engine::Transform* parentStraight);
+
+    // Section transit and coin steering.
+    void OnEatCoin(int onTime);
+    void SearchCoinForMoving();
+    void ResetVelocity();
+    void GoThroughSection(engine::Vector2 wayPos);
+    engine::Routine IEGoThroughSection(engine::Vector2 wayPos);
+    void GoBeginSection();
+
+    // Crash, checkpoints, revive.
+    void CarCrashed();
+    void OnHitCheckPoint();
+    void OnCheckPoint(const std::vector<engine::Transform*>& flags);
+    void RevivePlayer();
+    engine::Routine DependAction(float time, std::function<void()> action);
+    void OnGoHome();
+
+    void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
+    void onDestroy() override;
+
+    // The centring step and the speed band, reachable for tests.
+    void CenterStepForTest(const std::shared_ptr<DriftVelocityState>& state) { CenterStep(state); }
+    void ApplySpeedBandForTest() { ApplySpeedBand(); }
+
+private:
+    void CenterStep(const std::shared_ptr<DriftVelocityState>& state);
+    void SearchCoinStep();
+    void ApplyBeatPacing(engine::Vector2 direction, float pace, engine::Transform* straight);
+    void ApplySpeedBand();
+    void ChooseRoundAboutExit(engine::Vector2 vc, engine::Vector2& direct);
+    void CloseRoundAboutEntry(DriftPoint& anchor);
+    void StartCar();
+    float SongTime() const;
+    engine::Vector2 carPos() const;
+    void setVelocity(engine::Vector2 v);
+    engine::Vector2 velocity() const;
+    void faceAlong(engine::Vector2 dir);
 };

@@ -14,6 +14,7 @@ public:
     static constexpr const char* COIN = "coin";
     static constexpr const char* STAR = "star";
     static constexpr const char* CHECK_POINT = "checkPoint";
+    static constexpr const char* LEVEL = "level";                 // the road root
 
     // Preference keys (the prefixes take a level number, see ProgressKeys).
     static constexpr const char* COIN_SAVE = "coinSave";

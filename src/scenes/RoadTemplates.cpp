@@ -1,5 +1,7 @@
 #include "scenes/RoadTemplates.h"
 
+#include "scenes/CollisionLayers.h"
+
 #include <cmath>
 
 #include "engine/BoxCollider2D.h"
@@ -52,6 +54,7 @@ engine::BoxCollider2D& addTrigger(GameObject& go, Vector2 size) {
     auto& box = go.addComponent<engine::BoxCollider2D>();
     box.setTrigger(true);
     box.setSize(size);
+    box.setCategoryBits(kLayerRoadTrigger);
     return box;
 }
 

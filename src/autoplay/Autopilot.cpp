@@ -1,0 +1,162 @@
+#include "autoplay/Autopilot.h"
+
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Button.h"
+#include "engine/RectTransform.h"
+#include "engine/UiRaycast.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "hud/LosePanel.h"
+#include "run/StringClass.h"
+#include "track/DriftPoint.h"
+
+using engine::Vector2;
+
+namespace {
+// Signed angle from a to b in degrees, counter-clockwise positive.
+float signedDegrees(Vector2 a, Vector2 b) {
+    return std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y) * engine::kRad2Deg;
+}
+// Frames the release lags behind the position the autopilot last saw: the heading it sees is the
+// chord of the last frame (half a frame old) and the release acts after the next frame's physics.
+constexpr float kReleaseLeadFrames = 1.5f;
+constexpr int kStillFramesBeforeTap = 3;
+constexpr int kTapEveryFrames = 20;
+}  // namespace
+
+void Autopilot::collectAnchors(engine::World& world) {
+    anchors_.clear();
+    anchorPiece_.clear();
+    auto roots = world.findGameObjectsWithTag(StringClass::LEVEL);
+    if (roots.empty()) return;
+    road_ = &roots.front()->transform();
+    const auto& pieces = road_->children();
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i)
+        for (DriftPoint* d : pieces[i]->gameObject().getComponentsInChildren<DriftPoint>(true)) {
+            anchors_.emplace_back(d);
+            anchorPiece_.push_back(i);
+        }
+}
+
+Vector2 Autopilot::carScreenPoint(engine::World& world, Vector2 carPos) const {
+    if (engine::Camera* cam = engine::Camera::main()) return cam->worldToScreenPoint({carPos.x, carPos.y, 0}).xy();
+    return {0, 0};
+}
+
+bool Autopilot::tryRevive(engine::World& world, engine::PointerScript& pointer) {
+    if (!settings_.revive || revivesPressed_ > 0) return false;
+    LosePanel* panel = world.findObjectOfType<LosePanel>();
+    if (!panel || !panel->reviveBtn) return false;
+    engine::ui::Button* button = panel->reviveBtn.get();
+    if (!button->gameObject().activeInHierarchy() || !button->canClick()) return false;
+    auto* rect = button->gameObject().getComponent<engine::RectTransform>();
+    if (!rect) return false;
+    Vector2 at = rect->screenRect().center();
+    pointer.press(at);
+    tapping_ = true;
+    ++revivesPressed_;
+    return true;
+}
+
+void Autopilot::beforeFrame(engine::World& world, engine::PointerScript& pointer) {
+    if (tapping_) {
+        pointer.release();
+        tapping_ = false;
+        return;
+    }
+    if (!car_) {
+        auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+        if (cars.empty()) return;
+        car_ = &cars.front()->transform();
+        collectAnchors(world);
+        haveLast_ = false;
+    }
+    if (tryRevive(world, pointer)) return;
+
+    Vector2 pos = car_->position().xy();
+    Vector2 step = haveLast_ ? pos - lastPos_ : Vector2{};
+    Vector2 prevStep = lastStep_;
+    bool moving = haveLast_ && step.magnitude() > 1e-4f;
+    lastPos_ = pos;
+    haveLast_ = true;
+    lastStep_ = step;
+
+    if (!moving) {
+        ++stillFrames_;
+        if (holding_) {
+            pointer.release();
+            holding_ = false;
+            return;
+        }
+        // A still car waits for a tap: at the start, and after a revive. Tap the road, never a widget.
+        if (stillFrames_ >= kStillFramesBeforeTap && (stillFrames_ - kStillFramesBeforeTap) % kTapEveryFrames == 0) {
+            Vector2 at = carScreenPoint(world, pos);
+            if (!engine::ui::isPointerOverUi(at)) {
+                pointer.press(at);
+                tapping_ = true;
+                ++presses_;
+                placed_ = false;
+            }
+        }
+        return;
+    }
+    stillFrames_ = 0;
+    if (!placed_) {
+        // Bends behind the car (a start at a checkpoint, a revive) are not the next one.
+        placed_ = true;
+        next_ = 0;
+        int here = nearestPiece(pos);
+        while (next_ < anchors_.size() && anchorPiece_[next_] < here) ++next_;
+    }
+    while (next_ < anchors_.size() && !anchors_[next_]) ++next_;
+    if (next_ >= anchors_.size()) return;
+
+    DriftPoint& target = *anchors_[next_];
+    Vector2 pivot = target.transform().position().xy();
+    float reach = target.type == DriftType::roundAbout ? 2.4f : 4.0f;
+    float dist = (pos - pivot).magnitude();
+    if (!holding_) {
+        if (dist <= reach - 0.05f) {
+            pointer.press(carScreenPoint(world, pos));
+            holding_ = true;
+            swung_ = 0;
+            ++presses_;
+        }
+        return;
+    }
+    // Holding: let go when the heading, carried forward to the moment the release acts, meets
+    // the bend's exit direction.
+    float turnPerFrame = prevStep.magnitude() > 1e-4f ? signedDegrees(prevStep, step) : 0.0f;
+    swung_ += std::fabs(turnPerFrame);
+    float headingErr = signedDegrees(step, target.direction) - turnPerFrame * kReleaseLeadFrames;
+    bool turningToward = turnPerFrame == 0 || (headingErr * turnPerFrame) >= 0;
+    bool aligned = std::fabs(headingErr) <= settings_.releaseWithinDegrees;
+    bool lost = dist > reach + 1.0f;
+    if ((aligned && swung_ > 10.0f) || (!turningToward && swung_ > 10.0f && std::fabs(headingErr) < 30.0f) || lost) {
+        pointer.release();
+        holding_ = false;
+        ++next_;
+    }
+}
+
+int Autopilot::nearestPiece(Vector2 carPos) const {
+    // The road piece the car is on: the nearest straight or bend centre. Flags and the finish
+    // stand among the pieces but are not road the car drives on.
+    if (!road_) return 0;
+    int best = 0;
+    float bestDist = 1e30f;
+    const auto& pieces = road_->children();
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+        const engine::GameObject& o = pieces[i]->gameObject();
+        if (!o.compareTag(StringClass::WALL) && !o.compareTag(StringClass::CURVEWALL)) continue;
+        float d = (pieces[i]->position().xy() - carPos).magnitude();
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+        }
+    }
+    return best;
+}

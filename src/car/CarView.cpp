@@ -1,0 +1,62 @@
+#include "car/CarView.h"
+
+#include "car/SlingDrift.h"
+#include "engine/GameObject.h"
+#include "engine/LineRenderer.h"
+#include "engine/PreferenceStore.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+
+void CarView::onCreate() { _sprite = gameObject().getComponent<engine::SpriteRenderer>(); }
+
+// The shop's catalogue decides the picture of the car in use; a scene without the shop keeps the
+// picture it gives the car, which is every scene until the car shop exists.
+void CarView::onStart() { (void)engine::PreferenceStore::get().getInt("CarId"); }
+
+void CarView::SetSpriteLayer(int layer) {
+    if (_sprite) _sprite->sortingOrder = layer;
+}
+
+int CarView::GetSpriteLayer() const { return _sprite ? _sprite->sortingOrder : 0; }
+
+void CarView::WheelRimWhenDrift() {
+    engine::World& world = gameObject().world();
+    if (wheelRim.size() <= 1 && wheelRim_p) {
+        for (int k = 0; k < 2; ++k) {
+            engine::GameObject& mark = world.instantiate(wheelRim_p, contain.get());
+            auto* line = mark.getComponent<engine::LineRenderer>();
+            wheelRim.emplace_back(line);
+            if (line) line->setPositionCount(0);
+            world.destroy(mark, wheelRimLife);
+        }
+    }
+    for (size_t k = 0; k < 2 && k < wheelRim.size() && k < wheels.size(); ++k) {
+        engine::LineRenderer* line = wheelRim[k].get();
+        if (!line || !wheels[k]) continue;
+        int n = line->positionCount();
+        line->setPositionCount(n + 1);
+        line->setPosition(n, wheels[k]->position());
+    }
+}
+
+void CarView::DeleteWheelRims() { wheelRim.clear(); }
+
+void CarView::SetSlingDrift(engine::Vector2 position, float lenght, float rotate) {
+    if (!slingDrift) return;
+    slingDrift->gameObject().setActive(true);
+    slingDrift->transform().setPosition({position.x, position.y, 0});
+    slingDrift->SetSlingLenghtAndRotate(lenght, rotate);
+}
+
+void CarView::HideSling() {
+    if (slingDrift) slingDrift->gameObject().setActive(false);
+}
+
+void CarView::CarGotBurned() {
+    if (_sprite) _sprite->color = engine::Color{0, 0, 0, 1};
+}
+
+void CarView::CarRevive() {
+    if (_sprite) _sprite->color = engine::Color{1, 1, 1, 1};
+}
+

@@ -1,0 +1,194 @@
+// The car controller's set-up, its per-frame step and its small operations.
+#include "car/PlayerMovement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "car/CarSound.h"
+#include "car/CarView.h"
+#include "engine/AudioSource.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/LineRenderer.h"
+#include "engine/Log.h"
+#include "engine/Rigidbody2D.h"
+#include "engine/SpringJoint2D.h"
+#include "engine/Time.h"
+#include "engine/UiRaycast.h"
+#include "engine/World.h"
+#include "hud/UIManager.h"
+#include "music/SoundManager.h"
+#include "run/GameManager.h"
+#include "run/StringClass.h"
+#include "track/DriftPoint.h"
+#include "track/TrackSeams.h"
+#include "tutorial/TutorialManager.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+// Turns rotation `from` toward `to` (degrees about z) by the normalised interpolation of their
+// quaternions, which is how the car's picture follows its velocity.
+float nlerpAngleZ(float fromDeg, float toDeg, float t) {
+    const float half = 0.5f / engine::kRad2Deg;
+    float w1 = std::cos(fromDeg * half), z1 = std::sin(fromDeg * half);
+    float w2 = std::cos(toDeg * half), z2 = std::sin(toDeg * half);
+    if (w1 * w2 + z1 * z2 < 0) {
+        w2 = -w2;
+        z2 = -z2;
+    }
+    float w = w1 + (w2 - w1) * t, z = z1 + (z2 - z1) * t;
+    float len = std::sqrt(w * w + z * z);
+    if (len <= 0) return toDeg;
+    return 2.0f * std::atan2(z / len, w / len) * engine::kRad2Deg;
+}
+}  // namespace
+
+void PlayerMovement::onCreate() {
+    carRigid = gameObject().getComponent<engine::Rigidbody2D>();
+    driftSpring = gameObject().getComponent<engine::SpringJoint2D>();
+    _lineRender = gameObject().getComponent<engine::LineRenderer>();
+    // The track builder hands the road and its flags to the car through these while it lives.
+    engine::Ref<PlayerMovement> self(this);
+    TrackSeams& seams = TrackSeams::get();
+    seams.setWaysContain = [self](engine::Transform& road) {
+        if (self) self->waysContain = &road;
+    };
+    seams.onCheckPoint = [self](const std::vector<engine::Transform*>& flags) {
+        if (self) self->OnCheckPoint(flags);
+    };
+    seams.setCarSpriteLayer = [](engine::GameObject& car, int layer) {
+        if (auto* view = car.getComponent<CarView>()) view->SetSpriteLayer(layer);
+    };
+}
+
+void PlayerMovement::onStart() {
+    if (GameManager* gm = GameManager::instance.get()) {
+        engine::Ref<PlayerMovement> self(this);
+        gm->goBackHomeAction += [self] {
+            if (self) self->OnGoHome();
+        };
+        gm->revivedAction += [self] {
+            if (self) self->RevivePlayer();
+        };
+    }
+    if (!waysContain) {
+        auto tagged = gameObject().world().findGameObjectsWithTag(StringClass::LEVEL);
+        if (!tagged.empty()) waysContain = &tagged.front()->transform();
+    }
+    speed = speedDefault;
+}
+
+void PlayerMovement::onUpdate() {
+    if (endGame) return;
+    engine::Input& input = gameObject().world().input();
+
+    if (input.pointerDown() && !IsPointerOverUIObject()) startTouch = true;
+
+    if (input.pointerHeld() && startTouch && pointDrift && isStarted) {
+        Vector2 anchor = pointDrift->transform().position().xy();
+        float dist = (carPos() - anchor).magnitude();
+        float reach = pointDrift->type == DriftType::roundAbout ? reachRoundAbout : reachNormal;
+        if (dist <= reach) {
+            if (_lineRender) {
+                _lineRender->enabled = true;
+                _lineRender->setPosition(0, Vector3(carPos(), -1));
+                _lineRender->setPosition(1, Vector3(anchor, 0));
+            }
+            if (canDraft) {
+                OnDragDrift();
+            } else {
+                OnTouchDrift();
+            }
+        }
+    }
+
+    if (input.pointerUp() && startTouch) {
+        if (!isReviving) {
+            if (_lineRender && _lineRender->enabled) _lineRender->enabled = false;
+            if (!TutorialManager::instance) OnEndDragDrift();
+        }
+        if (!isStarted) StartCar();
+        startTouch = false;
+    }
+
+    if (!isDrafting) RaycastDriftPoint();
+
+    if (isStarted) {
+        Vector2 v = velocity();
+        float target = std::atan2(v.y, v.x) * engine::kRad2Deg - 90.0f;
+        float t = std::min(1.0f, engine::Time::deltaTime() * speedRotate);
+        transform().setRotation(nlerpAngleZ(transform().rotation(), target, t));
+    }
+}
+
+void PlayerMovement::StartCar() {
+    SoundManager* sound = SoundManager::instance.get();
+    GameManager* gm = GameManager::instance.get();
+    if (isReviving) {
+        isReviving = false;
+        if (sound) sound->PlayMusicAt(reviveTimeLine);
+    } else if (isGotCheckPoint) {
+        if (sound) {
+            sound->StopBgMusic();
+            sound->PlayMusicAt(checkPointTimeLine);
+        }
+        isGotCheckPoint = false;
+        if (gm) gm->startIncreaseSpeed = true;
+    } else {
+        if (sound) sound->PlayNextSong();
+        if (gm) gm->OnCarStartRunning();
+    }
+    setVelocity(carDirection * speed);
+    if (carRigid) carRigid->setKinematic(false);
+    isStarted = true;
+    if (UIManager* ui = UIManager::instance.get()) ui->WhenStart();
+    if (gm) gm->coutingPointDist = true;
+}
+
+void PlayerMovement::SetSpeed(float newSpeed) {
+    speed *= newSpeed;
+    speedRotate *= newSpeed;
+    setVelocity(carDirection * speed);
+}
+
+void PlayerMovement::SetDirection(Vector2 direction) {
+    setVelocity(direction * speed);
+    OnEndDragDrift();
+}
+
+Vector2 PlayerMovement::GetCarVelocity() const { return velocity(); }
+
+bool PlayerMovement::IsPointerOverUIObject() const {
+    Vector2 p = gameObject().world().input().pointerPosition();
+    return engine::ui::isPointerOverUi(p);
+}
+
+void PlayerMovement::onDestroy() {
+    TrackSeams& seams = TrackSeams::get();
+    seams.setWaysContain = nullptr;
+    seams.onCheckPoint = nullptr;
+    seams.setCarSpriteLayer = nullptr;
+    engine::log::info("player destroy");
+    killSequence(centerSequence);
+    killSequence(searchCoinGetCoin);
+}
+
+float PlayerMovement::SongTime() const {
+    SoundManager* sound = SoundManager::instance.get();
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    return music ? music->time() : 0.0f;
+}
+
+Vector2 PlayerMovement::carPos() const { return transform().position().xy(); }
+
+void PlayerMovement::setVelocity(Vector2 v) {
+    if (carRigid) carRigid->setVelocity(v);
+}
+
+Vector2 PlayerMovement::velocity() const { return carRigid ? carRigid->velocity() : Vector2{}; }
+
+void PlayerMovement::faceAlong(Vector2 dir) {
+    transform().setRotation(std::atan2(dir.y, dir.x) * engine::kRad2Deg - 90.0f);
+}

@@ -1,0 +1,143 @@
+// The car controller's crash, checkpoint start and revive.
+#include <cmath>
+
+#include "car/CameraFollow.h"
+#include "car/CarView.h"
+#include "car/PlayerMovement.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/LineRenderer.h"
+#include "engine/Log.h"
+#include "engine/Rigidbody2D.h"
+#include "engine/SpringJoint2D.h"
+#include "engine/World.h"
+#include "music/LogNumber.h"
+#include "run/GameManager.h"
+#include "track/CheckPoint.h"
+#include "track/Curve.h"
+#include "track/DriftPoint.h"
+#include "track/LevelWays.h"
+#include "track/Way.h"
+
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+std::string vectorText(Vector2 v) { return "(" + logNumber(v.x) + ", " + logNumber(v.y) + ")"; }
+std::string vectorText(Vector3 v) {
+    return "(" + logNumber(v.x) + ", " + logNumber(v.y) + ", " + logNumber(v.z) + ")";
+}
+}  // namespace
+
+void PlayerMovement::CarCrashed() {
+    stopAllRoutines();
+    afterDriftRoutine = {};
+    TurnOffString();
+    setVelocity({0, 0});
+    if (carRigid) {
+        carRigid->setAngularVelocity(0);
+        carRigid->setKinematic(true);
+    }
+    if (driftSpring) driftSpring->enabled = false;
+    endGame = true;
+    killSequence(searchCoinGetCoin);
+    killSequence(centerSequence);
+}
+
+void PlayerMovement::OnHitCheckPoint() {
+    engine::log::info("Get check Point");
+    checkPoint += 1;
+}
+
+void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
+    if (checkPoint > 0 && static_cast<int>(flags.size()) >= checkPoint && flags[checkPoint - 1]) {
+        Transform& flag = *flags[checkPoint - 1];
+        Vector3 fp = flag.position();
+        transform().setPosition({fp.x, fp.y, -2});
+        if (engine::Camera* cam = engine::Camera::main()) {
+            Vector3 cp = cam->transform().position();
+            cam->transform().setPosition({fp.x, fp.y, cp.z});
+        }
+        if (auto* box = flag.gameObject().getComponent<engine::BoxCollider2D>()) box->enabled = false;
+
+        DriftPoint* anchor = nullptr;
+        int bendIndex = -1;
+        if (Transform* parent = flag.parent()) {
+            for (int i = flag.siblingIndex() - 1; i >= 0; --i) {
+                Transform* piece = parent->child(i);
+                if (!piece || !piece->gameObject().getComponent<Curve>()) continue;
+                engine::log::info("found drift");
+                anchor = piece->gameObject().getComponentInChildren<DriftPoint>(true);
+                bendIndex = i;
+                break;
+            }
+        }
+        if (anchor) {
+            engine::log::info(vectorText(anchor->direction));
+            faceAlong(anchor->direction);
+            carDirection = anchor->direction;
+            wayPass = bendIndex + 1;
+            float flagDist = flag.gameObject().getComponent<CheckPoint>()->musicDist;
+            checkPointTimeLine = flagDist / speedDefault;
+            LevelWays* level = waysContain ? waysContain->gameObject().getComponent<LevelWays>() : nullptr;
+            if (level) {
+                for (int i = static_cast<int>(level->starsPos.size()) - 2; i >= 0; --i) {
+                    engine::log::info("check.musicDist " + logNumber(flagDist));
+                    engine::log::info("level.starsPos[" + std::to_string(i) + "] " + logNumber(level->starsPos[i]));
+                    if (flagDist > level->starsPos[i]) {
+                        if (GameManager* gm = GameManager::instance.get())
+                            for (int k = 0; k < i + 1; ++k) gm->OnFinishOneStar(0, false, false);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    isGotCheckPoint = true;
+}
+
+void PlayerMovement::RevivePlayer() {
+    if (_carView) _carView->CarRevive();
+    transform().setPosition({driftFoundPos.x, driftFoundPos.y, -1});
+    if (pointDrift && waysContain) {
+        Transform* bend = pointDrift->transform().parent();
+        int s = bend ? bend->siblingIndex() : 0;
+        if (bend && bend->parent() != waysContain.get()) s = 0;
+        while (s > 0 && !waysContain->child(s - 1)->gameObject().getComponent<Way>()) --s;
+        if (s > 0) {
+            Transform* piece = waysContain->child(s - 1);
+            engine::log::info("Revive by straight");
+            Vector3 pp = piece->position();
+            transform().setPosition({pp.x, pp.y, transform().position().z});
+            reviveTimeLine = piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault;
+        }
+    }
+    engine::log::info("transform.position " + vectorText(transform().position()));
+    StopAfterDrift();
+    canDraft = false;
+    carDirection = driftFoundDir;
+    setVelocity({0, 0});
+    if (carRigid) carRigid->setAngularVelocity(0);
+    isReviving = true;
+    if (pointDrift) pointDrift->reviveAction.invoke();
+    if (GameManager* gm = GameManager::instance.get())
+        if (CameraFollow* follow = gm->cameraFollow.get()) follow->active = true;
+    engine::log::info("driftPointPass = null;");
+    driftPointPass = nullptr;
+    transform().setPosition(transform().position() - Vector3(driftFoundDir.x, driftFoundDir.y, 0));
+    faceAlong(driftFoundDir);
+    isStarted = false;
+    engine::Ref<PlayerMovement> self(this);
+    startRoutine(DependAction(0.5f, [self] {
+        if (self) self->endGame = false;
+    }));
+}
+
+engine::Routine PlayerMovement::DependAction(float time, std::function<void()> action) {
+    co_await engine::Wait(time);
+    action();
+}
+
+void PlayerMovement::OnGoHome() { checkPoint = 0; }

@@ -1,0 +1,82 @@
+// The car controller's anchor search, attach (touch step) and swing (drag step).
+#include <cmath>
+
+#include "car/CarSound.h"
+#include "car/CarView.h"
+#include "car/PlayerMovement.h"
+#include "engine/Collider2D.h"
+#include "engine/GameObject.h"
+#include "engine/LineRenderer.h"
+#include "engine/Log.h"
+#include "engine/Physics2D.h"
+#include "engine/Rigidbody2D.h"
+#include "engine/SpringJoint2D.h"
+#include "engine/World.h"
+#include "music/LogNumber.h"
+#include "track/DriftPoint.h"
+#include "tutorial/TutorialManager.h"
+
+using engine::Vector2;
+
+void PlayerMovement::RaycastDriftPoint() {
+    auto& physics = engine::Physics2D::of(gameObject().world());
+    for (engine::Collider2D* c : physics.overlapCircleAll(carPos(), searchRadius)) {
+        DriftPoint* drift = c->gameObject().getComponent<DriftPoint>();
+        if (!drift || drift == driftFound.get()) continue;
+        SetDriftPoint(drift);
+        driftFound = drift;
+        driftFoundPos = carPos();
+        driftFoundDir = drift->directionCome;
+        engine::log::info("found drift dist " +
+                          logNumber((drift->transform().position().xy() - carPos()).magnitude()));
+        return;
+    }
+}
+
+void PlayerMovement::SetDriftPoint(DriftPoint* drift) {
+    if (!drift || !drift->alive()) {
+        if (pointDrift) pointDrift->gameObject().setActive(false);
+        pointDrift = nullptr;
+        return;
+    }
+    pointDrift = drift;
+}
+
+void PlayerMovement::OnTouchDrift() {
+    if (TutorialManager* tm = TutorialManager::instance.get(); tm && tm->inputType != InputType::touch) return;
+    DriftPoint* anchor = pointDrift.get();
+    if (!anchor) return;
+    Vector2 toCar = carPos() - anchor->transform().position().xy();
+    float a = Vector2::angle(toCar, anchor->directionCome);
+    if (a >= 90.0f && anchor->type != DriftType::roundAbout) return;
+
+    currentDriftP = anchor;
+    StopAfterDrift();
+    if (_carSound) _carSound->PlayDriftSound();
+    killSequence(searchCoinGetCoin);
+    killSequence(centerSequence);
+    float d = toCar.magnitude();
+    canDraft = true;
+    if (driftSpring) {
+        driftSpring->setConnectedBody(anchor->gameObject().getComponent<engine::Rigidbody2D>());
+        driftSpring->setAutoConfigureDistance(false);
+        driftSpring->setDistance(d);
+        driftSpring->enabled = true;
+    }
+    if (driftPointPass.get() != anchor) anchor->firstTouchAction.invoke();
+}
+
+void PlayerMovement::OnDragDrift() {
+    DriftPoint* anchor = pointDrift.get();
+    if (!anchor) return;
+    isDrafting = true;
+    Vector2 r = anchor->transform().position().xy() - carPos();
+    Vector2 t = Vector2(-r.y, r.x).normalized();
+    float m = r.magnitude() / halfCurve * 1.1f;
+    setVelocity(anchor->clockwise ? t * speed * m : t * (-speed * m));
+    if (_carView) _carView->WheelRimWhenDrift();
+}
+
+void PlayerMovement::TurnOffString() {
+    if (_lineRender) _lineRender->enabled = false;
+}

@@ -1,0 +1,261 @@
+// The car controller's release: freeing the spring, the exit gate and exit routine, the centring
+// step, and the road-following primitives shared with the coin steering (straight search, coin
+// search, beat pacing, speed band).
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "car/CarSound.h"
+#include "car/CarView.h"
+#include "car/PlayerMovement.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Rigidbody2D.h"
+#include "engine/SpringJoint2D.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "run/StringClass.h"
+#include "track/Coin.h"
+#include "track/DriftPoint.h"
+#include "track/RoundAbout.h"
+#include "tutorial/TutorialManager.h"
+
+using engine::Transform;
+using engine::Vector2;
+
+namespace {
+const Vector2 kRight{1, 0}, kLeft{-1, 0}, kUp{0, 1}, kDown{0, -1};
+bool isHorizontal(Vector2 d) { return d == kRight || d == kLeft; }
+// Signed angle from v to w in degrees, counter-clockwise positive, in (-180, 180].
+float signedAngle(Vector2 v, Vector2 w) {
+    float a = std::atan2(v.x * w.y - v.y * w.x, v.x * w.x + v.y * w.y) * engine::kRad2Deg;
+    return a <= -180.0f ? 180.0f : a;
+}
+float dist3(const Transform& a, const Transform& b) { return (a.position() - b.position()).magnitude(); }
+}  // namespace
+
+void PlayerMovement::OnEndDragDrift() {
+    if (TutorialManager* tm = TutorialManager::instance.get(); tm && tm->inputType != InputType::endDrag) return;
+    if (!isDrafting || endGame) return;
+    DriftPoint* anchor = pointDrift.get();
+    if (!anchor) return;
+    if (_carView) _carView->HideSling();
+    if (driftSpring) {
+        driftSpring->setAutoConfigureDistance(true);
+        driftSpring->enabled = false;
+    }
+    if (carRigid) carRigid->setAngularVelocity(0);
+    carDirection = anchor->direction;
+    if (_carView) _carView->DeleteWheelRims();
+    if (_carSound) _carSound->StopDriftSound();
+    Vector2 vc = velocity().normalized();
+    Vector2 direct = anchor->direction;
+    if (driftPointPass.get() != anchor) {
+        if (anchor->type == DriftType::roundAbout) {
+            ChooseRoundAboutExit(vc, direct);
+            CloseRoundAboutEntry(*anchor);
+        }
+        anchor->endTouchAction.invoke();
+        driftPointPass = anchor;
+    }
+    AfterDrift(direct, vc, anchor->clockwise);
+    canDraft = false;
+    isDrafting = false;
+}
+
+void PlayerMovement::ChooseRoundAboutExit(Vector2 vc, Vector2& direct) {
+    direct = kLeft;
+    auto within = [&](Vector2 axis) {
+        float s = signedAngle(vc, axis);
+        return -90.0f < s && s < 0.0f;
+    };
+    if (within(kDown)) direct = kDown;
+    if (within(kRight)) direct = kRight;
+    if (within(kUp)) direct = kUp;
+    carDirection = direct;
+}
+
+void PlayerMovement::CloseRoundAboutEntry(DriftPoint& anchor) {
+    RoundAbout* round = anchor.gameObject().getComponentInParent<RoundAbout>();
+    if (!round) return;
+    engine::Ref<engine::GameObject> arm;
+    Vector2 come = anchor.directionCome;
+    if (come == kLeft) arm = round->rightWay;
+    else if (come == kRight) arm = round->leftWay;
+    else if (come == kUp) arm = round->downWay;
+    else if (come == kDown) arm = round->upWay;
+    if (!arm) return;
+    if (auto* box = arm->getComponent<engine::BoxCollider2D>()) box->enabled = true;
+}
+
+float PlayerMovement::AngleBetweenVector2(Vector2 vec1, Vector2 vec2) {
+    float a = Vector2::angle(vec1, vec2);
+    Vector2 perp(-vec1.y, vec1.x);
+    return Vector2::dot(perp, vec2) < 0 ? -a : a;
+}
+
+void PlayerMovement::AfterDrift(Vector2 direct, Vector2 vecContinue, bool clockwise) {
+    float a = AngleBetweenVector2(vecContinue, direct) * (clockwise ? 1.0f : -1.0f);
+    if (-75.0f < a && a < 75.0f) {
+        StopAfterDrift();
+        afterDriftRoutine = startRoutine(DriftVelocity(direct, vecContinue));
+    }
+}
+
+void PlayerMovement::StopAfterDrift() {
+    if (afterDriftRoutine) stopRoutine(afterDriftRoutine);
+    afterDriftRoutine = {};
+}
+
+engine::Routine PlayerMovement::DriftVelocity(Vector2 direct, Vector2 vecContinue) {
+    auto state = std::make_shared<DriftVelocityState>();
+    state->direct = direct;
+    const int count = 20;
+    Vector2 vecOffset = isHorizontal(direct) ? Vector2(0, -1.25f * vecContinue.y) / static_cast<float>(count)
+                                             : Vector2(-1.25f * vecContinue.x, 0) / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+        co_await engine::Wait(0.015f);
+        Transform* straight = SearchingStraight();
+        setVelocity(velocity() + vecOffset * speed);
+        if (Transform* coin = SearchingCoin(straight)) {
+            float delta = coin->gameObject().getComponent<Coin>()->timeLine - SongTime();
+            float d = (coin->position().xy() - carPos()).magnitude();
+            if (delta > 0) {
+                ApplyBeatPacing(direct, d / delta, straight);
+            } else {
+                setVelocity(carDirection * speed);
+            }
+            ApplySpeedBand();
+        }
+    }
+    state->timer2 = 0;
+    state->prevCoin = nullptr;
+    killSequence(centerSequence);
+    engine::Ref<PlayerMovement> self(this);
+    centerSequence = &engine::tweens()
+                         .sequence(*this)
+                         .appendInterval(0.01f)
+                         .appendCallback([self, state] {
+                             if (self) self->CenterStep(state);
+                         })
+                         .loops(-1)
+;
+}
+
+void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state) {
+    if (currentDriftP.get() != pointDrift.get() && pointDrift &&
+        (pointDrift->transform().position().xy() - carPos()).magnitude() < searchRadius) {
+        killSequence(centerSequence);
+    }
+    Transform* straight = SearchingStraight();
+    if (straight) {
+        state->timer2 += 0.01f;
+        Vector2 v = velocity();
+        if (isHorizontal(state->direct)) {
+            v.y = std::clamp((straight->position().y - carPos().y) / 0.2f, -3.0f, 3.0f);
+        } else {
+            v.x = std::clamp((straight->position().x - carPos().x) / 0.2f, -3.0f, 3.0f);
+        }
+        setVelocity(v);
+        if (Transform* coin = SearchingCoin(straight)) {
+            if (state->timer2 < 0.02f) {
+                state->prevCoin = coin;
+                float delta = coin->gameObject().getComponent<Coin>()->timeLine - SongTime();
+                float d = (coin->position().xy() - carPos()).magnitude();
+                if (delta > 0) ApplyBeatPacing(state->direct, d / delta, straight);
+            }
+        } else {
+            Vector2 along = carDirection * speed;
+            Vector2 w = velocity();
+            if (isHorizontal(state->direct)) {
+                w.x = along.x;
+            } else {
+                w.y = along.y;
+            }
+            setVelocity(w);
+        }
+    } else {
+        engine::log::info("Khong tim thay duong");
+        setVelocity(carDirection * speed);
+        killSequence(centerSequence);
+    }
+    ApplySpeedBand();
+}
+
+void PlayerMovement::ApplyBeatPacing(Vector2 direction, float pace, Transform* straight) {
+    if (!straight) return;
+    Vector2 s = straight->position().xy();
+    Vector2 car = carPos();
+    Vector2 v = velocity();
+    if (direction == kRight) {
+        if (s.x - car.x > 0) setVelocity({pace, v.y});
+    } else if (direction == kLeft) {
+        if (car.x - s.x > 0) setVelocity({-pace, v.y});
+    } else if (direction == kUp) {
+        if (s.y - car.y > 0) setVelocity({v.x, pace});
+    } else if (direction == kDown) {
+        if (car.y - s.y > 0) setVelocity({v.x, -pace});
+    }
+}
+
+void PlayerMovement::ApplySpeedBand() {
+    Vector2 v = velocity();
+    float len = v.magnitude();
+    if (len > 1.5f * speed) {
+        v = v * (1.5f * speed / len);
+        len = 1.5f * speed;
+    }
+    if (len > 0 && len < 0.5f * speed) v = v * (0.5f * speed / len);
+    setVelocity(v);
+}
+
+Transform* PlayerMovement::SearchingStraight() {
+    Transform* road = waysContain.get();
+    if (!road) return nullptr;
+    Transform* best = nullptr;
+    float bestDistance = 1000;
+    const Transform& car = transform();
+    for (int i = wayPass; i <= road->childCount() - 1 && i < wayPass + 10; ++i) {
+        Transform* child = road->child(i);
+        if (!child || !child->gameObject().compareTag(StringClass::WALL)) continue;
+        float d = dist3(*child, car);
+        if (d < bestDistance && child->position().z > car.position().z) {
+            best = child;
+            bestDistance = d;
+            wayPass = i;
+        }
+    }
+    return best;
+}
+
+Transform* PlayerMovement::SearchingCoin(Transform* parentStraight) {
+    const Transform& car = transform();
+    if (!parentStraight) {
+        Transform* road = waysContain.get();
+        if (!road) return nullptr;
+        float best = 1000;
+        for (Transform* piece : road->children()) {
+            for (Transform* grand : piece->children()) {
+                if (grand->childCount() == 0) continue;
+                float d = dist3(*grand, car);
+                if (d < best) {
+                    best = d;
+                    parentStraight = grand;
+                }
+            }
+        }
+        if (!parentStraight) return nullptr;
+    }
+    Transform* result = nullptr;
+    float bestDistance = 1000;
+    for (Transform* child : parentStraight->children()) {
+        if (child->gameObject().pendingDestroy()) continue;
+        float d = dist3(*child, car);
+        if (d < bestDistance && child->gameObject().getComponent<Coin>()) {
+            result = child;
+            bestDistance = d;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,17 @@
+#include "car/SlingDrift.h"
+
+#include "engine/GameObject.h"
+#include "engine/SpriteRenderer.h"
+
+void SlingDrift::onCreate() { spriteRender = gameObject().getComponent<engine::SpriteRenderer>(); }
+
+int SlingDrift::layer() const { return spriteRender ? spriteRender->sortingOrder : 0; }
+
+void SlingDrift::setLayer(int value) {
+    if (spriteRender) spriteRender->sortingOrder = value;
+}
+
+void SlingDrift::SetSlingLenghtAndRotate(float lenght, float rotate) {
+    if (spriteRender) spriteRender->size = {spriteRender->size.x, 2 * lenght};
+    transform().setRotation(rotate);
+}

@@ -1,0 +1,301 @@
+#include <cmath>
+
+#include "car/CarRig.h"
+#include "engine/LineRenderer.h"
+#include "engine/Log.h"
+
+using car_test::CarRig;
+using engine::Vector2;
+
+namespace {
+// "line,left,...": the first bend is centred at (0, 14.557); its pivot is (-2.704, 11.853).
+const Vector2 kPivot{-2.704f, 11.853f};
+}  // namespace
+
+class PlayerMovementTest : public car_test::CarTest {};
+
+TEST_F(PlayerMovementTest, HoldReachIsInclusiveAtFourAndTwoPointFour) {
+    struct Case {
+        DriftType type;
+        float distance;
+        bool tether;
+    } cases[] = {{DriftType::normal, 4.0f, true},
+                 {DriftType::normal, 4.01f, false},
+                 {DriftType::roundAbout, 2.4f, true},
+                 {DriftType::roundAbout, 2.41f, false}};
+    for (const Case& c : cases) {
+        CarRig rig("line,left,line");
+        DriftPoint& a = rig.anchor();
+        a.type = c.type;
+        // Straight below the pivot: the car has not drawn level, so nothing is tied either way.
+        Vector2 pivot = a.transform().position().xy();
+        rig.place({pivot.x, pivot.y - c.distance});
+        rig.car->pointDrift = &a;
+        rig.press();
+        rig.frames(2);
+        EXPECT_EQ(rig.car->_lineRender->enabled, c.tether) << c.distance;
+        EXPECT_EQ(rig.car->canDraft, c.type == DriftType::roundAbout && c.tether) << c.distance;
+    }
+}
+
+TEST_F(PlayerMovementTest, NothingIsTiedBeforeTheStartAndTheReleaseStarts) {
+    CarRig rig("line,left,line");
+    rig.carTransform().setPosition({kPivot.x + 2.704f, kPivot.y + 0.5f, -1});
+    rig.car->pointDrift = &rig.anchor();
+    rig.press();
+    rig.frames(3);
+    EXPECT_FALSE(rig.car->_lineRender->enabled);
+    EXPECT_FALSE(rig.car->canDraft);
+    rig.release();
+    rig.frames(1);
+    EXPECT_TRUE(rig.car->isStarted);
+    EXPECT_NEAR(rig.body().velocity().y, 7.0f, 1e-4f);
+    EXPECT_FALSE(rig.body().isKinematic());
+}
+
+TEST_F(PlayerMovementTest, AttachWaitsForThePivotLevelThenTiesAtThatRadius) {
+    CarRig rig("line,left,line");
+    rig.place({0, kPivot.y - 1.0f}, {0, 7});
+    rig.press();
+    rig.frames(2);  // the search finds the anchor in the first frame, the hold acts from the next
+    EXPECT_TRUE(rig.car->_lineRender->enabled);
+    EXPECT_FALSE(rig.car->canDraft);  // still below the pivot's level
+    int frames = 0;
+    while (!rig.car->canDraft && frames++ < 30) rig.frames(1);
+    ASSERT_TRUE(rig.car->canDraft);
+    EXPECT_GE(rig.carTransform().position().y, kPivot.y);
+    // Tied on the first frame past the level: at most one physics step (0.02 s here) beyond it.
+    EXPECT_LT(rig.carTransform().position().y, kPivot.y + 7.0f * 0.02f + 1e-3f);
+    EXPECT_NEAR(rig.car->driftSpring->distance(), 2.704f, 0.01f);
+    EXPECT_TRUE(rig.car->driftSpring->enabled);
+    EXPECT_EQ(rig.car->currentDriftP.get(), &rig.anchor());
+}
+
+TEST_F(PlayerMovementTest, SwingRateGrowsWithRadius) {
+    for (float r : {2.75f, 5.5f}) {
+        CarRig rig("line,left,line");
+        rig.place({kPivot.x + r, kPivot.y + 0.01f}, {0, 7});
+        rig.car->pointDrift = &rig.anchor();
+        rig.car->canDraft = true;
+        rig.car->OnDragDrift();
+        // Left bend: counter-clockwise around the pivot, so the car moves up, 1.1 x speed x r / 2.75.
+        EXPECT_NEAR(rig.body().velocity().magnitude(), 1.1f * 7 * r / 2.75f, 1e-3f);
+        EXPECT_GT(rig.body().velocity().y, 0);
+        EXPECT_TRUE(rig.car->isDrafting);
+    }
+}
+
+TEST_F(PlayerMovementTest, ReleaseRightAfterAttachLeavesTheSpringTied) {
+    CarRig rig("line,left,line");
+    rig.place({0, kPivot.y + 0.05f}, {0, 7});
+    rig.car->pointDrift = &rig.anchor();
+    rig.car->OnTouchDrift();
+    ASSERT_TRUE(rig.car->canDraft);
+    rig.car->OnEndDragDrift();
+    EXPECT_TRUE(rig.car->canDraft);
+    EXPECT_TRUE(rig.car->driftSpring->enabled);
+    EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
+}
+
+TEST_F(PlayerMovementTest, ExitGateIsStrictAtSeventyFiveDegrees) {
+    struct Case {
+        float degrees;
+        bool clockwise;
+        bool steered;
+    } cases[] = {{74.9f, false, true}, {75.001f, false, false}, {-74.9f, false, true},
+                 {74.9f, true, true},  {75.001f, true, false},  {0.0f, true, true}};
+    for (const Case& c : cases) {
+        CarRig rig("line,left,line");
+        const float rad = c.degrees / engine::kRad2Deg;
+        Vector2 direct{-1, 0};
+        // vecContinue at the given signed angle from the exit, on the side the gate multiplies in.
+        float sign = c.clockwise ? 1.0f : -1.0f;
+        Vector2 vc{std::cos(std::acos(-1.0f) + sign * rad), std::sin(std::acos(-1.0f) + sign * rad)};
+        EXPECT_NEAR(PlayerMovement::AngleBetweenVector2(vc, direct) * sign, -c.degrees, 1e-3f);
+        rig.place({-3, kPivot.y + 2.704f}, vc * 7.0f);
+        rig.car->AfterDrift(direct, vc, !c.clockwise);
+        EXPECT_EQ(rig.car->afterDriftRoutine.running(), c.steered) << c.degrees << " cw " << c.clockwise;
+    }
+}
+
+TEST_F(PlayerMovementTest, RoundAboutExitFollowsTheReleaseHeading) {
+    struct Case {
+        float headingDegrees;  // counter-clockwise from right
+        Vector2 exit;
+    } cases[] = {{90, {-1, 0}},    // exactly along an axis: left
+                 {80, {1, 0}},     // 10 degrees clockwise of up: right
+                 {100, {0, 1}},    // just counter-clockwise of up: up
+                 {-30, {0, -1}},   // below right: down
+                 {190, {-1, 0}}};  // just past left: nothing matches, left
+    for (const Case& c : cases) {
+        CarRig rig("line,left,line");
+        DriftPoint& a = rig.anchor();
+        a.type = DriftType::roundAbout;
+        float rad = c.headingDegrees / engine::kRad2Deg;
+        rig.place({kPivot.x + 1, kPivot.y}, Vector2{std::cos(rad), std::sin(rad)} * 7.0f);
+        rig.car->pointDrift = &a;
+        rig.car->isDrafting = true;
+        rig.car->OnEndDragDrift();
+        EXPECT_EQ(rig.car->carDirection, c.exit) << c.headingDegrees;
+        EXPECT_EQ(rig.car->driftPointPass.get(), &a);
+    }
+}
+
+TEST_F(PlayerMovementTest, SecondReleaseFromTheSameAnchorRunsNoHooks) {
+    CarRig rig("line,left,line");
+    DriftPoint& a = rig.anchor();
+    int ends = 0;
+    a.endTouchAction += [&] { ++ends; };
+    for (int i = 0; i < 2; ++i) {
+        rig.place({kPivot.x + 2, kPivot.y + 2}, {-7, 0});
+        rig.car->pointDrift = &a;
+        rig.car->isDrafting = true;
+        rig.car->OnEndDragDrift();
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(rig.car->carDirection, Vector2(-1, 0));
+}
+
+TEST_F(PlayerMovementTest, CentringCorrectsLaterallyWithinThreeUnitsPerSecond) {
+    struct Case {
+        float offset;
+        float vy;
+    } cases[] = {{0.1f, -0.5f}, {-0.1f, 0.5f}, {2.0f, -3.0f}, {-2.0f, 3.0f}};
+    for (const Case& c : cases) {
+        // Travelling left on the straight after the bend, centre line y = 11.853 + 2.704.
+        CarRig rig("line,left,line,line");
+        const float lineY = kPivot.y + 2.704f;
+        rig.place({-9, lineY + c.offset}, {-7, 0});
+        rig.car->carDirection = {-1, 0};
+        rig.car->wayPass = 0;
+        // Clear the straight of coins so only the lateral step acts.
+        rig.car->SearchingStraight();
+        auto state = std::make_shared<DriftVelocityState>();
+        state->direct = {-1, 0};
+        state->timer2 = 1;
+        rig.car->CenterStepForTest(state);
+        EXPECT_NEAR(rig.body().velocity().y, c.vy, 1e-4f) << c.offset;
+        EXPECT_NEAR(rig.body().velocity().x, -7, 1e-4f);
+    }
+}
+
+TEST_F(PlayerMovementTest, SpeedBandKeepsTheVelocityBetweenHalfAndOneAndAHalfSpeed) {
+    struct Case {
+        Vector2 in;
+        float out;
+    } cases[] = {{{0, 20}, 10.5f}, {{0, 10.5f}, 10.5f}, {{0, 2}, 3.5f}, {{0, 0}, 0}, {{3, 4}, 5}};
+    for (const Case& c : cases) {
+        CarRig rig("line");
+        rig.place({0, 8}, c.in);
+        rig.car->ApplySpeedBandForTest();
+        EXPECT_NEAR(rig.body().velocity().magnitude(), c.out, 1e-4f) << c.in.y;
+    }
+}
+
+TEST_F(PlayerMovementTest, SpeedUpRunTriplesThenRestoresTheSpeedAndDrawsTheCarToTheLine) {
+    CarRig rig("line,line,line");
+    rig.place({0.5f, 8}, {0, 7});
+    rig.car->ResetVelocity();
+    rig.car->GoThroughSection({0, 8});
+    EXPECT_NEAR(rig.body().velocity().y, 21, 1e-4f);
+    EXPECT_TRUE(rig.car->isThroughSpeed);
+    rig.car->OnEatCoin(-1);  // an early coin inside the run starts no steering
+    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    // 0.5 units off the line at 1 unit per second: on it after 0.5 s (30 frames).
+    rig.frames(29);
+    EXPECT_GT(std::fabs(rig.carTransform().position().x), 1e-4f);
+    rig.frames(2);
+    EXPECT_NEAR(rig.carTransform().position().x, 0, 1e-5f);
+    PlayerMovement::speed = 7 * 1.008f;
+    rig.car->GoBeginSection();
+    EXPECT_NEAR(rig.body().velocity().magnitude(), 7 * 1.008f, 1e-4f);
+    EXPECT_FALSE(rig.car->isThroughSpeed);
+}
+
+TEST_F(PlayerMovementTest, OnlyAnEarlyCoinStartsCoinSteeringAndAgainRestartsIt) {
+    CarRig rig("line,line");
+    rig.place({0, 7}, {0, 7});
+    rig.car->OnEatCoin(0);
+    rig.car->OnEatCoin(1);
+    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    rig.car->OnEatCoin(-1);
+    engine::Sequence* first = rig.car->searchCoinGetCoin.get();
+    ASSERT_TRUE(first);
+    rig.car->OnEatCoin(-1);
+    EXPECT_NE(rig.car->searchCoinGetCoin.get(), first);
+    EXPECT_FALSE(first->isActive());
+}
+
+TEST_F(PlayerMovementTest, CrashStopsEverythingAndIgnoresInput) {
+    CarRig rig("line,left,line");
+    rig.place({0, kPivot.y + 0.05f}, {0, 7});
+    rig.car->pointDrift = &rig.anchor();
+    rig.car->OnTouchDrift();
+    rig.car->OnEatCoin(-1);
+    rig.car->CarCrashed();
+    EXPECT_EQ(rig.body().velocity(), Vector2(0, 0));
+    EXPECT_TRUE(rig.body().isKinematic());
+    EXPECT_FALSE(rig.car->driftSpring->enabled);
+    EXPECT_TRUE(rig.car->endGame);
+    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    EXPECT_TRUE(rig.car->canDraft);  // kept, as the swing state is
+    rig.press();
+    rig.frames(1);
+    EXPECT_FALSE(rig.car->startTouch);
+}
+
+TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
+    CarRig rig("line,line,left,line");
+    rig.place({0, 16.5f}, {0, 7});
+    rig.frames(3);  // the anchor search finds the bend
+    ASSERT_TRUE(rig.car->pointDrift);
+    rig.car->CarCrashed();
+    rig.car->RevivePlayer();
+    // The straight before the bend is centred at (0, 14.853) with the mark 12.083 + 6 + 3.
+    engine::Vector3 p = rig.carTransform().position();
+    EXPECT_NEAR(p.x, 0, 1e-4f);
+    EXPECT_NEAR(p.y, 14.853f - 1, 1e-3f);
+    EXPECT_NEAR(rig.car->reviveTimeLine, 21.083f / 7, 1e-4f);
+    EXPECT_TRUE(rig.car->isReviving);
+    EXPECT_FALSE(rig.car->isStarted);
+    EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
+    // A tap within half a second does nothing; the next one starts the car.
+    rig.press();
+    rig.frames(1);
+    rig.release();
+    rig.frames(1);
+    EXPECT_FALSE(rig.car->isStarted);
+    rig.frames(30);
+    rig.press();
+    rig.frames(1);
+    rig.release();
+    rig.frames(1);
+    EXPECT_TRUE(rig.car->isStarted);
+    EXPECT_FALSE(rig.car->isReviving);
+}
+
+TEST_F(PlayerMovementTest, CheckpointStartAtTheSecondFlagRestoresDirectionAndTime) {
+    // 40 straights with a bend early: flags at 30 % and 70 % fall on straights after the bend.
+    std::string layout = "line,right";
+    for (int i = 0; i < 40; ++i) layout += ",line";
+    std::vector<MusicTimeLine> beats = {road_test::beat(250.0f / 7)};
+    PlayerMovement::checkPoint = 2;
+    CarRig rig(layout, beats);
+    auto flags = rig.road.builder->flagTransforms();
+    ASSERT_GE(flags.size(), 2u);
+    engine::Vector3 p = rig.carTransform().position();
+    EXPECT_NEAR(p.x, flags[1]->position().x, 1e-4f);
+    EXPECT_NEAR(p.y, flags[1]->position().y, 1e-4f);
+    EXPECT_FLOAT_EQ(p.z, -2);
+    EXPECT_EQ(rig.car->carDirection, Vector2(1, 0));
+    EXPECT_TRUE(rig.car->isGotCheckPoint);
+    EXPECT_NEAR(rig.car->checkPointTimeLine, 0.7f * 250 / 7, 1e-3f);
+}
+
+TEST_F(PlayerMovementTest, NoCheckpointChangesOnlyTheFlag) {
+    CarRig rig("line,left,line");
+    EXPECT_TRUE(rig.car->isGotCheckPoint);
+    EXPECT_EQ(rig.car->checkPointTimeLine, 0);
+    EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
+    EXPECT_NEAR(rig.carTransform().position().y, scenes::kCarStart.y, 1e-5f);
+}
