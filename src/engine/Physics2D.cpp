@@ -129,7 +129,8 @@ void Physics2D::unregisterCollider(Collider2D& c) {
 }
 
 void Physics2D::markDirty(Collider2D& c) {
-    if (c.dirty) return;
+    // One not registered yet has never been built; it queues itself when it comes to life.
+    if (c.dirty || c.registryIndex < 0) return;
     c.dirty = true;
     dirtyColliders_.push_back(&c);
 }
@@ -170,7 +171,7 @@ void Physics2D::unregisterJoint(SpringJoint2D& j) {
 }
 
 void Physics2D::markDirty(SpringJoint2D& j) {
-    if (j.dirty) return;
+    if (j.dirty || j.registryIndex < 0) return;
     j.dirty = true;
     dirtyJoints_.push_back(&j);
 }

@@ -118,3 +118,25 @@ TEST_F(PhysicsTest, BadShapesAndValuesAreRefusedWithAWarning) {
     EXPECT_TRUE(capture.contains("Rigidbody2D on 'flat': velocity is not a finite number; kept as it was"));
     EXPECT_EQ(rb.velocity().x, 0);
 }
+
+TEST_F(PhysicsTest, TemplateChildCollidersRideTheirParentsBodyAndFollowTheirOwnMoves) {
+    Template carTemplate = [](GameObject& root) {
+        root.addComponent<Rigidbody2D>().setVelocity({0, 2});
+        GameObject& nose = World::current().createObject("nose", &root.transform());
+        nose.transform().setLocalPosition(Vector3(0, 1, 0));
+        nose.addComponent<CircleCollider2D>().setRadius(0.25f);
+    };
+    GameObject& c = world.instantiate(carTemplate, Vector3(5, 0, 0), 90);
+    ASSERT_EQ(c.transform().childCount(), 1);
+    GameObject& nose = c.transform().child(0)->gameObject();
+    auto* circle = nose.getComponent<CircleCollider2D>();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->attachedRigidbody(), c.getComponent<Rigidbody2D>());
+    frames(50);  // 2 units up; the nose sits 1 unit to the left of the centre (turned 90)
+    EXPECT_EQ(names(physics().queryCircle({4, 2}, 0.1f)), std::vector<std::string>{"nose"});
+    EXPECT_EQ(physics().bodyCount(), 1);
+    // Moving the child on its body rebuilds only its shape, on the same body.
+    nose.transform().setLocalPosition(Vector3(0, -1, 0));
+    EXPECT_EQ(names(physics().queryCircle({6, 2}, 0.1f)), std::vector<std::string>{"nose"});
+    EXPECT_TRUE(physics().queryCircle({4, 2}, 0.1f).empty());
+}
