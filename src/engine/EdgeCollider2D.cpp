@@ -2,6 +2,8 @@
 
 namespace engine {
 
+EdgeCollider2D::EdgeCollider2D() { points_ = {Vector2(-0.5f, 0), Vector2(0.5f, 0)}; }
+
 void EdgeCollider2D::setPoints(std::vector<Vector2> points) {
     points_ = std::move(points);
     changed();

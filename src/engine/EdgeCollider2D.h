@@ -9,6 +9,7 @@ namespace engine {
 
 class EdgeCollider2D : public Collider2D {
 public:
+    EdgeCollider2D();  // one unit long along x, centred
     const std::vector<Vector2>& points() const { return points_; }
     void setPoints(std::vector<Vector2> points);
 
@@ -18,7 +19,7 @@ protected:
     void buildShapes(ShapeSink& sink) const override;
 
 private:
-    std::vector<Vector2> points_{{-0.5f, 0}, {0.5f, 0}};
+    std::vector<Vector2> points_;
 };
 
 }  // namespace engine

@@ -285,6 +285,13 @@ void Physics2D::syncSlot(BodySlot& slot) {
     }
 }
 
+void Physics2D::syncSlotNow(BodySlot& slot) {
+    if (!slot.moved) return;
+    movedSlots_.erase(std::find(movedSlots_.begin(), movedSlots_.end(), &slot));
+    slot.moved = false;
+    syncSlot(slot);
+}
+
 void Physics2D::syncTransforms() {
     while (!movedSlots_.empty()) {
         auto moved = std::move(movedSlots_);

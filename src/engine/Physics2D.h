@@ -120,6 +120,8 @@ public:
     void unwatchChild(Collider2D& c);
     // A static body at the origin, for joints tied to a point in the world.
     b2Body* worldAnchor();
+    // Applies a queued transform move of this one slot now.
+    void syncSlotNow(BodySlot& slot);
     // Takes every collider off this slot and queues it to find its body again.
     void detachColliders(BodySlot& slot);
 

@@ -163,13 +163,20 @@ void Rigidbody2D::setBullet(bool bullet) {
     if (slot_.body) slot_.body->SetBullet(bullet);
 }
 
+void Rigidbody2D::syncIfMoved() const {
+    // A move by the game reads back at once, not only after the next step.
+    if (slot_.moved && physics_) physics_->syncSlotNow(const_cast<BodySlot&>(slot_));
+}
+
 Vector2 Rigidbody2D::position() const {
+    syncIfMoved();
     if (!slot_.body) return slot_.object ? slot_.position : Vector2{};
     b2Vec2 p = slot_.body->GetPosition();
     return {p.x, p.y};
 }
 
 float Rigidbody2D::rotation() const {
+    syncIfMoved();
     if (!slot_.body) return slot_.rotation;
     return slot_.body->GetAngle() * kRad2Deg;
 }

@@ -36,7 +36,7 @@ public:
     bool isBullet() const { return bullet_; }
     void setBullet(bool bullet);
 
-    // The body's pose as Box2D holds it.
+    // The body's pose (after any move of the transform by the game).
     Vector2 position() const;
     float rotation() const;  // degrees
 
@@ -55,6 +55,7 @@ public:
 private:
     friend class Physics2D;
     void destroyBody();
+    void syncIfMoved() const;
 
     Physics2D* physics();  // registers on first use, once the component is on an object
     void teardown();

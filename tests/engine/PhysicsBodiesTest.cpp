@@ -45,8 +45,7 @@ TEST_F(PhysicsTest, MovingATransformMovesItsBodyAndTheBodiesOfItsDescendants) {
     frames(1);
 
     c.transform().setPosition(Vector3(-3, 7, 0));
-    frames(1);
-    EXPECT_NEAR(rb.position().x, -3, 1e-5f);
+    EXPECT_NEAR(rb.position().x, -3, 1e-5f);  // at once, before any step
     EXPECT_NEAR(rb.position().y, 7, 1e-5f);
 
     root.transform().setPosition(Vector3(10, 0, 0));
