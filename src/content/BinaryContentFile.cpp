@@ -1,0 +1,479 @@
+#include "content/BinaryContentFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <iterator>
+
+#include "content/Utf8Text.h"
+
+namespace Brevik::Synth::BinaryContent {
+namespace {
+
+constexpr uint8_t kMetaKind = 0xFF;  // running kind of a meta event; never a status & 0xF0
+
+[[noreturn]] void fail(const std::string& text) { throw MidiFormatError(text); }
+
+uint32_t bigEndian(const uint8_t* p, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Reads the whole file in order; every read past the end fails the load.
+class FileCursor {
+public:
+    explicit FileCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    size_t remaining() const { return bytes_.size() - pos_; }
+    const uint8_t* take(size_t n, const char* what) {
+        if (n > remaining())
+            fail(std::string("Read beyond the end of the file in ") + what + " (byte " + std::to_string(pos_) +
+                 ", " + std::to_string(n) + " more wanted, " + std::to_string(remaining()) + " left)");
+        const uint8_t* p = bytes_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    size_t position() const { return pos_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t pos_ = 0;
+};
+
+// One track's data: `avail` bytes that the file holds, then zeros up to the declared `length`.
+class TrackParser {
+public:
+    TrackParser(const uint8_t* data, size_t avail, size_t length, size_t trackIndex, BinaryContentTrack& track,
+                std::vector<BinaryContentEvent>& events, std::deque<std::string>& blobs)
+        : data_(data), avail_(avail), length_(length), trackIndex_(trackIndex), track_(track), events_(events),
+          blobs_(blobs) {}
+
+    void run();
+
+private:
+    uint8_t at(size_t pos) const {
+        if (pos < avail_) return data_[pos];
+        if (pos < length_) return 0;
+        beyondEnd(pos);
+    }
+    [[noreturn]] void beyondEnd(size_t pos) const {
+        fail("Read beyond the end of the data of track " + std::to_string(trackIndex_) + " (byte " +
+             std::to_string(pos) + " of " + std::to_string(length_) + ")");
+    }
+    uint32_t readVarInt(size_t pos, int& numOfBytes) const {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            uint8_t b = at(pos + i);
+            value = (value << 7) | (b & 0x7F);
+            if (!(b & 0x80)) {
+                numOfBytes = i + 1;
+                return value;
+            }
+        }
+        fail("Invalid Var Int");
+    }
+    // The `n` bytes at `pos` (zeros past the available part), checked against the track's end.
+    std::string bytesAt(size_t pos, size_t n) const {
+        if (n > length_ || pos > length_ - n) beyondEnd(pos + n);
+        std::string out(n, '\0');
+        if (pos < avail_) std::memcpy(out.data(), data_ + pos, std::min(n, avail_ - pos));
+        return out;
+    }
+    const std::string* keep(std::string s) {
+        blobs_.push_back(std::move(s));
+        return &blobs_.back();
+    }
+    const std::string* keepText(size_t pos, size_t n) { return keep(Content::decodeUtf8(bytesAt(pos, n))); }
+    void addProgram(std::vector<uint8_t>& list, bool (&seen)[256], uint8_t program) {
+        if (!seen[program]) {
+            seen[program] = true;
+            list.push_back(program);
+        }
+    }
+    size_t channelEvent(BinaryContentEvent& ev, uint8_t kind, uint8_t channel, size_t s);
+    size_t metaEvent(BinaryContentEvent& ev, size_t s);
+    size_t systemEvent(size_t s) const;
+
+    const uint8_t* data_;
+    size_t avail_;
+    size_t length_;
+    size_t trackIndex_;
+    BinaryContentTrack& track_;
+    std::vector<BinaryContentEvent>& events_;
+    std::deque<std::string>& blobs_;
+    bool seenProgram_[256] = {};
+    bool seenDrumProgram_[256] = {};
+};
+
+void TrackParser::run() {
+    track_.programs.assign(1, 0);
+    track_.drumPrograms.assign(1, 0);
+    seenProgram_[0] = seenDrumProgram_[0] = true;
+    // Every event takes at least two bytes, which bounds the storage up front.
+    events_.reserve(length_ / 2 + 1);
+
+    uint8_t runKind = 0;
+    uint8_t runChannel = 0;
+    uint64_t tick = 0;
+    size_t pos = 0;
+    while (pos < length_) {
+        int n = 0;
+        uint32_t delta = readVarInt(pos, n);
+        pos += static_cast<size_t>(n);
+        uint8_t b = at(pos);
+        size_t s;
+        if (b & 0x80) {
+            runKind = b == 0xFF ? kMetaKind : static_cast<uint8_t>(b & 0xF0);
+            runChannel = b & 0x0F;
+            s = pos;
+        } else {
+            // Running status: the data bytes start at this byte, as they would after a status.
+            s = pos - 1;
+        }
+        if (runKind == 0)
+            fail("Track " + std::to_string(trackIndex_) + " has a data byte without a status byte (byte " +
+                 std::to_string(pos) + ")");
+
+        BinaryContentEvent& ev = events_.emplace_back();
+        ev.sampleTime = ev.deltaTime = delta;
+        tick += delta;
+        ev.deltaTimeFromStart = tick;
+        if (runKind == kMetaKind)
+            pos = metaEvent(ev, s);
+        else if (runKind == 0xF0)
+            pos = systemEvent(s);
+        else
+            pos = channelEvent(ev, runKind, runChannel, s);
+        track_.totalTime += ev.sampleTime;
+    }
+    track_.midiEvents.reserve(events_.size());
+    for (auto& ev : events_) track_.midiEvents.push_back(&ev);
+}
+
+size_t TrackParser::channelEvent(BinaryContentEvent& ev, uint8_t kind, uint8_t channel, size_t s) {
+    ev.channel = channel;
+    ev.Parameters.setByte(0, channel);
+    uint8_t d1 = at(s + 1);
+    ev.parameter1 = d1;
+    if (kind == 0xC0 || kind == 0xD0) {
+        if (kind == 0xC0) {
+            ev.midiChannelEvent = MidiChannelEvent::Program_Change;
+            ev.Parameters.setByte(1, d1);
+            if (channel == 9)
+                addProgram(track_.drumPrograms, seenDrumProgram_, d1);
+            else
+                addProgram(track_.programs, seenProgram_, d1);
+        } else {
+            ev.midiChannelEvent = MidiChannelEvent::Channel_Aftertouch;
+        }
+        return s + 2;
+    }
+    uint8_t d2 = at(s + 2);
+    ev.parameter2 = d2;
+    switch (kind) {
+        case 0x80:
+            ev.midiChannelEvent = MidiChannelEvent::Note_Off;
+            break;
+        case 0x90:
+            ev.midiChannelEvent = d2 == 0 ? MidiChannelEvent::Note_Off : MidiChannelEvent::Note_On;
+            ++track_.notesPlayed;
+            break;
+        case 0xA0:
+            ev.midiChannelEvent = MidiChannelEvent::Note_Aftertouch;
+            return s + 3;
+        case 0xB0:
+            ev.midiChannelEvent = MidiChannelEvent::Controller;
+            break;
+        default:  // 0xE0
+            ev.midiChannelEvent = MidiChannelEvent::Pitch_Bend;
+            ev.Parameters.setDouble(1, ((d2 * 128.0 + d1) - 8192.0) / 8192.0);
+            return s + 3;
+    }
+    ev.Parameters.setByte(1, d1);
+    ev.Parameters.setByte(2, d2);
+    return s + 3;
+}
+
+size_t TrackParser::metaEvent(BinaryContentEvent& ev, size_t s) {
+    uint8_t type = at(s + 1);
+    uint8_t len = at(s + 2);
+    size_t data = s + 3;
+    size_t next = data + len;
+    auto textWithLength = [&](MidiMetaEvent kind) -> const std::string* {
+        ev.midiMetaEvent = kind;
+        ev.parameter1 = len;
+        ev.Parameters.setByte(0, len);
+        const std::string* text = keepText(data, len);
+        ev.Parameters.setText(1, text);
+        return text;
+    };
+    auto textOnly = [&](MidiMetaEvent kind) -> const std::string* {
+        ev.midiMetaEvent = kind;
+        const std::string* text = keepText(data, len);
+        ev.Parameters.setText(0, text);
+        return text;
+    };
+    auto firstBytes = [&](MidiMetaEvent kind) {
+        ev.midiMetaEvent = kind;
+        for (size_t i = 0; i < std::min<size_t>(len, 4); ++i) ev.Parameters.setByte(i, at(data + i));
+    };
+    switch (type) {
+        case 0x00:
+            ev.midiMetaEvent = MidiMetaEvent::Sequence_Number;
+            return next;
+        case 0x01:
+            textWithLength(MidiMetaEvent::Text_Event);
+            return next;
+        case 0x02:
+            textWithLength(MidiMetaEvent::Copyright_Notice);
+            return next;
+        case 0x03:
+            track_.trackName = *textWithLength(MidiMetaEvent::Sequence_Or_Track_Name);
+            return next;
+        case 0x04:
+            textOnly(MidiMetaEvent::Instrument_Name);
+            return next;
+        case 0x05:
+            track_.lyricText = *textOnly(MidiMetaEvent::Lyric_Text);
+            return next;
+        case 0x06:
+            track_.markerText = *textOnly(MidiMetaEvent::Marker_Text);
+            return next;
+        case 0x07:
+            textOnly(MidiMetaEvent::Cue_Point);
+            return next;
+        case 0x20:
+            ev.midiMetaEvent = MidiMetaEvent::Midi_Channel_Prefix_Assignment;
+            ev.parameter1 = len;
+            ev.Parameters.setByte(0, len);
+            ev.Parameters.setByte(1, at(data));
+            return s + 4;
+        case 0x2F:
+            ev.midiMetaEvent = MidiMetaEvent::End_of_Track;
+            return s + 3;
+        case 0x51: {
+            ev.midiMetaEvent = MidiMetaEvent::Tempo;
+            ev.Parameters.setByte(4, len);
+            uint32_t mpqn = (uint32_t(at(data)) << 16) | (uint32_t(at(data + 1)) << 8) | at(data + 2);
+            ev.Parameters.setNumber(0, mpqn);
+            return s + 6;
+        }
+        case 0x54:
+            firstBytes(MidiMetaEvent::Smpte_Offset);
+            return next;
+        case 0x58:
+            firstBytes(MidiMetaEvent::Time_Signature);
+            return next;
+        case 0x59:
+            firstBytes(MidiMetaEvent::Key_Signature);
+            return next;
+        case 0x7F:
+            ev.midiMetaEvent = MidiMetaEvent::Sequencer_Specific_Event;
+            ev.Parameters.setByte(4, len);
+            ev.Parameters.setBytes(0, keep(bytesAt(data, len)));
+            return next;
+        default:
+            return next;
+    }
+}
+
+size_t TrackParser::systemEvent(size_t s) const {
+    // Skip through the next 0xF7; the zero tail holds none, so only the available bytes are searched.
+    if (s < avail_) {
+        const void* end = std::memchr(data_ + s, 0xF7, avail_ - s);
+        if (end) return static_cast<size_t>(static_cast<const uint8_t*>(end) - data_) + 1;
+    }
+    fail("Read beyond the end of the data of track " + std::to_string(trackIndex_) +
+         ": a system-exclusive message from byte " + std::to_string(s) + " has no closing 0xF7");
+}
+
+}  // namespace
+
+void BinaryContentFile::clear() {
+    BPM = 120;
+    MPQN = 500000;
+    mheader = {};
+    tracks.clear();
+    combinedTrack.reset();
+    eventStore_.clear();
+    storeRanges_.clear();
+    blobs_.clear();
+}
+
+BinaryContentFile::BinaryContentFile(std::span<const uint8_t> bytes) {
+    try {
+        parse(bytes);
+    } catch (const MidiFormatError& e) {
+        std::throw_with_nested(MidiLoadError(e.what()));
+    } catch (const std::bad_alloc&) {
+        std::throw_with_nested(MidiLoadError("Out of memory"));
+    }
+}
+
+void BinaryContentFile::loadStream(std::istream& stream) {
+    std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    try {
+        parse(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
+
+void BinaryContentFile::parse(std::span<const uint8_t> bytes) {
+    clear();
+    FileCursor in(bytes);
+    if (in.remaining() < 4 || std::memcmp(in.take(4, "the file id"), "MThd", 4) != 0) fail("Not a valid midi file!");
+    in.take(4, "the header length");  // ignored: the header is taken to be 6 bytes long
+    const uint8_t* h = in.take(6, "the header");
+    mheader.setMidiFormat(static_cast<int>(bigEndian(h, 2)));
+    auto trackCount = static_cast<int16_t>(bigEndian(h + 2, 2));
+    uint32_t division = bigEndian(h + 4, 2);
+    mheader.deltaTicksPerQuarterNote = static_cast<int32_t>(division & 0x7FFF);
+    mheader.TimeFormat = (division & 0x8000) ? MidiTimeFormat::FamesPerSecond : MidiTimeFormat::TicksPerBeat;
+    if (trackCount < 0) fail("Negative track count " + std::to_string(trackCount));
+
+    // A chunk takes at least 8 bytes, so a huge count in a small file allocates nothing big.
+    size_t likely = std::min<size_t>(static_cast<size_t>(trackCount), in.remaining() / 8 + 1);
+    tracks.reserve(likely);
+    eventStore_.reserve(likely);
+    for (int t = 0; t < trackCount; ++t) {
+        if (in.remaining() < 4 || std::memcmp(in.take(4, "a track id"), "MTrk", 4) != 0) fail("Invalid track!");
+        auto declared = static_cast<int32_t>(bigEndian(in.take(4, "a track length"), 4));
+        if (declared < 0) fail("Negative length " + std::to_string(declared) + " of track " + std::to_string(t));
+        size_t length = static_cast<size_t>(declared);
+        size_t avail = std::min(length, in.remaining());
+        if (length - avail > kMaxMissingTrackBytes)
+            fail("Read beyond the end of the file: track " + std::to_string(t) + " declares " +
+                 std::to_string(length) + " bytes but only " + std::to_string(avail) + " remain");
+        const uint8_t* data = in.take(avail, "a track");
+
+        BinaryContentTrack& track = tracks.emplace_back();
+        std::vector<BinaryContentEvent>& events = eventStore_.emplace_back();
+        TrackParser(data, avail, length, static_cast<size_t>(t), track, events, blobs_).run();
+    }
+    std::less<const BinaryContentEvent*> less;
+    for (size_t t = 0; t < eventStore_.size(); ++t)
+        if (!eventStore_[t].empty()) storeRanges_.push_back({eventStore_[t].data(), eventStore_[t].size(), t});
+    std::sort(storeRanges_.begin(), storeRanges_.end(),
+              [&](const StoreRange& a, const StoreRange& b) { return less(a.first, b.first); });
+}
+
+void BinaryContentFile::MicroSecondsPerQuarterNote(uint32_t value) {
+    MPQN = value;
+    BPM = value == 0 ? 0 : 60000000u / value;
+}
+
+BinaryContentTrack* BinaryContentFile::CombinedTrack() {
+    if (!combinedTrack) CombineTracks();
+    return combinedTrack ? &*combinedTrack : nullptr;
+}
+
+void BinaryContentFile::CombineTracks() {
+    if (tracks.size() < 2) return;
+    BinaryContentTrack combined;
+    bool seen[256] = {}, seenDrum[256] = {};
+    size_t total = 0;
+    for (const auto& track : tracks) {
+        for (uint8_t p : track.programs)
+            if (!seen[p]) seen[p] = true, combined.programs.push_back(p);
+        for (uint8_t p : track.drumPrograms)
+            if (!seenDrum[p]) seenDrum[p] = true, combined.drumPrograms.push_back(p);
+        combined.notesPlayed += track.notesPlayed;
+        total += track.midiEvents.size();
+    }
+
+    // A k-way merge on (tick, track): the same order as grouping by tick with each group in track
+    // order, then file order, because a track's ticks never go down.
+    struct Head {
+        uint64_t tick;
+        size_t track;
+        size_t index;
+    };
+    auto before = [](const Head& a, const Head& b) { return a.tick != b.tick ? a.tick < b.tick : a.track < b.track; };
+    std::vector<Head> heap;
+    heap.reserve(tracks.size());
+    for (size_t t = 0; t < tracks.size(); ++t)
+        if (!tracks[t].midiEvents.empty()) heap.push_back({tracks[t].midiEvents[0]->deltaTimeFromStart, t, 0});
+    auto siftDown = [&](size_t i) {
+        const size_t n = heap.size();
+        Head moving = heap[i];
+        for (;;) {
+            size_t c = 2 * i + 1;
+            if (c >= n) break;
+            if (c + 1 < n && before(heap[c + 1], heap[c])) ++c;
+            if (!before(heap[c], moving)) break;
+            heap[i] = heap[c];
+            i = c;
+        }
+        heap[i] = moving;
+    };
+    for (size_t i = heap.size(); i-- > 0;) siftDown(i);
+
+    combined.midiEvents.reserve(total);
+    uint64_t lastTick = 0;
+    while (!heap.empty()) {
+        Head& top = heap[0];
+        const auto& events = tracks[top.track].midiEvents;
+        BinaryContentEvent* ev = events[top.index];
+        ev->sampleTime = static_cast<uint32_t>(top.tick - lastTick);
+        combined.totalTime += ev->sampleTime;
+        lastTick = top.tick;
+        combined.midiEvents.push_back(ev);
+        if (++top.index < events.size()) {
+            top.tick = events[top.index]->deltaTimeFromStart;
+        } else {
+            heap[0] = heap.back();
+            heap.pop_back();
+            if (heap.empty()) break;
+        }
+        siftDown(0);
+    }
+    combinedTrack = std::move(combined);
+}
+
+std::vector<BinaryContentEvent*> BinaryContentFile::getAllMidiEventsofType(MidiChannelEvent eventChannelType,
+                                                                           MidiMetaEvent eventMetaType,
+                                                                           bool isRequireOriginal) const {
+    std::vector<BinaryContentEvent*> out;
+    auto take = [&](const BinaryContentTrack& track) {
+        for (BinaryContentEvent* ev : track.midiEvents)
+            if (ev->midiChannelEvent == eventChannelType && ev->midiMetaEvent == eventMetaType) out.push_back(ev);
+    };
+    if (!combinedTrack || isRequireOriginal) {
+        for (const auto& track : tracks) take(track);
+    } else {
+        take(*combinedTrack);
+    }
+    return out;
+}
+
+std::optional<BinaryContentFile::EventLocation> BinaryContentFile::locate(const BinaryContentEvent* event) const {
+    std::less<const BinaryContentEvent*> less;
+    // The last block that starts at or before the event.
+    auto it = std::upper_bound(storeRanges_.begin(), storeRanges_.end(), event,
+                               [&](const BinaryContentEvent* e, const StoreRange& r) { return less(e, r.first); });
+    if (it == storeRanges_.begin()) return std::nullopt;
+    --it;
+    if (!less(event, it->first + it->count)) return std::nullopt;
+    return EventLocation{it->track, static_cast<size_t>(event - it->first)};
+}
+
+uint32_t BinaryContentFile::ReadDeltaTime(std::span<const uint8_t> data, size_t currentIndex, int& numOfBytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t at = currentIndex + static_cast<size_t>(i);
+        if (at >= data.size() || at < currentIndex)
+            fail("Read beyond the end of the data at byte " + std::to_string(currentIndex) + " (a var int)");
+        uint8_t b = data[at];
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80)) {
+            numOfBytes = i + 1;
+            return value;
+        }
+    }
+    fail("Invalid Var Int");
+}
+
+}  // namespace Brevik::Synth::BinaryContent

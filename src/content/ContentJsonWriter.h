@@ -1,0 +1,18 @@
+// Streams the reader's and the generator's results as JSON to a C stream, event by event, without
+// building a document: files of millions of events must print in well under a second.
+#pragma once
+#include <cstdio>
+#include <vector>
+
+#include "content/BinaryContentFile.h"
+#include "content/NoteData.h"
+
+namespace Brevik::Content {
+
+// The whole file: header, tracks with their events, and the combined track (built here if the
+// file has two tracks or more). False when writing to `out` failed.
+bool writeMidiJson(Synth::BinaryContent::BinaryContentFile& file, std::FILE* out);
+
+bool writeNotesJson(const std::vector<Data::NoteData>& notes, std::FILE* out);
+
+}  // namespace Brevik::Content

@@ -1,0 +1,83 @@
+#include "content/ContentNoteGenerator.h"
+
+#include "content/BinaryContentFile.h"
+#include "engine/Log.h"
+
+namespace Brevik::Content {
+
+using namespace Synth::BinaryContent;
+using Data::Difficulty;
+using Data::NoteData;
+using Data::NoteDataType;
+
+Difficulty ContentNoteGenerator::GetSuitableDifficulty(uint8_t note) {
+    for (size_t i = 0; i < lowestNotes.size(); ++i)
+        if (note >= lowestNotes[i] && note <= highestNotes[i]) return static_cast<Difficulty>(i);
+    return Difficulty::Easy;
+}
+
+void ContentNoteGenerator::GenerateNotes(std::span<const uint8_t> source, Difficulty difficulty,
+                                         const OnProgress& onProgress, const OnComplete& onComplete,
+                                         const OnError& onError) {
+    if (source.empty()) {
+        engine::log::warning("Trying to parse note data from empty MIDI content, stopping progress...");
+        if (onError) onError("MIDI file is empty");
+        return;
+    }
+    BinaryContentFile file(source);
+
+    auto tempos = file.getAllMidiEventsofType(MidiChannelEvent::None, MidiMetaEvent::Tempo, false);
+    if (!tempos.empty()) {
+        auto value = tempos.front()->Parameters[0];
+        if (auto* mpqn = std::get_if<uint32_t>(&value)) file.MicroSecondsPerQuarterNote(*mpqn);
+    }
+
+    std::vector<NoteData> notes;
+    const int32_t division = file.MidiHeader().deltaTicksPerQuarterNote;
+    // Without a tempo or a division there is no time scale; an empty list says so without a
+    // division by zero.
+    if (file.MPQN != 0 && division != 0) {
+        const float secondsPerTick =
+            static_cast<float>(file.MPQN) / 1000000.0f / static_cast<float>(division);
+
+        // Open note-ons per note number; channels and tracks are not told apart.
+        std::array<std::vector<const BinaryContentEvent*>, 256> open;
+        auto walk = [&](const BinaryContentTrack& track) {
+            for (const BinaryContentEvent* ev : track.midiEvents) {
+                if (!ev->isChannelEvent()) continue;
+                if (ev->midiChannelEvent == MidiChannelEvent::Note_On) {
+                    open[ev->parameter1].push_back(ev);
+                } else if (ev->midiChannelEvent == MidiChannelEvent::Note_Off) {
+                    auto& stack = open[ev->parameter1];
+                    if (stack.empty())
+                        throw NoteGenerationError("Note off without a note on: note " +
+                                                  std::to_string(ev->parameter1) + " at tick " +
+                                                  std::to_string(ev->deltaTimeFromStart));
+                    const BinaryContentEvent* on = stack.back();
+                    stack.pop_back();
+                    if (GetSuitableDifficulty(ev->parameter1) != difficulty) continue;
+                    uint64_t start = on->deltaTimeFromStart;
+                    // Walked in tick order, so the note-off is never before its note-on.
+                    uint64_t length = ev->deltaTimeFromStart >= start ? ev->deltaTimeFromStart - start : 0;
+                    NoteData note;
+                    note.duration = length > kMaxTapTicks ? secondsPerTick * static_cast<float>(length) : 0.0f;
+                    note.nodeID = ev->parameter1;
+                    note.type = note.duration > 0 ? NoteDataType::Multi : NoteDataType::Single;
+                    note.stringIndex = ev->parameter1 % 12;
+                    note.timeAppear = secondsPerTick * static_cast<float>(start);
+                    note.noteOrder = static_cast<int32_t>(notes.size());
+                    notes.push_back(note);
+                }
+            }
+        };
+        if (BinaryContentTrack* combined = file.CombinedTrack())
+            walk(*combined);
+        else
+            for (const auto& track : file.tracks) walk(track);
+    }
+
+    if (onProgress) onProgress(1.0f, notes);
+    if (onComplete) onComplete(notes);
+}
+
+}  // namespace Brevik::Content

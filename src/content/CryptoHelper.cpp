@@ -1,0 +1,123 @@
+#include "content/CryptoHelper.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "content/GlobalKey.h"
+
+namespace Brevik::Content {
+namespace {
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+// Key and initialisation vector, wiped when they go out of scope.
+struct DerivedKey {
+    uint8_t bytes[CryptoHelper::kKeySize + CryptoHelper::kIvSize];
+    ~DerivedKey() { OPENSSL_cleanse(bytes, sizeof bytes); }
+    const uint8_t* key() const { return bytes; }
+    const uint8_t* iv() const { return bytes + CryptoHelper::kKeySize; }
+};
+
+void derive(DerivedKey& out, std::span<const uint8_t> password, std::span<const uint8_t> salt) {
+    if (password.size() > INT_MAX || salt.size() > INT_MAX ||
+        PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
+                          salt.data(), static_cast<int>(salt.size()), CryptoHelper::kIterations, EVP_sha1(),
+                          static_cast<int>(sizeof out.bytes), out.bytes) != 1)
+        throw std::runtime_error("content key derivation failed");
+}
+
+// One pass of the cipher over `in`, in pieces that fit OpenSSL's int lengths.
+CryptoHelper::Bytes run(bool encrypt, std::span<const uint8_t> in, const DerivedKey& key) {
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.key(), key.iv(), encrypt ? 1 : 0) != 1)
+        throw std::runtime_error("cannot set up AES-256-CBC");
+    CryptoHelper::Bytes out(in.size() + CryptoHelper::kBlockSize);
+    size_t done = 0, written = 0;
+    constexpr size_t kPiece = size_t(1) << 30;
+    while (done < in.size()) {
+        size_t n = std::min(kPiece, in.size() - done);
+        int got = 0;
+        if (EVP_CipherUpdate(ctx.get(), out.data() + written, &got, in.data() + done, static_cast<int>(n)) != 1)
+            throw ContentDecryptionError(encrypt ? "content encryption failed" : "content decryption failed");
+        done += n;
+        written += static_cast<size_t>(got);
+    }
+    int last = 0;
+    if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1) {
+        OPENSSL_cleanse(out.data(), out.size());
+        throw ContentDecryptionError(
+            "Content decryption failed: the last block has no valid padding (wrong pass phrase or salt?)");
+    }
+    out.resize(written + static_cast<size_t>(last));
+    return out;
+}
+
+}  // namespace
+
+std::array<uint8_t, 32> CryptoHelper::PasswordHash(std::string_view passPhrase) {
+    std::array<uint8_t, 32> digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(passPhrase.data(), passPhrase.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 ||
+        size != digest.size())
+        throw std::runtime_error("SHA-256 failed");
+    return digest;
+}
+
+CryptoHelper::Bytes CryptoHelper::DeCryptContentFile(std::span<const uint8_t> bytesToBeDecrypted) {
+    std::string phrase = GlobalKey::GetMidiKey();
+    auto hash = PasswordHash(phrase);
+    OPENSSL_cleanse(phrase.data(), phrase.size());
+    try {
+        Bytes out = AES_Decrypt(bytesToBeDecrypted, hash);
+        OPENSSL_cleanse(hash.data(), hash.size());
+        return out;
+    } catch (...) {
+        OPENSSL_cleanse(hash.data(), hash.size());
+        throw;
+    }
+}
+
+CryptoHelper::Bytes CryptoHelper::AES_Decrypt(std::span<const uint8_t> bytesToBeDecrypted,
+                                              std::span<const uint8_t> passwordBytes) {
+    auto salt = GlobalKey::GetSalt();
+    return AES_Decrypt(bytesToBeDecrypted, passwordBytes, salt);
+}
+
+CryptoHelper::Bytes CryptoHelper::AES_Decrypt(std::span<const uint8_t> bytesToBeDecrypted,
+                                              std::span<const uint8_t> passwordBytes, std::span<const uint8_t> salt) {
+    if (bytesToBeDecrypted.empty())
+        throw ContentDecryptionError("Content decryption failed: the input is empty (at least one 16-byte block)");
+    if (bytesToBeDecrypted.size() % kBlockSize != 0)
+        throw ContentDecryptionError("Content decryption failed: the input's length " +
+                                     std::to_string(bytesToBeDecrypted.size()) +
+                                     " is not a multiple of 16 bytes");
+    DerivedKey key;
+    derive(key, passwordBytes, salt);
+    return run(false, bytesToBeDecrypted, key);
+}
+
+CryptoHelper::Bytes CryptoHelper::EnCryptContentFile(std::span<const uint8_t> plainBytes) {
+    std::string phrase = GlobalKey::GetMidiKey();
+    auto hash = PasswordHash(phrase);
+    OPENSSL_cleanse(phrase.data(), phrase.size());
+    auto salt = GlobalKey::GetSalt();
+    Bytes out = AES_Encrypt(plainBytes, hash, salt);
+    OPENSSL_cleanse(hash.data(), hash.size());
+    return out;
+}
+
+CryptoHelper::Bytes CryptoHelper::AES_Encrypt(std::span<const uint8_t> plainBytes,
+                                              std::span<const uint8_t> passwordBytes, std::span<const uint8_t> salt) {
+    DerivedKey key;
+    derive(key, passwordBytes, salt);
+    return run(true, plainBytes, key);
+}
+
+}  // namespace Brevik::Content

@@ -1,0 +1,45 @@
+// Decryption of song content files: AES-256-CBC with PKCS#7 padding under a key and initialisation
+// vector derived (PBKDF2-HMAC-SHA1, 1000 iterations, 48 bytes) from the SHA-256 digest of the pass
+// phrase and the salt. Each call derives the key afresh and keeps no state, so calls may run on any
+// thread. Encryption is the same in reverse, for preparing content.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace Brevik::Content {
+
+// A decryption that failed: a length that is not a whole number of blocks, or a last block without
+// valid padding (what a wrong pass phrase or salt gives). No bytes are returned.
+class ContentDecryptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CryptoHelper {
+public:
+    using Bytes = std::vector<uint8_t>;
+    static constexpr int kIterations = 1000;
+    static constexpr size_t kKeySize = 32;
+    static constexpr size_t kIvSize = 16;
+    static constexpr size_t kBlockSize = 16;
+
+    // Decrypts with the configured pass phrase and salt.
+    static Bytes DeCryptContentFile(std::span<const uint8_t> bytesToBeDecrypted);
+    static Bytes AES_Decrypt(std::span<const uint8_t> bytesToBeDecrypted, std::span<const uint8_t> passwordBytes);
+    static Bytes AES_Decrypt(std::span<const uint8_t> bytesToBeDecrypted, std::span<const uint8_t> passwordBytes,
+                             std::span<const uint8_t> salt);
+
+    // Encrypts with the configured pass phrase and salt; the output is always 1 to 16 bytes longer.
+    static Bytes EnCryptContentFile(std::span<const uint8_t> plainBytes);
+    static Bytes AES_Encrypt(std::span<const uint8_t> plainBytes, std::span<const uint8_t> passwordBytes,
+                             std::span<const uint8_t> salt);
+
+    // SHA-256 of the pass phrase's bytes: the password that PBKDF2 is given.
+    static std::array<uint8_t, 32> PasswordHash(std::string_view passPhrase);
+};
+
+}  // namespace Brevik::Content

@@ -1,0 +1,187 @@
+// The content commands as a user runs them: the real executable, its stdout, stderr and status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/CryptoHelper.h"
+#include "content/MidiFileWriter.h"
+#include "MidiBytes.h"
+
+using Brevik::Synth::BinaryContent::MidiFileWriter;
+using midibytes::Bytes;
+
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class ContentCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bs-content-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string write(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path(name);
+    }
+    static std::string read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    CommandRun run(const std::string& args, const std::string& env = "") const {
+        std::string cmd = env + " " BEATSLING_EXE " " + args + " >" + path("stdout") + " 2>" + path("stderr");
+        int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(path("stdout")), read(path("stderr"))};
+    }
+
+    std::filesystem::path dir_;
+};
+
+Bytes song() {
+    MidiFileWriter w(1, 480);
+    auto& a = w.addTrack();
+    a.text(0, 0x03, "sa\xFFng");  // not UTF-8
+    a.tempo(0, 500000);
+    a.note(0, 480, 0, 62, 100);
+    auto& b = w.addTrack();
+    b.note(240, 40, 1, 100, 90);
+    return w.bytes();
+}
+
+}  // namespace
+
+TEST_F(ContentCommands, MidiPrintsTracksAndCombinedOrder) {
+    CommandRun r = run("midi " + write("song.mid", song()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["format"], 1);
+    EXPECT_EQ(j["timeFormat"], "TicksPerBeat");
+    EXPECT_EQ(j["ticksPerQuarter"], 480);
+    ASSERT_EQ(j["tracks"].size(), 2u);
+    const auto& t0 = j["tracks"][0];
+    EXPECT_EQ(t0["trackName"], "sa\xEF\xBF\xBDng");
+    EXPECT_TRUE(t0["lyricText"].is_null());
+    EXPECT_EQ(t0["notesPlayed"], 1);
+    EXPECT_EQ(t0["totalTime"], 480);
+    EXPECT_EQ(t0["programs"], nlohmann::json::array({0}));
+    ASSERT_EQ(t0["events"].size(), 5u);
+    EXPECT_EQ(t0["events"][2], (nlohmann::json{{"delta", 0}, {"fromStart", 0}, {"meta", "None"},
+                                                {"channelEvent", "Note_On"}, {"channel", 0}, {"p1", 62}, {"p2", 100}}));
+    EXPECT_EQ(t0["events"][1]["meta"], "Tempo");
+    EXPECT_EQ(t0["events"][3]["fromStart"], 480);
+    const auto& c = j["combined"];
+    ASSERT_TRUE(c.is_object());
+    EXPECT_EQ(c["notesPlayed"], 2);
+    EXPECT_EQ(c["totalTime"], 480);
+    // tick 0: track 0's name, tempo and note-on; 240: track 1's note-on; 280: its note-off and end;
+    // 480: track 0's note-off and end.
+    std::vector<std::array<int, 3>> order;
+    for (const auto& e : c["events"])
+        order.push_back({e["track"].get<int>(), e["index"].get<int>(), e["sampleTime"].get<int>()});
+    EXPECT_EQ(order, (std::vector<std::array<int, 3>>{
+                         {0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 240}, {1, 1, 40}, {1, 2, 0}, {0, 3, 200}, {0, 4, 0}}));
+
+    MidiFileWriter single(0, 96);
+    single.addTrack().note(0, 10, 0, 60, 1);
+    CommandRun one = run("midi " + write("one.mid", single.bytes()));
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_TRUE(nlohmann::json::parse(one.out)["combined"].is_null());
+}
+
+TEST_F(ContentCommands, MidiLoadFailureAndMissingFile) {
+    Bytes headerLength8 = midibytes::cat({midibytes::text("MThd"), {0, 0, 0, 8, 0, 0, 0, 1, 1, 0xE0, 0, 0},
+                                          midibytes::track({{0, {0xFF, 0x2F, 0}}})});
+    CommandRun r = run("midi " + write("bad.mid", headerLength8));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Midi Failed to Load!: Invalid track!\n");
+    EXPECT_EQ(r.out, "");
+    CommandRun missing = run("midi " + path("nothing.mid"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("nothing.mid"), std::string::npos) << missing.err;
+}
+
+TEST_F(ContentCommands, NotesFromPlainAndEncryptedContent) {
+    std::string plain = write("song.mid", song());
+    CommandRun p = run("notes " + plain + " --difficulty SuperEasy --plain");
+    ASSERT_EQ(p.status, 0) << p.err;
+    auto j = nlohmann::json::parse(p.out);
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0], (nlohmann::json{{"timeAppear", 0.0}, {"nodeID", 62}, {"duration", 0.5}, {"stringIndex", 2},
+                                    {"noteOrder", 0}, {"type", "Multi"}}));
+
+    CommandRun e = run("encrypt " + plain + " " + path("song.bin"));
+    ASSERT_EQ(e.status, 0) << e.err;
+    CommandRun n = run("notes " + path("song.bin") + " --difficulty Advanced");
+    ASSERT_EQ(n.status, 0) << n.err;
+    auto adv = nlohmann::json::parse(n.out);
+    ASSERT_EQ(adv.size(), 1u);
+    EXPECT_EQ(adv[0]["nodeID"], 100);
+    EXPECT_EQ(adv[0]["type"], "Single");  // 40 ticks: a tap
+    EXPECT_FLOAT_EQ(adv[0]["timeAppear"].get<float>(), 0.25f);
+
+    CommandRun none = run("notes " + path("song.bin") + " --difficulty NUM_TYPE");
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(nlohmann::json::parse(none.out), nlohmann::json::array());
+
+    CommandRun notEncrypted = run("notes " + plain + " --difficulty Easy");
+    EXPECT_EQ(notEncrypted.status, 1);
+    EXPECT_NE(notEncrypted.err.find("decryption failed"), std::string::npos) << notEncrypted.err;
+    CommandRun badMidi = run("notes " + write("bad.mid", midibytes::text("RIFF....")) + " --difficulty Easy --plain");
+    EXPECT_EQ(badMidi.status, 1);
+    EXPECT_EQ(badMidi.err, "Midi Failed to Load!: Not a valid midi file!\n");
+    CommandRun empty = run("notes " + write("empty.mid", {}) + " --difficulty Easy --plain");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("MIDI file is empty"), std::string::npos) << empty.err;
+    EXPECT_NE(run("notes " + plain + " --difficulty Hardest --plain").status, 0);
+}
+
+TEST_F(ContentCommands, EncryptDecryptRoundTripAndWholeOrNothingOutput) {
+    Bytes data = song();
+    std::string plain = write("song.mid", data);
+    ASSERT_EQ(run("encrypt " + plain + " " + path("song.bin")).status, 0);
+    EXPECT_EQ(read(path("song.bin")).size(), (data.size() / 16 + 1) * 16);
+    CommandRun d = run("decrypt " + path("song.bin") + " " + path("back.mid"));
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(read(path("back.mid")), std::string(data.begin(), data.end()));
+
+    // A wrong pass phrase: exit 1, and the existing output stays as it was, with no temporary left.
+    write("keep.mid", {1, 2, 3});
+    CommandRun wrong = run("decrypt " + path("song.bin") + " " + path("keep.mid"), "BEATSLING_CONTENT_PASSPHRASE=wrong");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("decryption failed"), std::string::npos) << wrong.err;
+    EXPECT_EQ(wrong.err.find("wrong"), wrong.err.find("wrong pass phrase"));  // the phrase itself is not echoed
+    EXPECT_EQ(read(path("keep.mid")), std::string("\1\2\3"));
+    CommandRun fresh = run("decrypt " + path("song.bin") + " " + path("fresh.mid"), "BEATSLING_CONTENT_PASSPHRASE=wrong");
+    EXPECT_EQ(fresh.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("fresh.mid")));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++files;
+    EXPECT_EQ(files, 6u);  // song.mid song.bin back.mid keep.mid stdout stderr
+
+    // The configured salt is used by both commands.
+    ASSERT_EQ(run("encrypt " + plain + " " + path("salted.bin"), "BEATSLING_CONTENT_SALT=0102").status, 0);
+    EXPECT_EQ(run("decrypt " + path("salted.bin") + " " + path("x.mid")).status, 1);
+    EXPECT_EQ(run("decrypt " + path("salted.bin") + " " + path("x.mid"), "BEATSLING_CONTENT_SALT=0102").status, 0);
+    CommandRun badSalt = run("decrypt " + path("salted.bin") + " " + path("y.mid"), "BEATSLING_CONTENT_SALT=xyz");
+    EXPECT_EQ(badSalt.status, 1);
+    EXPECT_NE(badSalt.err.find("content.salt"), std::string::npos) << badSalt.err;
+
+    EXPECT_EQ(run("decrypt " + path("missing.bin") + " " + path("z.mid")).status, 1);
+    EXPECT_EQ(run("encrypt " + plain + " " + path("no/such/folder/out.bin")).status, 1);
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "content/CryptoHelper.h"
+#include "content/GlobalKey.h"
+#include "engine/Settings.h"
+
+using Brevik::Content::ContentDecryptionError;
+using Brevik::Content::CryptoHelper;
+using Brevik::Content::GlobalKey;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes pattern(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 131 + 7);
+    return b;
+}
+
+// Restores the content settings whatever a test set.
+struct ContentSettings {
+    ~ContentSettings() {
+        engine::Settings::get().unset(GlobalKey::kPassPhraseSetting);
+        engine::Settings::get().unset(GlobalKey::kSaltSetting);
+    }
+};
+
+}  // namespace
+
+TEST(CryptoHelper, RoundTripsOneAndManyBlocks) {
+    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(4096), size_t(100003)}) {
+        Bytes plain = pattern(n);
+        Bytes sealed = CryptoHelper::EnCryptContentFile(plain);
+        EXPECT_EQ(sealed.size(), (n / 16 + 1) * 16) << n;  // 16 plain bytes become 32: a full padding block
+        EXPECT_EQ(CryptoHelper::DeCryptContentFile(sealed), plain) << n;
+    }
+}
+
+// Ciphertext made by the openssl tool with the key and IV that PBKDF2-HMAC-SHA1 gives for the
+// default pass phrase's SHA-256 digest and salt (worked out independently of this code).
+TEST(CryptoHelper, DecryptsWhatOpensslEncryptedWithTheDerivedKey) {
+    const std::string key = "b6b5bd5fc781a3c9e3f97624fa981ab02ad847fe918c3e2b5d3fe0a0ea6b442f";
+    const std::string iv = "b4844d0bdcbe559e4bf7d3e26a07ad6c";
+    auto dir = std::filesystem::temp_directory_path();
+    std::string plainPath = (dir / "bs_crypto_plain.bin").string(), sealedPath = (dir / "bs_crypto_sealed.bin").string();
+    Bytes plain = pattern(1000);
+    std::ofstream(plainPath, std::ios::binary).write(reinterpret_cast<const char*>(plain.data()), plain.size());
+    std::string cmd = "openssl enc -aes-256-cbc -K " + key + " -iv " + iv + " -in " + plainPath + " -out " + sealedPath;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(sealedPath, std::ios::binary);
+    Bytes sealed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(sealed.size(), 1008u);
+    EXPECT_EQ(CryptoHelper::DeCryptContentFile(sealed), plain);
+    EXPECT_EQ(CryptoHelper::EnCryptContentFile(plain), sealed);
+    std::filesystem::remove(plainPath);
+    std::filesystem::remove(sealedPath);
+}
+
+TEST(CryptoHelper, WrongPassPhraseOrSaltFails) {
+    ContentSettings restore;
+    Bytes plain = pattern(333);
+    Bytes sealed = CryptoHelper::EnCryptContentFile(plain);
+    engine::Settings::get().set(GlobalKey::kPassPhraseSetting, "Kp7#vRw2!qLz9Xm&Tb4yNf");  // last character differs
+    EXPECT_THROW(CryptoHelper::DeCryptContentFile(sealed), ContentDecryptionError);
+    engine::Settings::get().unset(GlobalKey::kPassPhraseSetting);
+    engine::Settings::get().set(GlobalKey::kSaltSetting, "5A17C3882EF1649C");
+    EXPECT_THROW(CryptoHelper::DeCryptContentFile(sealed), ContentDecryptionError);
+    engine::Settings::get().unset(GlobalKey::kSaltSetting);
+    EXPECT_EQ(CryptoHelper::DeCryptContentFile(sealed), plain);
+}
+
+TEST(CryptoHelper, ConfiguredPassPhraseAndSaltAreUsed) {
+    ContentSettings restore;
+    engine::Settings::get().set(GlobalKey::kPassPhraseSetting, "another phrase");
+    engine::Settings::get().set(GlobalKey::kSaltSetting, "00112233");
+    Bytes plain = pattern(40);
+    Bytes sealed = CryptoHelper::EnCryptContentFile(plain);
+    auto hash = CryptoHelper::PasswordHash("another phrase");
+    const Bytes salt = {0x00, 0x11, 0x22, 0x33};
+    EXPECT_EQ(CryptoHelper::AES_Decrypt(sealed, hash, salt), plain);
+    EXPECT_EQ(CryptoHelper::AES_Decrypt(sealed, hash), plain);
+    EXPECT_EQ(GlobalKey::GetMidiKey(), "another phrase");
+}
+
+TEST(CryptoHelper, MalformedInputFailsWithItsReason) {
+    struct Case {
+        size_t size;
+        const char* says;
+    };
+    for (const Case& c : {Case{0, "empty"}, Case{17, "17 is not a multiple of 16"}, Case{31, "31"}}) {
+        try {
+            CryptoHelper::DeCryptContentFile(pattern(c.size));
+            ADD_FAILURE() << c.size << " decrypted";
+        } catch (const ContentDecryptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    // Whole blocks that were never encrypted under this key: no valid padding.
+    EXPECT_THROW(CryptoHelper::DeCryptContentFile(Bytes(64, 0x5A)), ContentDecryptionError);
+}
+
+TEST(CryptoHelper, BadSaltSettingNamesTheSettingNotItsValue) {
+    ContentSettings restore;
+    for (const char* bad : {"", "ABC", "zz11", "12 4"}) {
+        engine::Settings::get().set(GlobalKey::kSaltSetting, bad);
+        try {
+            GlobalKey::GetSalt();
+            ADD_FAILURE() << bad;
+        } catch (const engine::SettingsError& e) {
+            std::string m = e.what();
+            EXPECT_NE(m.find("content.salt"), std::string::npos) << m;
+            if (*bad) {
+                EXPECT_EQ(m.find(bad), std::string::npos) << m;
+            }
+        }
+    }
+    engine::Settings::get().set(GlobalKey::kSaltSetting, "5a17c3882ef1649b");
+    EXPECT_EQ(GlobalKey::GetSalt(), (Bytes{0x5A, 0x17, 0xC3, 0x88, 0x2E, 0xF1, 0x64, 0x9B}));
+}
