@@ -18,6 +18,8 @@ struct BinaryContentEvent {
     uint8_t parameter2 = 0;
     uint8_t channel = 0;
     BinaryContentParameters Parameters;
+    uint16_t track = 0;  // index of the track that holds it, set by the reader
+
 
     bool isChannelEvent() const { return midiMetaEvent == MidiMetaEvent::None; }
 };

@@ -45,7 +45,7 @@ private:
 class TrackParser {
 public:
     TrackParser(const uint8_t* data, size_t avail, size_t length, size_t trackIndex, BinaryContentTrack& track,
-                std::vector<BinaryContentEvent>& events, std::deque<std::string>& blobs)
+                std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>& events, std::deque<std::string>& blobs)
         : data_(data), avail_(avail), length_(length), trackIndex_(trackIndex), track_(track), events_(events),
           blobs_(blobs) {}
 
@@ -100,7 +100,7 @@ private:
     size_t length_;
     size_t trackIndex_;
     BinaryContentTrack& track_;
-    std::vector<BinaryContentEvent>& events_;
+    std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>& events_;
     std::deque<std::string>& blobs_;
     bool seenProgram_[256] = {};
     bool seenDrumProgram_[256] = {};
@@ -136,6 +136,7 @@ void TrackParser::run() {
                  std::to_string(pos) + ")");
 
         BinaryContentEvent& ev = events_.emplace_back();
+        ev.track = static_cast<uint16_t>(trackIndex_);
         ev.sampleTime = ev.deltaTime = delta;
         tick += delta;
         ev.deltaTimeFromStart = tick;
@@ -297,7 +298,6 @@ void BinaryContentFile::clear() {
     tracks.clear();
     combinedTrack.reset();
     eventStore_.clear();
-    storeRanges_.clear();
     blobs_.clear();
 }
 
@@ -350,19 +350,112 @@ void BinaryContentFile::parse(std::span<const uint8_t> bytes) {
         const uint8_t* data = in.take(avail, "a track");
 
         BinaryContentTrack& track = tracks.emplace_back();
-        std::vector<BinaryContentEvent>& events = eventStore_.emplace_back();
+        std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>& events = eventStore_.emplace_back();
         TrackParser(data, avail, length, static_cast<size_t>(t), track, events, blobs_).run();
     }
-    std::less<const BinaryContentEvent*> less;
-    for (size_t t = 0; t < eventStore_.size(); ++t)
-        if (!eventStore_[t].empty()) storeRanges_.push_back({eventStore_[t].data(), eventStore_[t].size(), t});
-    std::sort(storeRanges_.begin(), storeRanges_.end(),
-              [&](const StoreRange& a, const StoreRange& b) { return less(a.first, b.first); });
 }
 
 void BinaryContentFile::MicroSecondsPerQuarterNote(uint32_t value) {
     MPQN = value;
     BPM = value == 0 ? 0 : 60000000u / value;
+}
+
+void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
+    const size_t k = tracks.size();
+    size_t total = 0;
+    uint64_t maxTick = 0;
+    for (const auto& t : tracks) {
+        total += t.midiEvents.size();
+        if (!t.midiEvents.empty()) maxTick = std::max(maxTick, t.midiEvents.back()->deltaTimeFromStart);
+    }
+    combined.midiEvents.resize(total);
+    BinaryContentEvent** out = combined.midiEvents.data();
+    uint64_t lastTick = 0;
+    uint64_t totalTime = 0;
+    auto emit = [&](BinaryContentEvent* ev, uint64_t tick) {
+        // A gap never exceeds the event's own delta, so it fits the 32 bits.
+        ev->sampleTime = static_cast<uint32_t>(tick - lastTick);
+        totalTime += ev->sampleTime;
+        lastTick = tick;
+        *out++ = ev;
+    };
+
+    // Each track's next event and end, read straight from its list.
+    std::vector<BinaryContentEvent* const*> cursor(k), end(k);
+    for (size_t t = 0; t < k; ++t) {
+        cursor[t] = tracks[t].midiEvents.data();
+        end[t] = cursor[t] + tracks[t].midiEvents.size();
+    }
+
+    constexpr int kTrackBits = 16;
+    if (maxTick >= (uint64_t(1) << (64 - kTrackBits)) - 1) {
+        // Ticks too large to pack with the track (only hostile files get there): a heap on
+        // (tick, track), slower but the same order.
+        using Head = std::pair<uint64_t, size_t>;
+        std::vector<Head> heap;
+        for (size_t t = 0; t < k; ++t)
+            if (cursor[t] != end[t]) heap.emplace_back((*cursor[t])->deltaTimeFromStart, t);
+        auto after = [](const Head& a, const Head& b) { return a > b; };
+        std::make_heap(heap.begin(), heap.end(), after);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), after);
+            auto [tick, t] = heap.back();
+            heap.pop_back();
+            emit(*cursor[t]++, tick);
+            if (cursor[t] != end[t]) {
+                heap.emplace_back((*cursor[t])->deltaTimeFromStart, t);
+                std::push_heap(heap.begin(), heap.end(), after);
+            }
+        }
+        combined.totalTime = totalTime;
+        return;
+    }
+
+    // A tournament (loser) tree over the tracks keyed by tick and track packed in one integer:
+    // each event costs log2(tracks) branch-free comparisons, where a heap's unpredictable branches
+    // cost several times more on songs whose tracks interleave at random.
+    constexpr uint64_t kExhausted = ~uint64_t(0);
+    size_t leaves = 1;
+    while (leaves < k) leaves <<= 1;
+    std::vector<uint64_t> key(leaves, kExhausted);
+    auto keyOf = [&](size_t t) {
+        return cursor[t] != end[t] ? ((*cursor[t])->deltaTimeFromStart << kTrackBits) | t : kExhausted;
+    };
+    for (size_t t = 0; t < k; ++t) key[t] = keyOf(t);
+    std::vector<uint32_t> loser(leaves, 0);
+    std::vector<uint32_t> winnerOf(2 * leaves, 0);
+    for (size_t i = 0; i < leaves; ++i) winnerOf[leaves + i] = static_cast<uint32_t>(i);
+    for (size_t n = leaves - 1; n >= 1; --n) {
+        uint32_t a = winnerOf[2 * n], b = winnerOf[2 * n + 1];
+        bool aWins = key[a] <= key[b];
+        winnerOf[n] = aWins ? a : b;
+        loser[n] = aWins ? b : a;
+    }
+    uint64_t* keys = key.data();
+    uint32_t* losers = loser.data();
+    uint32_t winner = winnerOf[1];
+    while (keys[winner] != kExhausted) {
+        const size_t t = winner;
+        emit(*cursor[t]++, keys[t] >> kTrackBits);
+        // The tracks are read in a random interleaving, too many streams for the hardware to
+        // follow: fetch this track's event a few ahead.
+        if (end[t] - cursor[t] > 8) __builtin_prefetch(cursor[t][8]);
+        keys[t] = keyOf(t);
+        uint32_t cur = winner;
+        uint64_t curKey = keys[t];
+        for (size_t n = (t + leaves) >> 1; n >= 1; n >>= 1) {
+            uint32_t other = losers[n];
+            uint64_t otherKey = keys[other];
+            // Masks rather than branches: which side wins is a coin toss.
+            uint64_t m64 = uint64_t(0) - uint64_t(otherKey < curKey);
+            uint32_t m = static_cast<uint32_t>(m64);
+            losers[n] = (cur & m) | (other & ~m);
+            cur = (other & m) | (cur & ~m);
+            curKey = (otherKey & m64) | (curKey & ~m64);
+        }
+        winner = cur;
+    }
+    combined.totalTime = totalTime;
 }
 
 BinaryContentTrack* BinaryContentFile::CombinedTrack() {
@@ -384,52 +477,7 @@ void BinaryContentFile::CombineTracks() {
         total += track.midiEvents.size();
     }
 
-    // A k-way merge on (tick, track): the same order as grouping by tick with each group in track
-    // order, then file order, because a track's ticks never go down.
-    struct Head {
-        uint64_t tick;
-        size_t track;
-        size_t index;
-    };
-    auto before = [](const Head& a, const Head& b) { return a.tick != b.tick ? a.tick < b.tick : a.track < b.track; };
-    std::vector<Head> heap;
-    heap.reserve(tracks.size());
-    for (size_t t = 0; t < tracks.size(); ++t)
-        if (!tracks[t].midiEvents.empty()) heap.push_back({tracks[t].midiEvents[0]->deltaTimeFromStart, t, 0});
-    auto siftDown = [&](size_t i) {
-        const size_t n = heap.size();
-        Head moving = heap[i];
-        for (;;) {
-            size_t c = 2 * i + 1;
-            if (c >= n) break;
-            if (c + 1 < n && before(heap[c + 1], heap[c])) ++c;
-            if (!before(heap[c], moving)) break;
-            heap[i] = heap[c];
-            i = c;
-        }
-        heap[i] = moving;
-    };
-    for (size_t i = heap.size(); i-- > 0;) siftDown(i);
-
-    combined.midiEvents.reserve(total);
-    uint64_t lastTick = 0;
-    while (!heap.empty()) {
-        Head& top = heap[0];
-        const auto& events = tracks[top.track].midiEvents;
-        BinaryContentEvent* ev = events[top.index];
-        ev->sampleTime = static_cast<uint32_t>(top.tick - lastTick);
-        combined.totalTime += ev->sampleTime;
-        lastTick = top.tick;
-        combined.midiEvents.push_back(ev);
-        if (++top.index < events.size()) {
-            top.tick = events[top.index]->deltaTimeFromStart;
-        } else {
-            heap[0] = heap.back();
-            heap.pop_back();
-            if (heap.empty()) break;
-        }
-        siftDown(0);
-    }
+    mergeByTick(combined);
     combinedTrack = std::move(combined);
 }
 
@@ -450,14 +498,11 @@ std::vector<BinaryContentEvent*> BinaryContentFile::getAllMidiEventsofType(MidiC
 }
 
 std::optional<BinaryContentFile::EventLocation> BinaryContentFile::locate(const BinaryContentEvent* event) const {
+    if (!event || event->track >= eventStore_.size()) return std::nullopt;
+    const auto& store = eventStore_[event->track];
     std::less<const BinaryContentEvent*> less;
-    // The last block that starts at or before the event.
-    auto it = std::upper_bound(storeRanges_.begin(), storeRanges_.end(), event,
-                               [&](const BinaryContentEvent* e, const StoreRange& r) { return less(e, r.first); });
-    if (it == storeRanges_.begin()) return std::nullopt;
-    --it;
-    if (!less(event, it->first + it->count)) return std::nullopt;
-    return EventLocation{it->track, static_cast<size_t>(event - it->first)};
+    if (store.empty() || less(event, store.data()) || !less(event, store.data() + store.size())) return std::nullopt;
+    return EventLocation{event->track, static_cast<size_t>(event - store.data())};
 }
 
 uint32_t BinaryContentFile::ReadDeltaTime(std::span<const uint8_t> data, size_t currentIndex, int& numOfBytes) {

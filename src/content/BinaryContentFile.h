@@ -77,18 +77,13 @@ public:
 
 private:
     void parse(std::span<const uint8_t> bytes);
+    void mergeByTick(BinaryContentTrack& combined);
     void clear();
 
     // Event storage, one block per track, and the texts and byte arrays the events' slots point at.
-    std::vector<std::vector<BinaryContentEvent>> eventStore_;
+    using EventStore = std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>;
+    std::vector<EventStore> eventStore_;
     std::deque<std::string> blobs_;
-    // The storage blocks in address order, for locate.
-    struct StoreRange {
-        const BinaryContentEvent* first;
-        size_t count;
-        size_t track;
-    };
-    std::vector<StoreRange> storeRanges_;
 };
 
 }  // namespace Brevik::Synth::BinaryContent

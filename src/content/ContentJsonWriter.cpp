@@ -1,8 +1,10 @@
 #include "content/ContentJsonWriter.h"
 
-#include <rapidjson/filewritestream.h>
+#include <rapidjson/internal/itoa.h>
 #include <rapidjson/writer.h>
 
+#include <cassert>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,10 +13,65 @@
 namespace Brevik::Content {
 namespace {
 
-using namespace Synth::BinaryContent;
-using Writer = rapidjson::Writer<rapidjson::FileWriteStream>;
+// A buffered FILE* stream for RapidJSON's Writer that tells it how to reserve room, so the Writer
+// copies characters without a bounds check each.
+class JsonOutStream {
+public:
+    using Ch = char;
+    static constexpr size_t kCapacity = size_t(1) << 20;
 
-constexpr size_t kBufferSize = size_t(1) << 20;
+    explicit JsonOutStream(std::FILE* out) : out_(out), buffer_(std::make_unique<char[]>(kCapacity)) {
+        cur_ = buffer_.get();
+        end_ = cur_ + kCapacity;
+    }
+    void Put(char c) {
+        if (cur_ == end_) Flush();
+        *cur_++ = c;
+    }
+    void Reserve(size_t n) {
+        assert(n <= kCapacity);
+        if (static_cast<size_t>(end_ - cur_) < n) Flush();
+    }
+    void PutUnsafe(char c) { *cur_++ = c; }
+    void write(const char* text, size_t n) {
+        Reserve(n);
+        std::memcpy(cur_, text, n);
+        cur_ += n;
+    }
+    void Flush() {
+        size_t n = static_cast<size_t>(cur_ - buffer_.get());
+        if (n && std::fwrite(buffer_.get(), 1, n, out_) != n) failed_ = true;
+        cur_ = buffer_.get();
+    }
+    bool ok() { return !failed_ && std::fflush(out_) == 0 && !std::ferror(out_); }
+
+private:
+    std::FILE* out_;
+    std::unique_ptr<char[]> buffer_;
+    char* cur_;
+    char* end_;
+    bool failed_ = false;
+};
+
+}  // namespace
+}  // namespace Brevik::Content
+
+namespace rapidjson {
+template <>
+inline void PutReserve(Brevik::Content::JsonOutStream& stream, size_t count) {
+    stream.Reserve(count);
+}
+template <>
+inline void PutUnsafe(Brevik::Content::JsonOutStream& stream, char c) {
+    stream.PutUnsafe(c);
+}
+}  // namespace rapidjson
+
+namespace Brevik::Content {
+namespace {
+
+using namespace Synth::BinaryContent;
+using Writer = rapidjson::Writer<JsonOutStream>;
 
 void key(Writer& w, std::string_view k) { w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size())); }
 void string(Writer& w, std::string_view s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); }
@@ -43,12 +100,44 @@ void trackSummary(Writer& w, const BinaryContentTrack& track) {
     byteList(w, "drumPrograms", track.drumPrograms);
 }
 
+// Millions of events share one shape of names and numbers that need no escaping: each is put
+// together here and handed to the Writer whole, as a raw value.
+class RawObject {
+public:
+    template <size_t N>
+    RawObject& text(const char (&s)[N]) {
+        std::memcpy(p_, s, N - 1);
+        p_ += N - 1;
+        return *this;
+    }
+    RawObject& quoted(std::string_view s) {
+        *p_++ = '"';
+        std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
+        *p_++ = '"';
+        return *this;
+    }
+    RawObject& number(uint64_t v) {
+        p_ = rapidjson::internal::u64toa(v, p_);
+        return *this;
+    }
+    // The Writer places the value (the comma before it, its count in the array) and the stream
+    // takes the text in one copy; the Writer's own raw copy goes a character at a time.
+    void writeTo(Writer& w, JsonOutStream& stream) {
+        w.RawValue("", 0, rapidjson::kObjectType);
+        stream.write(buffer_, static_cast<size_t>(p_ - buffer_));
+    }
+
+private:
+    char buffer_[256];
+    char* p_ = buffer_;
+};
+
 }  // namespace
 
 bool writeMidiJson(BinaryContentFile& file, std::FILE* out) {
     BinaryContentTrack* combined = file.CombinedTrack();
-    auto buffer = std::make_unique<char[]>(kBufferSize);
-    rapidjson::FileWriteStream stream(out, buffer.get(), kBufferSize);
+    JsonOutStream stream(out);
     Writer w(stream);
 
     const auto& header = file.MidiHeader();
@@ -70,22 +159,15 @@ bool writeMidiJson(BinaryContentFile& file, std::FILE* out) {
         key(w, "events");
         w.StartArray();
         for (const BinaryContentEvent* ev : track.midiEvents) {
-            w.StartObject();
-            key(w, "delta");
-            w.Uint(ev->deltaTime);
-            key(w, "fromStart");
-            w.Uint64(ev->deltaTimeFromStart);
-            key(w, "meta");
-            string(w, BinaryContentHelper::name(ev->midiMetaEvent));
-            key(w, "channelEvent");
-            string(w, BinaryContentHelper::name(ev->midiChannelEvent));
-            key(w, "channel");
-            w.Uint(ev->channel);
-            key(w, "p1");
-            w.Uint(ev->parameter1);
-            key(w, "p2");
-            w.Uint(ev->parameter2);
-            w.EndObject();
+            RawObject o;
+            o.text("{\"delta\":").number(ev->deltaTime);
+            o.text(",\"fromStart\":").number(ev->deltaTimeFromStart);
+            o.text(",\"meta\":").quoted(BinaryContentHelper::name(ev->midiMetaEvent));
+            o.text(",\"channelEvent\":").quoted(BinaryContentHelper::name(ev->midiChannelEvent));
+            o.text(",\"channel\":").number(ev->channel);
+            o.text(",\"p1\":").number(ev->parameter1);
+            o.text(",\"p2\":").number(ev->parameter2).text("}");
+            o.writeTo(w, stream);
         }
         w.EndArray();
         w.EndObject();
@@ -101,14 +183,11 @@ bool writeMidiJson(BinaryContentFile& file, std::FILE* out) {
         w.StartArray();
         for (const BinaryContentEvent* ev : combined->midiEvents) {
             auto where = file.locate(ev);
-            w.StartObject();
-            key(w, "track");
-            w.Uint64(where ? where->track : 0);
-            key(w, "index");
-            w.Uint64(where ? where->index : 0);
-            key(w, "sampleTime");
-            w.Uint(ev->sampleTime);
-            w.EndObject();
+            RawObject o;
+            o.text("{\"track\":").number(where ? where->track : 0);
+            o.text(",\"index\":").number(where ? where->index : 0);
+            o.text(",\"sampleTime\":").number(ev->sampleTime).text("}");
+            o.writeTo(w, stream);
         }
         w.EndArray();
         w.EndObject();
@@ -116,12 +195,11 @@ bool writeMidiJson(BinaryContentFile& file, std::FILE* out) {
     w.EndObject();
     stream.Put('\n');
     stream.Flush();
-    return std::fflush(out) == 0 && !std::ferror(out);
+    return stream.ok();
 }
 
 bool writeNotesJson(const std::vector<Data::NoteData>& notes, std::FILE* out) {
-    auto buffer = std::make_unique<char[]>(kBufferSize);
-    rapidjson::FileWriteStream stream(out, buffer.get(), kBufferSize);
+    JsonOutStream stream(out);
     Writer w(stream);
     w.StartArray();
     for (const auto& n : notes) {
@@ -143,7 +221,7 @@ bool writeNotesJson(const std::vector<Data::NoteData>& notes, std::FILE* out) {
     w.EndArray();
     stream.Put('\n');
     stream.Flush();
-    return std::fflush(out) == 0 && !std::ferror(out);
+    return stream.ok();
 }
 
 }  // namespace Brevik::Content
