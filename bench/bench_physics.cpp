@@ -98,7 +98,7 @@ void BM_OverlapCircleAroundCar(benchmark::State& state) {
     float y = 0;
     size_t found = 0;
     for (auto _ : state) {
-        auto hits = physics.queryCircle({0, y}, 3.2f);
+        auto hits = physics.overlapCircleAll({0, y}, 3.2f);
         found += hits.size();
         y = y > 170 ? 0 : y + 0.5f;
     }

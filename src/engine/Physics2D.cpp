@@ -454,10 +454,6 @@ void Physics2D::deliverTo(Collider2D& self, GameObject* bodyObject, Collider2D& 
 // --- queries --------------------------------------------------------------------------------
 
 std::vector<Collider2D*> Physics2D::overlapCircleAll(Vector2 center, float radius, uint16_t maskBits) {
-    return current().queryCircle(center, radius, maskBits);
-}
-
-std::vector<Collider2D*> Physics2D::queryCircle(Vector2 center, float radius, uint16_t maskBits) {
     std::vector<Collider2D*> found;
     if (!(radius >= 0) || !std::isfinite(center.x) || !std::isfinite(center.y)) {
         log::warning("Physics2D.overlapCircleAll: bad circle (" + std::to_string(center.x) + ", " +

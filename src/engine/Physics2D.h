@@ -87,11 +87,8 @@ public:
     void syncTransforms();
 
     // Every collider whose fixtures touch the circle (triggers included) and whose category meets
-    // maskBits, each once, in the order the colliders were created. The static form asks the
-    // current World's physics.
-    static std::vector<Collider2D*> overlapCircleAll(Vector2 center, float radius,
-                                                     uint16_t maskBits = 0xFFFF);
-    std::vector<Collider2D*> queryCircle(Vector2 center, float radius, uint16_t maskBits = 0xFFFF);
+    // maskBits, each once, in the order the colliders were created.
+    std::vector<Collider2D*> overlapCircleAll(Vector2 center, float radius, uint16_t maskBits = 0xFFFF);
 
     int stepCount() const { return stepCount_; }
     int bodyCount() const;

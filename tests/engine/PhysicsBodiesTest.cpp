@@ -50,8 +50,8 @@ TEST_F(PhysicsTest, MovingATransformMovesItsBodyAndTheBodiesOfItsDescendants) {
 
     root.transform().setPosition(Vector3(10, 0, 0));
     root.transform().setRotation(90);  // the wall turns to run along y at x = 10 - 5
-    EXPECT_EQ(names(physics().queryCircle({5, 0.9f}, 0.05f)), std::vector<std::string>{"wall"});
-    EXPECT_EQ(names(physics().queryCircle({10, 5}, 0.5f)), std::vector<std::string>{});
+    EXPECT_EQ(names(physics().overlapCircleAll({5, 0.9f}, 0.05f)), std::vector<std::string>{"wall"});
+    EXPECT_EQ(names(physics().overlapCircleAll({10, 5}, 0.5f)), std::vector<std::string>{});
     frames(1);
     Vector3 p = c.transform().position();
     EXPECT_NEAR(rb.position().x, p.x, 1e-4f);
@@ -65,15 +65,15 @@ TEST_F(PhysicsTest, ScaleReachesTheShapesAndARemovedBodyLeavesItsCollidersOnTheG
     auto& box = o.addComponent<BoxCollider2D>();
     box.setOffset({1, 0});
     EXPECT_EQ(box.attachedRigidbody(), &rb);
-    EXPECT_EQ(names(physics().queryCircle({1.4f, 0}, 0.05f)), std::vector<std::string>{"o"});
+    EXPECT_EQ(names(physics().overlapCircleAll({1.4f, 0}, 0.05f)), std::vector<std::string>{"o"});
     o.transform().setLocalScale(Vector3(2, 1, 1));  // offset and size scale: x from 1 to 3
-    EXPECT_EQ(names(physics().queryCircle({2.9f, 0}, 0.05f)), std::vector<std::string>{"o"});
-    EXPECT_EQ(names(physics().queryCircle({0.9f, 0}, 0.05f)), std::vector<std::string>{});
+    EXPECT_EQ(names(physics().overlapCircleAll({2.9f, 0}, 0.05f)), std::vector<std::string>{"o"});
+    EXPECT_EQ(names(physics().overlapCircleAll({0.9f, 0}, 0.05f)), std::vector<std::string>{});
     rb.setVelocity({5, 0});
     world.destroyImmediate(rb);
     frames(10);
     EXPECT_EQ(box.attachedRigidbody(), nullptr);
-    EXPECT_EQ(names(physics().queryCircle({2.9f, 0}, 0.05f)), std::vector<std::string>{"o"});
+    EXPECT_EQ(names(physics().overlapCircleAll({2.9f, 0}, 0.05f)), std::vector<std::string>{"o"});
 
     // A body added later takes the collider over, and the game's moves still reach it.
     auto& again = o.addComponent<Rigidbody2D>();
@@ -82,7 +82,7 @@ TEST_F(PhysicsTest, ScaleReachesTheShapesAndARemovedBodyLeavesItsCollidersOnTheG
     o.transform().setPosition(Vector3(0, 5, 0));
     frames(1);
     EXPECT_NEAR(again.position().y, 5, 1e-5f);
-    EXPECT_EQ(names(physics().queryCircle({2.9f, 5}, 0.05f)), std::vector<std::string>{"o"});
+    EXPECT_EQ(names(physics().overlapCircleAll({2.9f, 5}, 0.05f)), std::vector<std::string>{"o"});
 }
 
 TEST_F(PhysicsTest, StepsFollowGameTimeAndNoneRunAtTimeScaleZero) {
@@ -132,10 +132,10 @@ TEST_F(PhysicsTest, TemplateChildCollidersRideTheirParentsBodyAndFollowTheirOwnM
     ASSERT_NE(circle, nullptr);
     EXPECT_EQ(circle->attachedRigidbody(), c.getComponent<Rigidbody2D>());
     frames(50);  // 2 units up; the nose sits 1 unit to the left of the centre (turned 90)
-    EXPECT_EQ(names(physics().queryCircle({4, 2}, 0.1f)), std::vector<std::string>{"nose"});
+    EXPECT_EQ(names(physics().overlapCircleAll({4, 2}, 0.1f)), std::vector<std::string>{"nose"});
     EXPECT_EQ(physics().bodyCount(), 1);
     // Moving the child on its body rebuilds only its shape, on the same body.
     nose.transform().setLocalPosition(Vector3(0, -1, 0));
-    EXPECT_EQ(names(physics().queryCircle({6, 2}, 0.1f)), std::vector<std::string>{"nose"});
-    EXPECT_TRUE(physics().queryCircle({4, 2}, 0.1f).empty());
+    EXPECT_EQ(names(physics().overlapCircleAll({6, 2}, 0.1f)), std::vector<std::string>{"nose"});
+    EXPECT_TRUE(physics().overlapCircleAll({4, 2}, 0.1f).empty());
 }

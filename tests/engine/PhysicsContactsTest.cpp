@@ -195,7 +195,7 @@ TEST_F(PhysicsTest, DisablingAColliderRebuildsNoOtherAndReenablingEntersAgain) {
     EXPECT_EQ(log(c).triggerExits, std::vector<std::string>{"road"});  // both sides hear of it
     EXPECT_EQ(log(road).triggerExits, std::vector<std::string>{"car"});
     EXPECT_EQ(fixtures(), before);
-    EXPECT_EQ(physics().queryCircle({0, 0}, 0.1f).size(), 1u);  // the car only
+    EXPECT_EQ(physics().overlapCircleAll({0, 0}, 0.1f).size(), 1u);  // the car only
     gate.enabled = true;
     frames(1);
     EXPECT_EQ(fixtures(), before);
@@ -263,7 +263,7 @@ TEST_F(PhysicsTest, DestroyingInsideAHookIsSafe) {
             EXPECT_EQ(carLog->triggers.size(), k.now ? 0u : 1u) << k.what;
             EXPECT_GT(carRef->transform().position().y, 8.0f) << k.what;
         }
-        EXPECT_EQ(names(Physics2D::of(w).queryCircle({0, 3}, 0.2f)),
+        EXPECT_EQ(names(Physics2D::of(w).overlapCircleAll({0, 3}, 0.2f)),
                   k.other ? std::vector<std::string>{"coin"} : std::vector<std::string>{})
             << k.what;
         // Only the world anchor (if made) and what is left stands in Box2D.

@@ -32,32 +32,32 @@ TEST_F(PhysicsTest, OverlapCircleReportsEveryTouchingColliderOnceInCreationOrder
     scaled.transform().setLocalScale(Vector3(3, 3, 1));
     scaled.addComponent<BoxCollider2D>();
 
-    auto found = physics().queryCircle({0, 0}, 2.05f, static_cast<uint16_t>(~0x0004));
+    auto found = physics().overlapCircleAll({0, 0}, 2.05f, static_cast<uint16_t>(~0x0004));
     EXPECT_EQ(names(found), (std::vector<std::string>{"farBox", "chain", "anchor", "mover", "scaled"}));
-    EXPECT_EQ(names(Physics2D::overlapCircleAll({0, 0}, 2.05f)),
+    EXPECT_EQ(names(physics().overlapCircleAll({0, 0}, 2.05f)),
               (std::vector<std::string>{"farBox", "chain", "anchor", "masked", "mover", "scaled"}));
     // Just short of the box's edge (plus Box2D's 0.01 skin on polygons), and just past it.
-    EXPECT_EQ(names(physics().queryCircle({2.5f, -1.3f}, 0.78f)), std::vector<std::string>{});
-    EXPECT_EQ(names(physics().queryCircle({2.5f, -1.3f}, 0.82f)), std::vector<std::string>{"farBox"});
+    EXPECT_EQ(names(physics().overlapCircleAll({2.5f, -1.3f}, 0.78f)), std::vector<std::string>{});
+    EXPECT_EQ(names(physics().overlapCircleAll({2.5f, -1.3f}, 0.82f)), std::vector<std::string>{"farBox"});
 }
 
 TEST_F(PhysicsTest, OverlapCircleSeesTransformMovesAndNewCollidersWithoutAStep) {
     GameObject& a = object("a", {10, 0});
     a.addComponent<BoxCollider2D>();
-    EXPECT_TRUE(physics().queryCircle({0, 0}, 1).empty());
+    EXPECT_TRUE(physics().overlapCircleAll({0, 0}, 1).empty());
     a.transform().setPosition(Vector3(0.5f, 0, 0));
     GameObject& b = object("b", {-0.5f, 0});
     b.addComponent<CircleCollider2D>();
-    EXPECT_EQ(names(physics().queryCircle({0, 0}, 1)), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(names(physics().overlapCircleAll({0, 0}, 1)), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(physics().stepCount(), 0);
     world.destroyImmediate(a);
-    EXPECT_EQ(names(physics().queryCircle({0, 0}, 1)), std::vector<std::string>{"b"});
+    EXPECT_EQ(names(physics().overlapCircleAll({0, 0}, 1)), std::vector<std::string>{"b"});
 }
 
 TEST_F(PhysicsTest, OverlapCircleRejectsABadCircle) {
     object("a", {0, 0}).addComponent<BoxCollider2D>();
     LogCapture capture;
-    EXPECT_TRUE(physics().queryCircle({0, 0}, -1).empty());
-    EXPECT_TRUE(physics().queryCircle({NAN, 0}, 1).empty());
+    EXPECT_TRUE(physics().overlapCircleAll({0, 0}, -1).empty());
+    EXPECT_TRUE(physics().overlapCircleAll({NAN, 0}, 1).empty());
     EXPECT_EQ(capture.lines().size(), 2u);
 }
