@@ -25,6 +25,7 @@ float signedDegrees(Vector2 a, Vector2 b) {
 constexpr float kReleaseLeadFrames = 1.5f;
 constexpr int kStillFramesBeforeTap = 3;
 constexpr int kTapEveryFrames = 20;
+constexpr float kOnPieceDistance = 3.2f;
 }  // namespace
 
 void Autopilot::collectAnchors(engine::World& world) {
@@ -71,9 +72,10 @@ void Autopilot::beforeFrame(engine::World& world, engine::PointerScript& pointer
         auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
         if (cars.empty()) return;
         car_ = &cars.front()->transform();
-        collectAnchors(world);
         haveLast_ = false;
     }
+    // The road is laid in the scene's first frame, after the car exists.
+    if (!road_) collectAnchors(world);
     if (tryRevive(world, pointer)) return;
 
     Vector2 pos = car_->position().xy();
@@ -143,20 +145,18 @@ void Autopilot::beforeFrame(engine::World& world, engine::PointerScript& pointer
 }
 
 int Autopilot::nearestPiece(Vector2 carPos) const {
-    // The road piece the car is on: the nearest straight or bend centre. Flags and the finish
-    // stand among the pieces but are not road the car drives on.
+    // The road piece the car stands on: the first in road order whose centre is within reach of
+    // a piece's half length. At a loop's crossing two pieces qualify and the earlier one is the
+    // one driven first. Flags and the finish stand among the pieces but are not road. A car on
+    // the opening stretch stands on no piece yet.
     if (!road_) return 0;
-    int best = 0;
-    float bestDist = 1e30f;
     const auto& pieces = road_->children();
     for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
         const engine::GameObject& o = pieces[i]->gameObject();
-        if (!o.compareTag(StringClass::WALL) && !o.compareTag(StringClass::CURVEWALL)) continue;
-        float d = (pieces[i]->position().xy() - carPos).magnitude();
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
+        if (!o.compareTag(StringClass::WALL) && !o.compareTag(StringClass::CURVEWALL) &&
+            !o.compareTag(StringClass::END_SECTION) && !o.compareTag(StringClass::BEGIN_SECTION))
+            continue;
+        if ((pieces[i]->position().xy() - carPos).magnitude() <= kOnPieceDistance) return i;
     }
-    return best;
+    return 0;
 }

@@ -183,6 +183,7 @@ RoadTemplateSet roadTemplateSet(int speedUpWaysNumber) {
     set.flag = flagTemplate();
     set.speedUpWaysNumber = speedUpWaysNumber;
     set.straightWidth = kRoadWidth;
+    set.triggerCategoryBits = kLayerRoadTrigger;
     return set;
 }
 

@@ -21,8 +21,9 @@ constexpr float kPivotRadius = kCurveSide / 2;  // the centre line of a bend abo
 // 0.005 on the outer wall.
 constexpr int kArcSegments = 16;
 // A coin's trigger is a thin bar across the road through the coin, so the car meets it wherever
-// it crosses the road; thin enough that a coin ahead is not met early.
-constexpr float kCoinBarThickness = 0.2f;
+// it crosses the road; thin enough that a coin ahead is not met early (the car's probe reaches
+// back far enough that even a thin bar is never stepped over).
+constexpr float kCoinBarThickness = 0.02f;
 // Stars and flags are not turned with the road: their triggers are road-wide squares.
 constexpr float kPickupSize = kRoadWidth;
 // The anchor's collider: small, a trigger, far from the car's path (1.204 from the inner wall).

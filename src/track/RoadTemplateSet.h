@@ -1,6 +1,7 @@
 // The road template set: the pieces the builder copies into the scene, and the number of
 // straights in a speed-up section. The templates themselves are authored in scenes/.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/World.h"
@@ -18,6 +19,9 @@ struct RoadTemplateSet {
     // The straight's road width: a box collider the builder adds to a straight takes it as its
     // width, as it would take the size of the straight's picture.
     float straightWidth = 1;
+    // The collision category of the triggers the builder adds, so they meet what the scene's
+    // other triggers meet (the car's probe, not its body).
+    uint16_t triggerCategoryBits = 0x0001;
 
     // The asset "RoadTemplateSet": the authored templates with the number read from
     // RoadTemplateSet.json; none when the asset is missing. Throws engine::ResourceError when it

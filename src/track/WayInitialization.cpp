@@ -288,6 +288,7 @@ void WayInitialization::CreateSpeedUpWay(Transform* parent, int) {
             auto& box = piece.addComponent<engine::BoxCollider2D>();
             box.setTrigger(true);
             box.setSize(Vector2{width, straightSize});
+            box.setCategoryBits(roadTemplates->triggerCategoryBits);
             piece.setTag(tag);
         };
         if (k == 0) addTrigger("endSection");
