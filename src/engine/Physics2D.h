@@ -87,7 +87,8 @@ public:
     void syncTransforms();
 
     // Every collider whose fixtures touch the circle (triggers included) and whose category meets
-    // maskBits, each once, in the order the colliders were created.
+    // maskBits, each once, in the order the colliders were created. Boxes and edges count with
+    // Box2D's skin of 0.01 around them.
     std::vector<Collider2D*> overlapCircleAll(Vector2 center, float radius, uint16_t maskBits = 0xFFFF);
 
     int stepCount() const { return stepCount_; }
