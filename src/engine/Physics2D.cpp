@@ -279,7 +279,8 @@ void Physics2D::syncSlot(BodySlot& slot) {
         slot.rotation = rot;
         if (slot.body) slot.body->SetTransform(b2Vec2(pos.x, pos.y), rot * kDeg2Rad);
     }
-    if (!(scale.x == slot.scale.x && scale.y == slot.scale.y)) {
+    bool rehome = !slot.rigidbody && nearestRigidbody(*slot.object);  // moved under a body
+    if (rehome || !(scale.x == slot.scale.x && scale.y == slot.scale.y)) {
         slot.scale = scale;
         for (auto* c : slot.colliders) markDirty(*c);
     }
@@ -301,6 +302,10 @@ void Physics2D::syncTransforms() {
     }
     for (auto* c : childColliders_) {
         if (c->dirty || !c->slot_) continue;
+        if (!c->transform().isChildOf(c->slot_->object->transform())) {  // taken out from under it
+            markDirty(*c);
+            continue;
+        }
         Vector2 rp, rs;
         float rr;
         relativePose(c->transform(), *c->slot_, rp, rr, rs);

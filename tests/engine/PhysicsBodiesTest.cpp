@@ -138,4 +138,16 @@ TEST_F(PhysicsTest, TemplateChildCollidersRideTheirParentsBodyAndFollowTheirOwnM
     nose.transform().setLocalPosition(Vector3(0, -1, 0));
     EXPECT_EQ(names(physics().overlapCircleAll({6, 2}, 0.1f)), std::vector<std::string>{"nose"});
     EXPECT_TRUE(physics().overlapCircleAll({4, 2}, 0.1f).empty());
+
+    // Taken off the car it stays where it is, on ground of its own; put back, it rides again.
+    nose.transform().setParent(nullptr);
+    frames(10);
+    EXPECT_EQ(circle->attachedRigidbody(), nullptr);
+    EXPECT_EQ(names(physics().overlapCircleAll({6, 2}, 0.1f)), std::vector<std::string>{"nose"});
+    nose.transform().setParent(&c.transform());
+    frames(10);
+    EXPECT_EQ(circle->attachedRigidbody(), c.getComponent<Rigidbody2D>());
+    Vector3 at = nose.transform().position();
+    EXPECT_EQ(names(physics().overlapCircleAll({at.x, at.y}, 0.1f)), std::vector<std::string>{"nose"});
+    EXPECT_NEAR(at.y, 2.4f, 1e-3f);  // 10 frames at 2 units a second since it was put back
 }
