@@ -1,0 +1,184 @@
+// `beatsling play`: the level scene without a window, played by the autopilot (or by nobody), and
+// one JSON run summary on stdout. Plain `beatsling` runs it too while no window exists.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <rapidjson/ostreamwrapper.h>
+#include <rapidjson/writer.h>
+
+#include "app/Command.h"
+#include "autoplay/HeadlessRun.h"
+#include "engine/Settings.h"
+#include "engine/Startup.h"
+
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::OStreamWrapper>;
+
+struct PlayOptions {
+    int level = 1;
+    bool endless = false;
+    bool headless = false;
+    bool autoplay = false;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    std::string layoutFile;
+    std::string beatsFile;
+    bool revive = false;
+};
+
+std::string readWhole(const std::string& path, const char* what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw app::CommandFailure(1, std::string("beatsling play: cannot read the ") + what + " file " + path + ": " +
+                                         std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw app::CommandFailure(1, std::string("beatsling play: cannot read the ") + what + " file " + path);
+    return text.str();
+}
+
+// One beat time in seconds per line, ascending; blank lines are passed over.
+std::vector<float> readBeats(const std::string& path) {
+    std::istringstream lines(readWhole(path, "beats"));
+    std::vector<float> beats;
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        size_t begin = line.find_first_not_of(" \t\r");
+        if (begin == std::string::npos) continue;
+        size_t end = line.find_last_not_of(" \t\r") + 1;
+        std::string_view word(line.data() + begin, end - begin);
+        float value = 0;
+        auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+        std::string where = "beatsling play: " + path + " line " + std::to_string(number) + ": ";
+        if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(value) || value < 0)
+            throw app::CommandFailure(1, where + "\"" + std::string(word) + "\" is not a beat time in seconds");
+        if (!beats.empty() && !(value > beats.back()))
+            throw app::CommandFailure(1, where + "the beats are not ascending (" + std::string(word) + " comes after " +
+                                             std::to_string(beats.back()) + ")");
+        beats.push_back(value);
+    }
+    if (beats.empty()) throw app::CommandFailure(1, "beatsling play: " + path + " holds no beat times");
+    return beats;
+}
+
+void number(Writer& w, double v) {
+    if (!std::isfinite(v)) {
+        w.Null();
+        return;
+    }
+    char buf[32];
+    int n = std::snprintf(buf, sizeof buf, "%.9g", v + 0.0);
+    w.RawValue(buf, static_cast<size_t>(n), rapidjson::kNumberType);
+}
+
+void printSummary(const RunSummary& s) {
+    rapidjson::OStreamWrapper out(std::cout);
+    Writer w(out);
+    w.StartObject();
+    w.Key("level");
+    w.Int(s.level);
+    w.Key("mode");
+    w.String(s.mode.c_str());
+    w.Key("result");
+    w.String(s.result.c_str());
+    w.Key("stars");
+    w.Int(s.stars);
+    w.Key("coins");
+    w.Int(s.coins);
+    w.Key("beats");
+    w.Int(s.beats);
+    w.Key("coinsOnTime");
+    w.Int(s.coinsOnTime);
+    w.Key("percent");
+    w.Int(s.percent);
+    w.Key("points");
+    w.Int(s.points);
+    w.Key("beatErrorMs");
+    w.StartObject();
+    w.Key("median");
+    number(w, s.beatErrorMs.median);
+    w.Key("p95");
+    number(w, s.beatErrorMs.p95);
+    w.Key("max");
+    number(w, s.beatErrorMs.max);
+    w.EndObject();
+    w.Key("songTime");
+    number(w, s.songTime);
+    w.Key("frames");
+    w.Uint64(s.frames);
+    w.Key("cpuMs");
+    number(w, s.cpuMs);
+    w.EndObject();
+    std::cout << '\n';
+    std::cout.flush();
+}
+
+int runPlay(const PlayOptions& o) {
+    HeadlessRunOptions run;
+    run.level = o.level;
+    run.endless = o.endless;
+    run.revive = o.revive;
+    run.autoplay = o.autoplay;
+    if (!o.headless) {
+        // No window exists yet: a person cannot play, so the autopilot does.
+        std::cerr << "beatsling: no window yet: playing level " << o.level << (o.endless ? " (endless)" : "")
+                  << " headless with the autopilot\n";
+        run.autoplay = true;
+    }
+    if (o.frames) {
+        if (*o.frames < 1) throw app::CommandFailure(2, "beatsling play: --frames must be at least 1");
+        run.maxFrames = static_cast<uint64_t>(*o.frames);
+    }
+    if (o.seconds) {
+        if (!(*o.seconds > 0) || !std::isfinite(*o.seconds))
+            throw app::CommandFailure(2, "beatsling play: --seconds must be a number of seconds above 0");
+        run.maxSongSeconds = static_cast<float>(*o.seconds);
+    }
+    if (!o.layoutFile.empty()) {
+        run.layoutText = readWhole(o.layoutFile, "layout");
+        run.beats = readBeats(o.beatsFile);
+    }
+    engine::startup();
+    run.startup = false;
+    // A test setting: start as fast as the ramp would have made the run after that many steps.
+    int64_t steps = engine::Settings::get().getInt("play.speedStepsBeforeStart", 0);
+    if (steps < 0 || steps > 1000)
+        throw engine::SettingsError("Setting play.speedStepsBeforeStart must be 0 to 1000, not " + std::to_string(steps));
+    run.speedStepsBeforeStart = static_cast<int>(steps);
+    printSummary(runHeadless(run));
+    return 0;
+}
+
+app::CommandRegistration registration([](CLI::App& root) {
+    auto options = std::make_shared<PlayOptions>();
+    CLI::App* cmd = root.add_subcommand("play", "Play a level (headless: print the run summary as JSON)");
+    auto* level = cmd->add_option("--level", options->level, "level number (default 1)")->check(CLI::Range(1, 1000000));
+    auto* endless = cmd->add_flag("--endless", options->endless, "endless mode");
+    level->excludes(endless);
+    cmd->add_flag("--headless", options->headless, "run without a window and print the run summary");
+    cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
+    cmd->add_option("--frames", options->frames, "stop after this many frames");
+    cmd->add_option("--seconds", options->seconds, "stop after this many seconds of song time");
+    auto* layout = cmd->add_option("--layout", options->layoutFile, "a level layout text of your own");
+    auto* beats = cmd->add_option("--beats", options->beatsFile, "its beat list: one beat time in seconds per line");
+    layout->needs(beats);
+    beats->needs(layout);
+    cmd->add_flag("--revive", options->revive, "take the revive the result panel offers");
+    cmd->callback([options] { app::commandStatus() = runPlay(*options); });
+
+    app::defaultCommand() = [] { return runPlay(PlayOptions{}); };
+});
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "autoplay/HeadlessRun.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "car/CarCollider.h"
+#include "car/PlayerMovement.h"
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Startup.h"
+#include "engine/UiRaycast.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "hud/LosePanel.h"
+#include "hud/UIManager.h"
+#include "music/SongClips.h"
+#include "music/SoundManager.h"
+#include "run/GameManager.h"
+#include "run/StringClass.h"
+#include "run/UserData.h"
+#include "scenes/MainScene.h"
+#include "track/MusicDataSO.h"
+#include "track/TrackSeams.h"
+#include "track/WayInitialization.h"
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+// Without a limit a run that never ends stops after ten minutes of frames.
+constexpr uint64_t kDefaultMaxFrames = 60ull * 600;
+// A revive that was pressed but never paid leaves the panel up; give the advert this long.
+constexpr uint64_t kReviveWaitFrames = 60ull * 20;
+// Without the autopilot the car is started by one tap once the HUD has let go of the screen.
+constexpr uint64_t kLoneTapFrame = 60;
+constexpr const char* kClickTrackName = "click-track";
+
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Nearest rank, on a sorted list.
+double percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
+    rank = std::clamp<size_t>(rank, 1, sorted.size());
+    return sorted[rank - 1];
+}
+
+BeatError beatError(const std::vector<double>& signedMs) {
+    std::vector<double> a;
+    a.reserve(signedMs.size());
+    for (double e : signedMs) a.push_back(std::fabs(e));
+    std::sort(a.begin(), a.end());
+    BeatError out;
+    if (a.empty()) return out;
+    size_t n = a.size();
+    out.median = n % 2 ? a[n / 2] : (a[n / 2 - 1] + a[n / 2]) / 2;
+    out.p95 = percentile(a, 95);
+    out.max = a.back();
+    return out;
+}
+
+// The music list the run reads: the game's own, or one whose entry for the level is the author's
+// beats (the entries before it, when the game's list is shorter, repeat it).
+std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>& beats) {
+    auto list = std::make_shared<MusicDataSO>();
+    if (auto own = MusicDataSO::shared()) *list = *own;
+    MusicData custom;
+    custom.fileName = kClickTrackName;
+    for (float b : beats) {
+        MusicTimeLine t;
+        t.timeline = b;
+        custom.musicTimeLines.push_back(t);
+    }
+    if (static_cast<int>(list->musicDatas.size()) < level) list->musicDatas.resize(static_cast<size_t>(level), custom);
+    list->musicDatas[static_cast<size_t>(level - 1)] = custom;
+    return list;
+}
+
+// The level's song, or a click track of its beats where the song's sound file is not there (the
+// songs are rendered at build time; a click track keeps the clock and the length honest).
+void provideSong(int level) {
+    auto list = MusicDataSO::shared();
+    MusicData* entry = list ? list->forLevel(level) : nullptr;
+    if (!entry) return;
+    std::string path = "Music/" + entry->fileName;
+    if (SongClips::load(path)) return;
+    std::vector<float> beats;
+    for (const auto& t : entry->musicTimeLines) beats.push_back(t.timeline);
+    engine::log::info("no sound file for " + path + ": playing a click track of its beats");
+    SongClips::put(path, makeClickTrack(entry->fileName, beats));
+}
+
+engine::Vector2 screenPointOf(engine::Vector2 world) {
+    if (engine::Camera* cam = engine::Camera::main()) return cam->worldToScreenPoint({world.x, world.y, 0}).xy();
+    return {0, 0};
+}
+
+}  // namespace
+
+engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<float>& beats, float tail) {
+    constexpr int kRate = 22050;
+    constexpr float kTickSeconds = 0.015f, kTickHz = 1760;
+    float last = beats.empty() ? 0 : std::max(0.0f, beats.back());
+    size_t frames = static_cast<size_t>(std::ceil((last + tail) * kRate));
+    std::vector<float> samples(frames, 0.0f);
+    const int tick = static_cast<int>(kTickSeconds * kRate);
+    for (float b : beats) {
+        if (!(b >= 0)) continue;
+        size_t start = static_cast<size_t>(std::llround(static_cast<double>(b) * kRate));
+        for (int i = 0; i < tick && start + static_cast<size_t>(i) < frames; ++i) {
+            float t = static_cast<float>(i) / kRate;
+            float envelope = 1.0f - static_cast<float>(i) / static_cast<float>(tick);
+            samples[start + static_cast<size_t>(i)] = 0.8f * envelope * std::sin(2 * 3.14159265f * kTickHz * t);
+        }
+    }
+    auto clip = std::make_shared<engine::AudioClip>(name, last + tail, kRate, 1);
+    clip->setSamples(std::move(samples));
+    return clip;
+}
+
+RunSummary runHeadless(const HeadlessRunOptions& options) {
+    const double cpuStart = processCpuMs();
+    if (options.startup) engine::startup();
+
+    // What a fresh process starts with: no checkpoint reached, base speed, the assets' lists.
+    PlayerMovement::checkPoint = 0;
+    PlayerMovement::speed = PlayerMovement::speedDefault;
+    UserData::CurrentLevel = options.level;
+    GameManager::playType = options.endless ? PlayType::endless : PlayType::level;
+    TrackSeams::get().clear();
+    MusicDataSO::resetShared();
+    if (options.layoutText) {
+        MusicDataSO::setShared(customMusicList(options.level, options.beats));
+        SongClips::put(std::string("Music/") + kClickTrackName, makeClickTrack(kClickTrackName, options.beats));
+    } else {
+        provideSong(options.level);
+    }
+
+    RunSummary summary;
+    summary.level = options.level;
+    summary.mode = options.endless ? "endless" : "level";
+    {
+        engine::World world;
+        scenes::registerGameScenes(world);
+        if (options.layoutText) {
+            // The builder lays the road in its start hook, which runs inside the load: hand it
+            // the layout between the creation hooks and the start hooks.
+            std::string layout = *options.layoutText;
+            world.sceneLoaded += [layout](std::string_view) {
+                if (WayInitialization* builder = WayInitialization::instance.get()) builder->layoutOverride = layout;
+            };
+        }
+        world.loadScene(scenes::kMainScene);
+
+        GameManager* gm = GameManager::instance.get();
+        if (gm)
+            for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->IncreaseCarSpeed();
+        if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
+            contacts->coinEaten += [&summary](const CoinPickup& pickup) {
+                ++summary.coins;
+                if (pickup.onTime == 0) ++summary.coinsOnTime;
+                summary.coinErrorsMs.push_back((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
+                if (getenv("DBG_COINS")) fprintf(stderr, "COIN t=%.4f song=%.4f err=%.1fms onTime=%d\n", pickup.timeLine, pickup.songTime, (pickup.songTime - pickup.timeLine) * 1e3, pickup.onTime);
+            };
+        }
+
+        engine::HeadlessDriver driver(world, kFrameTime);
+        AutopilotSettings pilotSettings;
+        pilotSettings.releaseWithinDegrees = options.releaseWithinDegrees;
+        pilotSettings.revive = options.revive;
+        Autopilot pilot(pilotSettings);
+        const uint64_t maxFrames = options.maxFrames.value_or(kDefaultMaxFrames);
+
+        uint64_t revivePressedAt = 0;
+        int revivesPressed = 0;
+        bool ended = false;
+        bool tapped = false;
+        double lastSongTime = 0;
+        while (true) {
+            GameManager* run = GameManager::instance.get();
+            LosePanel* panel = run ? run->losePanel.get() : nullptr;
+            if (panel && panel->gameObject().activeInHierarchy()) {
+                engine::ui::Button* revive = panel->reviveBtn.get();
+                bool offered = revive && revive->gameObject().activeInHierarchy() && revive->canClick();
+                bool pending = options.autoplay && options.revive && pilot.revivesPressed() == 0 && offered;
+                bool waitingForAdvert = revivesPressed > 0 && driver.framesRun() - revivePressedAt < kReviveWaitFrames;
+                if (!pending && !waitingForAdvert) {
+                    ended = true;
+                    break;
+                }
+            }
+            if (driver.framesRun() >= maxFrames) break;
+            if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
+
+            bool overridden = options.pilotOverride && options.pilotOverride(world, driver.pointer());
+            if (options.autoplay && !overridden) {
+                pilot.beforeFrame(world, driver.pointer());
+                if (pilot.revivesPressed() > revivesPressed) {
+                    revivesPressed = pilot.revivesPressed();
+                    revivePressedAt = driver.framesRun();
+                }
+            } else if (!options.autoplay && !overridden && !tapped && driver.framesRun() >= kLoneTapFrame) {
+                auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+                if (!cars.empty()) {
+                    engine::Vector2 at = screenPointOf(cars.front()->transform().position().xy());
+                    if (!engine::ui::isPointerOverUi(at)) {
+                        driver.pointer().hold(1, at);
+                        tapped = true;
+                    }
+                }
+            }
+            driver.runFrame();
+            // The run's end stops the song (back to 0): keep where it was while it played.
+            if (SoundManager* s = SoundManager::instance.get())
+                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying()) lastSongTime = m->time();
+        }
+
+        GameManager* run = GameManager::instance.get();
+        if (run) {
+            summary.stars = run->starsGet;
+            summary.points = run->point();
+            summary.revivesTaken = run->revived ? 1 : 0;
+        }
+        WayInitialization* builder = WayInitialization::instance.get();
+        if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
+        const int starsToWin = builder ? builder->starsDefault : 3;
+        if (!ended)
+            summary.result = "timeout";
+        else
+            summary.result = summary.stars >= starsToWin ? "won" : "crashed";
+        LosePanel* panel = run ? run->losePanel.get() : nullptr;
+        if (ended && panel && panel->pointText) {
+            summary.percent = std::atoi(panel->pointText->text.c_str());
+        } else if (UIManager* ui = UIManager::instance.get()) {
+            summary.percent = static_cast<int>(std::clamp(ui->GetRunPowerBar(), 0.0f, 1.0f) * 100);
+        }
+        summary.songTime = lastSongTime;
+        summary.frames = driver.framesRun();
+        summary.beatErrorMs = beatError(summary.coinErrorsMs);
+    }
+    TrackSeams::get().clear();
+    summary.cpuMs = processCpuMs() - cpuStart;
+    return summary;
+}

@@ -1,0 +1,71 @@
+// One run of the level scene without a window: the scene "Main" driven frame by frame at 60 frames
+// a second, played by the autopilot through the pointer (or by nobody), until the result panel is
+// shown with no revive left to take, or until a limit. Its summary is what `beatsling play
+// --headless` prints and what the end-to-end tests read.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autoplay/Autopilot.h"
+#include "engine/AudioClip.h"
+
+namespace engine {
+class PointerScript;
+class World;
+}  // namespace engine
+
+struct HeadlessRunOptions {
+    int level = 1;
+    bool endless = false;
+    bool autoplay = true;
+    bool revive = false;           // the autopilot takes the revive the result panel offers
+    float releaseWithinDegrees = 3.0f;
+    std::optional<uint64_t> maxFrames;   // --frames
+    std::optional<float> maxSongSeconds; // --seconds: of song time
+    // A road of the author's own (--layout, --beats) instead of the level's; its song is a click
+    // track of its beats. The level still picks the beat limit and the tutorial marks.
+    std::optional<std::string> layoutText;
+    std::vector<float> beats;
+    // Speed steps taken before the start, as the run controller's ramp takes them (run speed and
+    // song pitch x 1.008 each): a test setting for a run that starts fast.
+    int speedStepsBeforeStart = 0;
+    // Runs engine::startup() first (settings, data folder, store); tests bring their own folder.
+    bool startup = true;
+    // A test's own hand on the pointer: called before each frame ahead of the autopilot; when it
+    // returns true the autopilot sits that frame out.
+    std::function<bool(engine::World&, engine::PointerScript&)> pilotOverride;
+};
+
+struct BeatError {
+    double median = 0, p95 = 0, max = 0;  // ms
+};
+
+struct RunSummary {
+    int level = 1;
+    std::string mode;    // "level" | "endless"
+    std::string result;  // "won" | "crashed" | "timeout"
+    int stars = 0;
+    int coins = 0;        // coins eaten
+    int beats = 0;        // beat entries the road used
+    int coinsOnTime = 0;  // coins the music player judged on the beat
+    int percent = 0;
+    int points = 0;
+    BeatError beatErrorMs;
+    double songTime = 0;
+    uint64_t frames = 0;
+    double cpuMs = 0;
+    // Not printed: what the tests look at besides.
+    int revivesTaken = 0;
+    std::vector<double> coinErrorsMs;  // signed: song time - the coin's beat, in pickup order
+};
+
+// Runs one headless game. Throws engine::SettingsError and the startup's errors; a level that
+// cannot be built ends as a timeout after its limit with nothing eaten.
+RunSummary runHeadless(const HeadlessRunOptions& options);
+
+// Builds a click track of the beats (a short tick at each one) as a clip with samples, `tail`
+// seconds longer than the last beat.
+engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<float>& beats, float tail = 2.0f);

@@ -1,0 +1,308 @@
+#include "scenes/HudLayout.h"
+
+#include <string>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/Sprite.h"
+#include "engine/TextLabel.h"
+#include "engine/Toggle.h"
+#include "hud/LosePanel.h"
+#include "hud/RunPowerBar.h"
+#include "hud/UIManager.h"
+#include "hud/WinPanel.h"
+#include "music/SoundManager.h"
+#include "music/SwitchSoundToggle.h"
+#include "run/GameManager.h"
+
+using engine::GameObject;
+using engine::Vector2;
+namespace ui = engine::ui;
+
+namespace scenes {
+
+namespace {
+
+using namespace hud_values;
+
+const Vector2 kCentre{0.5f, 0.5f};
+const Vector2 kTopCentre{0.5f, 1};
+const Vector2 kTopLeft{0, 1};
+const Vector2 kTopRight{1, 1};
+const Vector2 kBottomLeft{0, 0};
+
+GameObject& rectObject(engine::World& world, const std::string& name, engine::Transform& parent, Vector2 anchor,
+                       Vector2 position, Vector2 size) {
+    GameObject& go = world.createObject(name, &parent);
+    auto& rect = go.addComponent<engine::RectTransform>();
+    rect.anchorMin = rect.anchorMax = anchor;
+    rect.sizeDelta = size;
+    rect.setAnchoredPosition(position);
+    return go;
+}
+
+// Fills its parent whatever the screen's shape.
+GameObject& fullScreen(engine::World& world, const std::string& name, engine::Transform& parent) {
+    GameObject& go = world.createObject(name, &parent);
+    auto& rect = go.addComponent<engine::RectTransform>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    rect.sizeDelta = {0, 0};
+    rect.setAnchoredPosition({0, 0});
+    return go;
+}
+
+// Pictures and labels that only show something let the pointer through to the road.
+ui::Image& picture(GameObject& go, const std::string& sprite, engine::Color colour = engine::Color::white()) {
+    auto& image = go.addComponent<ui::Image>();
+    image.sprite = engine::Sprite(sprite);
+    image.color = colour;
+    image.raycastTarget = false;
+    return image;
+}
+
+ui::TextLabel& label(GameObject& go, const std::string& text, int fontSize) {
+    auto& l = go.addComponent<ui::TextLabel>();
+    l.text = text;
+    l.fontSize = fontSize;
+    l.alignment = ui::TextAlignment::Center;
+    l.raycastTarget = false;
+    return l;
+}
+
+ui::Button& button(engine::World& world, const std::string& name, engine::Transform& parent, Vector2 anchor,
+                   Vector2 position, Vector2 size, const std::string& sprite) {
+    GameObject& go = rectObject(world, name, parent, anchor, position, size);
+    auto& image = go.addComponent<ui::Image>();
+    image.sprite = engine::Sprite(sprite);
+    return go.addComponent<ui::Button>();
+}
+
+template <class Fn>
+void bind(ui::Button& b, engine::Ref<GameManager> gm, Fn fn) {
+    b.onClick += [gm, fn] {
+        if (GameManager* g = gm.get()) (g->*fn)();
+    };
+}
+
+// The click sound of the interface, on the music player that lives across scenes.
+void clickSound(ui::Button& b) {
+    b.onClick += [] {
+        if (SoundManager* s = SoundManager::instance.get()) s->ButtonSound();
+    };
+}
+
+RunPowerBar& buildPowerBar(engine::World& world, engine::Transform& hud) {
+    GameObject& barGo = rectObject(world, "RunPowerBar", hud, kTopCentre, {kBarLength / 2, kBarTop},
+                                   {kBarLength, kBarHeight});
+    auto& bar = barGo.addComponent<RunPowerBar>();
+    bar.starActive = engine::Sprite("sprites/star_on");
+
+    // The track: the bar's full length; the marker's x runs from 0 to its width.
+    GameObject& track = rectObject(world, "Track", barGo.transform(), {0, 0.5f}, {-kBarLength / 2, 0},
+                                   {kBarLength, kBarHeight});
+    track.getComponent<engine::RectTransform>()->pivot = {0, 0.5f};
+    track.getComponent<engine::RectTransform>()->setAnchoredPosition({0, 0});
+    picture(track, "sprites/bar_back");
+    GameObject& fill = fullScreen(world, "Fill", track.transform());
+    auto& fillImage = picture(fill, "sprites/bar_fill");
+    fillImage.type = ui::ImageType::Filled;
+    fillImage.fillMethod = ui::FillMethod::Horizontal;
+    fillImage.setFillAmount(0);
+    bar.powerBar = &fillImage;
+    GameObject& marker = rectObject(world, "CarMarker", track.transform(), {0, 0.5f}, {0, 0}, {40, 40});
+    picture(marker, "sprites/bar_car");
+    bar.car = marker.getComponent<engine::RectTransform>();
+
+    // Slots stand on the bar's own length and end at its right end (local x 0 of their parent).
+    GameObject& slots = rectObject(world, "Stars", barGo.transform(), {1, 0.5f}, {0, 0}, {0, 0});
+    for (int i = 0; i < kStarSlots; ++i) {
+        GameObject& slot = rectObject(world, "Star" + std::to_string(i + 1), slots.transform(), kCentre, {0, 0},
+                                      {kStarSlotSize, kStarSlotSize});
+        bar.stars.emplace_back(&picture(slot, "sprites/star_off"));
+        slot.setActive(false);  // the run controller places the slots once the road is built
+    }
+    return bar;
+}
+
+LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::Ref<GameManager> gm) {
+    GameObject& panelGo = fullScreen(world, "LosePanel", hud);
+    auto& shade = panelGo.addComponent<ui::Image>();  // stops presses reaching the road
+    shade.color = kPanelShade;
+    auto& panel = panelGo.addComponent<LosePanel>();
+    panel.yellowStar = engine::Sprite("sprites/star_on");
+
+    GameObject& percent = rectObject(world, "Percent", panelGo.transform(), kCentre, {0, 420}, {600, 160});
+    panel.pointText = &label(percent, "0%", 120);
+    GameObject& best = rectObject(world, "HighScoreText", panelGo.transform(), kCentre, {0, 560}, {600, 80});
+    panel.highScoreText = &label(best, "COMPLETED", 56);
+    GameObject& result = rectObject(world, "ResultImage", panelGo.transform(), kCentre, {0, 180}, {520, 260});
+    panel.resultImage = &picture(result, "sprites/result");
+
+    GameObject& stars = rectObject(world, "StarsContent", panelGo.transform(), kCentre, {0, 0}, {480, 140});
+    for (int i = 0; i < kStarSlots; ++i)
+        picture(rectObject(world, "Star" + std::to_string(i + 1), stars.transform(), kCentre,
+                           {(static_cast<float>(i) - 1) * 160, 0}, {130, 130}),
+                "sprites/star_grey");
+    panel.starsContent = &stars.transform();
+
+    ui::Button& revive = button(world, "ReviveButton", panelGo.transform(), kCentre, {0, -260}, {420, 150},
+                                "sprites/button_revive");
+    bind(revive, gm, &GameManager::ContinueGame);
+    ui::Button& retry = button(world, "RetryButton", panelGo.transform(), kCentre, {-150, -480}, {220, 150},
+                               "sprites/button_retry");
+    bind(retry, gm, &GameManager::OnButtonRetry);
+    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {150, -480}, {220, 150},
+                              "sprites/button_home");
+    bind(home, gm, &GameManager::OnButtonHome);
+    for (ui::Button* b : {&revive, &retry, &home}) clickSound(*b);
+    panel.reviveBtn = &revive;
+    panel.retryBtn = &retry;
+    panel.homeBtn = &home;
+    panelGo.setActive(false);
+    return panel;
+}
+
+WinPanel& buildWinPanel(engine::World& world, engine::Transform& hud, engine::Ref<GameManager> gm) {
+    // Kept for a victory screen: no run opens it, every run ends on the lose panel.
+    GameObject& panelGo = fullScreen(world, "WinPanel", hud);
+    auto& shade = panelGo.addComponent<ui::Image>();
+    shade.color = kPanelShade;
+    auto& panel = panelGo.addComponent<WinPanel>();
+    panel.victoryImage = &picture(rectObject(world, "Victory", panelGo.transform(), kCentre, {0, 420}, {700, 240}),
+                                  "sprites/victory");
+    panel.crowImage = &picture(rectObject(world, "Crown", panelGo.transform(), kCentre, {0, 660}, {200, 160}),
+                               "sprites/crown");
+    for (int i = 0; i < kStarSlots; ++i)
+        panel.stars.emplace_back(&picture(rectObject(world, "Star" + std::to_string(i + 1), panelGo.transform(), kCentre,
+                                                     {(static_cast<float>(i) - 1) * 160, 120}, {130, 130}),
+                                          "sprites/star_grey"));
+    ui::Button& next = button(world, "NextButton", panelGo.transform(), kCentre, {150, -300}, {220, 150},
+                              "sprites/button_next");
+    bind(next, gm, &GameManager::OnButtonNext);
+    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {-150, -300}, {220, 150},
+                              "sprites/button_home");
+    bind(home, gm, &GameManager::OnButtonHome);
+    clickSound(next);
+    clickSound(home);
+    panel.nextBtn = &next;
+    panel.homeBtn = &home;
+    panelGo.setActive(false);
+    return panel;
+}
+
+GameObject& buildPausePanel(engine::World& world, engine::Transform& hud, engine::Ref<GameManager> gm,
+                            SwitchSoundToggle*& soundToggle) {
+    GameObject& panelGo = fullScreen(world, "PausePanel", hud);
+    auto& shade = panelGo.addComponent<ui::Image>();
+    shade.color = kPanelShade;
+    label(rectObject(world, "Title", panelGo.transform(), kCentre, {0, 400}, {600, 140}), "PAUSED", 110);
+    ui::Button& resume = button(world, "ResumeButton", panelGo.transform(), kCentre, {0, 120}, {420, 150},
+                                "sprites/button_play");
+    bind(resume, gm, &GameManager::RemuseGame);
+    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {0, -80}, {420, 150},
+                              "sprites/button_home");
+    bind(home, gm, &GameManager::OnButtonHome);
+    clickSound(resume);
+    clickSound(home);
+
+    GameObject& sound = rectObject(world, "SoundToggle", panelGo.transform(), kCentre, {0, -280}, {150, 150});
+    sound.addComponent<ui::Image>().sprite = engine::Sprite("sprites/sound_on");
+    auto& toggle = sound.addComponent<ui::Toggle>();
+    auto& switcher = sound.addComponent<SwitchSoundToggle>();
+    switcher._toggle = &toggle;
+    switcher.s_isOnSound = engine::Sprite("sprites/sound_on");
+    switcher.s_noSound = engine::Sprite("sprites/sound_off");
+    soundToggle = &switcher;
+    panelGo.setActive(false);
+    return panelGo;
+}
+
+}  // namespace
+
+HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
+    HudObjects out;
+    GameObject& canvasGo = world.createObject("Canvas");
+    canvasGo.addComponent<engine::RectTransform>();
+    auto& canvas = canvasGo.addComponent<engine::Canvas>();
+    canvas.referenceSize = kReference;
+    canvas.matchHeight = 0.5f;
+
+    // The HUD fills the canvas; the flying star's (540, 960) is read from its lower left corner.
+    GameObject& hudGo = fullScreen(world, "HUD", canvasGo.transform());
+    engine::Transform& hud = hudGo.transform();
+    auto& ui = hudGo.addComponent<UIManager>();
+    out.ui = &ui;
+
+    // The dimming overlay's parent is lifted out of the HUD when the car starts and removed 4 s later.
+    GameObject& dimHolder = fullScreen(world, "DimHolder", hud);
+    GameObject& dim = fullScreen(world, "OpacityScreen", dimHolder.transform());
+    picture(dim, "", kDimming);
+    ui.opacityScreen = &dim;
+
+    GameObject& coins = rectObject(world, "Coins", hud, kTopLeft, {170, -90}, {260, 90});
+    picture(rectObject(world, "CoinIcon", coins.transform(), {0, 0.5f}, {40, 0}, {70, 70}), "sprites/coin");
+    ui.cointText = &label(rectObject(world, "CoinText", coins.transform(), kCentre, {40, 0}, {180, 90}), "0", 64);
+
+    ui.runPower = &buildPowerBar(world, hud);
+    GameObject& high = rectObject(world, "HighScore", hud, kTopCentre, {0, -90}, {500, 100});
+    ui.highScore = &label(high, "0", 72);
+    high.setActive(false);  // shown outside level mode
+    GameObject& badge = rectObject(world, "NewHighScore", hud, kTopCentre, {0, -200}, {360, 120});
+    ui.newHighScoreImage = &picture(badge, "sprites/new_high_score");
+    badge.setActive(false);
+
+    GameObject& tap = rectObject(world, "TapToStart", hud, kCentre, {0, -520}, {700, 260});
+    picture(rectObject(world, "Hand", tap.transform(), kCentre, {0, 60}, {140, 140}), "sprites/hand");
+    label(rectObject(world, "Text", tap.transform(), kCentre, {0, -80}, {700, 100}), "TAP TO START", 72);
+    ui.tapStart_go = &tap;
+    GameObject& again = rectObject(world, "TapToGoAfterRevive", hud, kCentre, {0, -520}, {700, 120});
+    label(again, "TAP TO GO", 72);
+    again.setActive(false);
+    ui.tapToGoAfterRevive = &again;
+
+    GameObject& checkPoint = rectObject(world, "CheckPointText", hud, kCentre, {0, 200}, {700, 120});
+    ui.checkPointText = &label(checkPoint, "CHECKPOINT", 80);
+    ui.checkPointText->color.a = 0;
+
+    // Side buttons: at the same anchored x, slid in by the HUD when the scene opens.
+    const Vector2 side{kSideButtonSize, kSideButtonSize};
+    ui::Button& shop = button(world, "ShopButton", hud, {0, 0.5f}, {kSideButtonX, kShopButtonY}, side, "sprites/shop");
+    ui::Button& noAd = button(world, "NoAdButton", hud, {0, 0.5f}, {kSideButtonX, kNoAdButtonY}, side, "sprites/no_ads");
+    ui::Button& setting = button(world, "SettingButton", hud, {0, 0.5f}, {kSideButtonX, kSettingButtonY}, side,
+                                 "sprites/setting");
+    bind(setting, gm, &GameManager::PauseGame);
+    for (ui::Button* b : {&shop, &noAd, &setting}) clickSound(*b);
+    ui.b_openShop = &shop;
+    ui.b_noAd = &noAd;
+    ui.b_setting = &setting.gameObject();
+
+    ui::Button& pause = button(world, "PauseButton", hud, kTopRight, {-100, -100}, {130, 130}, "sprites/pause");
+    bind(pause, gm, &GameManager::PauseGame);
+    clickSound(pause);
+
+    out.pausePanel = &buildPausePanel(world, hud, gm, out.soundToggle);
+    ui.pausePanel = out.pausePanel;
+    out.losePanel = &buildLosePanel(world, hud, gm);
+    ui._losePanel = out.losePanel;
+    out.winPanel = &buildWinPanel(world, hud, gm);
+
+    ui.starTemplate = [](GameObject& go) {
+        go.setName("FlyingStar");
+        auto& rect = go.addComponent<engine::RectTransform>();
+        rect.anchorMin = rect.anchorMax = kBottomLeft;
+        rect.sizeDelta = {kFlyingStarSize, kFlyingStarSize};
+        picture(go, "sprites/star_on");
+    };
+
+    // Covers everything until the side buttons have slid in.
+    GameObject& block = fullScreen(world, "ScreenBlock", hud);
+    block.addComponent<ui::Image>().color = engine::Color::clear();
+    ui.screenBlock = &block;
+    return out;
+}
+
+}  // namespace scenes
