@@ -165,6 +165,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
             for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->IncreaseCarSpeed();
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
             contacts->coinEaten += [&summary](const CoinPickup& pickup) {
+                // A won run's car drives on past its last star; what it eats then is not the run's.
+                if (GameManager* g = GameManager::instance.get(); g && g->endGame) return;
                 ++summary.coins;
                 if (pickup.onTime == 0) ++summary.coinsOnTime;
                 summary.coinErrorsMs.push_back((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
