@@ -86,16 +86,18 @@ std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>
 
 // The level's song, or a click track of its beats where the song's sound file is not there (the
 // songs are rendered at build time; a click track keeps the clock and the length honest).
-void provideSong(int level) {
+// Returns the path of the clip it made, if it made one.
+std::optional<std::string> provideSong(int level) {
     auto list = MusicDataSO::shared();
     MusicData* entry = list ? list->forLevel(level) : nullptr;
-    if (!entry) return;
+    if (!entry) return std::nullopt;
     std::string path = "Music/" + entry->fileName;
-    if (SongClips::load(path)) return;
+    if (SongClips::load(path)) return std::nullopt;
     std::vector<float> beats;
     for (const auto& t : entry->musicTimeLines) beats.push_back(t.timeline);
     engine::log::info("no sound file for " + path + ": playing a click track of its beats");
     SongClips::put(path, makeClickTrack(entry->fileName, beats));
+    return path;
 }
 
 engine::Vector2 screenPointOf(engine::Vector2 world) {
@@ -126,9 +128,34 @@ engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<f
     return clip;
 }
 
+namespace {
+// Puts back the process-wide state a run changes, so that what runs next in the process (another
+// run, a test) starts from what it had.
+class ProcessStateGuard {
+public:
+    ~ProcessStateGuard() {
+        for (const auto& path : clips) SongClips::remove(path);
+        MusicDataSO::resetShared();
+        TrackSeams::get().clear();
+        PlayerMovement::checkPoint = checkPoint;
+        PlayerMovement::speed = speed;
+        UserData::CurrentLevel = level;
+        GameManager::playType = playType;
+    }
+    std::vector<std::string> clips;
+
+private:
+    int checkPoint = PlayerMovement::checkPoint;
+    float speed = PlayerMovement::speed;
+    int level = UserData::CurrentLevel;
+    PlayType playType = GameManager::playType;
+};
+}  // namespace
+
 RunSummary runHeadless(const HeadlessRunOptions& options) {
     const double cpuStart = processCpuMs();
     if (options.startup) engine::startup();
+    ProcessStateGuard restore;
 
     // What a fresh process starts with: no checkpoint reached, base speed, the assets' lists.
     PlayerMovement::checkPoint = 0;
@@ -140,8 +167,9 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
     if (options.layoutText) {
         MusicDataSO::setShared(customMusicList(options.level, options.beats));
         SongClips::put(std::string("Music/") + kClickTrackName, makeClickTrack(kClickTrackName, options.beats));
-    } else {
-        provideSong(options.level);
+        restore.clips.push_back(std::string("Music/") + kClickTrackName);
+    } else if (auto made = provideSong(options.level)) {
+        restore.clips.push_back(*made);
     }
 
     RunSummary summary;
@@ -170,7 +198,6 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 ++summary.coins;
                 if (pickup.onTime == 0) ++summary.coinsOnTime;
                 summary.coinErrorsMs.push_back((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
-                if (getenv("DBG_COINS")) fprintf(stderr, "COIN t=%.4f song=%.4f err=%.1fms onTime=%d\n", pickup.timeLine, pickup.songTime, (pickup.songTime - pickup.timeLine) * 1e3, pickup.onTime);
             };
         }
 
@@ -186,6 +213,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         bool ended = false;
         bool tapped = false;
         double lastSongTime = 0;
+        bool wasEnded = false;
+        int pointsAtEnd = 0;
         while (true) {
             GameManager* run = GameManager::instance.get();
             LosePanel* panel = run ? run->losePanel.get() : nullptr;
@@ -220,6 +249,11 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 }
             }
             driver.runFrame();
+            if (GameManager* g = GameManager::instance.get()) {
+                // Points go on counting after the end; the run's are those at its end.
+                if (g->endGame && !wasEnded) pointsAtEnd = g->point();
+                wasEnded = g->endGame;
+            }
             // The run's end stops the song (back to 0): keep where it was while it played.
             if (SoundManager* s = SoundManager::instance.get())
                 if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying()) lastSongTime = m->time();
@@ -228,7 +262,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         GameManager* run = GameManager::instance.get();
         if (run) {
             summary.stars = run->starsGet;
-            summary.points = run->point();
+            summary.points = ended && wasEnded ? pointsAtEnd : run->point();
             summary.revivesTaken = run->revived ? 1 : 0;
         }
         WayInitialization* builder = WayInitialization::instance.get();
@@ -248,7 +282,6 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         summary.frames = driver.framesRun();
         summary.beatErrorMs = beatError(summary.coinErrorsMs);
     }
-    TrackSeams::get().clear();
     summary.cpuMs = processCpuMs() - cpuStart;
     return summary;
 }

@@ -1,0 +1,55 @@
+// One whole headless run of level 1 (the every-token level, some 60 s of song) by the autopilot:
+// scene load, road build, 60 frames a second of game and physics at its 1/120 s step, to the
+// result panel. Goal: under 0.3 s of process CPU per run. The run's own measure of it (the
+// summary's cpuMs, startup left out) is printed as the counter cpu_ms, with the song time and
+// frames it covered.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "autoplay/HeadlessRun.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Settings.h"
+
+namespace {
+
+struct TempDataFolder {
+    std::filesystem::path folder;
+    TempDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        folder = pattern;
+        engine::Settings::get().set("data.folder", folder.string());
+        engine::PreferenceStore::get().open((folder / engine::PreferenceStore::kFileName).string());
+    }
+    ~TempDataFolder() {
+        engine::PreferenceStore::get().close();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+void BM_HeadlessRunLevel1(benchmark::State& state) {
+    TempDataFolder data;
+    engine::log::setStderrEnabled(false);
+    HeadlessRunOptions options;
+    options.startup = false;
+    RunSummary last;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        last = runHeadless(options);
+        cpuMs += last.cpuMs;
+        benchmark::DoNotOptimize(last.frames);
+    }
+    engine::log::setStderrEnabled(true);
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
+    state.counters["song_s"] = last.songTime;
+    state.counters["frames"] = static_cast<double>(last.frames);
+    state.counters["won"] = last.result == "won" ? 1 : 0;
+}
+BENCHMARK(BM_HeadlessRunLevel1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace

@@ -1,0 +1,252 @@
+// Whole runs of the level scene, played through the pointer alone, as `beatsling play --headless`
+// plays them: the every-token level 1 won on the beat, in level and endless mode and at a ramped
+// speed; a release held too long crashes, and a revive puts the car back so the run can be won;
+// no input crashes at the first bend.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "TestDataFolder.h"
+#include "autoplay/HeadlessRun.h"
+#include "car/PlayerMovement.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "run/GameManager.h"
+#include "run/ProgressKeys.h"
+#include "run/StringClass.h"
+#include "track/DriftPoint.h"
+#include "track/Way.h"
+
+namespace {
+
+using engine::Vector2;
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    HeadlessRunTest() { engine::log::setStderrEnabled(false); }
+    ~HeadlessRunTest() override { engine::log::setStderrEnabled(true); }
+
+    static HeadlessRunOptions options() {
+        HeadlessRunOptions o;
+        o.startup = false;  // the test's own data folder
+        return o;
+    }
+    static double onTimeShare(const RunSummary& s) {
+        return s.coins == 0 ? 0.0 : static_cast<double>(s.coinsOnTime) / s.coins;
+    }
+
+    TestDataFolder data;
+    engine::LogCapture log;
+};
+
+// What a person sees of the road: the bends' anchors in road order, and the straights.
+struct RoadView {
+    std::vector<DriftPoint*> anchors;
+    std::vector<int> anchorPiece;
+    std::vector<Vector2> straights;
+    std::vector<int> straightPiece;
+
+    static RoadView of(engine::World& world) {
+        RoadView v;
+        auto roots = world.findGameObjectsWithTag("level");
+        if (roots.empty()) return v;
+        const auto& pieces = roots.front()->transform().children();
+        for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+            engine::GameObject& piece = pieces[i]->gameObject();
+            if (piece.getComponent<Way>()) {
+                v.straights.push_back(piece.transform().position().xy());
+                v.straightPiece.push_back(i);
+            }
+            for (DriftPoint* d : piece.getComponentsInChildren<DriftPoint>(true)) {
+                v.anchors.push_back(d);
+                v.anchorPiece.push_back(i);
+            }
+        }
+        return v;
+    }
+};
+
+engine::Vector2 screenPointOf(engine::Vector3 world) {
+    engine::Camera* cam = engine::Camera::main();
+    return cam ? cam->worldToScreenPoint(world).xy() : Vector2{};
+}
+
+engine::GameObject* carOf(engine::World& world) {
+    auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+    return cars.empty() ? nullptr : cars.front();
+}
+
+TEST_F(HeadlessRunTest, AutopilotWinsTheEveryTokenLevelWithThreeStarsOnTheBeat) {
+    RunSummary run = runHeadless(options());
+    EXPECT_EQ(run.result, "won");
+    EXPECT_EQ(run.mode, "level");
+    EXPECT_EQ(run.stars, 3);
+    EXPECT_EQ(run.percent, 100);
+    EXPECT_EQ(run.beats, 69);  // level 1's limit
+    EXPECT_GT(run.coins, 40);
+    EXPECT_GE(onTimeShare(run), 0.95) << run.coinsOnTime << " of " << run.coins;
+    EXPECT_EQ(run.revivesTaken, 0);
+    EXPECT_GT(run.songTime, 50);
+    // The result is saved for the level; the highest stars only grow.
+    EXPECT_EQ(data.store().getInt(std::string(StringClass::LEVEL_STARS) + "1"), 3);
+
+    // Frame by frame with a fixed step, nothing read from the clock: the same run again.
+    RunSummary again = runHeadless(options());
+    EXPECT_EQ(again.frames, run.frames);
+    EXPECT_EQ(again.coins, run.coins);
+    EXPECT_EQ(again.coinErrorsMs, run.coinErrorsMs);
+    EXPECT_EQ(again.points, run.points);
+}
+
+TEST_F(HeadlessRunTest, EndlessRunIsWonStoresTheHighScoreAndSavesNoLevelResult) {
+    HeadlessRunOptions o = options();
+    o.endless = true;
+    RunSummary run = runHeadless(o);
+    EXPECT_EQ(run.mode, "endless");
+    EXPECT_EQ(run.result, "won");
+    EXPECT_EQ(run.stars, 3);
+    EXPECT_GT(run.points, 0);
+    EXPECT_EQ(data.store().getInt(StringClass::HIGH_SCORE), run.points);
+    EXPECT_FALSE(data.store().hasKey(std::string(StringClass::LEVEL_STARS) + "1"));
+    EXPECT_FALSE(data.store().hasKey("first_win_level_1"));
+}
+
+TEST_F(HeadlessRunTest, RampedSpeedFromTheStartStillWinsMostlyOnTheBeat) {
+    // 30 ramp steps: 7 x 1.008^30, about 8.9 units a second, the song's pitch raised alike.
+    HeadlessRunOptions o = options();
+    o.speedStepsBeforeStart = 30;
+    RunSummary run = runHeadless(o);
+    EXPECT_EQ(run.result, "won");
+    EXPECT_EQ(run.stars, 3);
+    EXPECT_GE(onTimeShare(run), 0.90) << run.coinsOnTime << " of " << run.coins;
+    EXPECT_NEAR(PlayerMovement::speed, PlayerMovement::speedDefault, 1e-6f);  // put back afterwards
+}
+
+TEST_F(HeadlessRunTest, WithoutInputTheCarCrashesAtTheFirstBend) {
+    HeadlessRunOptions o = options();
+    o.autoplay = false;
+    std::optional<Vector2> firstPivot, lastCar;
+    o.pilotOverride = [&](engine::World& world, engine::PointerScript&) {
+        if (!firstPivot) {
+            RoadView road = RoadView::of(world);
+            if (!road.anchors.empty()) firstPivot = road.anchors.front()->transform().position().xy();
+        }
+        if (engine::GameObject* car = carOf(world)) lastCar = car->transform().position().xy();
+        return false;  // the run's one tap still starts the car
+    };
+    RunSummary run = runHeadless(o);
+    EXPECT_EQ(run.result, "crashed");
+    EXPECT_EQ(run.stars, 0);
+    EXPECT_LT(run.percent, 20);
+    ASSERT_TRUE(firstPivot && lastCar);
+    // Into the bend's outer wall, within its 5.408 square of the pivot.
+    EXPECT_LT((*lastCar - *firstPivot).magnitude(), 5.408f * std::sqrt(2.0f)) << lastCar->x << ", " << lastCar->y;
+}
+
+// Plays like the autopilot up to one bend, holds there until the car has swung far past the
+// bend's exit, then lets go; after that (a crash, a revive) the autopilot plays on.
+struct LateRelease {
+    // The third bend: the run is past a tenth of the song there, so the result panel offers a revive.
+    size_t bend = 2;
+    int heldFrames = 0;
+    bool pressed = false, done = false;
+    std::optional<Vector2> revivedAt;
+    std::optional<RoadView> road;
+
+    bool operator()(engine::World& world, engine::PointerScript& pointer) {
+        GameManager* gm = GameManager::instance.get();
+        engine::GameObject* car = carOf(world);
+        if (!road) road = RoadView::of(world);
+        if (gm && gm->revived && !revivedAt && car) revivedAt = car->transform().position().xy();
+        if (done || !car || road->anchors.size() <= bend) return false;
+        if (gm && gm->endGame) {
+            done = true;
+            if (pressed) pointer.release();
+            return false;
+        }
+        float dist = (car->transform().position().xy() - road->anchors[bend]->transform().position().xy()).magnitude();
+        if (!pressed) {
+            if (dist > 6) return false;  // the autopilot's stretch
+            if (dist <= 3.9f) {
+                pointer.press(screenPointOf(car->transform().position()));  // on the road, as the autopilot does
+                pressed = true;
+            }
+            return true;
+        }
+        // About 1.2 s of swing at 0.4 x 7 rad/s: some 190 degrees, far past the bend's exit.
+        if (++heldFrames == 72) {
+            pointer.release();
+            done = true;
+        }
+        return true;
+    }
+};
+
+TEST_F(HeadlessRunTest, AReleaseHeldTooLongCrashesAndAReviveLetsTheRunBeWon) {
+    {
+        HeadlessRunOptions o = options();
+        LateRelease late;
+        o.pilotOverride = std::ref(late);
+        RunSummary run = runHeadless(o);
+        EXPECT_TRUE(late.pressed);
+        EXPECT_EQ(run.result, "crashed");
+        EXPECT_EQ(run.stars, 0);
+        EXPECT_EQ(run.revivesTaken, 0);
+        EXPECT_GE(run.percent, 10);  // a revive is offered
+        EXPECT_LT(run.percent, 40);
+    }
+    HeadlessRunOptions o = options();
+    o.revive = true;
+    LateRelease late;
+    o.pilotOverride = std::ref(late);
+    RunSummary run = runHeadless(o);
+    EXPECT_EQ(run.revivesTaken, 1);
+    EXPECT_EQ(run.result, "won");
+    EXPECT_EQ(run.stars, 3);
+    ASSERT_TRUE(late.revivedAt);
+    // Back on the road: one unit back along the road from the centre of a straight before the
+    // bend it crashed at.
+    ASSERT_TRUE(late.road && late.road->anchors.size() > late.bend);
+    bool onStraightBefore = false;
+    for (size_t i = 0; i < late.road->straights.size(); ++i)
+        if (late.road->straightPiece[i] < late.road->anchorPiece[late.bend] &&
+            std::fabs((late.road->straights[i] - *late.revivedAt).magnitude() - 1.0f) < 0.01f)
+            onStraightBefore = true;
+    EXPECT_TRUE(onStraightBefore) << late.revivedAt->x << ", " << late.revivedAt->y;
+}
+
+TEST_F(HeadlessRunTest, ARoadOfOnesOwnPlaysToAClickTrackOfItsBeats) {
+    HeadlessRunOptions o = options();
+    o.layoutText = "line, line, right, line, line, star, left, line, line, star, line, right, line, line, star, line, line";
+    for (int i = 0; i < 40; ++i) o.beats.push_back(2.0f + 0.5f * static_cast<float>(i));
+    RunSummary run = runHeadless(o);
+    EXPECT_EQ(run.result, "won");
+    EXPECT_EQ(run.beats, 40);
+    EXPECT_GT(run.coins, 10);
+    EXPECT_EQ(run.coinsOnTime, run.coins);
+    EXPECT_LT(run.beatErrorMs.max, 30);
+}
+
+TEST(ClickTrack, TicksOnEachBeatAndLastsPastTheLastOne) {
+    auto clip = makeClickTrack("t", {0.5f, 1.0f, 2.25f}, 2);
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->length(), 4.25f, 1e-3f);
+    const auto& s = clip->samples();
+    auto loudNear = [&](float t) {
+        size_t at = static_cast<size_t>(t * static_cast<float>(clip->frequency()));
+        float peak = 0;
+        for (size_t i = at; i < at + 200 && i < s.size(); ++i) peak = std::max(peak, std::fabs(s[i]));
+        return peak;
+    };
+    EXPECT_GT(loudNear(0.5f), 0.1f);
+    EXPECT_GT(loudNear(2.25f), 0.1f);
+    EXPECT_EQ(loudNear(1.5f), 0.0f);  // silence between the ticks
+}
+
+}  // namespace

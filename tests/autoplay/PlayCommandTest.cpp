@@ -1,0 +1,147 @@
+// `beatsling play` as a level author or a script runs it: one JSON summary line on stdout, the
+// limits, plain `beatsling` while no window exists, and the errors of bad input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class PlayCommandTest : public ::testing::Test {
+protected:
+    PlayCommandTest() {
+        std::string pattern = (fs::temp_directory_path() / "beatsling-play-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+        dir_ = pattern;
+    }
+    ~PlayCommandTest() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string file(const std::string& name, const std::string& text) const {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs the program with its own data folder, nothing but the arguments given.
+    Outcome run(const std::string& args) const {
+        std::string cmd = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() + "' '" +
+                          BEATSLING_EXE + "' " + args + " >out.txt 2>err.txt";
+        int raw = std::system(cmd.c_str());
+        Outcome o;
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = slurp(dir_ / "out.txt");
+        o.err = slurp(dir_ / "err.txt");
+        return o;
+    }
+    static nlohmann::json summaryOf(const Outcome& o) {
+        // One line: the summary, nothing else on stdout.
+        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1) << o.out;
+        return nlohmann::json::parse(o.out);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PlayCommandTest, HeadlessWithoutAutoplayCrashesAndPrintsTheSummary) {
+    Outcome o = run("play --headless");
+    ASSERT_EQ(o.status, 0) << o.err;
+    nlohmann::json s = summaryOf(o);
+    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["mode"], "level");
+    EXPECT_EQ(s["result"], "crashed");
+    EXPECT_EQ(s["stars"], 0);
+    for (const char* key : {"coins", "beats", "coinsOnTime", "percent", "points", "frames"})
+        EXPECT_TRUE(s[key].is_number_integer()) << key;
+    for (const char* key : {"median", "p95", "max"}) EXPECT_TRUE(s["beatErrorMs"][key].is_number()) << key;
+    EXPECT_TRUE(s["songTime"].is_number());
+    EXPECT_TRUE(s["cpuMs"].is_number());
+}
+
+TEST_F(PlayCommandTest, PlainBeatslingSaysItPlaysLevelOneHeadlessAndPrintsTheSummary) {
+    Outcome o = run("");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("beatsling: no window yet: playing level 1 headless with the autopilot\n"), std::string::npos);
+    nlohmann::json s = summaryOf(o);
+    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["result"], "won");
+    EXPECT_EQ(s["stars"], 3);
+}
+
+TEST_F(PlayCommandTest, LimitsEndTheRunAsATimeout) {
+    Outcome byFrames = run("play --headless --autoplay --frames 100");
+    ASSERT_EQ(byFrames.status, 0) << byFrames.err;
+    nlohmann::json f = summaryOf(byFrames);
+    EXPECT_EQ(f["result"], "timeout");
+    EXPECT_EQ(f["frames"], 100);
+
+    Outcome bySong = run("play --headless --autoplay --endless --seconds 5");
+    ASSERT_EQ(bySong.status, 0) << bySong.err;
+    nlohmann::json t = summaryOf(bySong);
+    EXPECT_EQ(t["mode"], "endless");
+    EXPECT_EQ(t["result"], "timeout");
+    EXPECT_GE(t["songTime"].get<double>(), 5.0);
+    EXPECT_LT(t["songTime"].get<double>(), 5.1);
+}
+
+TEST_F(PlayCommandTest, AnAuthorsRoadPlaysFromItsFiles) {
+    std::string layout = file("road.txt", "line, line, right, line, star, line, left, line, star, line, line, star, line\n");
+    std::string beats;
+    for (int i = 0; i < 30; ++i) beats += std::to_string(2.0 + 0.5 * i) + "\n";
+    Outcome o = run("play --headless --autoplay --layout '" + layout + "' --beats '" + file("beats.txt", beats) + "'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    nlohmann::json s = summaryOf(o);
+    EXPECT_EQ(s["result"], "won");
+    EXPECT_EQ(s["beats"], 30);
+    EXPECT_EQ(s["coinsOnTime"], s["coins"]);
+}
+
+TEST_F(PlayCommandTest, BadInputIsNamedAndNothingIsPrintedOnStdout) {
+    std::string layout = file("road.txt", "line, line\n");
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"play --headless --frames 0", 2, "--frames must be at least 1"},
+        {"play --headless --seconds 0", 2, "--seconds must be"},
+        {"play --headless --level 0", 2, "--level"},
+        {"play --headless --level 2 --endless", 2, "excludes"},
+        {"play --headless --layout '" + layout + "'", 2, "requires --beats"},
+        {"play --headless --layout '" + (dir_ / "none.txt").string() + "' --beats '" + layout + "'", 1,
+         "cannot read the layout file"},
+        {"play --headless --layout '" + layout + "' --beats '" + file("b.txt", "1.0\nsoon\n") + "'", 1,
+         "line 2: \"soon\" is not a beat time"},
+        {"play --headless --layout '" + layout + "' --beats '" + file("c.txt", "2.0\n1.0\n") + "'", 1,
+         "not ascending"},
+        {"play --headless --layout '" + layout + "' --beats '" + file("d.txt", "\n") + "'", 1, "holds no beat times"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << c.args << "\n" << o.err;
+        EXPECT_TRUE(o.out.empty()) << c.args;
+    }
+}
+
+}  // namespace
