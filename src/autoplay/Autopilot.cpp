@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Button.h"
 #include "engine/RectTransform.h"
+#include "engine/UiPointerEvents.h"
 #include "engine/UiRaycast.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
@@ -26,6 +27,7 @@ constexpr float kReleaseLeadFrames = 1.5f;
 constexpr int kStillFramesBeforeTap = 3;
 constexpr int kTapEveryFrames = 20;
 constexpr float kOnPieceDistance = 3.2f;
+constexpr int kReviveSettleFrames = 10;
 }  // namespace
 
 void Autopilot::collectAnchors(engine::World& world) {
@@ -56,6 +58,13 @@ bool Autopilot::tryRevive(engine::World& world, engine::PointerScript& pointer) 
     auto* rect = button->gameObject().getComponent<engine::RectTransform>();
     if (!rect) return false;
     Vector2 at = rect->screenRect().center();
+    // The panel pops its buttons in one after another: tap once the button has stood under the
+    // finger for a moment, as a person waits for the panel to settle.
+    if (engine::ui::PointerEvents::clickTargetAt(at) != button) {
+        reviveSeenFrames_ = 0;
+        return false;
+    }
+    if (++reviveSeenFrames_ < kReviveSettleFrames) return false;
     pointer.press(at);
     tapping_ = true;
     ++revivesPressed_;

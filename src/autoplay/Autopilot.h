@@ -54,4 +54,5 @@ private:
     int stillFrames_ = 0;
     int presses_ = 0;
     int revivesPressed_ = 0;
+    int reviveSeenFrames_ = 0;
 };
