@@ -105,6 +105,19 @@ engine::Vector2 screenPointOf(engine::Vector2 world) {
     return {0, 0};
 }
 
+class RunEndWatch : public engine::Behaviour {
+public:
+    bool ended = false;
+    int pointsAtEnd = 0;
+
+    void onUpdate() override {
+        GameManager* gm = GameManager::instance.get();
+        if (!gm) return;
+        if (gm->endGame && !ended) pointsAtEnd = gm->point();
+        ended = gm->endGame;
+    }
+};
+
 }  // namespace
 
 engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<float>& beats, float tail) {
@@ -201,6 +214,9 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
             };
         }
 
+        // Points go on counting after the end; the run's are those at its end, read in the frame
+        // step right after the contact that ended it, before the points routine steps again.
+        RunEndWatch& watch = world.createObject("RunEndWatch").addComponent<RunEndWatch>();
         engine::HeadlessDriver driver(world, kFrameTime);
         AutopilotSettings pilotSettings;
         pilotSettings.releaseWithinDegrees = options.releaseWithinDegrees;
@@ -213,8 +229,6 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         bool ended = false;
         bool tapped = false;
         double lastSongTime = 0;
-        bool wasEnded = false;
-        int pointsAtEnd = 0;
         while (true) {
             GameManager* run = GameManager::instance.get();
             LosePanel* panel = run ? run->losePanel.get() : nullptr;
@@ -249,11 +263,6 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 }
             }
             driver.runFrame();
-            if (GameManager* g = GameManager::instance.get()) {
-                // Points go on counting after the end; the run's are those at its end.
-                if (g->endGame && !wasEnded) pointsAtEnd = g->point();
-                wasEnded = g->endGame;
-            }
             // The run's end stops the song (back to 0): keep where it was while it played.
             if (SoundManager* s = SoundManager::instance.get())
                 if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying()) lastSongTime = m->time();
@@ -262,7 +271,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         GameManager* run = GameManager::instance.get();
         if (run) {
             summary.stars = run->starsGet;
-            summary.points = ended && wasEnded ? pointsAtEnd : run->point();
+            summary.points = watch.ended ? watch.pointsAtEnd : run->point();
             summary.revivesTaken = run->revived ? 1 : 0;
         }
         WayInitialization* builder = WayInitialization::instance.get();

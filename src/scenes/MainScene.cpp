@@ -22,9 +22,7 @@
 #include "run/GameManager.h"
 #include "run/StringClass.h"
 #include "run/UserData.h"
-#include "engine/Collider2D.h"
 #include "scenes/CarObject.h"
-#include "scenes/CollisionLayers.h"
 #include "scenes/HudLayout.h"
 #include "scenes/LevelRoad.h"
 #include "scenes/RoadTemplates.h"
@@ -41,25 +39,6 @@ namespace scenes {
 namespace {
 
 using namespace main_values;
-
-// Puts every trigger of the road on the trigger layer once the builder has laid the road (the
-// pieces' own triggers and those the builder adds), so that only the car's probe meets them; the
-// walls keep the default layer. It stands after the road builder, so its start runs after the build.
-class RoadLayers : public engine::Behaviour {
-public:
-    Ref<GameObject> openingRoad;
-
-    void onStart() override {
-        for (GameObject* root : gameObject().world().findGameObjectsWithTag(StringClass::LEVEL)) layer(*root);
-        if (GameObject* road = openingRoad.get()) layer(*road);
-    }
-
-private:
-    static void layer(GameObject& root) {
-        for (engine::Collider2D* c : root.getComponentsInChildren<engine::Collider2D>(true))
-            if (c->isTrigger()) c->setCategoryBits(kLayerRoadTrigger);
-    }
-};
 
 // The calls the road makes into this scene's controllers: set while the scene lives.
 class LevelSceneLinks : public engine::Behaviour {
@@ -167,13 +146,12 @@ void buildMainScene(engine::World& world) {
     gm.losePanel = hud.losePanel;
     buildMusicPlayer(world, hud.soundToggle);
 
-    GameObject& opening = addOpeningRoad(world);
+    addOpeningRoad(world);
     GameObject& linksGo = world.createObject("LevelSceneLinks");
     auto& links = linksGo.addComponent<LevelSceneLinks>();
     links.car = &car;
     links.runController = &gm;
     addTrackBuilder(world);
-    world.createObject("RoadLayers").addComponent<RoadLayers>().openingRoad = &opening;
 }
 
 void registerGameScenes(engine::World& world) { world.registerScene(kMainScene, buildMainScene); }

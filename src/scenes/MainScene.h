@@ -19,8 +19,10 @@ void buildMainScene(engine::World& world);
 namespace main_values {
 
 // Physics step of the level scene, setting `physics.levelStep`: short enough that a coin's pickup
-// lands within a few ms of the car's centre crossing it.
-inline constexpr double kLevelStepDefault = 1.0 / 120.0;
+// lands within a few ms of the car's centre crossing it. Measured on level 1 with the autopilot
+// (beat error median / p95, coins on time at 30 ramp steps, CPU of the run): 1/120 s gives 13 /
+// 43 ms and 43 of 48; 1/240 s gives 5 / 13 ms and 44 of 48 for some 30 ms more CPU.
+inline constexpr double kLevelStepDefault = 1.0 / 240.0;
 // The setting's value, checked (a bad value throws engine::SettingsError naming the key).
 float levelStep();
 
