@@ -1,8 +1,16 @@
 #include <cmath>
 
 #include "car/CarRig.h"
+#include <map>
+
+#include "TestDataFolder.h"
+#include "engine/BoxCollider2D.h"
 #include "engine/LineRenderer.h"
 #include "engine/Log.h"
+#include "run/GameManager.h"
+#include "track/CheckPoint.h"
+#include "track/LevelWays.h"
+#include "track/RoundAbout.h"
 
 using car_test::CarRig;
 using engine::Vector2;
@@ -298,4 +306,65 @@ TEST_F(PlayerMovementTest, NoCheckpointChangesOnlyTheFlag) {
     EXPECT_EQ(rig.car->checkPointTimeLine, 0);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
     EXPECT_NEAR(rig.carTransform().position().y, scenes::kCarStart.y, 1e-5f);
+}
+
+TEST_F(PlayerMovementTest, CheckpointStartGrantsTheStarsBeforeTheFlagButNeverTheLast) {
+    // Stars at music distance 50 and 120 of a 250 road; the second flag (70 %) lies at 175.
+    std::string layout = "line,right,line,line,line,star";
+    for (int i = 0; i < 10; ++i) layout += ",line";
+    layout += ",star";
+    for (int i = 0; i < 30; ++i) layout += ",line";
+    layout += ",star";
+    PlayerMovement::checkPoint = 2;
+    TestDataFolder data;
+    // A run controller in the scene receives the credited stars.
+    road_test::Road road(layout, {road_test::beat(250.0f / 7)}, 1, 3, false);
+    auto& gmObject = road.world.createObject("GameManager");
+    auto& gm = gmObject.addComponent<GameManager>();
+    PlayerMovement& car = scenes::addCar(road.world, scenes::kCarStart);
+    road.world.step(1.0f / 60);
+    auto* level = road.root()->getComponent<LevelWays>();
+    ASSERT_TRUE(level);
+    float flagDist = road.builder->flagTransforms().at(1)->gameObject().getComponent<CheckPoint>()->musicDist;
+    int below = 0;
+    for (size_t i = 0; i + 1 < level->starsPos.size(); ++i) below += level->starsPos[i] < flagDist;
+    ASSERT_EQ(below, 2);
+    EXPECT_EQ(gm.starsGet, 2);
+    EXPECT_TRUE(car.isGotCheckPoint);
+}
+
+TEST_F(PlayerMovementTest, FirstRoundAboutReleaseClosesTheArmItCameIn) {
+    struct Case {
+        Vector2 come;
+        const char* arm;
+    } cases[] = {{{-1, 0}, "rightWay"}, {{1, 0}, "leftWay"}, {{0, 1}, "downWay"}, {{0, -1}, "upWay"}};
+    for (const Case& c : cases) {
+        CarRig rig("line");
+        auto& roundObject = rig.world().createObject("RoundAbout");
+        auto& round = roundObject.addComponent<RoundAbout>();
+        std::map<std::string, engine::BoxCollider2D*> arms;
+        for (const char* name : {"leftWay", "upWay", "rightWay", "downWay"}) {
+            auto& arm = rig.world().createObject(name, &roundObject.transform());
+            arms[name] = &arm.addComponent<engine::BoxCollider2D>();
+            arms[name]->enabled = false;
+            (std::string(name) == "leftWay"    ? round.leftWay
+             : std::string(name) == "upWay"    ? round.upWay
+             : std::string(name) == "rightWay" ? round.rightWay
+                                               : round.downWay) = &arm;
+        }
+        auto& centre = rig.world().createObject("centre", &roundObject.transform());
+        auto& anchor = centre.addComponent<DriftPoint>();
+        anchor.type = DriftType::roundAbout;
+        anchor.directionCome = c.come;
+        for (int release = 0; release < 2; ++release) {
+            rig.place({1, 0}, {0, 7});
+            rig.car->pointDrift = &anchor;
+            rig.car->isDrafting = true;
+            rig.car->OnEndDragDrift();
+            // Only the first release closes an arm; the second finds the anchor already passed.
+            for (auto& [name, box] : arms)
+                EXPECT_EQ(box->enabled.get(), release == 0 && name == c.arm) << name << " release " << release;
+            arms[c.arm]->enabled = false;
+        }
+    }
 }
