@@ -169,6 +169,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
     const double cpuStart = processCpuMs();
     if (options.startup) engine::startup();
     ProcessStateGuard restore;
+    // Checked here, where a bad value can end the run with its message, not inside the scene load.
+    (void)scenes::main_values::levelStep();
 
     // What a fresh process starts with: no checkpoint reached, base speed, the assets' lists.
     PlayerMovement::checkPoint = 0;

@@ -29,7 +29,7 @@ namespace hud_values {
 inline const engine::Vector2 kReference{1080, 1920};
 // The side buttons stand at one anchored x, one slide distance (UIManager.d_transform, 220)
 // short of their shown place at the left edge.
-inline constexpr float kSideButtonX = -110 - 220;
+inline constexpr float kSideButtonX = 110 - 220;
 inline constexpr float kSideButtonSize = 160;
 inline constexpr float kShopButtonY = 300, kNoAdButtonY = 100, kSettingButtonY = -100;
 // Progress bar at the top centre: a 300 long track whose slots end at its right end.
