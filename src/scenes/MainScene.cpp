@@ -28,6 +28,7 @@
 #include "scenes/RoadTemplates.h"
 #include "track/TrackSeams.h"
 #include "track/WayInitialization.h"
+#include "tutorial/TutorialManager.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -50,7 +51,7 @@ public:
         auto& seams = TrackSeams::get();
         Ref<PlayerMovement> carRef = car;
         Ref<GameManager> gm = runController;
-        seams.tutorialExists = [] { return false; };
+        seams.tutorialExists = [] { return static_cast<bool>(TutorialManager::instance); };
         seams.currentLevel = [] { return UserData::CurrentLevel; };
         seams.playSongAtLevel = [](int level, bool play) {
             if (SoundManager* s = SoundManager::instance.get()) s->PlaySongAtLevel(level, play);
@@ -67,7 +68,9 @@ public:
         seams.finishedLevel = [gm] {
             if (GameManager* g = gm.get()) g->FinishedLevel();
         };
-        seams.endTutorial = nullptr;
+        seams.endTutorial = [] {
+            if (TutorialManager* t = TutorialManager::instance.get()) t->EndTutorial();
+        };
         seams.setCarSpriteLayer = [](GameObject& carObject, int layer) {
             if (CarView* v = carObject.getComponent<CarView>()) v->SetSpriteLayer(layer);
         };
