@@ -144,7 +144,8 @@ void BM_OpensslEncDecrypt(benchmark::State& state) {
     const std::string kdf = "-K b6b5bd5fc781a3c9e3f97624fa981ab02ad847fe918c3e2b5d3fe0a0ea6b442f "
                             "-iv b4844d0bdcbe559e4bf7d3e26a07ad6c";
     std::string cmd = "openssl enc -d -aes-256-cbc " + kdf + " -in " + file.path + " -out /dev/null";
-    std::string empty = "openssl enc -d -aes-256-cbc " + kdf + " -in /dev/null -out /dev/null 2>/dev/null";
+    // Its start alone: encrypting nothing.
+    std::string empty = "openssl enc -aes-256-cbc " + kdf + " -in /dev/null -out /dev/null";
     double startup = 0;
     for (auto _ : state) {
         double s = runSeconds(cmd);
@@ -153,9 +154,10 @@ void BM_OpensslEncDecrypt(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(s);
-        startup = std::max(0.0, runSeconds(empty));
+        startup += std::max(0.0, runSeconds(empty));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sealed10().size()));
+    startup /= static_cast<double>(state.iterations());
     state.counters["startup_ms"] = startup * 1e3;
 }
 BENCHMARK(BM_OpensslEncDecrypt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

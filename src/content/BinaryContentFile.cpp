@@ -11,6 +11,8 @@
 namespace Brevik::Synth::BinaryContent {
 namespace {
 
+static_assert(sizeof(BinaryContentEvent) <= 48, "events are kept small: files hold millions");
+
 constexpr uint8_t kMetaKind = 0xFF;  // running kind of a meta event; never a status & 0xF0
 
 [[noreturn]] void fail(const std::string& text) { throw MidiFormatError(text); }
@@ -110,8 +112,9 @@ void TrackParser::run() {
     track_.programs.assign(1, 0);
     track_.drumPrograms.assign(1, 0);
     seenProgram_[0] = seenDrumProgram_[0] = true;
-    // Every event takes at least two bytes, which bounds the storage up front.
-    events_.reserve(length_ / 2 + 1);
+    // Song events mostly take three bytes or more (a delta and two data bytes in running status);
+    // denser tracks grow the storage once or twice.
+    events_.reserve(length_ / 3 + 16);
 
     uint8_t runKind = 0;
     uint8_t runChannel = 0;

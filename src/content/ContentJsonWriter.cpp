@@ -181,7 +181,10 @@ bool writeMidiJson(BinaryContentFile& file, std::FILE* out) {
         trackSummary(w, *combined);
         key(w, "events");
         w.StartArray();
-        for (const BinaryContentEvent* ev : combined->midiEvents) {
+        const auto& events = combined->midiEvents;
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (i + 16 < events.size()) __builtin_prefetch(events[i + 16]);
+            const BinaryContentEvent* ev = events[i];
             auto where = file.locate(ev);
             RawObject o;
             o.text("{\"track\":").number(where ? where->track : 0);

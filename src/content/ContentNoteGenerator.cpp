@@ -43,7 +43,11 @@ void ContentNoteGenerator::GenerateNotes(std::span<const uint8_t> source, Diffic
         // Open note-ons per note number; channels and tracks are not told apart.
         std::array<std::vector<const BinaryContentEvent*>, 256> open;
         auto walk = [&](const BinaryContentTrack& track) {
-            for (const BinaryContentEvent* ev : track.midiEvents) {
+            const size_t count = track.midiEvents.size();
+            for (size_t i = 0; i < count; ++i) {
+                // The combined order hops between the tracks' storage: fetch ahead.
+                if (i + 16 < count) __builtin_prefetch(track.midiEvents[i + 16]);
+                const BinaryContentEvent* ev = track.midiEvents[i];
                 if (!ev->isChannelEvent()) continue;
                 if (ev->midiChannelEvent == MidiChannelEvent::Note_On) {
                     open[ev->parameter1].push_back(ev);
