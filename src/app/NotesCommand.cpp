@@ -28,7 +28,9 @@ struct NotesOptions {
 
 void runNotes(const NotesOptions& options) {
     auto difficulty = Brevik::Data::difficultyFromName(options.difficulty);
-    if (!difficulty) throw app::CommandFailure(2, "beatsling notes: unknown difficulty " + options.difficulty);
+    if (!difficulty)
+        throw app::CommandFailure(1, "beatsling notes: unknown difficulty \"" + options.difficulty +
+                                         "\" (SuperEasy, Easy, Normal, Advanced, SuperHard or NUM_TYPE)");
     auto bytes = engine::files::readWhole(options.path);
     if (!bytes) throw app::CommandFailure(1, "beatsling notes: cannot read " + options.path + ": no such file");
     std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());

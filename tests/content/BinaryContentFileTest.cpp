@@ -347,6 +347,18 @@ TEST(BinaryContentFile, CombineOrdersByTickThenTrack) {
     EXPECT_EQ(fromTracks[1]->deltaTimeFromStart, 96u);  // track order: the first track's second
 }
 
+TEST(BinaryContentFile, CombineOfTwoBareTracks) {
+    // Events at ticks 0, 96 and 0, 48, with no End_of_Track.
+    const Bytes cc = {0xB0, 7, 1};
+    BinaryContentFile file(cat({header(1, 2, 96), track({{0, cc}, {96, cc}}), track({{0, cc}, {48, cc}})}));
+    std::vector<std::pair<uint64_t, uint32_t>> got;
+    for (const BinaryContentEvent* ev : file.CombinedTrack()->midiEvents)
+        got.emplace_back(ev->deltaTimeFromStart, ev->sampleTime);
+    EXPECT_EQ(got, (std::vector<std::pair<uint64_t, uint32_t>>{{0, 0}, {0, 0}, {48, 48}, {96, 48}}));
+    EXPECT_EQ(file.CombinedTrack()->midiEvents[0], file.tracks[0].midiEvents[0]);
+    EXPECT_EQ(file.CombinedTrack()->midiEvents[1], file.tracks[1].midiEvents[0]);
+}
+
 TEST(BinaryContentFile, CombinedProgramsAndNotes) {
     MidiFileWriter w(1, 96);
     auto& a = w.addTrack();

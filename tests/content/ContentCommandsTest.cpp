@@ -148,7 +148,9 @@ TEST_F(ContentCommands, NotesFromPlainAndEncryptedContent) {
     CommandRun empty = run("notes " + write("empty.mid", {}) + " --difficulty Easy --plain");
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("MIDI file is empty"), std::string::npos) << empty.err;
-    EXPECT_NE(run("notes " + plain + " --difficulty Hardest --plain").status, 0);
+    CommandRun unknown = run("notes " + plain + " --difficulty Hardest --plain");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("Hardest"), std::string::npos) << unknown.err;
 }
 
 TEST_F(ContentCommands, EncryptDecryptRoundTripAndWholeOrNothingOutput) {
