@@ -11,7 +11,7 @@
 namespace Brevik::Synth::BinaryContent {
 namespace {
 
-static_assert(sizeof(BinaryContentEvent) <= 48, "events are kept small: files hold millions");
+static_assert(sizeof(BinaryContentEvent) <= 32, "events are kept small: files hold millions");
 
 constexpr uint8_t kMetaKind = 0xFF;  // running kind of a meta event; never a status & 0xF0
 
@@ -139,7 +139,6 @@ void TrackParser::run() {
                  std::to_string(pos) + ")");
 
         BinaryContentEvent& ev = events_.emplace_back();
-        ev.track = static_cast<uint16_t>(trackIndex_);
         ev.sampleTime = ev.deltaTime = delta;
         tick += delta;
         ev.deltaTimeFromStart = tick;
@@ -301,6 +300,7 @@ void BinaryContentFile::clear() {
     tracks.clear();
     combinedTrack.reset();
     eventStore_.clear();
+    storeRanges_.clear();
     blobs_.clear();
 }
 
@@ -356,6 +356,11 @@ void BinaryContentFile::parse(std::span<const uint8_t> bytes) {
         std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>& events = eventStore_.emplace_back();
         TrackParser(data, avail, length, static_cast<size_t>(t), track, events, blobs_).run();
     }
+    std::less<const BinaryContentEvent*> less;
+    for (size_t t = 0; t < eventStore_.size(); ++t)
+        if (!eventStore_[t].empty()) storeRanges_.push_back({eventStore_[t].data(), eventStore_[t].size(), t});
+    std::sort(storeRanges_.begin(), storeRanges_.end(),
+              [&](const StoreRange& a, const StoreRange& b) { return less(a.first, b.first); });
 }
 
 void BinaryContentFile::MicroSecondsPerQuarterNote(uint32_t value) {
@@ -501,11 +506,14 @@ std::vector<BinaryContentEvent*> BinaryContentFile::getAllMidiEventsofType(MidiC
 }
 
 std::optional<BinaryContentFile::EventLocation> BinaryContentFile::locate(const BinaryContentEvent* event) const {
-    if (!event || event->track >= eventStore_.size()) return std::nullopt;
-    const auto& store = eventStore_[event->track];
     std::less<const BinaryContentEvent*> less;
-    if (store.empty() || less(event, store.data()) || !less(event, store.data() + store.size())) return std::nullopt;
-    return EventLocation{event->track, static_cast<size_t>(event - store.data())};
+    // The last storage block that starts at or before the event.
+    auto it = std::upper_bound(storeRanges_.begin(), storeRanges_.end(), event,
+                               [&](const BinaryContentEvent* e, const StoreRange& r) { return less(e, r.first); });
+    if (it == storeRanges_.begin()) return std::nullopt;
+    --it;
+    if (!less(event, it->first + it->count)) return std::nullopt;
+    return EventLocation{it->track, static_cast<size_t>(event - it->first)};
 }
 
 uint32_t BinaryContentFile::ReadDeltaTime(std::span<const uint8_t> data, size_t currentIndex, int& numOfBytes) {

@@ -84,6 +84,13 @@ private:
     using EventStore = std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>;
     std::vector<EventStore> eventStore_;
     std::deque<std::string> blobs_;
+    // The storage blocks in address order, for locate.
+    struct StoreRange {
+        const BinaryContentEvent* first;
+        size_t count;
+        size_t track;
+    };
+    std::vector<StoreRange> storeRanges_;
 };
 
 }  // namespace Brevik::Synth::BinaryContent

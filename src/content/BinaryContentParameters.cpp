@@ -9,25 +9,15 @@ ParameterValue BinaryContentParameters::operator[](size_t slot) const {
         case ParameterKind::Empty:
             return std::monostate{};
         case ParameterKind::Byte:
-            return byte_[slot];
-        case ParameterKind::Number: {
-            uint32_t v;
-            std::memcpy(&v, wide_, sizeof v);
-            return v;
-        }
-        case ParameterKind::Double: {
-            double v;
-            std::memcpy(&v, wide_, sizeof v);
-            return v;
-        }
-        case ParameterKind::Text: {
-            const std::string* s;
-            std::memcpy(&s, wide_, sizeof s);
-            return std::string_view(*s);
-        }
+            return hasWide() ? value_[0] : value_[slot];
+        case ParameterKind::Number:
+            return wide<uint32_t>();
+        case ParameterKind::Double:
+            return wide<double>();
+        case ParameterKind::Text:
+            return std::string_view(*wide<const std::string*>());
         case ParameterKind::Bytes: {
-            const std::string* s;
-            std::memcpy(&s, wide_, sizeof s);
+            const std::string* s = wide<const std::string*>();
             return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s->data()), s->size());
         }
     }
@@ -37,20 +27,38 @@ ParameterValue BinaryContentParameters::operator[](size_t slot) const {
 void BinaryContentParameters::setByte(size_t slot, uint8_t value) {
     assert(slot < kSlots);
     if (slot >= kSlots) return;
-    kind_[slot] = static_cast<uint8_t>(ParameterKind::Byte);
-    byte_[slot] = value;
+    if (hasWide()) {
+        // One byte beside a wide value: it replaces any other byte slot.
+        for (size_t i = 0; i < kSlots; ++i)
+            if (i != slot && kind(i) == ParameterKind::Byte) setKind(i, ParameterKind::Empty);
+        value_[0] = value;
+    } else {
+        value_[slot] = value;
+    }
+    setKind(slot, ParameterKind::Byte);
 }
 
 void BinaryContentParameters::setWide(size_t slot, ParameterKind kind, const void* value, size_t size) {
     assert(slot < kSlots);
     if (slot >= kSlots) return;
-    // A second wide value would overwrite the first one's cell: drop the older slot's claim.
-    for (size_t i = 0; i < kSlots; ++i) {
-        auto k = static_cast<ParameterKind>(kind_[i]);
-        if (i != slot && k != ParameterKind::Empty && k != ParameterKind::Byte) kind_[i] = 0;
+    if (!hasWide()) {
+        // The byte slots move aside: the first one keeps its value in the first cell.
+        bool kept = false;
+        for (size_t i = 0; i < kSlots; ++i) {
+            if (i == slot || this->kind(i) != ParameterKind::Byte) continue;
+            if (!kept) {
+                value_[0] = value_[i];
+                kept = true;
+            } else {
+                setKind(i, ParameterKind::Empty);
+            }
+        }
+    } else {
+        for (size_t i = 0; i < kSlots; ++i)
+            if (i != slot && isWide(this->kind(i))) setKind(i, ParameterKind::Empty);
     }
-    kind_[slot] = static_cast<uint8_t>(kind);
-    std::memcpy(wide_, value, size);
+    setKind(slot, kind);
+    std::memcpy(value_ + 1, value, size);
 }
 
 void BinaryContentParameters::setNumber(size_t slot, uint32_t value) { setWide(slot, ParameterKind::Number, &value, sizeof value); }

@@ -1,9 +1,10 @@
 // The five parameter slots of a MIDI content event. Each slot is empty or holds one tagged value:
 // a byte, an unsigned 32-bit number, a double, a text or a byte array. Files hold millions of
-// events, so the slots are packed: bytes sit in the slot itself, and the one wider value an event
-// may carry (a tempo, a pitch bend, a text, a byte array) shares one 8-byte cell. Texts and byte
-// arrays live in the file that read them; a slot only points at them, so an event is valid while
-// its file lives.
+// events, so the slots are packed into 11 bytes: the kinds in 15 bits, then nine value bytes. Without
+// a wide value (number, double, text, byte array) each byte slot has its own value byte; with one,
+// the wide value takes eight of them and a single byte slot keeps the first (every kind of event
+// the reader makes has at most one byte beside its wide value). Texts and byte arrays live in the
+// file that read them; a slot only points at them, so an event is valid while its file lives.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -24,7 +25,9 @@ class BinaryContentParameters {
 public:
     static constexpr size_t kSlots = 5;
 
-    ParameterKind kind(size_t slot) const { return slot < kSlots ? static_cast<ParameterKind>(kind_[slot]) : ParameterKind::Empty; }
+    ParameterKind kind(size_t slot) const {
+        return slot < kSlots ? static_cast<ParameterKind>((kinds() >> (3 * slot)) & 7) : ParameterKind::Empty;
+    }
     ParameterValue operator[](size_t slot) const;
     size_t size() const { return kSlots; }
 
@@ -36,12 +39,26 @@ public:
     void setBytes(size_t slot, const std::string* bytes);
 
 private:
+    static bool isWide(ParameterKind k) { return k != ParameterKind::Empty && k != ParameterKind::Byte; }
+    // Kinds 2 to 5 are wide: a 3-bit field with either of its upper two bits set.
+    bool hasWide() const { return (kinds() & 0x6DB6) != 0; }
+    // Two bytes rather than a uint16_t, so the slots need no alignment and pack into the event.
+    unsigned kinds() const { return kinds_[0] | (unsigned(kinds_[1]) << 8); }
+    void setKind(size_t slot, ParameterKind k) {
+        unsigned v = (kinds() & ~(7u << (3 * slot))) | (static_cast<unsigned>(k) << (3 * slot));
+        kinds_[0] = static_cast<uint8_t>(v);
+        kinds_[1] = static_cast<uint8_t>(v >> 8);
+    }
     void setWide(size_t slot, ParameterKind kind, const void* value, size_t size);
+    template <class T>
+    T wide() const {
+        T v;
+        std::memcpy(&v, value_ + 1, sizeof v);
+        return v;
+    }
 
-    uint8_t kind_[kSlots] = {};
-    uint8_t byte_[kSlots] = {};
-    // At most one slot holds a wide value; copied with memcpy so the cell needs no alignment.
-    unsigned char wide_[8] = {};
+    uint8_t kinds_[2] = {};
+    uint8_t value_[9] = {};
 };
 
 }  // namespace Brevik::Synth::BinaryContent
