@@ -156,24 +156,26 @@ void TrackParser::run() {
 
 size_t TrackParser::channelEvent(BinaryContentEvent& ev, uint8_t kind, uint8_t channel, size_t s) {
     ev.channel = channel;
-    ev.Parameters.setByte(0, channel);
     uint8_t d1 = at(s + 1);
     ev.parameter1 = d1;
     if (kind == 0xC0 || kind == 0xD0) {
+        const uint8_t slots[] = {channel, d1};
         if (kind == 0xC0) {
             ev.midiChannelEvent = MidiChannelEvent::Program_Change;
-            ev.Parameters.setByte(1, d1);
+            ev.Parameters.assignBytes(slots, 2);
             if (channel == 9)
                 addProgram(track_.drumPrograms, seenDrumProgram_, d1);
             else
                 addProgram(track_.programs, seenProgram_, d1);
         } else {
             ev.midiChannelEvent = MidiChannelEvent::Channel_Aftertouch;
+            ev.Parameters.assignBytes(slots, 1);
         }
         return s + 2;
     }
     uint8_t d2 = at(s + 2);
     ev.parameter2 = d2;
+    const uint8_t slots[] = {channel, d1, d2};
     switch (kind) {
         case 0x80:
             ev.midiChannelEvent = MidiChannelEvent::Note_Off;
@@ -184,17 +186,18 @@ size_t TrackParser::channelEvent(BinaryContentEvent& ev, uint8_t kind, uint8_t c
             break;
         case 0xA0:
             ev.midiChannelEvent = MidiChannelEvent::Note_Aftertouch;
+            ev.Parameters.assignBytes(slots, 1);
             return s + 3;
         case 0xB0:
             ev.midiChannelEvent = MidiChannelEvent::Controller;
             break;
         default:  // 0xE0
             ev.midiChannelEvent = MidiChannelEvent::Pitch_Bend;
+            ev.Parameters.assignBytes(slots, 1);
             ev.Parameters.setDouble(1, ((d2 * 128.0 + d1) - 8192.0) / 8192.0);
             return s + 3;
     }
-    ev.Parameters.setByte(1, d1);
-    ev.Parameters.setByte(2, d2);
+    ev.Parameters.assignBytes(slots, 3);
     return s + 3;
 }
 

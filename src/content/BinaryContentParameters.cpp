@@ -24,17 +24,11 @@ ParameterValue BinaryContentParameters::operator[](size_t slot) const {
     return std::monostate{};
 }
 
-void BinaryContentParameters::setByte(size_t slot, uint8_t value) {
-    assert(slot < kSlots);
-    if (slot >= kSlots) return;
-    if (hasWide()) {
-        // One byte beside a wide value: it replaces any other byte slot.
-        for (size_t i = 0; i < kSlots; ++i)
-            if (i != slot && kind(i) == ParameterKind::Byte) setKind(i, ParameterKind::Empty);
-        value_[0] = value;
-    } else {
-        value_[slot] = value;
-    }
+void BinaryContentParameters::setByteBesideWide(size_t slot, uint8_t value) {
+    // One byte beside a wide value: it replaces any other byte slot.
+    for (size_t i = 0; i < kSlots; ++i)
+        if (i != slot && kind(i) == ParameterKind::Byte) setKind(i, ParameterKind::Empty);
+    value_[0] = value;
     setKind(slot, ParameterKind::Byte);
 }
 

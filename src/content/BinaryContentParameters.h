@@ -31,7 +31,22 @@ public:
     ParameterValue operator[](size_t slot) const;
     size_t size() const { return kSlots; }
 
-    void setByte(size_t slot, uint8_t value);
+    void setByte(size_t slot, uint8_t value) {
+        if (slot >= kSlots) return;
+        if (hasWide()) return setByteBesideWide(slot, value);
+        value_[slot] = value;
+        setKind(slot, ParameterKind::Byte);
+    }
+    // Slots 0 to n-1 hold these bytes and the others are empty (a channel event's slots at once).
+    void assignBytes(const uint8_t* values, size_t n) {
+        if (n > kSlots) n = kSlots;
+        unsigned k = 0;
+        for (size_t i = 0; i < n; ++i) {
+            value_[i] = values[i];
+            k |= static_cast<unsigned>(ParameterKind::Byte) << (3 * i);
+        }
+        setKinds(k);
+    }
     void setNumber(size_t slot, uint32_t value);
     void setDouble(size_t slot, double value);
     // `text` and `bytes` must outlive the slot (the reader keeps them in its file).
@@ -42,14 +57,22 @@ private:
     static bool isWide(ParameterKind k) { return k != ParameterKind::Empty && k != ParameterKind::Byte; }
     // Kinds 2 to 5 are wide: a 3-bit field with either of its upper two bits set.
     bool hasWide() const { return (kinds() & 0x6DB6) != 0; }
-    // Two bytes rather than a uint16_t, so the slots need no alignment and pack into the event.
-    unsigned kinds() const { return kinds_[0] | (unsigned(kinds_[1]) << 8); }
+    // Two bytes rather than a uint16_t, so the slots need no alignment and pack into the event;
+    // read and written whole, so a read right after a write is served from the store.
+    unsigned kinds() const {
+        uint16_t v;
+        std::memcpy(&v, kinds_, sizeof v);
+        return v;
+    }
+    void setKinds(unsigned v) {
+        auto k = static_cast<uint16_t>(v);
+        std::memcpy(kinds_, &k, sizeof k);
+    }
     void setKind(size_t slot, ParameterKind k) {
-        unsigned v = (kinds() & ~(7u << (3 * slot))) | (static_cast<unsigned>(k) << (3 * slot));
-        kinds_[0] = static_cast<uint8_t>(v);
-        kinds_[1] = static_cast<uint8_t>(v >> 8);
+        setKinds((kinds() & ~(7u << (3 * slot))) | (static_cast<unsigned>(k) << (3 * slot)));
     }
     void setWide(size_t slot, ParameterKind kind, const void* value, size_t size);
+    void setByteBesideWide(size_t slot, uint8_t value);
     template <class T>
     T wide() const {
         T v;
