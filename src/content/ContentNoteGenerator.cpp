@@ -1,5 +1,7 @@
 #include "content/ContentNoteGenerator.h"
 
+#include <algorithm>
+
 #include "content/BinaryContentFile.h"
 #include "engine/Log.h"
 
@@ -63,17 +65,21 @@ void ContentNoteGenerator::GenerateNotes(std::span<const uint8_t> source, Diffic
                     uint64_t start = on->deltaTimeFromStart;
                     // Walked in tick order, so the note-off is never before its note-on.
                     uint64_t length = ev->deltaTimeFromStart >= start ? ev->deltaTimeFromStart - start : 0;
-                    NoteData note;
+                    const auto order = static_cast<int32_t>(notes.size());
+                    NoteData& note = notes.emplace_back();
                     note.duration = length > kMaxTapTicks ? secondsPerTick * static_cast<float>(length) : 0.0f;
                     note.nodeID = ev->parameter1;
                     note.type = note.duration > 0 ? NoteDataType::Multi : NoteDataType::Single;
                     note.stringIndex = ev->parameter1 % 12;
                     note.timeAppear = secondsPerTick * static_cast<float>(start);
-                    note.noteOrder = static_cast<int32_t>(notes.size());
-                    notes.push_back(note);
+                    note.noteOrder = order;
                 }
             }
         };
+        // At most one note per note-on: room for all of them saves regrowing a long list.
+        uint64_t noteOns = 0;
+        for (const auto& track : file.tracks) noteOns += track.notesPlayed;
+        notes.reserve(static_cast<size_t>(std::min<uint64_t>(noteOns, 1u << 24)));
         if (BinaryContentTrack* combined = file.CombinedTrack())
             walk(*combined);
         else
