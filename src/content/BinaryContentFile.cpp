@@ -478,14 +478,12 @@ void BinaryContentFile::CombineTracks() {
     if (tracks.size() < 2) return;
     BinaryContentTrack combined;
     bool seen[256] = {}, seenDrum[256] = {};
-    size_t total = 0;
     for (const auto& track : tracks) {
         for (uint8_t p : track.programs)
             if (!seen[p]) seen[p] = true, combined.programs.push_back(p);
         for (uint8_t p : track.drumPrograms)
             if (!seenDrum[p]) seenDrum[p] = true, combined.drumPrograms.push_back(p);
         combined.notesPlayed += track.notesPlayed;
-        total += track.midiEvents.size();
     }
 
     mergeByTick(combined);
