@@ -1,5 +1,7 @@
 #include "engine/PreferenceStore.h"
 
+#include <chrono>
+
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -48,8 +50,11 @@ struct Reset {
 // own automatic checkpoint uses the same figure, but runs it inside the commit that crosses it).
 constexpr int kCheckpointPages = 1000;
 // Writes without a pause keep the background checkpoint from ever catching up, and the WAL would
-// grow without end; past this size the writer checkpoints itself, as SQLite would.
+// grow without end; past this size the writer restarts it itself.
 constexpr int kInlineCheckpointPages = 4 * kCheckpointPages;
+// How long (in 1 ms tries) the writer waits for a running background checkpoint before it gives
+// up and lets the next commit try again.
+constexpr int kRestartTries = 5000;
 
 }  // namespace
 
@@ -204,10 +209,18 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
     sqlite3_wal_hook(
         db_,
         [](void* self, sqlite3* db, const char*, int pages) {
-            if (pages >= kInlineCheckpointPages)
-                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            else if (pages >= kCheckpointPages)
+            if (pages >= kInlineCheckpointPages) {
+                // A passive checkpoint never restarts a WAL that keeps growing, so past this size
+                // the writer restarts it itself, waiting out a background checkpoint that holds
+                // the checkpoint lock. Only a stream of writes with no pause gets here.
+                int rc = SQLITE_BUSY;
+                for (int tries = 0; tries < kRestartTries && rc == SQLITE_BUSY; ++tries) {
+                    rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+                    if (rc == SQLITE_BUSY) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            } else if (pages >= kCheckpointPages) {
                 static_cast<WalCheckpointer*>(self)->request();
+            }
             return SQLITE_OK;
         },
         checkpointer_.get());
