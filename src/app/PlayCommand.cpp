@@ -15,6 +15,7 @@
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/writer.h>
 
+#include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "autoplay/HeadlessRun.h"
 #include "engine/Settings.h"
@@ -35,43 +36,6 @@ struct PlayOptions {
     std::string beatsFile;
     bool revive = false;
 };
-
-std::string readWhole(const std::string& path, const char* what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw app::CommandFailure(1, std::string("beatsling play: cannot read the ") + what + " file " + path + ": " +
-                                         std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw app::CommandFailure(1, std::string("beatsling play: cannot read the ") + what + " file " + path);
-    return text.str();
-}
-
-// One beat time in seconds per line, ascending; blank lines are passed over.
-std::vector<float> readBeats(const std::string& path) {
-    std::istringstream lines(readWhole(path, "beats"));
-    std::vector<float> beats;
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        size_t begin = line.find_first_not_of(" \t\r");
-        if (begin == std::string::npos) continue;
-        size_t end = line.find_last_not_of(" \t\r") + 1;
-        std::string_view word(line.data() + begin, end - begin);
-        float value = 0;
-        auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-        std::string where = "beatsling play: " + path + " line " + std::to_string(number) + ": ";
-        if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(value) || value < 0)
-            throw app::CommandFailure(1, where + "\"" + std::string(word) + "\" is not a beat time in seconds");
-        if (!beats.empty() && !(value > beats.back()))
-            throw app::CommandFailure(1, where + "the beats are not ascending (" + std::string(word) + " comes after " +
-                                             std::to_string(beats.back()) + ")");
-        beats.push_back(value);
-    }
-    if (beats.empty()) throw app::CommandFailure(1, "beatsling play: " + path + " holds no beat times");
-    return beats;
-}
 
 void number(Writer& w, double v) {
     if (!std::isfinite(v)) {
@@ -147,8 +111,9 @@ int runPlay(const PlayOptions& o) {
         run.maxSongSeconds = static_cast<float>(*o.seconds);
     }
     if (!o.layoutFile.empty()) {
-        run.layoutText = readWhole(o.layoutFile, "layout");
-        run.beats = readBeats(o.beatsFile);
+        run.layoutText = app::readAuthorFile("beatsling play", o.layoutFile, "layout");
+        run.beats = app::readBeatTimes("beatsling play", o.beatsFile);
+        if (run.beats.empty()) throw app::CommandFailure(1, "beatsling play: " + o.beatsFile + " holds no beat times");
     }
     engine::startup();
     run.startup = false;

@@ -14,6 +14,7 @@
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/writer.h>
 
+#include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -39,45 +40,6 @@ struct TrackOptions {
     int level = 1;
     std::optional<int> speedUpPieces;
 };
-
-std::string readWhole(const std::string& path, const char* what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw app::CommandFailure(1, std::string("beatsling track: cannot read the ") + what + " file " + path +
-                                              ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw app::CommandFailure(1, std::string("beatsling track: cannot read the ") + what + " file " + path);
-    return text.str();
-}
-
-// One beat time in seconds per line; blank lines are passed over.
-std::vector<MusicTimeLine> readBeats(const std::string& path) {
-    std::string text = readWhole(path, "beats");
-    std::vector<MusicTimeLine> beats;
-    std::istringstream lines(text);
-    std::string line, previous;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        size_t begin = line.find_first_not_of(" \t\r");
-        if (begin == std::string::npos) continue;
-        size_t end = line.find_last_not_of(" \t\r") + 1;
-        std::string_view word(line.data() + begin, end - begin);
-        float value = 0;
-        auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-        std::string where = "beatsling track: " + path + " line " + std::to_string(number) + ": ";
-        if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(value))
-            throw app::CommandFailure(1, where + "\"" + std::string(word) + "\" is not a beat time in seconds");
-        if (!beats.empty() && !(value > beats.back().timeline))
-            throw app::CommandFailure(1, where + "the beats are not ascending (" + std::string(word) +
-                                             " comes after " + previous + ")");
-        MusicTimeLine beat;
-        beat.timeline = value;
-        beats.push_back(beat);
-        previous = word;
-    }
-    return beats;
-}
 
 void number(Writer& w, float v) {
     if (!std::isfinite(v)) {
@@ -199,11 +161,15 @@ int runTrack(const TrackOptions& options) {
     std::shared_ptr<MusicDataSO> music;
     std::optional<std::string> layout;
     if (!options.layoutFile.empty()) {
-        layout = readWhole(options.layoutFile, "layout");
+        layout = app::readAuthorFile("beatsling track", options.layoutFile, "layout");
         music = std::make_shared<MusicDataSO>();
         music->musicDatas.resize(static_cast<size_t>(options.level));
         music->musicDatas.back().fileName = "level" + std::to_string(options.level);
-        music->musicDatas.back().musicTimeLines = readBeats(options.beatsFile);
+        for (float t : app::readBeatTimes("beatsling track", options.beatsFile)) {
+            MusicTimeLine beat;
+            beat.timeline = t;
+            music->musicDatas.back().musicTimeLines.push_back(beat);
+        }
     }
 
     engine::World world;

@@ -1,0 +1,51 @@
+#include "app/AuthorFiles.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "app/Command.h"
+
+namespace app {
+
+std::string readAuthorFile(const std::string& command, const std::string& path, const char* what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw CommandFailure(1, command + ": cannot read the " + what + " file " + path + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw CommandFailure(1, command + ": cannot read the " + what + " file " + path);
+    return text.str();
+}
+
+std::vector<float> readBeatTimes(const std::string& command, const std::string& path) {
+    std::istringstream lines(readAuthorFile(command, path, "beats"));
+    std::vector<float> beats;
+    std::string line, previous;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        size_t begin = line.find_first_not_of(" \t\r");
+        if (begin == std::string::npos) continue;
+        size_t end = line.find_last_not_of(" \t\r") + 1;
+        std::string_view word(line.data() + begin, end - begin);
+        float value = 0;
+        auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+        std::string where = command + ": " + path + " line " + std::to_string(number) + ": ";
+        // A beat is a moment of the song: never before its start.
+        if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(value) || value < 0)
+            throw CommandFailure(1, where + "\"" + std::string(word) + "\" is not a beat time in seconds");
+        if (!beats.empty() && !(value > beats.back()))
+            throw CommandFailure(1, where + "the beats are not ascending (" + std::string(word) + " comes after " +
+                                        previous + ")");
+        beats.push_back(value);
+        previous = word;
+    }
+    return beats;
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+// The files a level author hands to the commands: a layout text and a beat list (one beat time in
+// seconds per line, ascending; blank lines are passed over). Errors name the command, the file
+// and, for a beat, the line.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace app {
+
+std::string readAuthorFile(const std::string& command, const std::string& path, const char* what);
+std::vector<float> readBeatTimes(const std::string& command, const std::string& path);
+
+}  // namespace app
