@@ -162,6 +162,9 @@ void SoundManager::PauseMusic() {
 }
 
 void SoundManager::RemuseMusic() {
+    // Only a paused song goes on. A resume with nothing paused (the car still waiting, or the song
+    // stopped by the run's end) must not start the song over the menu music; the car's start plays
+    // it at its own place.
     if (auto* src = music.get()) src->unPause();
 }
 

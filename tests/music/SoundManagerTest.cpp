@@ -184,6 +184,10 @@ TEST_F(SoundManagerTest, ThePlayerServesTheTrackBuilder) {
 
 TEST_F(SoundManagerTest, PauseResumeAndRestart) {
     player().PlaySongAtLevel(1, false);
+    // A pause and resume before the car has started the song leave it silent.
+    player().PauseMusic();
+    player().RemuseMusic();
+    EXPECT_FALSE(music().isPlaying());
     player().PlayMusicAt(2.5f);
     EXPECT_TRUE(log.contains("LogCurrentTime 2.5"));
     seconds(1);
@@ -200,6 +204,8 @@ TEST_F(SoundManagerTest, PauseResumeAndRestart) {
     EXPECT_TRUE(music().isPlaying());
     EXPECT_EQ(music().time(), 0.0f);
     player().StopMusic();
+    EXPECT_FALSE(music().isPlaying());
+    player().RemuseMusic();  // a stopped song (the run's end) stays stopped
     EXPECT_FALSE(music().isPlaying());
 }
 
