@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -85,6 +87,128 @@ TEST_F(TrackCommandTest, ShippedLevelOnePrintsItsRoad) {
     EXPECT_EQ(stars, 3);
     EXPECT_EQ(loops, 2);
     EXPECT_EQ(sections, 1);
+}
+
+// Other tools read this dump: every key, and the kind of every value, as the format lays down.
+TEST_F(TrackCommandTest, ShippedLevelOneFollowsTheDumpFormat) {
+    using nlohmann::json;
+    auto j = road(run("--level 1"));
+    auto keysOf = [](const json& o) {
+        std::set<std::string> keys;
+        for (auto it = o.begin(); it != o.end(); ++it) keys.insert(it.key());
+        return keys;
+    };
+    // A missing key reads as null, so it fails the kind checks below instead of aborting.
+    auto at = [](const json& o, const std::string& k) -> const json& {
+        static const json none;
+        auto it = o.find(k);
+        return it == o.end() ? none : *it;
+    };
+    auto isPosition = [&](const json& o, bool withZ) {
+        return at(o, "x").is_number() && at(o, "y").is_number() && (!withZ || at(o, "z").is_number());
+    };
+    auto isDirection = [](const json& d) {
+        return d.is_array() && d.size() == 2 && d[0].is_number() && d[1].is_number();
+    };
+    auto isRotation = [](const json& r) { return r.is_number() && r.get<double>() >= 0 && r.get<double>() < 360; };
+
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(keysOf(j), (std::set<std::string>{"level", "built", "beatsUsed", "totalTimeLine", "starsPos",
+                                                "hasFinishLine", "pieces", "marks"}));
+    EXPECT_TRUE(j["level"].is_number_integer());
+    EXPECT_TRUE(j["built"].is_boolean());
+    EXPECT_TRUE(j["beatsUsed"].is_number_integer());
+    EXPECT_TRUE(j["totalTimeLine"].is_number());
+    ASSERT_TRUE(j["starsPos"].is_array());
+    ASSERT_EQ(j["starsPos"].size(), 3u);
+    for (const auto& s : j["starsPos"]) EXPECT_TRUE(s.is_number());
+    EXPECT_TRUE(j["hasFinishLine"].is_boolean());
+    ASSERT_TRUE(j["pieces"].is_array());
+    ASSERT_TRUE(j["marks"].is_array());
+
+    // The keys each kind of piece may carry beyond kind, tag, x, y, z and rot; those it must carry.
+    struct Shape {
+        std::set<std::string> tags, required, optional;
+    };
+    const std::map<std::string, Shape> shapes = {
+        {"straight", {{"wall", "endSection", "beginSection"}, {"musicCoinMark", "coins"}, {"stars"}}},
+        {"curve", {{"curvewall"}, {}, {"anchor", "circleWay", "stars"}}},
+        {"flag", {{"checkPoint"}, {"musicDist"}, {}}},
+        {"finishLine", {{}, {}, {}}},
+    };
+    const json& pieces = j["pieces"];
+    std::set<std::string> kindsSeen;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i));
+        const json& p = pieces[i];
+        ASSERT_TRUE(p.is_object());
+        ASSERT_TRUE(at(p, "kind").is_string());
+        auto shape = shapes.find(at(p, "kind").get<std::string>());
+        ASSERT_NE(shape, shapes.end()) << at(p, "kind");
+        kindsSeen.insert(shape->first);
+        ASSERT_TRUE(at(p, "tag").is_string());
+        if (!shape->second.tags.empty()) {
+            EXPECT_EQ(shape->second.tags.count(at(p, "tag").get<std::string>()), 1u) << at(p, "tag");
+        }
+        EXPECT_TRUE(isPosition(p, true));
+        EXPECT_TRUE(isRotation(at(p, "rot"))) << at(p, "rot");
+        for (const auto& k : keysOf(p)) {
+            if (k == "kind" || k == "tag" || k == "x" || k == "y" || k == "z" || k == "rot") continue;
+            EXPECT_TRUE(shape->second.required.count(k) || shape->second.optional.count(k)) << "stray key " << k;
+        }
+        for (const auto& k : shape->second.required) EXPECT_TRUE(p.contains(k)) << "missing key " << k;
+
+        if (p.contains("musicCoinMark")) {
+            EXPECT_TRUE(at(p, "musicCoinMark").is_number() || at(p, "musicCoinMark").is_null());
+        }
+        if (p.contains("musicDist")) {
+            EXPECT_TRUE(at(p, "musicDist").is_number());
+        }
+        if (p.contains("coins")) {
+            ASSERT_TRUE(at(p, "coins").is_array());
+            for (const auto& c : at(p, "coins")) {
+                EXPECT_EQ(keysOf(c), (std::set<std::string>{"x", "y", "z", "timeLine"}));
+                EXPECT_TRUE(isPosition(c, true) && at(c, "timeLine").is_number());
+            }
+        }
+        if (p.contains("anchor")) {
+            const json& a = at(p, "anchor");
+            EXPECT_EQ(keysOf(a), (std::set<std::string>{"x", "y", "direction", "directionCome", "clockwise"}));
+            EXPECT_TRUE(isPosition(a, false));
+            EXPECT_TRUE(isDirection(at(a, "direction")) && isDirection(at(a, "directionCome")));
+            EXPECT_TRUE(at(a, "clockwise").is_boolean());
+        }
+        if (p.contains("circleWay")) {
+            const json& c = at(p, "circleWay");
+            EXPECT_EQ(keysOf(c), (std::set<std::string>{"firstWay", "endWay"}));
+            EXPECT_TRUE(p.contains("anchor")) << "the loop's third bend holds its anchor";
+            for (const char* end : {"firstWay", "endWay"}) {
+                ASSERT_TRUE(at(c, end).is_number_integer());
+                int index = at(c, end).get<int>();
+                ASSERT_TRUE(index >= 0 && index < static_cast<int>(pieces.size())) << end << " " << index;
+                EXPECT_EQ(at(pieces[static_cast<size_t>(index)], "kind"), "straight") << end;
+            }
+        }
+        if (p.contains("stars")) {
+            ASSERT_TRUE(at(p, "stars").is_array());
+            EXPECT_FALSE(at(p, "stars").empty()) << "a piece without stars leaves the key out";
+            for (const auto& s : at(p, "stars")) {
+                EXPECT_EQ(keysOf(s), (std::set<std::string>{"x", "y", "z"}));
+                EXPECT_TRUE(isPosition(s, true));
+            }
+        }
+    }
+    EXPECT_EQ(kindsSeen, (std::set<std::string>{"straight", "curve", "flag", "finishLine"}));
+    for (const auto& m : j["marks"]) {
+        EXPECT_EQ(keysOf(m), (std::set<std::string>{"kind", "x", "y", "z", "rot"}));
+        EXPECT_TRUE(at(m, "kind") == "hold" || at(m, "kind") == "release") << at(m, "kind");
+        EXPECT_TRUE(isPosition(m, true));
+        EXPECT_TRUE(isRotation(at(m, "rot"))) << at(m, "rot");
+    }
+    // Floats read back to the very value the builder holds: the first straight's centre is the
+    // float sum 5.853 + 3.
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(static_cast<float>(at(pieces[0], "y").get<double>()), 5.853f + 3.0f);
 }
 
 TEST_F(TrackCommandTest, GivenLayoutAndBeatsBuildThroughTheSameBuilder) {
