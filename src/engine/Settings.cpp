@@ -1,6 +1,8 @@
 #include "engine/Settings.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -234,8 +236,11 @@ double Settings::getNumber(std::string_view key, double fallback) const {
     if (!v) return fallback;
     if (v->line > 0 && v->isString) fail(key, *v, "a number");
     char* end = nullptr;
+    errno = 0;
     double d = std::strtod(v->text.c_str(), &end);
-    if (v->text.empty() || end == nullptr || *end != '\0') fail(key, *v, "a number");
+    // Out of range or not finite ("inf", "nan" from the environment) is never a usable value.
+    if (v->text.empty() || end == nullptr || *end != '\0' || errno == ERANGE || !std::isfinite(d))
+        fail(key, *v, "a finite number");
     return d;
 }
 
@@ -244,8 +249,11 @@ int64_t Settings::getInt(std::string_view key, int64_t fallback) const {
     if (!v) return fallback;
     if (v->line > 0 && v->isString) fail(key, *v, "an integer");
     char* end = nullptr;
+    errno = 0;
     long long n = std::strtoll(v->text.c_str(), &end, 10);
-    if (v->text.empty() || end == nullptr || *end != '\0') fail(key, *v, "an integer");
+    // strtoll clamps what does not fit; a clamped value would pass for the one written.
+    if (v->text.empty() || end == nullptr || *end != '\0' || errno == ERANGE)
+        fail(key, *v, "an integer of at most 19 digits");
     return n;
 }
 

@@ -457,12 +457,22 @@ void World::freeGraveyard() {
     componentHoleObjects_.clear();
     componentGraveyard_.clear();
     graveyard_.clear();
+    dropUnloadedScenes();
     if (objectHoles_ > 64 && objectHoles_ * 2 > objects_.size()) {
         std::erase(objects_, nullptr);
         for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
         objectHoles_ = 0;
     }
     compactBehaviours();
+}
+
+// A scene of a load gone by holds nothing once its objects are freed; dropping it keeps a long
+// session of reloads from piling up scenes. One that still has roots (made by a hook while it was
+// being unloaded) is kept, so no object is left pointing at a freed scene.
+void World::dropUnloadedScenes() {
+    std::erase_if(scenes_, [this](const std::unique_ptr<Scene>& s) {
+        return s.get() != active_ && s.get() != persistent_ && !s->loaded_ && s->roots_.empty();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -487,17 +497,17 @@ void World::loadScene(std::string_view name) {
     freeGraveyard();
 }
 
-AsyncLoad& World::loadSceneAsync(std::string_view name) {
-    AsyncLoad& a = asyncLoads_.emplace_back();
-    a.scene_ = std::string(name);
+AsyncLoad World::loadSceneAsync(std::string_view name) {
+    AsyncLoad a;
+    a.state_->scene = std::string(name);
     if (!hasScene(name)) {
         log::error("Scene '" + std::string(name) + "' is not registered; nothing was loaded");
-        a.done_ = true;  // a waiting loading screen must not hang on it
+        a.state_->done = true;  // a waiting loading screen must not hang on it
         return a;
     }
     pendingLoad_ = std::string(name);
     hasPendingLoad_ = true;
-    pendingAsync_.push_back(&a);
+    pendingAsync_.push_back(a.state_);
     return a;
 }
 
@@ -657,10 +667,10 @@ void World::step(float dt) {
     if (hasPendingLoad_) {
         hasPendingLoad_ = false;
         std::string name = pendingLoad_;
-        std::vector<AsyncLoad*> waiting;
+        std::vector<std::shared_ptr<AsyncLoad::State>> waiting;
         waiting.swap(pendingAsync_);
         doLoadScene(name);
-        for (AsyncLoad* a : waiting) a->done_ = true;
+        for (auto& a : waiting) a->done = true;
         runDestroys();
     }
     freeGraveyard();

@@ -12,7 +12,6 @@
 //   8. routines waiting for the end of the frame
 //   9. deferred destroys; a pending scene load
 #pragma once
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,16 +36,21 @@ namespace engine {
 using Template = std::function<void(GameObject&)>;
 using SceneBuilder = std::function<void(World&)>;
 
+// A handle to an asynchronous scene load; copies share one state, which lives as long as a copy
+// does (the World keeps it only while the load is pending).
 class AsyncLoad {
 public:
-    bool isDone() const { return done_; }
-    float progress() const { return done_ ? 1.0f : 0.0f; }
-    const std::string& sceneName() const { return scene_; }
+    bool isDone() const { return state_->done; }
+    float progress() const { return state_->done ? 1.0f : 0.0f; }
+    const std::string& sceneName() const { return state_->scene; }
 
 private:
     friend class World;
-    std::string scene_;
-    bool done_ = false;
+    struct State {
+        std::string scene;
+        bool done = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 class RoutineScheduler {
@@ -119,10 +123,12 @@ public:
     // error and change nothing.
     void loadScene(std::string_view name);
     // Done at the end of the current frame (of the next one when called outside a frame).
-    AsyncLoad& loadSceneAsync(std::string_view name);
+    AsyncLoad loadSceneAsync(std::string_view name);
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
     const std::string& activeSceneName() const { return active_->name(); }
+    // Scenes held: the persistent one and the active one (an unloaded scene is dropped).
+    size_t sceneCount() const { return scenes_.size(); }
     Action<std::string_view> sceneLoaded;  // after each load: after the creation hooks, before onStart
 
     // Frame.
@@ -184,6 +190,7 @@ private:
     void doLoadScene(const std::string& name);
     void unloadActive();
     void freeGraveyard();
+    void dropUnloadedScenes();
     void setSceneOfSubtree(GameObject& o, Scene* s);
     bool callHook(Behaviour& b, void (Behaviour::*fn)(), const char* hookName);
 
@@ -203,8 +210,7 @@ private:
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
     std::map<std::string, SceneBuilder, std::less<>> builders_;
-    std::deque<AsyncLoad> asyncLoads_;
-    std::vector<AsyncLoad*> pendingAsync_;
+    std::vector<std::shared_ptr<AsyncLoad::State>> pendingAsync_;
     std::string pendingLoad_;
     bool hasPendingLoad_ = false;
     bool loading_ = false;

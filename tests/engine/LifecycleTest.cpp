@@ -221,11 +221,29 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneLoadsAndSceneObjectsDoNot) {
     EXPECT_EQ(loaded, (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(take().empty());  // the kept object saw no hooks
 
-    auto& async = world.loadSceneAsync("A");
+    auto async = world.loadSceneAsync("A");
     EXPECT_FALSE(async.isDone());
     driver.runFrame();
     EXPECT_TRUE(async.isDone());
     EXPECT_EQ(world.activeSceneName(), "A");
+}
+
+TEST_F(LifecycleTest, ReloadsHoldNoMoreThanTheTwoLiveScenes) {
+    World world;
+    world.registerScene("A", [](World& w) { w.createObject("a"); });
+    world.registerScene("B", [](World& w) { w.createObject("b"); });
+    HeadlessDriver driver(world);
+    auto first = world.loadSceneAsync("A");
+    driver.runFrame();
+    for (int i = 0; i < 50; ++i) {
+        world.loadScene(i % 2 ? "A" : "B");
+        world.loadSceneAsync(i % 2 ? "B" : "A");
+        driver.runFrame();
+    }
+    EXPECT_EQ(world.sceneCount(), 2u);  // the persistent scene and the active one
+    EXPECT_TRUE(first.isDone());        // a handle kept across later loads still reads
+    EXPECT_EQ(first.sceneName(), "A");
+    EXPECT_EQ(world.objectCount(), 1u);
 }
 
 TEST_F(LifecycleTest, UnknownSceneLogsAndChangesNothing) {

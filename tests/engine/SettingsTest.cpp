@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,32 @@ TEST(Settings, WrongTypeNamesLineAndKey) {
         EXPECT_NE(m.find("line 3"), std::string::npos) << m;
         EXPECT_NE(m.find("analytics.logFile"), std::string::npos) << m;
     }
+}
+
+// A value the number readers would clamp or that is not finite is refused, not passed on.
+TEST(Settings, OutOfRangeAndNonFiniteNumbersAreRefusedNamingTheKey) {
+    engine::Settings s;
+    s.load(writeTemp("bs_settings_range.json", "{\n\"big\": 18446744073709551615\n}"));
+    struct Case {
+        const char* key;
+        const char* value;  // as an override; nullptr: from the file
+        bool asInt;
+    };
+    for (Case c : {Case{"big", nullptr, true}, Case{"x.count", "99999999999999999999", true},
+                   Case{"x.count", "-99999999999999999999", true}, Case{"x.offset", "1e999", false},
+                   Case{"x.offset", "inf", false}, Case{"x.offset", "nan", false}}) {
+        if (c.value) s.set(c.key, c.value);
+        try {
+            if (c.asInt) (void)s.getInt(c.key, 0);
+            else (void)s.getNumber(c.key, 0);
+            ADD_FAILURE() << c.key << " = " << (c.value ? c.value : "(file)") << " was accepted";
+        } catch (const engine::SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.key), std::string::npos) << e.what();
+        }
+        s.clearOverrides();
+    }
+    s.set("x.count", "-9223372036854775808");  // the ends of the range still read
+    EXPECT_EQ(s.getInt("x.count", 0), INT64_MIN);
 }
 
 // Keys of the same name in different objects each report their own line.
