@@ -30,6 +30,7 @@ std::string Analytics::logFilePath() { return paths::dataFile("events.jsonl"); }
 void Analytics::record(std::string_view front, std::string_view name, std::map<std::string, int64_t> params) {
     AnalyticsEvent event{clockNow(), std::string(front), std::string(name), std::move(params)};
     if (Settings::get().getBool("analytics.logFile", true)) append(event);
+    if (events_.size() >= kKeptEvents) events_.erase(events_.begin(), events_.begin() + kKeptEvents / 2);
     events_.push_back(std::move(event));
 }
 

@@ -27,6 +27,9 @@ public:
 
     void record(std::string_view front, std::string_view name, std::map<std::string, int64_t> params = {});
 
+    // The events kept in memory: the latest ones, at most kKeptEvents (once full, the older half
+    // goes), so a long session does not grow without end. The log file keeps every one.
+    static constexpr size_t kKeptEvents = 10000;
     const std::vector<AnalyticsEvent>& events() const { return events_; }
     // The names recorded from one front, in order.
     std::vector<std::string> names(std::string_view front) const;

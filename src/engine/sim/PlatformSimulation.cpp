@@ -31,6 +31,11 @@ PlatformSimulation::~PlatformSimulation() {
     if (world_) world_->removeFrameService(this);
 }
 
+void PlatformSimulation::advance(double unscaledDt) {
+    schedule_.advance(unscaledDt);
+    if (calls_.size() > kKeptCalls) calls_.erase(calls_.begin(), calls_.end() - kKeptCalls / 2);
+}
+
 PlatformSimulation& PlatformSimulation::current() { return World::current().service<PlatformSimulation>(); }
 
 }  // namespace engine::sim

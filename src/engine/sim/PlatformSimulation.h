@@ -47,11 +47,13 @@ public:
     SimSchedule& schedule() { return schedule_; }
 
     // Every call the game made on the services, in order ("A.loadAd rewardedVideo",
-    // "C.cacheRewardedVideo Main Menu", ...).
+    // "C.cacheRewardedVideo Main Menu", ...): the latest ones, at most kKeptCalls (past that the
+    // older half goes at the next advance), so a long session does not grow without end.
+    static constexpr size_t kKeptCalls = 10000;
     const std::vector<std::string>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
 
-    void advance(double unscaledDt) { schedule_.advance(unscaledDt); }
+    void advance(double unscaledDt);
     void onFrame(float unscaledDt) override { advance(unscaledDt); }
 
     // The current world's simulation.
