@@ -17,6 +17,7 @@
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "engine/GameObject.h"
+#include "engine/Resources.h"
 #include "engine/World.h"
 #include "scenes/LevelRoad.h"
 #include "scenes/RoadTemplates.h"
@@ -172,12 +173,24 @@ int runTrack(const TrackOptions& options) {
         }
     }
 
+    // A game asset that is there but broken or unreadable is a fault of that file, not a level
+    // without data: the command stops naming it rather than printing an unbuilt road (the level
+    // scene's builder only logs it). The builder then takes the very objects it would load itself;
+    // a missing asset is left to the builder, which reports the level as not built.
+    std::shared_ptr<const RoadTemplateSet> authored;
+    try {
+        if (!music) music = MusicDataSO::shared();
+        authored = RoadTemplateSet::load();
+        if (!layout) layout = engine::resources::loadText("WayData/level" + std::to_string(options.level));
+    } catch (const engine::ResourceError& e) {
+        throw app::CommandFailure(1, std::string("beatsling track: ") + e.what());
+    }
+
     engine::World world;
     WayInitialization& builder = scenes::addTrackBuilder(world, options.level);
     if (music) builder.musicData = music;
     builder.layoutOverride = layout;
     if (options.speedUpPieces) {
-        auto authored = RoadTemplateSet::load();
         auto set = std::make_shared<RoadTemplateSet>(authored ? *authored : scenes::roadTemplateSet(0));
         set->speedUpWaysNumber = *options.speedUpPieces;
         builder.roadTemplates = set;

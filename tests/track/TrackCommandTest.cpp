@@ -41,9 +41,10 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
         return p.string();
     }
-    Result run(const std::string& args) {
+    // `env` goes before the program, as in "NAME='value' ".
+    Result run(const std::string& args, const std::string& env = "") {
         auto out = dir / "stdout", err = dir / "stderr";
-        std::string cmd = std::string("'") + BEATSLING_EXE + "' track " + args + " >'" + out.string() + "' 2>'" +
+        std::string cmd = env + "'" + BEATSLING_EXE + "' track " + args + " >'" + out.string() + "' 2>'" +
                           err.string() + "'";
         int raw = std::system(cmd.c_str());
         Result r;
@@ -275,5 +276,45 @@ TEST_F(TrackCommandTest, BadInputExitsOneNamingWhatIsWrong) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.empty()) << "nothing half-written on stdout";
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(TrackCommandTest, BrokenGameAssetsExitOneNamingTheFile) {
+    const std::string good = R"({"musicDatas": [{"fileName": "a", "musicTimeLines": [{"timeline": 2}]}]})";
+    struct Case {
+        const char* what;
+        std::string musicData, templates;
+        bool layoutIsFolder, layoutExists;
+        int status;
+        std::string message;  // on stderr when the status is 1
+    };
+    const Case cases[] = {
+        {"music list cut short", R"({"musicDatas": [)", R"({"speedUpWaysNumber": 3})", false, true, 1,
+         "MusicData.json"},
+        {"template set with a bad number", good, R"({"speedUpWaysNumber": "three"})", false, true, 1,
+         "RoadTemplateSet.json"},
+        {"layout text that is a folder", good, R"({"speedUpWaysNumber": 3})", true, false, 1, "level1.txt"},
+        {"no layout text: a level without data, not a broken file", good, R"({"speedUpWaysNumber": 3})", false,
+         false, 0, ""},
+        {"all assets sound", good, R"({"speedUpWaysNumber": 3})", false, true, 0, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto assets = dir / ("assets" + std::to_string(n++));
+        std::filesystem::create_directories(assets / "WayData");
+        std::ofstream(assets / "MusicData.json") << c.musicData;
+        std::ofstream(assets / "RoadTemplateSet.json") << c.templates;
+        if (c.layoutIsFolder) std::filesystem::create_directories(assets / "WayData" / "level1.txt");
+        if (c.layoutExists) std::ofstream(assets / "WayData" / "level1.txt") << "line";
+        Result r = run("--level 1", "BEATSLING_ASSETS='" + assets.string() + "' ");
+        ASSERT_EQ(r.status, c.status) << r.err;
+        if (c.status == 1) {
+            EXPECT_TRUE(r.out.empty()) << "nothing half-written on stdout";
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        } else {
+            auto j = nlohmann::json::parse(r.out);
+            EXPECT_EQ(j["built"], c.layoutExists);
+        }
     }
 }
