@@ -3,15 +3,10 @@
 #include "car/SlingDrift.h"
 #include "engine/GameObject.h"
 #include "engine/LineRenderer.h"
-#include "engine/PreferenceStore.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 
 void CarView::onCreate() { _sprite = gameObject().getComponent<engine::SpriteRenderer>(); }
-
-// The shop's catalogue decides the picture of the car in use; a scene without the shop keeps the
-// picture it gives the car, which is every scene until the car shop exists.
-void CarView::onStart() { (void)engine::PreferenceStore::get().getInt("CarId"); }
 
 void CarView::SetSpriteLayer(int layer) {
     if (_sprite) _sprite->sortingOrder = layer;

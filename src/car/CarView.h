@@ -37,5 +37,6 @@ public:
     void CarRevive();
 
     void onCreate() override;
-    void onStart() override;
+    // Drawing the car in use from the shop's catalogue ("CarId") belongs to the car shop; a scene
+    // without the shop keeps the picture it gives the car, which is every scene so far.
 };
