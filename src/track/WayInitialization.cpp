@@ -169,8 +169,11 @@ void WayInitialization::ContinueCreateWays(int) {
 void WayInitialization::placeStar() {
     if (starsOnLevel <= 0) return;
     Transform& root = parentGo->transform();
-    // With no piece yet the star waits at the road's start under the root itself.
-    Transform* holder = root.childCount() > 0 ? root.child(root.childCount() - 1) : &root;
+    // With no piece yet the star waits at the road's start under the root itself; the root's
+    // only children then are such stars, and a later one must not nest under an earlier one (it
+    // would go with it when that one is collected).
+    Transform* last = root.childCount() > 0 ? root.child(root.childCount() - 1) : nullptr;
+    Transform* holder = last && !last->gameObject().compareTag("star") ? last : &root;
     GameObject& star = copy(roadTemplates->star, holder);
     star.transform().setPosition(Vector3(currentPos, kStarDepth));
     star.transform().setRotation(0);

@@ -236,6 +236,8 @@ TEST_F(RoadTest, StarsRecordTheirMusicDistance) {
         {"line,star,left,star,line,star,star,line", {18.083f, 22.008f, 28.008f}, {0, 1, 2}},
         // Read before any piece: at the road's start under the root itself.
         {"star,line", {12.083f, 0, 0}, {-1}},
+        // A second one too, not under the first (the stars count among the root's children).
+        {"star,star,line,star", {12.083f, 12.083f, 18.083f}, {-1, -1, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
