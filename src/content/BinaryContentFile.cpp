@@ -36,8 +36,6 @@ public:
         pos_ += n;
         return p;
     }
-    size_t position() const { return pos_; }
-
 private:
     std::span<const uint8_t> bytes_;
     size_t pos_ = 0;

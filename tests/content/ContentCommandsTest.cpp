@@ -164,10 +164,11 @@ TEST_F(ContentCommands, EncryptDecryptRoundTripAndWholeOrNothingOutput) {
 
     // A wrong pass phrase: exit 1, and the existing output stays as it was, with no temporary left.
     write("keep.mid", {1, 2, 3});
-    CommandRun wrong = run("decrypt " + path("song.bin") + " " + path("keep.mid"), "BEATSLING_CONTENT_PASSPHRASE=wrong");
+    CommandRun wrong =
+        run("decrypt " + path("song.bin") + " " + path("keep.mid"), "BEATSLING_CONTENT_PASSPHRASE=Zq9secretPhrase");
     EXPECT_EQ(wrong.status, 1);
     EXPECT_NE(wrong.err.find("decryption failed"), std::string::npos) << wrong.err;
-    EXPECT_EQ(wrong.err.find("wrong"), wrong.err.find("wrong pass phrase"));  // the phrase itself is not echoed
+    EXPECT_EQ(wrong.err.find("Zq9secretPhrase"), std::string::npos) << wrong.err;  // never echoed
     EXPECT_EQ(read(path("keep.mid")), std::string("\1\2\3"));
     CommandRun fresh = run("decrypt " + path("song.bin") + " " + path("fresh.mid"), "BEATSLING_CONTENT_PASSPHRASE=wrong");
     EXPECT_EQ(fresh.status, 1);
