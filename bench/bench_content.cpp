@@ -162,6 +162,25 @@ void BM_OpensslEncDecrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_OpensslEncDecrypt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// `beatsling decrypt IN OUT` as a user runs it: read, derive, decrypt, and a whole-file write
+// (flushed to disk before the rename), against the same data as the openssl run above.
+void BM_DecryptCommand(benchmark::State& state) {
+    TempFile file("sealed-cmd.bin", sealed10());
+    std::string out = file.path + ".out";
+    std::string cmd = beatslingExe() + " decrypt " + file.path + " " + out;
+    for (auto _ : state) {
+        double s = runSeconds(cmd);
+        if (s < 0) {
+            state.SkipWithError("beatsling decrypt failed (is ./build/beatsling built?)");
+            break;
+        }
+        state.SetIterationTime(s);
+    }
+    std::filesystem::remove(out);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sealed10().size()));
+}
+BENCHMARK(BM_DecryptCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
 // The streamed JSON of the 8 MB file, parsed and written in this process.
 void BM_MidiJsonInProcess(benchmark::State& state) {
     const Bytes& bytes = song8();
