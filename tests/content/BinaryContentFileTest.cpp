@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <variant>
 
 #include "content/BinaryContentFile.h"
@@ -357,6 +360,55 @@ TEST(BinaryContentFile, CombineOfTwoBareTracks) {
     EXPECT_EQ(got, (std::vector<std::pair<uint64_t, uint32_t>>{{0, 0}, {0, 0}, {48, 48}, {96, 48}}));
     EXPECT_EQ(file.CombinedTrack()->midiEvents[0], file.tracks[0].midiEvents[0]);
     EXPECT_EQ(file.CombinedTrack()->midiEvents[1], file.tracks[1].midiEvents[0]);
+}
+
+// The combined order is the tracks' events sorted by tick, ties in track order then file order,
+// whatever the number of tracks (the merge takes different ways for few and many tracks).
+TEST(BinaryContentFile, CombineMatchesAStableSortForAnyTrackCount) {
+    for (int trackCount : {3, 8, 9, 16, 17, 32, 33, 70}) {
+        std::mt19937 rng(static_cast<unsigned>(trackCount));
+        MidiFileWriter w(1, 96);
+        for (int t = 0; t < trackCount; ++t) {
+            auto& tr = w.addTrack();
+            uint64_t tick = 0;
+            int events = static_cast<int>(rng() % 40);
+            for (int i = 0; i < events; ++i) {
+                tick += rng() % 3 == 0 ? 0 : rng() % 50;
+                tr.controller(tick, 0, static_cast<uint8_t>(i % 100), 0);
+            }
+        }
+        BinaryContentFile file(w.bytes());
+        std::vector<std::tuple<uint64_t, size_t, size_t>> want;
+        for (size_t t = 0; t < file.tracks.size(); ++t)
+            for (size_t i = 0; i < file.tracks[t].midiEvents.size(); ++i)
+                want.emplace_back(file.tracks[t].midiEvents[i]->deltaTimeFromStart, t, i);
+        std::sort(want.begin(), want.end());
+        std::vector<std::tuple<uint64_t, size_t, size_t>> got;
+        for (const BinaryContentEvent* ev : file.CombinedTrack()->midiEvents) {
+            auto loc = file.locate(ev);
+            ASSERT_TRUE(loc);
+            got.emplace_back(ev->deltaTimeFromStart, loc->track, loc->index);
+        }
+        EXPECT_EQ(got, want) << trackCount << " tracks";
+    }
+}
+
+// Ticks beyond 2^48 (a million four-byte deltas) still combine in order.
+TEST(BinaryContentFile, CombineOfHugeTicks) {
+    const uint32_t maxDelta = 0x0FFFFFFF;
+    const size_t count = (size_t(1) << 48) / maxDelta + 2;
+    Bytes data = cat({var(maxDelta), {0xC0, 1}});  // a program change, then running-status ones
+    data.reserve(count * 5);
+    for (size_t i = 1; i < count; ++i) data.insert(data.end(), {0xFF, 0xFF, 0xFF, 0x7F, 2});
+    Bytes bytes = cat({header(1, 2, 96), chunk("MTrk", data), track({{0, {0xC1, 3}}})});
+    BinaryContentFile file(bytes);
+    BinaryContentTrack* c = file.CombinedTrack();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->midiEvents.size(), count + 1);
+    EXPECT_EQ(c->midiEvents[0], file.tracks[1].midiEvents[0]);  // tick 0
+    EXPECT_GT(c->midiEvents.back()->deltaTimeFromStart, uint64_t(1) << 48);
+    EXPECT_EQ(c->midiEvents.back()->sampleTime, maxDelta);
+    EXPECT_EQ(c->totalTime, c->midiEvents.back()->deltaTimeFromStart);
 }
 
 TEST(BinaryContentFile, CombinedProgramsAndNotes) {
