@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -13,6 +14,10 @@
 namespace app {
 
 std::string readAuthorFile(const std::string& command, const std::string& path, const char* what) {
+    // A folder opens like an empty file; say what it is instead.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw CommandFailure(1, command + ": the " + what + " file " + path + " is a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CommandFailure(1, command + ": cannot read the " + what + " file " + path + ": " + std::strerror(errno));

@@ -135,6 +135,7 @@ TEST_F(PlayCommandTest, BadInputIsNamedAndNothingIsPrintedOnStdout) {
         {"play --headless --layout '" + layout + "' --beats '" + file("c.txt", "2.0\n1.0\n") + "'", 1,
          "not ascending"},
         {"play --headless --layout '" + layout + "' --beats '" + file("d.txt", "\n") + "'", 1, "holds no beat times"},
+        {"play --headless --layout '" + dir_.string() + "' --beats '" + file("e.txt", "1.0\n") + "'", 1, "is a folder"},
     };
     for (const Case& c : cases) {
         Outcome o = run(c.args);
