@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -11,8 +12,26 @@ struct LogState {
     std::mutex mutex;
     bool toStderr = true;
     std::ofstream file;
+    std::string path;
+    size_t fileBytes = 0;  // what the open file holds
+    size_t fileLimit = log::kDefaultFileLimit;
     std::vector<LogCapture*> captures;
 };
+
+// Opens s.path for appending, first moving a file over the limit to <path>.1. Caller holds the lock.
+bool openFile(LogState& s) {
+    if (s.file.is_open()) s.file.close();
+    s.file.clear();
+    std::error_code ec;
+    auto size = std::filesystem::file_size(s.path, ec);
+    if (!ec && size > s.fileLimit) {
+        std::filesystem::rename(s.path, s.path + ".1", ec);
+        if (!ec) size = 0;
+    }
+    s.fileBytes = ec ? 0 : static_cast<size_t>(size);
+    s.file.open(s.path, std::ios::app);
+    return s.file.is_open();
+}
 LogState& state() {
     static LogState s;
     return s;
@@ -37,6 +56,8 @@ void write(LogLevel level, std::string_view text) {
     if (s.file.is_open()) {
         s.file << levelWord(level) << ": " << text << '\n';
         s.file.flush();
+        s.fileBytes += std::char_traits<char>::length(levelWord(level)) + 3 + text.size();
+        if (s.fileBytes > s.fileLimit) openFile(s);
     }
     for (LogCapture* c : s.captures) {
         std::lock_guard inner(c->mutex_);
@@ -56,9 +77,13 @@ bool setFile(const std::string& path) {
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
     s.file.clear();
+    s.path = path;
     if (path.empty()) return true;
-    s.file.open(path, std::ios::app);
-    return s.file.is_open();
+    return openFile(s);
+}
+void setFileLimit(size_t bytes) {
+    std::lock_guard lock(state().mutex);
+    state().fileLimit = bytes;
 }
 }  // namespace log
 

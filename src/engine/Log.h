@@ -25,8 +25,13 @@ void write(LogLevel level, std::string_view text);
 // stderr echo is on by default; headless commands that print JSON keep stdout clean either way.
 void setStderrEnabled(bool enabled);
 // Appends every later line to this file (the data folder's log). Empty path turns it off.
-// False when the file cannot be opened (logging to it is then off).
+// False when the file cannot be opened (logging to it is then off). The file is kept under a
+// size limit: once it holds more (when opened, or while lines are written) it becomes
+// <path>.1, replacing the one before, and a fresh file is started, so the log never takes more
+// than about twice the limit on disk however long the game runs.
 bool setFile(const std::string& path);
+constexpr size_t kDefaultFileLimit = 8u << 20;
+void setFileLimit(size_t bytes);  // kDefaultFileLimit unless changed (tests)
 }  // namespace log
 
 // Collects every line written while it lives; for tests.
