@@ -1,7 +1,11 @@
 // Drawing components with headless behaviour: the camera's projection, line points, particles.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/Camera.h"
+#include "engine/DrawOrder.h"
 #include "engine/LineRenderer.h"
 #include "engine/Log.h"
 #include "engine/ParticleEmitter.h"
@@ -19,6 +23,32 @@ struct DrawingFixture : ::testing::Test {
 };
 
 using DrawingTest = DrawingFixture;
+
+TEST_F(DrawingTest, DrawOrderIsSortingOrderThenFartherZFirstThenCreationOrder) {
+    auto sprite = [&](const char* name, int order, float z) -> GameObject& {
+        GameObject& o = world.createObject(name);
+        o.transform().setPosition({0, 0, z});
+        o.addComponent<SpriteRenderer>().sortingOrder = order;
+        return o;
+    };
+    sprite("front", 2, 0);
+    sprite("near", 1, -1);
+    GameObject& parent = sprite("far", 1, 5);
+    world.createObject("lineUnderFar", &parent.transform()).addComponent<LineRenderer>().sortingOrder = 1;  // z 5 too
+    sprite("back", 0, -3);
+    sprite("hidden", 0, 0).setActive(false);
+    sprite("off", 0, 0).getComponent<SpriteRenderer>()->setEnabled(false);
+    world.createObject("smoke").addComponent<ParticleEmitter>().sortingOrder = 1;  // z 0
+
+    std::vector<std::string> names;
+    for (const Drawable& d : drawOrder(world)) {
+        const Component* c = d.sprite ? static_cast<Component*>(d.sprite)
+                             : d.line ? static_cast<Component*>(d.line)
+                                      : static_cast<Component*>(d.particles);
+        names.push_back(c->gameObject().name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"back", "far", "lineUnderFar", "smoke", "near", "front"}));
+}
 
 TEST_F(DrawingTest, CameraStandsAtMinusTenAndProjectsBothWays) {
     GameObject& camObj = world.createObject("camera");
