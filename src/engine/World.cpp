@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 
@@ -621,7 +622,11 @@ void World::step(float dt) {
         log::error("World::step called from inside a frame; ignored");
         return;
     }
-    if (!(dt >= 0)) dt = 0;
+    // An infinite frame would run fixed steps for ever; a NaN or negative one has no meaning.
+    if (!std::isfinite(dt) || dt < 0) {
+        log::error("A frame time of " + std::to_string(dt) + " s is not a finite number of 0 or more; the frame takes no time");
+        dt = 0;
+    }
     inFrame_ = true;
     time_.inFrame = true;
     time_.prevTime = time_.time;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,14 @@ TEST_F(RoutineTest, FixedStepsAccumulateGameTimeAndStopAtTimeScaleZero) {
     EXPECT_EQ(phys.steps.size(), 75u);
     // Steps fall between frame ends (one every 2.4 frames), and each reads its own moment.
     for (size_t i = 51; i < 75; ++i) EXPECT_NEAR(phys.realMoments[i] - phys.realMoments[i - 1], 0.04, 1e-4) << i;
+    // A frame time that is not a finite number of 0 or more is refused, not run (an infinite one
+    // would never finish its fixed steps).
+    LogCapture cap;
+    const double before = Time::unscaledTimeAsDouble();
+    for (float bad : {std::numeric_limits<float>::infinity(), std::nanf(""), -1.0f}) world.step(bad);
+    EXPECT_EQ(phys.steps.size(), 75u);
+    EXPECT_EQ(Time::unscaledTimeAsDouble(), before);
+    EXPECT_EQ(cap.lines().size(), 3u);
     world.setPhysicsHook(nullptr);
 }
 
