@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +51,10 @@ TEST(CryptoHelper, DecryptsWhatOpensslEncryptedWithTheDerivedKey) {
     const std::string key = "b6b5bd5fc781a3c9e3f97624fa981ab02ad847fe918c3e2b5d3fe0a0ea6b442f";
     const std::string iv = "b4844d0bdcbe559e4bf7d3e26a07ad6c";
     auto dir = std::filesystem::temp_directory_path();
-    std::string plainPath = (dir / "bs_crypto_plain.bin").string(), sealedPath = (dir / "bs_crypto_sealed.bin").string();
+        // Named per process: two test runs on one machine must not share a file.
+    const std::string tag = std::to_string(getpid());
+    std::string plainPath = (dir / ("bs_crypto_plain_" + tag + ".bin")).string(),
+                sealedPath = (dir / ("bs_crypto_sealed_" + tag + ".bin")).string();
     Bytes plain = pattern(1000);
     std::ofstream(plainPath, std::ios::binary).write(reinterpret_cast<const char*>(plain.data()), plain.size());
     std::string cmd = "openssl enc -aes-256-cbc -K " + key + " -iv " + iv + " -in " + plainPath + " -out " + sealedPath;

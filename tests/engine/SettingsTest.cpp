@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/Settings.h"
 
 namespace {
 std::string writeTemp(const std::string& name, const std::string& text) {
-    auto path = std::filesystem::temp_directory_path() / name;
+    // Named per process: two test runs on one machine must not share a file.
+    auto path = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name);
     std::ofstream(path) << text;
     return path.string();
 }
