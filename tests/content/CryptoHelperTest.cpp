@@ -51,7 +51,7 @@ TEST(CryptoHelper, DecryptsWhatOpensslEncryptedWithTheDerivedKey) {
     const std::string key = "b6b5bd5fc781a3c9e3f97624fa981ab02ad847fe918c3e2b5d3fe0a0ea6b442f";
     const std::string iv = "b4844d0bdcbe559e4bf7d3e26a07ad6c";
     auto dir = std::filesystem::temp_directory_path();
-        // Named per process: two test runs on one machine must not share a file.
+    // Named per process: two test runs on one machine must not share a file.
     const std::string tag = std::to_string(getpid());
     std::string plainPath = (dir / ("bs_crypto_plain_" + tag + ".bin")).string(),
                 sealedPath = (dir / ("bs_crypto_sealed_" + tag + ".bin")).string();
