@@ -31,31 +31,18 @@ void Behaviour::stopAllRoutines() {
 
 void Behaviour::registerCall(std::string name, std::function<void()> fn) { calls_[std::move(name)] = std::move(fn); }
 
-void Behaviour::invoke(std::string_view name, float delaySeconds) {
+// Finds a registered call and schedules it, once (interval 0) or repeating; an unknown name or a
+// repeating call without a positive interval is reported and schedules nothing.
+void Behaviour::scheduleCall(std::string_view name, float delay, float interval, bool repeating) {
+    const char* what = repeating ? "InvokeRepeating" : "Invoke";
     auto it = calls_.find(name);
     if (it == calls_.end()) {
-        log::warning("Invoke of '" + std::string(name) + "' on '" + gameObject().name() +
+        log::warning(std::string(what) + " of '" + std::string(name) + "' on '" + gameObject().name() +
                      "': no call of that name is registered");
         return;
     }
-    auto call = std::make_shared<TimedCall>();
-    call->owner = AnyRef(this);
-    call->key = this;
-    call->name = std::string(name);
-    call->fn = it->second;
-    call->due = Time::timeAsDouble() + (delaySeconds > 0 ? delaySeconds : 0);
-    gameObject().world().timedCalls().add(std::move(call));
-}
-
-void Behaviour::invokeRepeating(std::string_view name, float delay, float interval) {
-    auto it = calls_.find(name);
-    if (it == calls_.end()) {
-        log::warning("InvokeRepeating of '" + std::string(name) + "' on '" + gameObject().name() +
-                     "': no call of that name is registered");
-        return;
-    }
-    if (!(interval > 0)) {
-        log::error("InvokeRepeating of '" + std::string(name) + "' on '" + gameObject().name() +
+    if (repeating && !(interval > 0)) {
+        log::error(std::string(what) + " of '" + std::string(name) + "' on '" + gameObject().name() +
                    "' needs an interval above 0, not " + std::to_string(interval));
         return;
     }
@@ -67,6 +54,12 @@ void Behaviour::invokeRepeating(std::string_view name, float delay, float interv
     call->due = Time::timeAsDouble() + (delay > 0 ? delay : 0);
     call->interval = interval;
     gameObject().world().timedCalls().add(std::move(call));
+}
+
+void Behaviour::invoke(std::string_view name, float delaySeconds) { scheduleCall(name, delaySeconds, 0, false); }
+
+void Behaviour::invokeRepeating(std::string_view name, float delay, float interval) {
+    scheduleCall(name, delay, interval, true);
 }
 
 void Behaviour::cancelInvoke(std::string_view name) {

@@ -60,6 +60,8 @@ protected:
     void onEnabledChanged(bool now) override;
 
 private:
+    void scheduleCall(std::string_view name, float delay, float interval, bool repeating);
+
     friend class World;
     friend class GameObject;
     friend class RoutineScheduler;

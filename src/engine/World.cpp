@@ -306,17 +306,23 @@ size_t World::objectCount() const {
 // ---------------------------------------------------------------------------------------------
 // Destruction
 
+// A delayed destroy is a timed call owned by its target, so it goes when the target goes first.
+template <class T>
+void World::destroyLater(T& target, float delay) {
+    Ref<T> r(&target);
+    auto call = std::make_shared<TimedCall>();
+    call->owner = AnyRef(&target);
+    call->due = time_.time + delay;
+    call->fn = [this, r] {
+        if (auto* x = r.get()) destroy(*x, 0);
+    };
+    calls_.add(std::move(call));
+}
+
 void World::destroy(GameObject& o, float delay) {
     if (o.destroyed_ || o.dying_) return;
     if (delay > 0) {
-        Ref<GameObject> r(&o);
-        auto call = std::make_shared<TimedCall>();
-        call->owner = AnyRef(&o);
-        call->due = time_.time + delay;
-        call->fn = [this, r] {
-            if (auto* g = r.get()) destroy(*g, 0);
-        };
-        calls_.add(std::move(call));
+        destroyLater(o, delay);
         return;
     }
     if (o.pendingDestroy_) return;
@@ -331,14 +337,7 @@ void World::destroy(Component& c, float delay) {
         return;
     }
     if (delay > 0) {
-        Ref<Component> r(&c);
-        auto call = std::make_shared<TimedCall>();
-        call->owner = AnyRef(&c);
-        call->due = time_.time + delay;
-        call->fn = [this, r] {
-            if (auto* x = r.get()) destroy(*x, 0);
-        };
-        calls_.add(std::move(call));
+        destroyLater(c, delay);
         return;
     }
     pendingComponentDestroy_.emplace_back(&c);

@@ -171,6 +171,8 @@ private:
     enum class Hook { FixedUpdate, Update, LateUpdate };
 
     GameObject& makeObject(std::string name, Transform* parent);
+    template <class T>
+    void destroyLater(T& target, float delay);
     void attachComponent(GameObject& o, Component& c);
     void awaken(Behaviour& b);
     void enableBehaviour(Behaviour& b);
