@@ -12,7 +12,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
-class MusicDataSO;
+struct MusicDataSO;
 class SwitchSoundToggle;
 
 class SoundManager : public engine::Behaviour {
