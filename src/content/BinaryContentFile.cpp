@@ -62,6 +62,11 @@ private:
              std::to_string(pos) + " of " + std::to_string(length_) + ")");
     }
     uint32_t readVarInt(size_t pos, int& numOfBytes) const {
+        // Most deltas of a song take one byte.
+        if (pos < avail_ && data_[pos] < 0x80) {
+            numOfBytes = 1;
+            return data_[pos];
+        }
         uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
             uint8_t b = at(pos + i);
@@ -102,6 +107,7 @@ private:
     BinaryContentTrack& track_;
     std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>& events_;
     std::deque<std::string>& blobs_;
+    uint32_t notesPlayed_ = 0;
     bool seenProgram_[256] = {};
     bool seenDrumProgram_[256] = {};
 };
@@ -117,6 +123,9 @@ void TrackParser::run() {
     uint8_t runKind = 0;
     uint8_t runChannel = 0;
     uint64_t tick = 0;
+    // Summed here rather than in the track: its fields may alias the events being written, which
+    // kept the compiler loading and storing them for every event.
+    uint64_t totalTime = 0;
     size_t pos = 0;
     while (pos < length_) {
         int n = 0;
@@ -146,10 +155,14 @@ void TrackParser::run() {
             pos = systemEvent(s);
         else
             pos = channelEvent(ev, runKind, runChannel, s);
-        track_.totalTime += ev.sampleTime;
+        totalTime += ev.sampleTime;
     }
-    track_.midiEvents.reserve(events_.size());
-    for (auto& ev : events_) track_.midiEvents.push_back(&ev);
+    track_.totalTime = totalTime;
+    track_.notesPlayed = notesPlayed_;
+    // Every entry is written here (the list is not zeroed first).
+    track_.midiEvents.resize(events_.size());
+    BinaryContentEvent** list = track_.midiEvents.data();
+    for (size_t i = 0; i < events_.size(); ++i) list[i] = &events_[i];
 }
 
 size_t TrackParser::channelEvent(BinaryContentEvent& ev, uint8_t kind, uint8_t channel, size_t s) {
@@ -180,7 +193,7 @@ size_t TrackParser::channelEvent(BinaryContentEvent& ev, uint8_t kind, uint8_t c
             break;
         case 0x90:
             ev.midiChannelEvent = d2 == 0 ? MidiChannelEvent::Note_Off : MidiChannelEvent::Note_On;
-            ++track_.notesPlayed;
+            ++notesPlayed_;
             break;
         case 0xA0:
             ev.midiChannelEvent = MidiChannelEvent::Note_Aftertouch;

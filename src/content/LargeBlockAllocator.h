@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace Brevik::Synth::BinaryContent {
 
@@ -25,6 +27,18 @@ struct LargeBlockAllocator {
         return static_cast<T*>(largeblock::allocate(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) noexcept { largeblock::deallocate(p, n * sizeof(T)); }
+
+    // resize() default-initialises: a list of pointers or ticks is left unset for the reader to
+    // fill, rather than zeroed first (tens of megabytes touched twice). Classes still run their
+    // member initialisers.
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 
     template <class U>
     bool operator==(const LargeBlockAllocator<U>&) const noexcept {
