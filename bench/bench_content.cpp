@@ -117,6 +117,18 @@ void BM_Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The combine alone, on one parsed file (combining again gives the same result).
+void BM_Combine(benchmark::State& state) {
+    const Bytes& bytes = song10();
+    BinaryContentFile file(bytes);
+    for (auto _ : state) {
+        file.CombineTracks();
+        benchmark::DoNotOptimize(file.combinedTrack->midiEvents.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_Combine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DecryptParseGenerate(benchmark::State& state) {
     const Bytes& sealed = sealed10();
     size_t notes = 0;

@@ -396,8 +396,9 @@ void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
     uint64_t totalTime = 0;
     auto emit = [&](BinaryContentEvent* ev, uint64_t tick) {
         // A gap never exceeds the event's own delta, so it fits the 32 bits.
-        ev->sampleTime = static_cast<uint32_t>(tick - lastTick);
-        totalTime += ev->sampleTime;
+        const auto gap = static_cast<uint32_t>(tick - lastTick);
+        ev->sampleTime = gap;
+        totalTime += gap;
         lastTick = tick;
         *out++ = ev;
     };
@@ -453,18 +454,34 @@ void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
         winnerOf[n] = aWins ? a : b;
         loser[n] = aWins ? b : a;
     }
+    // Each track's key after its head, read one win ahead: a winner's next key is then one load
+    // away instead of three (list, event, tick) on the chain from one winner to the next.
+    std::vector<uint64_t> ahead(leaves, kExhausted);
+    auto keyAfterHead = [&](size_t t) {
+        return end[t] - cursor[t] > 1 ? (cursor[t][1]->deltaTimeFromStart << kTrackBits) | t : kExhausted;
+    };
+    for (size_t t = 0; t < k; ++t) ahead[t] = keyAfterHead(t);
     uint64_t* keys = key.data();
+    uint64_t* next = ahead.data();
     uint32_t* losers = loser.data();
     uint32_t winner = winnerOf[1];
-    while (keys[winner] != kExhausted) {
+    uint64_t winnerKey = keys[winner];
+    while (winnerKey != kExhausted) {
         const size_t t = winner;
-        emit(*cursor[t]++, keys[t] >> kTrackBits);
-        // The tracks are read in a random interleaving, too many streams for the hardware to
-        // follow: fetch this track's event a few ahead.
-        if (end[t] - cursor[t] > 8) __builtin_prefetch(cursor[t][8]);
-        keys[t] = keyOf(t);
+        emit(*cursor[t]++, winnerKey >> kTrackBits);
         uint32_t cur = winner;
-        uint64_t curKey = keys[t];
+        uint64_t curKey = next[t];
+        keys[t] = curKey;
+        next[t] = keyAfterHead(t);
+        // The tracks are read in a random interleaving, too many streams for the hardware to
+        // follow: fetch this track's event a few ahead. The pointer to fetch it by is itself
+        // fetched further ahead: waiting on that load stalled the walk as much as the event.
+        if (end[t] - cursor[t] > 32) {
+            __builtin_prefetch(cursor[t] + 32);
+            __builtin_prefetch(cursor[t][8]);
+        } else if (end[t] - cursor[t] > 8) {
+            __builtin_prefetch(cursor[t][8]);
+        }
         for (size_t n = (t + leaves) >> 1; n >= 1; n >>= 1) {
             uint32_t other = losers[n];
             uint64_t otherKey = keys[other];
@@ -476,6 +493,7 @@ void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
             curKey = (otherKey & m64) | (curKey & ~m64);
         }
         winner = cur;
+        winnerKey = curKey;
     }
     combined.totalTime = totalTime;
 }
