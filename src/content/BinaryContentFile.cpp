@@ -476,12 +476,9 @@ void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
         // The tracks are read in a random interleaving, too many streams for the hardware to
         // follow: fetch this track's event a few ahead. The pointer to fetch it by is itself
         // fetched further ahead: waiting on that load stalled the walk as much as the event.
-        if (end[t] - cursor[t] > 32) {
-            __builtin_prefetch(cursor[t] + 32);
-            __builtin_prefetch(cursor[t][8]);
-        } else if (end[t] - cursor[t] > 8) {
-            __builtin_prefetch(cursor[t][8]);
-        }
+        const ptrdiff_t left = end[t] - cursor[t];
+        if (left > 32) __builtin_prefetch(cursor[t] + 32);
+        if (left > 8) __builtin_prefetch(cursor[t][8]);
         for (size_t n = (t + leaves) >> 1; n >= 1; n >>= 1) {
             uint32_t other = losers[n];
             uint64_t otherKey = keys[other];
