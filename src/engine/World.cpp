@@ -113,9 +113,8 @@ GameObject& World::makeObject(std::string name, Transform* parent) {
 
 GameObject& World::createObject(std::string name, Transform* parent) { return makeObject(std::move(name), parent); }
 
-GameObject& World::instantiate(const Template& t, Transform* parent) {
-    beginBatch();
-    BatchGuard guard([this] { endBatch(); });
+// Called inside a batch, so the copy's creation hooks run once it is built (and placed).
+GameObject& World::buildFromTemplate(const Template& t, Transform* parent) {
     GameObject& o = makeObject("GameObject", parent);
     if (t) {
         try {
@@ -127,17 +126,16 @@ GameObject& World::instantiate(const Template& t, Transform* parent) {
     return o;
 }
 
+GameObject& World::instantiate(const Template& t, Transform* parent) {
+    beginBatch();
+    BatchGuard guard([this] { endBatch(); });
+    return buildFromTemplate(t, parent);
+}
+
 GameObject& World::instantiate(const Template& t, Vector3 position, float rotationZ, Transform* parent) {
     beginBatch();
     BatchGuard guard([this] { endBatch(); });
-    GameObject& o = makeObject("GameObject", parent);
-    if (t) {
-        try {
-            t(o);
-        } catch (const std::exception& e) {
-            log::error("Template of '" + o.name() + "' failed: " + e.what());
-        }
-    }
+    GameObject& o = buildFromTemplate(t, parent);
     o.transform_.setPosition(position);
     o.transform_.setRotation(rotationZ);
     return o;

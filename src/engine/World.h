@@ -171,6 +171,7 @@ private:
     enum class Hook { FixedUpdate, Update, LateUpdate };
 
     GameObject& makeObject(std::string name, Transform* parent);
+    GameObject& buildFromTemplate(const Template& t, Transform* parent);
     template <class T>
     void destroyLater(T& target, float delay);
     void attachComponent(GameObject& o, Component& c);
