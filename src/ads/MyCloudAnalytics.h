@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "run/Singleton.h"
+#include "common/Singleton.h"
 
 class MyCloudAnalytics : public Singleton<MyCloudAnalytics> {
 public:

@@ -12,7 +12,7 @@
 #include "engine/AdNetworkA.h"
 #include "engine/AdNetworkB.h"
 #include "engine/AdNetworkC.h"
-#include "run/Singleton.h"
+#include "common/Singleton.h"
 
 class MyMoney : public Singleton<MyMoney> {
 public:

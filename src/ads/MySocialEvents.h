@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "run/Singleton.h"
+#include "common/Singleton.h"
 
 class MySocialEvents : public Singleton<MySocialEvents> {
 public:

@@ -180,7 +180,7 @@ int runTrack(const TrackOptions& options) {
     std::shared_ptr<const RoadTemplateSet> authored;
     try {
         if (!music) music = MusicDataSO::shared();
-        authored = RoadTemplateSet::load();
+        authored = RoadTemplateSet::load(scenes::roadTemplateSet);
         if (!layout) layout = engine::resources::loadText("WayData/level" + std::to_string(options.level));
     } catch (const engine::ResourceError& e) {
         throw app::CommandFailure(1, std::string("beatsling track: ") + e.what());
@@ -190,6 +190,7 @@ int runTrack(const TrackOptions& options) {
     WayInitialization& builder = scenes::addTrackBuilder(world, options.level);
     if (music) builder.musicData = music;
     builder.layoutOverride = layout;
+    builder.roadTemplates = authored;
     if (options.speedUpPieces) {
         auto set = std::make_shared<RoadTemplateSet>(authored ? *authored : scenes::roadTemplateSet(0));
         set->speedUpWaysNumber = *options.speedUpPieces;

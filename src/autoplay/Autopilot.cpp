@@ -11,7 +11,7 @@
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "hud/LosePanel.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "track/DriftPoint.h"
 
 using engine::Vector2;

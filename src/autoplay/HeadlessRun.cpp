@@ -21,7 +21,7 @@
 #include "music/SongClips.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "run/UserData.h"
 #include "scenes/MainScene.h"
 #include "track/MusicDataSO.h"

@@ -11,7 +11,7 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "track/Coin.h"
 #include "tutorial/TutorialManager.h"
 

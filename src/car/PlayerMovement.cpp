@@ -19,7 +19,7 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "track/DriftPoint.h"
 #include "track/TrackSeams.h"
 #include "tutorial/TutorialManager.h"

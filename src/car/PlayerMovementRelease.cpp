@@ -15,7 +15,7 @@
 #include "engine/SpringJoint2D.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "track/Coin.h"
 #include "track/DriftPoint.h"
 #include "track/RoundAbout.h"

@@ -5,7 +5,7 @@
 
 #include "engine/Image.h"
 #include "engine/Ref.h"
-#include "run/Singleton.h"
+#include "common/Singleton.h"
 
 class TransitionScene : public Singleton<TransitionScene> {
 public:

@@ -14,7 +14,7 @@
 #include "hud/LosePanel.h"
 #include "hud/RunPowerBar.h"
 #include "run/GameManager.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 
 namespace {
 void setAnchoredX(engine::Ref<engine::RectTransform> rect, float x) {

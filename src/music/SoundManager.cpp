@@ -16,7 +16,7 @@
 #include "music/LogNumber.h"
 #include "music/SongClips.h"
 #include "music/SwitchSoundToggle.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "track/MusicDataSO.h"
 #include "track/TrackSeams.h"
 

@@ -21,7 +21,7 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/ProgressKeys.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "run/UserData.h"
 #include "track/LevelWays.h"
 #include "track/TrackSeams.h"

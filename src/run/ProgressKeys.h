@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 
 class ProgressKeys {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "run/Singleton.h"
+#include "common/Singleton.h"
 
 class UserData : public Singleton<UserData> {
 public:

@@ -17,7 +17,7 @@
 #include "engine/SpringJoint2D.h"
 #include "engine/SpriteRenderer.h"
 #include "run/LifeTimeParticle.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "scenes/CollisionLayers.h"
 
 using engine::GameObject;

@@ -8,6 +8,7 @@ WayInitialization& addTrackBuilder(engine::World& world, int levelOverride) {
     engine::GameObject& go = world.createObject("WayInitialization");
     auto& builder = go.addComponent<WayInitialization>();
     builder.levelOverride = levelOverride;
+    world.service<RoadTemplateSource>().author = roadTemplateSet;
     builder.holdTemplate = holdMarkTemplate();
     builder.releaseTemplate = releaseMarkTemplate();
     return builder;

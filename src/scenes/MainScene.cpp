@@ -20,7 +20,7 @@
 #include "music/SoundManager.h"
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "run/UserData.h"
 #include "scenes/CarObject.h"
 #include "scenes/HudLayout.h"

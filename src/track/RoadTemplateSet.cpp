@@ -1,12 +1,9 @@
 #include "track/RoadTemplateSet.h"
 
 #include "engine/Resources.h"
-#include "scenes/RoadTemplates.h"
 #include "track/AssetJson.h"
 
-std::shared_ptr<const RoadTemplateSet> RoadTemplateSet::load() {
-    static std::shared_ptr<const RoadTemplateSet> loaded;
-    if (loaded) return loaded;
+std::shared_ptr<const RoadTemplateSet> RoadTemplateSet::load(const Author& author) {
     auto json = engine::resources::loadJson("RoadTemplateSet");
     if (!json) return nullptr;
     const std::string origin = "RoadTemplateSet.json";
@@ -14,6 +11,10 @@ std::shared_ptr<const RoadTemplateSet> RoadTemplateSet::load() {
     double n = assetjson::number(top, "speedUpWaysNumber", origin, "");
     if (!(n >= 0 && n <= 1000) || n != static_cast<int>(n))
         assetjson::fail(origin, "speedUpWaysNumber", "expected a whole number from 0 to 1000");
-    loaded = std::make_shared<const RoadTemplateSet>(scenes::roadTemplateSet(static_cast<int>(n)));
-    return loaded;
+    return std::make_shared<const RoadTemplateSet>(author(static_cast<int>(n)));
+}
+
+std::shared_ptr<const RoadTemplateSet> RoadTemplateSource::get() {
+    if (!loaded_ && author) loaded_ = RoadTemplateSet::load(author);
+    return loaded_;
 }

@@ -1,7 +1,9 @@
 // The road template set: the pieces the builder copies into the scene, and the number of
-// straights in a speed-up section. The templates themselves are authored in scenes/.
+// straights in a speed-up section. The templates themselves are authored by the scene that lays
+// the road, which hands their author to the world's RoadTemplateSource.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/World.h"
@@ -23,8 +25,26 @@ struct RoadTemplateSet {
     // other triggers meet (the car's probe, not its body).
     uint16_t triggerCategoryBits = 0x0001;
 
-    // The asset "RoadTemplateSet": the authored templates with the number read from
+    // Builds the set with a given number of straights per speed-up section.
+    using Author = std::function<RoadTemplateSet(int speedUpWaysNumber)>;
+
+    // The asset "RoadTemplateSet": the templates `author` makes, with the number read from
     // RoadTemplateSet.json; none when the asset is missing. Throws engine::ResourceError when it
     // is there but broken.
-    static std::shared_ptr<const RoadTemplateSet> load();
+    static std::shared_ptr<const RoadTemplateSet> load(const Author& author);
+};
+
+// The world's road templates: the scene registers their author; the set is read once per world.
+class RoadTemplateSource {
+public:
+    explicit RoadTemplateSource(engine::World&) {}
+
+    RoadTemplateSet::Author author;
+
+    // The loaded set; none when no author is registered or the asset is missing. Throws as
+    // RoadTemplateSet::load does.
+    std::shared_ptr<const RoadTemplateSet> get();
+
+private:
+    std::shared_ptr<const RoadTemplateSet> loaded_;
 };

@@ -72,7 +72,7 @@ bool WayInitialization::ArrangeAtLevel(int levelToBuild) {
     };
 
     if (!musicData) musicData = MusicDataSO::shared();
-    if (!roadTemplates) roadTemplates = RoadTemplateSet::load();
+    if (!roadTemplates) roadTemplates = gameObject().world().service<RoadTemplateSource>().get();
     if (!musicData) return notBuilt("the music list MusicData is missing");
     if (!roadTemplates) return notBuilt("the road template set is missing");
 

@@ -19,7 +19,7 @@
 #include "engine/headless/HeadlessDriver.h"
 #include "run/GameManager.h"
 #include "run/ProgressKeys.h"
-#include "run/StringClass.h"
+#include "common/StringClass.h"
 #include "track/DriftPoint.h"
 #include "track/Way.h"
 

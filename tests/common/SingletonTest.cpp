@@ -6,7 +6,7 @@
 #include "engine/headless/HeadlessDriver.h"
 #include "run/DelayedActions.h"
 #include "run/LifeTimeParticle.h"
-#include "run/Singleton.h"
+#include "common/Singleton.h"
 #include "run/UserData.h"
 
 using namespace engine;
