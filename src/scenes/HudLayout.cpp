@@ -17,6 +17,7 @@
 #include "music/SoundManager.h"
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
+#include "scenes/UiParts.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -27,71 +28,12 @@ namespace scenes {
 namespace {
 
 using namespace hud_values;
-
-const Vector2 kCentre{0.5f, 0.5f};
-const Vector2 kTopCentre{0.5f, 1};
-const Vector2 kTopLeft{0, 1};
-const Vector2 kTopRight{1, 1};
-const Vector2 kBottomLeft{0, 0};
-
-GameObject& rectObject(engine::World& world, const std::string& name, engine::Transform& parent, Vector2 anchor,
-                       Vector2 position, Vector2 size) {
-    GameObject& go = world.createObject(name, &parent);
-    auto& rect = go.addComponent<engine::RectTransform>();
-    rect.anchorMin = rect.anchorMax = anchor;
-    rect.sizeDelta = size;
-    rect.setAnchoredPosition(position);
-    return go;
-}
-
-// Fills its parent whatever the screen's shape.
-GameObject& fullScreen(engine::World& world, const std::string& name, engine::Transform& parent) {
-    GameObject& go = world.createObject(name, &parent);
-    auto& rect = go.addComponent<engine::RectTransform>();
-    rect.anchorMin = {0, 0};
-    rect.anchorMax = {1, 1};
-    rect.sizeDelta = {0, 0};
-    rect.setAnchoredPosition({0, 0});
-    return go;
-}
-
-// Pictures and labels that only show something let the pointer through to the road.
-ui::Image& picture(GameObject& go, const std::string& sprite, engine::Color colour = engine::Color::white()) {
-    auto& image = go.addComponent<ui::Image>();
-    image.sprite = engine::Sprite(sprite);
-    image.color = colour;
-    image.raycastTarget = false;
-    return image;
-}
-
-ui::TextLabel& label(GameObject& go, const std::string& text, int fontSize) {
-    auto& l = go.addComponent<ui::TextLabel>();
-    l.text = text;
-    l.fontSize = fontSize;
-    l.alignment = ui::TextAlignment::Center;
-    l.raycastTarget = false;
-    return l;
-}
-
-ui::Button& button(engine::World& world, const std::string& name, engine::Transform& parent, Vector2 anchor,
-                   Vector2 position, Vector2 size, const std::string& sprite) {
-    GameObject& go = rectObject(world, name, parent, anchor, position, size);
-    auto& image = go.addComponent<ui::Image>();
-    image.sprite = engine::Sprite(sprite);
-    return go.addComponent<ui::Button>();
-}
+using namespace ui_parts;
 
 template <class Fn>
 void bind(ui::Button& b, engine::Ref<GameManager> gm, Fn fn) {
     b.onClick += [gm, fn] {
         if (GameManager* g = gm.get()) (g->*fn)();
-    };
-}
-
-// The click sound of the interface, on the music player that lives across scenes.
-void clickSound(ui::Button& b) {
-    b.onClick += [] {
-        if (SoundManager* s = SoundManager::instance.get()) s->ButtonSound();
     };
 }
 
@@ -225,11 +167,7 @@ GameObject& buildPausePanel(engine::World& world, engine::Transform& hud, engine
 
 HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     HudObjects out;
-    GameObject& canvasGo = world.createObject("Canvas");
-    canvasGo.addComponent<engine::RectTransform>();
-    auto& canvas = canvasGo.addComponent<engine::Canvas>();
-    canvas.referenceSize = kReference;
-    canvas.matchHeight = 0.5f;
+    GameObject& canvasGo = canvasRoot(world, "Canvas").gameObject();
 
     // The HUD fills the canvas; the flying star's (540, 960) is read from its lower left corner.
     GameObject& hudGo = fullScreen(world, "HUD", canvasGo.transform());

@@ -26,7 +26,6 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> runController
 
 namespace hud_values {
 
-inline const engine::Vector2 kReference{1080, 1920};
 // The side buttons stand at one anchored x, one slide distance (UIManager.d_transform, 220)
 // short of their shown place at the left edge.
 inline constexpr float kSideButtonX = 110 - 220;

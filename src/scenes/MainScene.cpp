@@ -3,14 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
-#include "ads/MyMoney.h"
-#include "ads/MySocialEvents.h"
 #include "car/CameraFollow.h"
 #include "car/CarView.h"
 #include "car/PlayerMovement.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
@@ -22,6 +17,7 @@
 #include "run/GameManager.h"
 #include "common/StringClass.h"
 #include "run/UserData.h"
+#include "scenes/AppObjects.h"
 #include "scenes/CarObject.h"
 #include "scenes/HudLayout.h"
 #include "scenes/LevelRoad.h"
@@ -78,37 +74,6 @@ public:
     void onDestroy() override { TrackSeams::get().clear(); }
 };
 
-engine::AudioSource& audioChild(engine::World& world, const std::string& name, engine::Transform& parent, bool loop,
-                                float volume) {
-    GameObject& go = world.createObject(name, &parent);
-    auto& source = go.addComponent<engine::AudioSource>();
-    source.setLoop(loop);
-    source.setVolume(volume);
-    return source;
-}
-
-// The interface sounds and the menu music are authored clips; until their sound files exist they
-// are silent clips of their intended lengths, so every play and stop still runs.
-engine::AudioClipPtr silentClip(const std::string& name, float seconds) {
-    return engine::AudioClip::makeSilent(name, seconds);
-}
-
-void buildMusicPlayer(engine::World& world, SwitchSoundToggle* toggle) {
-    // Lives across scenes: the copy a reloaded level brings along removes itself.
-    GameObject& go = world.createObject("SoundManager");
-    auto& player = go.addComponent<SoundManager>();
-    player._soundToggle = toggle;
-    player.music = &audioChild(world, "Music", go.transform(), false, 1);
-    player.musicBg = &audioChild(world, "MusicBg", go.transform(), false, 0.6f);
-    player._buttonClick = &audioChild(world, "ButtonClick", go.transform(), false, 1);
-    player._buttonClick->setClip(silentClip("click", 0.1f));
-    player.selectSound = &audioChild(world, "SelectSound", go.transform(), false, 1);
-    player.selectSound->setClip(silentClip("select", 0.3f));
-    player.buyingSound = &audioChild(world, "BuyingSound", go.transform(), false, 1);
-    player.buyingSound->setClip(silentClip("buy", 0.5f));
-    player.musicBgClips = {silentClip("menu1", 90), silentClip("menu2", 75)};
-}
-
 }  // namespace
 
 float main_values::levelStep() {
@@ -121,11 +86,6 @@ float main_values::levelStep() {
 
 void buildMainScene(engine::World& world) {
     engine::Time::setFixedDeltaTime(levelStep());
-
-    // Application-wide singletons; a reload's copies remove themselves.
-    world.createObject("MyMoney").addComponent<MyMoney>();
-    world.createObject("MySocialEvents").addComponent<MySocialEvents>();
-    world.createObject("MyCloudAnalytics").addComponent<MyCloudAnalytics>();
 
     GameObject& cameraGo = world.createObject("Main Camera");
     cameraGo.setTag("MainCamera");
@@ -147,7 +107,8 @@ void buildMainScene(engine::World& world) {
 
     HudObjects hud = buildHud(world, Ref<GameManager>(&gm));
     gm.losePanel = hud.losePanel;
-    buildMusicPlayer(world, hud.soundToggle);
+    // Application-wide objects; a reload's copies remove themselves.
+    addAppObjects(world, hud.soundToggle);
 
     addOpeningRoad(world);
     GameObject& linksGo = world.createObject("LevelSceneLinks");
@@ -156,7 +117,5 @@ void buildMainScene(engine::World& world) {
     links.runController = &gm;
     addTrackBuilder(world);
 }
-
-void registerGameScenes(engine::World& world) { world.registerScene(kMainScene, buildMainScene); }
 
 }  // namespace scenes

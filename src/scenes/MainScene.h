@@ -4,13 +4,9 @@
 #pragma once
 #include "engine/Math.h"
 #include "engine/World.h"
+#include "scenes/GameScenes.h"
 
 namespace scenes {
-
-inline constexpr const char* kMainScene = "Main";
-
-// Registers every scene the game has so far ("Main") with the world.
-void registerGameScenes(engine::World& world);
 
 // Builds the level scene into the world (the builder registered as "Main").
 void buildMainScene(engine::World& world);

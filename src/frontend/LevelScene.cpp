@@ -1,0 +1,5 @@
+#include "frontend/LevelScene.h"
+
+#include "frontend/TransitionScene.h"
+
+void LevelScene::OnButtonHome() { TransitionScene::Instance().ChangeScene("Menu"); }

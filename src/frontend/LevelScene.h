@@ -1,0 +1,8 @@
+// A home button's behaviour: back to the menu through the fading transition.
+#pragma once
+#include "engine/Behaviour.h"
+
+class LevelScene : public engine::Behaviour {
+public:
+    void OnButtonHome();
+};

@@ -1,0 +1,70 @@
+#include "scenes/AppObjects.h"
+
+#include <string>
+
+#include "ads/MyCloudAnalytics.h"
+#include "ads/MyMoney.h"
+#include "ads/MySocialEvents.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
+#include "engine/GameObject.h"
+#include "frontend/TransitionScene.h"
+#include "music/SoundManager.h"
+#include "music/SwitchSoundToggle.h"
+#include "scenes/UiParts.h"
+
+using engine::GameObject;
+
+namespace scenes {
+
+namespace {
+
+engine::AudioSource& audioChild(engine::World& world, const std::string& name, engine::Transform& parent, bool loop,
+                                float volume) {
+    GameObject& go = world.createObject(name, &parent);
+    auto& source = go.addComponent<engine::AudioSource>();
+    source.setLoop(loop);
+    source.setVolume(volume);
+    return source;
+}
+
+// The interface sounds and the menu music are authored clips; until their sound files exist they
+// are silent clips of their intended lengths, so every play and stop still runs.
+engine::AudioClipPtr silentClip(const std::string& name, float seconds) {
+    return engine::AudioClip::makeSilent(name, seconds);
+}
+
+void buildMusicPlayer(engine::World& world, SwitchSoundToggle* toggle) {
+    GameObject& go = world.createObject("SoundManager");
+    auto& player = go.addComponent<SoundManager>();
+    player._soundToggle = toggle;
+    player.music = &audioChild(world, "Music", go.transform(), false, 1);
+    player.musicBg = &audioChild(world, "MusicBg", go.transform(), false, 0.6f);
+    player._buttonClick = &audioChild(world, "ButtonClick", go.transform(), false, 1);
+    player._buttonClick->setClip(silentClip("click", 0.1f));
+    player.selectSound = &audioChild(world, "SelectSound", go.transform(), false, 1);
+    player.selectSound->setClip(silentClip("select", 0.3f));
+    player.buyingSound = &audioChild(world, "BuyingSound", go.transform(), false, 1);
+    player.buyingSound->setClip(silentClip("buy", 0.5f));
+    player.musicBgClips = {silentClip("menu1", 90), silentClip("menu2", 75)};
+}
+
+void buildTransition(engine::World& world) {
+    engine::Canvas& canvas = ui_parts::canvasRoot(world, "TransitionScene", app_values::kTransitionSortingOrder);
+    auto& transition = canvas.gameObject().addComponent<TransitionScene>();
+    GameObject& overlay = ui_parts::fullScreen(world, "Overlay", canvas.transform());
+    // Clear and not catching the pointer: a faded-out overlay must not swallow the menu's presses.
+    transition.overlay = &ui_parts::picture(overlay, "", {0, 0, 0, 0});
+}
+
+}  // namespace
+
+void addAppObjects(engine::World& world, SwitchSoundToggle* soundToggle) {
+    world.createObject("MyMoney").addComponent<MyMoney>();
+    world.createObject("MySocialEvents").addComponent<MySocialEvents>();
+    world.createObject("MyCloudAnalytics").addComponent<MyCloudAnalytics>();
+    buildTransition(world);
+    buildMusicPlayer(world, soundToggle);
+}
+
+}  // namespace scenes
