@@ -118,10 +118,7 @@ int runPlay(const PlayOptions& o) {
     engine::startup();
     run.startup = false;
     // A test setting: start as fast as the ramp would have made the run after that many steps.
-    int64_t steps = engine::Settings::get().getInt("play.speedStepsBeforeStart", 0);
-    if (steps < 0 || steps > 1000)
-        throw engine::SettingsError("Setting play.speedStepsBeforeStart must be 0 to 1000, not " + std::to_string(steps));
-    run.speedStepsBeforeStart = static_cast<int>(steps);
+    run.speedStepsBeforeStart = static_cast<int>(engine::Settings::get().getInt("play.speedStepsBeforeStart"));
     printSummary(runHeadless(run));
     return 0;
 }

@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     root.require_subcommand(0, 1);
     for (auto& setup : app::registeredCommands()) setup(root);
     try {
+        // Every setting is held to its declaration before anything runs, so a bad one stops the
+        // program here rather than part way through a run.
+        engine::Settings::get().check();
         // Subcommand callbacks run inside parse, so their failures are caught here too.
         root.parse(argc, argv);
         if (root.get_subcommands().empty()) {
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
         return e.status();
     } catch (const engine::SettingsError& e) {
         std::cerr << e.what() << '\n';
-        return 1;
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "beatsling: " << e.what() << '\n';
         return 1;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -60,8 +61,9 @@ void writeWhole(const std::string& path, std::string_view bytes) {
     }
 }
 
-std::optional<std::string> readWhole(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> readWhole(const std::string& path, size_t maxBytes) {
+    // Non-blocking, or opening a FIFO would wait for a writer before the checks below refuse it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         throw FileError("cannot read " + path + ": " + std::strerror(errno));
@@ -69,8 +71,13 @@ std::optional<std::string> readWhole(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw FileError("cannot read " + path + ": not a regular file");
+        throw FileError("cannot read " + path + (S_ISDIR(st.st_mode) ? ": a folder, not a file" : ": not a regular file"));
     }
+    auto tooBig = [&] {
+        ::close(fd);
+        throw FileError("cannot read " + path + ": larger than " + std::to_string(maxBytes) + " bytes");
+    };
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) tooBig();
     std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -84,6 +91,7 @@ std::optional<std::string> readWhole(const std::string& path) {
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
+        if (out.size() > maxBytes) tooBig();  // a file that grows while read
     }
     ::close(fd);
     return out;

@@ -20,9 +20,13 @@ namespace files {
 // is removed on every failure.
 void writeWhole(const std::string& path, std::string_view bytes);
 
+// Nothing the program reads whole is anywhere near this; a bigger file is a mistake or an attack.
+constexpr size_t kMaxReadBytes = 64u << 20;
+
 // The whole file, or std::nullopt when there is no such file. A file that exists but cannot be
-// read (a folder, no permission, an I/O error) throws FileError.
-std::optional<std::string> readWhole(const std::string& path);
+// read (a folder, a device, no permission, an I/O error) or holds more than `maxBytes` throws
+// FileError naming it.
+std::optional<std::string> readWhole(const std::string& path, size_t maxBytes = kMaxReadBytes);
 
 bool exists(const std::string& path);
 

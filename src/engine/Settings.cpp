@@ -1,5 +1,8 @@
 #include "engine/Settings.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -9,13 +12,20 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/Files.h"
+#include "engine/Log.h"
+
 #include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
 
+constexpr const char* kFileEnv = "BEATSLING_SETTINGS";
+// BEATSLING_* variables that are not settings keys.
+constexpr std::string_view kOtherEnv[] = {kFileEnv, "BEATSLING_ASSETS"};
+
 std::string defaultSettingsPath() {
-    if (const char* p = std::getenv("BEATSLING_SETTINGS"); p && *p) return p;
+    if (const char* p = std::getenv(kFileEnv); p && *p) return p;
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/beatsling/settings.json";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/beatsling/settings.json";
     return "";
@@ -26,6 +36,84 @@ int lineAt(const std::string& text, size_t byte) {
     for (size_t i = 0; i < byte && i < text.size(); ++i)
         if (text[i] == '\n') ++line;
     return line;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string dotted;
+    for (const auto& s : parts) dotted += (dotted.empty() ? "" : ".") + s;
+    return dotted;
+}
+
+// Edit distance, ignoring case: how far a typed key is from a known one.
+size_t distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known key nearest to `typed`, compared by key or by environment variable name.
+std::string nearestKey(std::string_view typed, bool byEnvName) {
+    std::string best;
+    size_t bestDistance = SIZE_MAX;
+    for (const SettingDefinition& d : settingDefinitions()) {
+        size_t n = byEnvName ? distance(typed, Settings::envName(d.key)) : distance(typed, d.key);
+        if (n < bestDistance) {
+            bestDistance = n;
+            best = d.key;
+        }
+    }
+    return best;
+}
+
+std::string formatNumber(double v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+}
+
+std::string choiceList(std::string_view choices) {
+    std::string out;
+    size_t from = 0;
+    while (from <= choices.size()) {
+        size_t bar = choices.find('|', from);
+        if (bar == std::string_view::npos) bar = choices.size();
+        if (!out.empty()) out += bar == choices.size() ? " or " : ", ";
+        out += choices.substr(from, bar - from);
+        from = bar + 1;
+    }
+    return out;
+}
+
+bool isChoice(std::string_view choices, std::string_view value) {
+    size_t from = 0;
+    while (from <= choices.size()) {
+        size_t bar = choices.find('|', from);
+        if (bar == std::string_view::npos) bar = choices.size();
+        if (choices.substr(from, bar - from) == value) return true;
+        from = bar + 1;
+    }
+    return false;
+}
+
+std::optional<std::string> outOfRange(const SettingDefinition& def, double v, std::string_view what) {
+    if (v >= def.min && v <= def.max) return std::nullopt;
+    std::string want(what);
+    if (std::isfinite(def.min) && std::isfinite(def.max))
+        want += " from " + formatNumber(def.min) + " to " + formatNumber(def.max);
+    else if (std::isfinite(def.min)) want += " of at least " + formatNumber(def.min);
+    else want += " of at most " + formatNumber(def.max);
+    return want;
 }
 
 // Finds where a malformed file goes wrong: the line, and the key being read there.
@@ -86,12 +174,11 @@ struct ErrorSax : nlohmann::json_sax<nlohmann::json> {
         auto p = path;
         const std::string& k = pendingKey.empty() ? lastKey : pendingKey;
         if (!k.empty()) p.push_back(k);
-        if (!p.empty()) {
-            std::string dotted;
-            for (const auto& s : p) dotted += (dotted.empty() ? "" : ".") + s;
-            m << ", key \"" << dotted << "\"";
-        }
-        m << ": " << ex.what();
+        if (!p.empty()) m << ", key \"" << joined(p) << "\"";
+        // The parser quotes what it last read, which may be part of a secret.
+        const SettingDefinition* def = findSetting(p.empty() ? std::string() : joined(p));
+        if (def && def->secret) m << ": malformed (value not shown)";
+        else m << ": " << ex.what();
         error = m.str();
         return false;
     }
@@ -156,6 +243,49 @@ void flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::s
 
 }  // namespace
 
+const SettingDefinition* findSetting(std::string_view key) {
+    for (const SettingDefinition& d : settingDefinitions())
+        if (d.key == key) return &d;
+    return nullptr;
+}
+
+std::optional<std::string> settingProblem(const SettingDefinition& def, const std::string& text, bool quoted,
+                                          bool fromFile) {
+    switch (def.type) {
+        case SettingType::String:
+            if (fromFile && !quoted) return std::string("a string");
+            if (!def.choices.empty() && !isChoice(def.choices, text)) return choiceList(def.choices);
+            if (def.check)
+                if (const char* want = def.check(text)) return std::string(want);
+            return std::nullopt;
+        case SettingType::Number: {
+            if (fromFile && quoted) return std::string("a number");
+            char* end = nullptr;
+            errno = 0;
+            double d = std::strtod(text.c_str(), &end);
+            // Out of range or not finite ("inf", "nan" from the environment) is never a usable value.
+            if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(d))
+                return std::string("a finite number");
+            return outOfRange(def, d, "a number");
+        }
+        case SettingType::Int: {
+            if (fromFile && quoted) return std::string("an integer");
+            char* end = nullptr;
+            errno = 0;
+            long long n = std::strtoll(text.c_str(), &end, 10);
+            // strtoll clamps what does not fit; a clamped value would pass for the one written.
+            if (text.empty() || *end != '\0') return std::string("an integer");
+            if (errno == ERANGE) return std::string("an integer of at most 19 digits");
+            return outOfRange(def, static_cast<double>(n), "an integer");
+        }
+        case SettingType::Bool:
+            if (text == "true" || text == "1" || text == "on" || text == "false" || text == "0" || text == "off")
+                return std::nullopt;
+            return std::string("true or false");
+    }
+    return std::nullopt;
+}
+
 Settings& Settings::get() {
     static Settings s;
     if (!s.loaded_) s.load();
@@ -171,20 +301,26 @@ std::string Settings::envName(std::string_view key) {
 void Settings::load(const std::string& file) {
     loaded_ = false;
     fileValues_.clear();
+    const bool fromEnv = file.empty() && std::getenv(kFileEnv) && *std::getenv(kFileEnv);
     filePath_ = file.empty() ? defaultSettingsPath() : file;
     if (filePath_.empty()) {
         loaded_ = true;
         return;
     }
-    std::ifstream in(filePath_, std::ios::binary);
-    if (!in) {
-        if (!file.empty()) throw SettingsError("settings file " + filePath_ + ": cannot be read");
+    std::optional<std::string> read;
+    try {
+        read = files::readWhole(filePath_, kMaxFileBytes);
+    } catch (const FileError& e) {
+        throw SettingsError(std::string("settings file: ") + e.what());
+    }
+    if (!read) {
+        if (!file.empty() || fromEnv)
+            throw SettingsError("settings file " + filePath_ + (fromEnv ? std::string(" (") + kFileEnv + ")" : "") +
+                                ": no such file");
         loaded_ = true;
         return;  // the default file is optional
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    const std::string& text = *read;
     ErrorSax sax(text);
     if (!nlohmann::json::sax_parse(text, &sax) || !sax.error.empty()) {
         throw SettingsError("settings file " + filePath_ + ": " + (sax.error.empty() ? "malformed" : sax.error));
@@ -206,6 +342,40 @@ void Settings::load(const std::string& file) {
     loaded_ = true;
 }
 
+void Settings::check() const {
+    for (const auto& [key, value] : fileValues_) {
+        const SettingDefinition* def = findSetting(key);
+        if (!def) {
+            log::warning("settings file " + filePath_ + ": line " + std::to_string(value.line) + ": unknown key \"" +
+                         key + "\" (the nearest known key is \"" + nearestKey(key, false) + "\")");
+            continue;
+        }
+        if (auto want = settingProblem(*def, value.text, value.isString, true)) fail(key, value, *want);
+    }
+    std::vector<std::string> names;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        size_t eq = entry.find('=');
+        if (eq == std::string_view::npos || entry.substr(0, 10) != "BEATSLING_") continue;
+        names.emplace_back(entry.substr(0, eq));
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (std::find(std::begin(kOtherEnv), std::end(kOtherEnv), name) != std::end(kOtherEnv)) continue;
+        const SettingDefinition* def = nullptr;
+        for (const SettingDefinition& d : settingDefinitions())
+            if (envName(d.key) == name) def = &d;
+        if (!def) {
+            std::string near = nearestKey(name, true);
+            log::warning("environment variable " + name + " is no known setting (the nearest known one is " +
+                         envName(near) + ", \"" + near + "\")");
+            continue;
+        }
+        Value v{std::getenv(name.c_str()), true, 0};
+        if (auto want = settingProblem(*def, v.text, true, false)) fail(def->key, v, *want);
+    }
+}
+
 std::optional<Settings::Value> Settings::lookup(std::string_view key) const {
     if (auto o = overrides_.find(key); o != overrides_.end()) return Value{o->second, true, 0};
     if (const char* e = std::getenv(envName(key).c_str())) return Value{e, true, 0};
@@ -213,56 +383,73 @@ std::optional<Settings::Value> Settings::lookup(std::string_view key) const {
     return std::nullopt;
 }
 
+std::optional<Settings::Value> Settings::checked(std::string_view key, SettingType type) const {
+    auto v = lookup(key);
+    if (!v) return v;
+    // An undeclared key (tests, a subsystem's own names) still gets the checks of its type.
+    SettingDefinition def{.key = key, .type = type};
+    if (const SettingDefinition* known = findSetting(key)) {
+        def = *known;
+        def.type = type;
+    }
+    if (auto want = settingProblem(def, v->text, v->isString, v->line > 0)) fail(key, *v, *want);
+    return v;
+}
+
 void Settings::fail(std::string_view key, const Value& v, std::string_view want) const {
+    const SettingDefinition* def = findSetting(key);
+    const bool secret = def && def->secret;
     std::ostringstream m;
     if (v.line > 0) {
-        m << "settings file " << filePath_ << ": line " << v.line << ", key \"" << key << "\": expected " << want
-          << ", found " << v.text;
+        m << "settings file " << filePath_ << ": line " << v.line << ", key \"" << key << "\": expected " << want;
+        if (secret) m << " (value not shown)";
+        else m << ", found " << v.text;
     } else {
-        m << "setting \"" << key << "\" (" << envName(key) << "): expected " << want << ", found \"" << v.text << "\"";
+        m << "setting \"" << key << "\" (" << envName(key) << "): expected " << want;
+        if (secret) m << " (value not shown)";
+        else m << ", found \"" << v.text << "\"";
     }
     throw SettingsError(m.str());
 }
 
+const SettingDefinition& Settings::declared(std::string_view key) const {
+    const SettingDefinition* def = findSetting(key);
+    if (!def) throw std::logic_error("setting \"" + std::string(key) + "\" is not declared in SettingDefinitions.cpp");
+    if (def->defaultValue.empty() && def->type != SettingType::String)
+        throw std::logic_error("setting \"" + std::string(key) + "\" has no declared default");
+    return *def;
+}
+
+std::string Settings::getString(std::string_view key) const {
+    return getString(key, declared(key).defaultValue);
+}
+double Settings::getNumber(std::string_view key) const {
+    return getNumber(key, std::strtod(std::string(declared(key).defaultValue).c_str(), nullptr));
+}
+int64_t Settings::getInt(std::string_view key) const {
+    return getInt(key, std::strtoll(std::string(declared(key).defaultValue).c_str(), nullptr, 10));
+}
+bool Settings::getBool(std::string_view key) const { return getBool(key, declared(key).defaultValue == "true"); }
+
 std::string Settings::getString(std::string_view key, std::string_view fallback) const {
-    auto v = lookup(key);
-    if (!v) return std::string(fallback);
-    if (v->line > 0 && !v->isString) fail(key, *v, "a string");
-    return v->text;
+    auto v = checked(key, SettingType::String);
+    return v ? v->text : std::string(fallback);
 }
 
 double Settings::getNumber(std::string_view key, double fallback) const {
-    auto v = lookup(key);
-    if (!v) return fallback;
-    if (v->line > 0 && v->isString) fail(key, *v, "a number");
-    char* end = nullptr;
-    errno = 0;
-    double d = std::strtod(v->text.c_str(), &end);
-    // Out of range or not finite ("inf", "nan" from the environment) is never a usable value.
-    if (v->text.empty() || end == nullptr || *end != '\0' || errno == ERANGE || !std::isfinite(d))
-        fail(key, *v, "a finite number");
-    return d;
+    auto v = checked(key, SettingType::Number);
+    return v ? std::strtod(v->text.c_str(), nullptr) : fallback;
 }
 
 int64_t Settings::getInt(std::string_view key, int64_t fallback) const {
-    auto v = lookup(key);
-    if (!v) return fallback;
-    if (v->line > 0 && v->isString) fail(key, *v, "an integer");
-    char* end = nullptr;
-    errno = 0;
-    long long n = std::strtoll(v->text.c_str(), &end, 10);
-    // strtoll clamps what does not fit; a clamped value would pass for the one written.
-    if (v->text.empty() || end == nullptr || *end != '\0' || errno == ERANGE)
-        fail(key, *v, "an integer of at most 19 digits");
-    return n;
+    auto v = checked(key, SettingType::Int);
+    return v ? std::strtoll(v->text.c_str(), nullptr, 10) : fallback;
 }
 
 bool Settings::getBool(std::string_view key, bool fallback) const {
-    auto v = lookup(key);
+    auto v = checked(key, SettingType::Bool);
     if (!v) return fallback;
-    if (v->text == "true" || v->text == "1" || v->text == "on") return true;
-    if (v->text == "false" || v->text == "0" || v->text == "off") return false;
-    fail(key, *v, "true or false");
+    return v->text == "true" || v->text == "1" || v->text == "on";
 }
 
 void Settings::set(std::string_view key, std::string value) { overrides_[std::string(key)] = std::move(value); }

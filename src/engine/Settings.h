@@ -1,7 +1,9 @@
 // Settings: one optional JSON file ($XDG_CONFIG_HOME/beatsling/settings.json, or the file named by
 // BEATSLING_SETTINGS) plus BEATSLING_* environment overrides. A key "content.passPhrase" is read
 // from {"content": {"passPhrase": ...}} (or a flat "content.passPhrase" member) and overridden by
-// BEATSLING_CONTENT_PASSPHRASE. Every caller passes its own default, so a missing file is no error.
+// BEATSLING_CONTENT_PASSPHRASE. The default file is optional; a file named by BEATSLING_SETTINGS
+// must exist. Every known key is declared in SettingDefinitions.cpp, and check() holds every
+// value given against it once at start-up.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -9,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "engine/SettingDefinition.h"
 
 namespace engine {
 
@@ -26,6 +30,20 @@ public:
     // Reloads from the given file (empty: the default places) and the environment.
     void load(const std::string& file = "");
 
+    // Checks every value of the file and every BEATSLING_* variable against the known settings:
+    // throws SettingsError at the first bad one; warns once about each unknown key, naming the
+    // nearest known one.
+    void check() const;
+
+    // A declared key's value, or its declared default (std::logic_error for an undeclared key or
+    // one declared without a default).
+    std::string getString(std::string_view key) const;
+    double getNumber(std::string_view key) const;
+    int64_t getInt(std::string_view key) const;
+    bool getBool(std::string_view key) const;
+
+    // The value, or `fallback` when it is not given anywhere. A declared key's value is held to
+    // its declaration.
     std::string getString(std::string_view key, std::string_view fallback) const;
     double getNumber(std::string_view key, double fallback) const;
     int64_t getInt(std::string_view key, int64_t fallback) const;
@@ -44,6 +62,9 @@ public:
     // BEATSLING_ + key upper-cased with '.' turned into '_'.
     static std::string envName(std::string_view key);
 
+    // A settings file larger than this is refused (it is a handful of keys).
+    static constexpr size_t kMaxFileBytes = 1u << 20;
+
 private:
     struct Value {
         std::string text;  // as written (JSON scalar rendered to text)
@@ -51,7 +72,10 @@ private:
         int line = 0;
     };
     std::optional<Value> lookup(std::string_view key) const;
+    // The value of a key read as `type`, held to its declaration when it has one.
+    std::optional<Value> checked(std::string_view key, SettingType type) const;
     [[noreturn]] void fail(std::string_view key, const Value& v, std::string_view want) const;
+    const SettingDefinition& declared(std::string_view key) const;
 
     std::string filePath_;
     std::map<std::string, Value, std::less<>> fileValues_;

@@ -34,10 +34,7 @@ std::vector<Behaviour*> behavioursOf(GameObject& o) {
 }  // namespace
 
 World::World() {
-    double step = Settings::get().getNumber("physics.step", 0.02);
-    if (!(step > 0) || step > 1.0)
-        throw SettingsError("Setting physics.step must be above 0 and at most 1 second, not " + std::to_string(step));
-    time_.fixedDeltaTime = static_cast<float>(step);
+    time_.fixedDeltaTime = static_cast<float>(Settings::get().getNumber("physics.step"));
     time_.targetFrameRate = 60;
 
     scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad", true)));

@@ -77,11 +77,7 @@ public:
 }  // namespace
 
 float main_values::levelStep() {
-    double step = engine::Settings::get().getNumber("physics.levelStep", kLevelStepDefault);
-    if (!(step > 0) || step > 0.1)
-        throw engine::SettingsError("Setting physics.levelStep must be above 0 and at most 0.1 seconds, not " +
-                                    std::to_string(step));
-    return static_cast<float>(step);
+    return static_cast<float>(engine::Settings::get().getNumber("physics.levelStep", kLevelStepDefault));
 }
 
 void buildMainScene(engine::World& world) {

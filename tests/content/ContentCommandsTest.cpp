@@ -182,7 +182,7 @@ TEST_F(ContentCommands, EncryptDecryptRoundTripAndWholeOrNothingOutput) {
     EXPECT_EQ(run("decrypt " + path("salted.bin") + " " + path("x.mid")).status, 1);
     EXPECT_EQ(run("decrypt " + path("salted.bin") + " " + path("x.mid"), "BEATSLING_CONTENT_SALT=0102").status, 0);
     CommandRun badSalt = run("decrypt " + path("salted.bin") + " " + path("y.mid"), "BEATSLING_CONTENT_SALT=xyz");
-    EXPECT_EQ(badSalt.status, 1);
+    EXPECT_EQ(badSalt.status, 2);
     EXPECT_NE(badSalt.err.find("content.salt"), std::string::npos) << badSalt.err;
 
     EXPECT_EQ(run("decrypt " + path("missing.bin") + " " + path("z.mid")).status, 1);

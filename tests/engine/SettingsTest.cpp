@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <unistd.h>
 
+#include "engine/Log.h"
 #include "engine/Settings.h"
 
 namespace {
@@ -24,10 +26,10 @@ TEST(Settings, NestedFlatEnvAndOverrideInThatOrder) {
     EXPECT_EQ(s.getString("content.salt", "x"), "abcd");
     EXPECT_DOUBLE_EQ(s.getNumber("audio.offsetMs", 0), 12.5);
     EXPECT_EQ(s.getString("missing.key", "fallback"), "fallback");
-    setenv("BEATSLING_CONTENT_SALT", "fromenv", 1);
-    EXPECT_EQ(s.getString("content.salt", "x"), "fromenv");
-    s.set("content.salt", "override");
-    EXPECT_EQ(s.getString("content.salt", "x"), "override");
+    setenv("BEATSLING_CONTENT_SALT", "0e0e", 1);  // from the environment
+    EXPECT_EQ(s.getString("content.salt", "x"), "0e0e");
+    s.set("content.salt", "0f0f");  // an override
+    EXPECT_EQ(s.getString("content.salt", "x"), "0f0f");
     unsetenv("BEATSLING_CONTENT_SALT");
 }
 
@@ -113,4 +115,133 @@ TEST(Settings, MissingCommaNamesTheKeyBeforeIt) {
         EXPECT_NE(m.find("line 4"), std::string::npos) << m;
         EXPECT_NE(m.find("window.width"), std::string::npos) << m;
     }
+}
+
+namespace {
+// What check() says about a settings file and environment: the error, or "" when it passes.
+std::string checkError(const std::string& fileText, const char* envName = nullptr, const char* envValue = nullptr) {
+    engine::Settings s;
+    s.load(writeTemp("bs_settings_check.json", fileText));
+    if (envName) setenv(envName, envValue, 1);
+    std::string error;
+    try {
+        s.check();
+    } catch (const engine::SettingsError& e) {
+        error = e.what();
+    }
+    if (envName) unsetenv(envName);
+    return error;
+}
+}  // namespace
+
+// Every value given is held to the declared type, range and choices before anything runs; the
+// message names where the value came from, the line and the key.
+TEST(Settings, CheckRefusesBadValuesNamingWhereAndTheKey) {
+    struct Case {
+        const char* file;
+        const char* envName;
+        const char* envValue;
+        std::vector<std::string> named;  // each must appear in the message
+    };
+    const std::vector<Case> cases = {
+        {"{\n\"window\": {\n \"width\": \"abc\"}}", nullptr, nullptr, {"line 3", "window.width", "an integer"}},
+        {"{}", "BEATSLING_WINDOW_WIDTH", "abc", {"BEATSLING_WINDOW_WIDTH", "window.width", "abc"}},
+        {"{}", "BEATSLING_WINDOW_HEIGHT", "0", {"BEATSLING_WINDOW_HEIGHT", "from 1 to 16384"}},
+        {"{\"physics\": {\"levelStep\": 1e-9}}", nullptr, nullptr, {"line 1", "physics.levelStep", "from 0.0005"}},
+        {"{}", "BEATSLING_PHYSICS_STEP", "nan", {"physics.step", "a finite number"}},
+        {"{\"analytics.logFile\": \"maybe\"}", nullptr, nullptr, {"analytics.logFile", "true or false"}},
+        {"{}", "BEATSLING_ANALYTICS_LOGFILE", "yes", {"BEATSLING_ANALYTICS_LOGFILE", "true or false"}},
+        {"{\"ads\": {\"sim\": {\"a\": {\"outcome\": \"won\"}}}}", nullptr, nullptr,
+         {"ads.sim.a.outcome", "finished, skipped, failed or closed"}},
+        {"{}", "BEATSLING_CALENDAR_TODAY", "2026-02-30", {"calendar.today", "yyyy-mm-dd"}},
+        {"{}", "BEATSLING_PLAY_SPEEDSTEPSBEFORESTART", "-1", {"play.speedStepsBeforeStart", "from 0 to 1000"}},
+        {"{}", "BEATSLING_RANDOM_SEED", "1.5", {"random.seed", "an integer"}},
+    };
+    for (const Case& c : cases) {
+        std::string m = checkError(c.file, c.envName, c.envValue);
+        ASSERT_FALSE(m.empty()) << c.file << " " << (c.envName ? c.envName : "") << " passed";
+        for (const auto& want : c.named) EXPECT_NE(m.find(want), std::string::npos) << "wanted " << want << " in: " << m;
+    }
+    EXPECT_EQ(checkError("{\"window\": {\"width\": 800}, \"physics.levelStep\": 0.002}", "BEATSLING_WINDOW_HEIGHT", "600"),
+              "");
+}
+
+// A secret of the wrong type, or one that cannot be parsed, is reported without its value.
+TEST(Settings, SecretsAreNeverShownWhateverIsWrong) {
+    const std::string secret = "Zq9topSecret";
+    struct Case {
+        std::string file;
+        const char* envName;
+    };
+    const std::vector<Case> cases = {
+        {"{\"content\": {\"passPhrase\": [\"" + secret + "\"]}}", nullptr},
+        {"{\"content\": {\"salt\": {\"x\": 1}, \"passPhrase\": 7}}", nullptr},
+        {"{\"content.salt\": \"" + secret + "\"}", nullptr},
+        {"{}", "BEATSLING_CONTENT_SALT"},
+        {"{\"ads\": {\"gameId\": false}}", nullptr},
+        {"{\"content\": {\"passPhrase\": \"" + secret + "\n}}", nullptr},  // unterminated: a parse error
+    };
+    for (const Case& c : cases) {
+        std::string m;
+        try {
+            m = checkError(c.file, c.envName, secret.c_str());
+        } catch (const engine::SettingsError& e) {
+            m = e.what();  // from load
+        }
+        ASSERT_FALSE(m.empty()) << c.file;
+        EXPECT_EQ(m.find(secret), std::string::npos) << m;
+        EXPECT_EQ(m.find("[\""), std::string::npos) << m;
+    }
+}
+
+// A typo gets one warning naming the nearest known key; the run goes on.
+TEST(Settings, UnknownKeysWarnOnceNamingTheNearestKnownOne) {
+    engine::LogCapture log;
+    EXPECT_EQ(checkError("{\n\"window\": {\"widht\": 800}}", "BEATSLING_PHYSICS_LEVELSTPE", "0.01"), "");
+    auto texts = log.texts();
+    ASSERT_EQ(texts.size(), 2u) << testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("\"window.widht\""), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("line 2"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("\"window.width\""), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("BEATSLING_PHYSICS_LEVELSTPE"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find("physics.levelStep"), std::string::npos) << texts[1];
+}
+
+// The settings file must be a readable regular file of sane size; a file named by
+// BEATSLING_SETTINGS must exist.
+TEST(Settings, FileThatIsMissingADeviceAFolderOrHugeIsRefusedByName) {
+    const std::string big = writeTemp("bs_settings_big.json", "{\"a\": \"" + std::string(2u << 20, 'x') + "\"}");
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string missing = folder + "/" + std::to_string(getpid()) + "-no-such-settings.json";
+    struct Case {
+        std::string path;
+        const char* want;
+    };
+    for (const Case& c : {Case{"/dev/zero", "not a regular file"}, Case{folder, "a folder"},
+                          Case{big, "larger than"}, Case{missing, "no such file"}}) {
+        setenv("BEATSLING_SETTINGS", c.path.c_str(), 1);
+        engine::Settings s;
+        try {
+            s.load();
+            ADD_FAILURE() << c.path << " was accepted";
+        } catch (const engine::SettingsError& e) {
+            std::string m = e.what();
+            EXPECT_NE(m.find(c.path), std::string::npos) << m;
+            EXPECT_NE(m.find(c.want), std::string::npos) << m;
+        }
+    }
+    unsetenv("BEATSLING_SETTINGS");
+}
+
+// Every declared default fits its own declaration, and a reader can rely on it.
+TEST(Settings, DeclaredDefaultsFitTheirDeclarations) {
+    for (const engine::SettingDefinition& d : engine::settingDefinitions()) {
+        EXPECT_EQ(engine::findSetting(d.key), &d) << d.key << " is declared twice";
+        if (d.defaultValue.empty()) continue;
+        EXPECT_FALSE(engine::settingProblem(d, std::string(d.defaultValue), d.type == engine::SettingType::String, true))
+            << d.key << " = " << d.defaultValue;
+    }
+    engine::Settings s;
+    EXPECT_EQ(s.getInt("window.width"), 540);
+    EXPECT_THROW((void)s.getInt("no.such.key"), std::logic_error);
 }

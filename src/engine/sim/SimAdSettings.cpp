@@ -7,12 +7,8 @@
 namespace engine::sim {
 namespace {
 
-double readSeconds(const std::string& key, double fallback) {
-    double v = Settings::get().getNumber(key, fallback);
-    if (!std::isfinite(v) || v < 0)
-        throw SettingsError("setting " + key + ": expected a number of seconds >= 0, got " + std::to_string(v));
-    return v;
-}
+// The declared range keeps these finite and at least 0.
+double readSeconds(const std::string& key, double fallback) { return Settings::get().getNumber(key, fallback); }
 
 }  // namespace
 

@@ -10,9 +10,6 @@ namespace engine::sim {
 SimAppEventsSettings SimAppEventsSettings::read() {
     SimAppEventsSettings s;
     s.initSeconds = Settings::get().getNumber("appEvents.sim.initSeconds", s.initSeconds);
-    if (!std::isfinite(s.initSeconds) || s.initSeconds < 0)
-        throw SettingsError("setting appEvents.sim.initSeconds: expected a number of seconds >= 0, got " +
-                            std::to_string(s.initSeconds));
     s.initSucceeds = Settings::get().getBool("appEvents.sim.initSucceeds", s.initSucceeds);
     return s;
 }

@@ -1,0 +1,77 @@
+// Every setting the program reads, one row each. Declare a new key here (key, type, default,
+// range or choices; secret for anything that must stay out of logs) before reading it: start-up
+// checks every value given against this table and warns about keys it does not hold.
+#include <array>
+
+#include "engine/CalendarDate.h"
+#include "engine/SettingDefinition.h"
+
+namespace engine {
+namespace {
+
+using T = SettingType;
+
+const char* hexSalt(std::string_view v) {
+    bool ok = !v.empty() && v.size() % 2 == 0;
+    for (char c : v) ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+    return ok ? nullptr : "an even number of hexadecimal digits, at least two";
+}
+
+const char* isoDate(std::string_view v) {
+    return CalendarDate::parseIso(v) ? nullptr : "a date as yyyy-mm-dd";
+}
+
+const SettingDefinition kDefinitions[] = {
+    // Files and folders.
+    {.key = "data.folder", .type = T::String},
+    {.key = "assets.folder", .type = T::String},
+
+    // Engine.
+    {.key = "random.seed", .type = T::Int},
+    {.key = "calendar.today", .type = T::String, .check = isoDate},
+    // Below about half a millisecond a frame would need thousands of steps; above 0.1 s the car
+    // passes through walls.
+    {.key = "physics.step", .type = T::Number, .defaultValue = "0.02", .min = 0.0005, .max = 0.1},
+    {.key = "physics.levelStep", .type = T::Number, .defaultValue = "0.004166666666666667", .min = 0.0005,
+     .max = 0.1},
+    {.key = "window.width", .type = T::Int, .defaultValue = "540", .min = 1, .max = 16384},
+    {.key = "window.height", .type = T::Int, .defaultValue = "960", .min = 1, .max = 16384},
+    {.key = "analytics.logFile", .type = T::Bool, .defaultValue = "true"},
+
+    // Accounts and keys.
+    {.key = "content.passPhrase", .type = T::String, .secret = true},
+    {.key = "content.salt", .type = T::String, .secret = true, .check = hexSalt},
+    {.key = "ads.gameId", .type = T::String, .secret = true},
+    {.key = "ads.appId", .type = T::String, .secret = true},
+    {.key = "ads.adInterstitialId", .type = T::String, .secret = true},
+    {.key = "ads.adRewardId", .type = T::String, .secret = true},
+
+    // Simulated platform services.
+    {.key = "ads.sim.a.fill", .type = T::Bool, .defaultValue = "true"},
+    {.key = "ads.sim.b.fill", .type = T::Bool, .defaultValue = "false"},
+    {.key = "ads.sim.c.fill", .type = T::Bool, .defaultValue = "false"},
+    {.key = "ads.sim.b.supported", .type = T::Bool, .defaultValue = "true"},
+    {.key = "ads.sim.a.loadSeconds", .type = T::Number, .defaultValue = "1", .min = 0, .max = 3600},
+    {.key = "ads.sim.b.loadSeconds", .type = T::Number, .defaultValue = "1", .min = 0, .max = 3600},
+    {.key = "ads.sim.c.loadSeconds", .type = T::Number, .defaultValue = "1", .min = 0, .max = 3600},
+    {.key = "ads.sim.a.shownSeconds", .type = T::Number, .defaultValue = "5", .min = 0, .max = 3600},
+    {.key = "ads.sim.b.shownSeconds", .type = T::Number, .defaultValue = "5", .min = 0, .max = 3600},
+    {.key = "ads.sim.c.shownSeconds", .type = T::Number, .defaultValue = "5", .min = 0, .max = 3600},
+    {.key = "ads.sim.a.outcome", .type = T::String, .defaultValue = "finished",
+     .choices = "finished|skipped|failed|closed"},
+    {.key = "ads.sim.b.outcome", .type = T::String, .defaultValue = "finished",
+     .choices = "finished|skipped|failed|closed"},
+    {.key = "ads.sim.c.outcome", .type = T::String, .defaultValue = "finished",
+     .choices = "finished|skipped|failed|closed"},
+    {.key = "appEvents.sim.initSeconds", .type = T::Number, .defaultValue = "0.5", .min = 0, .max = 3600},
+    {.key = "appEvents.sim.initSucceeds", .type = T::Bool, .defaultValue = "true"},
+
+    // Testing aids.
+    {.key = "play.speedStepsBeforeStart", .type = T::Int, .defaultValue = "0", .min = 0, .max = 1000},
+};
+
+}  // namespace
+
+std::span<const SettingDefinition> settingDefinitions() { return kDefinitions; }
+
+}  // namespace engine
