@@ -386,13 +386,17 @@ void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
     const size_t k = tracks.size();
     size_t total = 0;
     uint64_t maxTick = 0;
+    // The first event laid out gets a gap of 0, however late its tick.
+    uint64_t firstTick = UINT64_MAX;
     for (const auto& t : tracks) {
         total += t.midiEvents.size();
-        if (!t.midiEvents.empty()) maxTick = std::max(maxTick, t.midiEvents.back()->deltaTimeFromStart);
+        if (t.midiEvents.empty()) continue;
+        maxTick = std::max(maxTick, t.midiEvents.back()->deltaTimeFromStart);
+        firstTick = std::min(firstTick, t.midiEvents.front()->deltaTimeFromStart);
     }
     combined.midiEvents.resize(total);
     BinaryContentEvent** out = combined.midiEvents.data();
-    uint64_t lastTick = 0;
+    uint64_t lastTick = total ? firstTick : 0;
     uint64_t totalTime = 0;
     auto emit = [&](BinaryContentEvent* ev, uint64_t tick) {
         // A gap never exceeds the event's own delta, so it fits the 32 bits.

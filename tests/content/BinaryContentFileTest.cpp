@@ -362,6 +362,27 @@ TEST(BinaryContentFile, CombineOfTwoBareTracks) {
     EXPECT_EQ(file.CombinedTrack()->midiEvents[1], file.tracks[1].midiEvents[0]);
 }
 
+// The first combined event has a sampleTime of 0 however late the first tick is; the rest keep
+// their gaps, and the total is the span from the first tick to the last.
+TEST(BinaryContentFile, CombinedFirstSampleTimeIsZero) {
+    const Bytes cc = {0xB0, 7, 1};
+    struct Case {
+        uint32_t firstA, firstB;
+        std::vector<uint32_t> samples;
+        uint64_t total;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, {0, 0, 48, 48}, 96},
+                                           {30, 30, {0, 0, 48, 48}, 96},
+                                           {200, 10, {0, 48, 142, 96}, 286},
+                                           {7, 500, {0, 96, 397, 48}, 541}}) {
+        BinaryContentFile file(cat({header(1, 2, 96), track({{c.firstA, cc}, {96, cc}}), track({{c.firstB, cc}, {48, cc}})}));
+        std::vector<uint32_t> got;
+        for (const BinaryContentEvent* ev : file.CombinedTrack()->midiEvents) got.push_back(ev->sampleTime);
+        EXPECT_EQ(got, c.samples) << "first ticks " << c.firstA << ", " << c.firstB;
+        EXPECT_EQ(file.CombinedTrack()->totalTime, c.total) << "first ticks " << c.firstA << ", " << c.firstB;
+    }
+}
+
 // The combined order is the tracks' events sorted by tick, ties in track order then file order,
 // whatever the number of tracks (the merge takes different ways for few and many tracks).
 TEST(BinaryContentFile, CombineMatchesAStableSortForAnyTrackCount) {
