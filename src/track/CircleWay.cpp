@@ -3,6 +3,7 @@
 #include "engine/BoxCollider2D.h"
 #include "engine/Transform.h"
 #include "track/Coin.h"
+#include "track/Way.h"
 
 namespace {
 void setCoinColliders(engine::GameObject& straight, bool enabled) {
@@ -23,6 +24,11 @@ std::vector<engine::Ref<engine::EdgeCollider2D>> wallsOf(engine::GameObject* obj
     return out;
 }
 }  // namespace
+
+void CircleWay::setFirstWaySearched(bool searched) {
+    if (!firstWay) return;
+    if (auto* way = firstWay->getComponent<Way>()) way->inStraightSearch = searched;
+}
 
 void CircleWay::setEndWayDepth(float z) {
     if (!endWay) return;
@@ -57,6 +63,7 @@ void CircleWay::OnFirstTouch() {
             if (auto* box = t.child(i)->gameObject().getComponent<engine::BoxCollider2D>()) box->enabled = true;
         setCoinColliders(*end, true);
     }
+    setFirstWaySearched(false);
     exitSide_ = true;
 }
 
@@ -64,5 +71,6 @@ void CircleWay::OnRevive() {
     setAll(endWalls_, false);
     setAll(firstWalls_, true);
     setEndWayDepth(-endWayDepth);
+    setFirstWaySearched(true);
     exitSide_ = false;
 }

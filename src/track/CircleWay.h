@@ -1,6 +1,7 @@
 // The crossing of a loop turn: its exit straight runs over its entry straight. Until the car is
 // tied to the loop's last anchor only the entry straight may act on it (the exit straight is held
-// in front of the road with its walls and coins off); from then on only the exit straight may.
+// in front of the road with its walls and coins off); from then on only the exit straight may:
+// the entry straight's walls go off and the car's straight search no longer finds it.
 #pragma once
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
 
 private:
     void setEndWayDepth(float z);
+    void setFirstWaySearched(bool searched);
     std::vector<engine::Ref<engine::EdgeCollider2D>> endWalls_;
     std::vector<engine::Ref<engine::EdgeCollider2D>> firstWalls_;
     bool exitSide_ = false;
