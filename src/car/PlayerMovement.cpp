@@ -72,6 +72,11 @@ void PlayerMovement::onStart() {
         gm->revivedAction += [self] {
             if (self) self->RevivePlayer();
         };
+        // The song's pitch goes up with the step at once; so must the car, or it falls behind
+        // the beats until the next velocity its code sets.
+        gm->speedIncreasedAction += [self](float factor) {
+            if (self) self->setVelocity(self->velocity() * factor);
+        };
     }
     if (!waysContain) {
         auto tagged = gameObject().world().findGameObjectsWithTag(StringClass::LEVEL);
@@ -114,6 +119,12 @@ void PlayerMovement::onUpdate() {
     }
 
     if (!isDrafting) RaycastDriftPoint();
+
+    // A run must end: a car that is not stopped by a wall and never wins would drive on for ever.
+    if (isStarted && GameManager::instance && !GameManager::instance->endGame && HasLeftRoad()) {
+        LeaveRoad();
+        return;
+    }
 
     if (isStarted) {
         Vector2 v = velocity();
@@ -173,12 +184,26 @@ void PlayerMovement::onDestroy() {
     engine::log::info("player destroy");
     killSequence(centerSequence);
     killSequence(searchCoinGetCoin);
+    // Destroyed by the game in the middle of a run (not with its scene): the run is over, lost.
+    engine::World& world = gameObject().world();
+    GameManager* gm = GameManager::instance.get();
+    if (world.inFrame() && !world.loading() && gm && !gm->gameObject().pendingDestroy() && !gm->endGame) {
+        engine::log::info("the car was destroyed during the run");
+        gm->EndGame(false);
+    }
 }
 
 float PlayerMovement::SongTime() const {
     SoundManager* sound = SoundManager::instance.get();
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
     return music ? music->time() : 0.0f;
+}
+
+float PlayerMovement::SongPitch() const {
+    SoundManager* sound = SoundManager::instance.get();
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    float pitch = music ? music->pitch() : 1.0f;
+    return pitch > 0 ? pitch : 1.0f;
 }
 
 Vector2 PlayerMovement::carPos() const { return transform().position().xy(); }

@@ -123,6 +123,10 @@ public:
     void RevivePlayer();
     engine::Routine DependAction(float time, std::function<void()> action);
     void OnGoHome();
+    // The car is off every road piece (past the road's end, or flown off it): the run cannot go
+    // on, so it ends as a crash.
+    bool HasLeftRoad();
+    void LeaveRoad();
 
     void onCreate() override;
     void onStart() override;
@@ -137,13 +141,19 @@ private:
     void CenterStep(const std::shared_ptr<DriftVelocityState>& state);
     void SearchCoinStep();
     void ApplyBeatPacing(engine::Vector2 direction, float pace, engine::Transform* straight);
+    // The beat-pacing rule toward `coin` when its beat is still ahead (true), else nothing.
+    bool PaceToCoin(engine::Transform& coin, engine::Vector2 direction, engine::Transform* straight);
+    // The along-track part of the velocity := carDirection x speed, the other part kept.
+    void SetAlongTrackSpeed(engine::Vector2 direct);
     void ApplySpeedBand();
     void ChooseRoundAboutExit(engine::Vector2 vc, engine::Vector2& direct);
     void CloseRoundAboutEntry(DriftPoint& anchor);
     void StartCar();
     float SongTime() const;
+    float SongPitch() const;
     engine::Vector2 carPos() const;
     void setVelocity(engine::Vector2 v);
     engine::Vector2 velocity() const;
     void faceAlong(engine::Vector2 dir);
+    bool beenOnRoad_ = false;
 };

@@ -112,6 +112,9 @@ void PlayerMovement::RevivePlayer() {
             Vector3 pp = piece->position();
             transform().setPosition({pp.x, pp.y, transform().position().z});
             reviveTimeLine = piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault;
+            // The straight search only moves forward: from the piece the car is put back on, or
+            // it would pace the car by the straights past the bend it crashed beyond.
+            wayPass = s - 1;
         }
     }
     engine::log::info("transform.position " + vectorText(transform().position()));
@@ -141,3 +144,34 @@ engine::Routine PlayerMovement::DependAction(float time, std::function<void()> a
 }
 
 void PlayerMovement::OnGoHome() { checkPoint = 0; }
+
+bool PlayerMovement::HasLeftRoad() {
+    Transform* road = waysContain.get();
+    if (!road) return false;
+    // Far enough from every piece's centre that no straight or bend can hold the car: a car on a
+    // straight is within half its length of the centre, one swung on a bend within the bend's
+    // half diagonal plus the widest reach.
+    constexpr float kOffRoad = 9.0f;
+    // Within this of a straight's centre the car is on it.
+    constexpr float kOnStraight = 3.5f;
+    const Vector2 car = carPos();
+    bool near = false;
+    for (Transform* piece : road->children()) {
+        const engine::GameObject& o = piece->gameObject();
+        const bool straight = o.getComponent<Way>() != nullptr;
+        if (!straight && !o.getComponent<Curve>()) continue;
+        float d2 = (piece->position().xy() - car).sqrMagnitude();
+        if (straight && d2 < kOnStraight * kOnStraight) beenOnRoad_ = true;
+        if (d2 < kOffRoad * kOffRoad) near = true;
+        if (near && beenOnRoad_) break;
+    }
+    // The opening stretch before the first piece is not among them (other pieces may pass near
+    // it): the car counts as having left only once it has been on a piece.
+    return beenOnRoad_ && !near;
+}
+
+void PlayerMovement::LeaveRoad() {
+    engine::log::info("the car left the road");
+    CarCrashed();
+    if (GameManager* gm = GameManager::instance.get()) gm->EndGame(false);
+}

@@ -19,6 +19,7 @@
 #include "track/Coin.h"
 #include "track/DriftPoint.h"
 #include "track/RoundAbout.h"
+#include "track/Way.h"
 #include "tutorial/TutorialManager.h"
 
 using engine::Transform;
@@ -119,15 +120,13 @@ engine::Routine PlayerMovement::DriftVelocity(Vector2 direct, Vector2 vecContinu
         Transform* straight = SearchingStraight();
         setVelocity(velocity() + vecOffset * speed);
         if (Transform* coin = SearchingCoin(straight)) {
-            float delta = coin->gameObject().getComponent<Coin>()->timeLine - SongTime();
-            float d = (coin->position().xy() - carPos()).magnitude();
-            if (delta > 0) {
-                ApplyBeatPacing(direct, d / delta, straight);
-            } else {
-                setVelocity(carDirection * speed);
-            }
-            ApplySpeedBand();
+            if (!PaceToCoin(*coin, direct, straight)) setVelocity(carDirection * speed);
+        } else {
+            // No coin left to pace by: the sling's exit speed must not carry on down the
+            // straight, so drive it at the run speed as the centring step does.
+            SetAlongTrackSpeed(direct);
         }
+        ApplySpeedBand();
     }
     state->timer2 = 0;
     state->prevCoin = nullptr;
@@ -159,21 +158,15 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
         }
         setVelocity(v);
         if (Transform* coin = SearchingCoin(straight)) {
-            if (state->timer2 < 0.02f) {
+            // Paced once per coin: on the first step, and again when the coin it paced toward is
+            // gone. Paced only once per straight, a pace taken toward a coin a few ms away (the
+            // first step often meets one) would be held to the straight's end.
+            if (state->timer2 < 0.02f || state->prevCoin.get() != coin) {
                 state->prevCoin = coin;
-                float delta = coin->gameObject().getComponent<Coin>()->timeLine - SongTime();
-                float d = (coin->position().xy() - carPos()).magnitude();
-                if (delta > 0) ApplyBeatPacing(state->direct, d / delta, straight);
+                PaceToCoin(*coin, state->direct, straight);
             }
         } else {
-            Vector2 along = carDirection * speed;
-            Vector2 w = velocity();
-            if (isHorizontal(state->direct)) {
-                w.x = along.x;
-            } else {
-                w.y = along.y;
-            }
-            setVelocity(w);
+            SetAlongTrackSpeed(state->direct);
         }
     } else {
         engine::log::info("Khong tim thay duong");
@@ -181,6 +174,27 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
         killSequence(centerSequence);
     }
     ApplySpeedBand();
+}
+
+void PlayerMovement::SetAlongTrackSpeed(Vector2 direct) {
+    Vector2 along = carDirection * speed;
+    Vector2 w = velocity();
+    if (isHorizontal(direct)) {
+        w.x = along.x;
+    } else {
+        w.y = along.y;
+    }
+    setVelocity(w);
+}
+
+bool PlayerMovement::PaceToCoin(Transform& coin, Vector2 direction, Transform* straight) {
+    // The beat is Δ seconds of song away; with the song's pitch raised by the speed ramp the song
+    // runs faster than game time, and the car covers the distance in Δ / pitch seconds of its own.
+    float delta = coin.gameObject().getComponent<Coin>()->timeLine - SongTime();
+    if (!(delta > 0)) return false;
+    float d = (coin.position().xy() - carPos()).magnitude();
+    ApplyBeatPacing(direction, d * SongPitch() / delta, straight);
+    return true;
 }
 
 void PlayerMovement::ApplyBeatPacing(Vector2 direction, float pace, Transform* straight) {
@@ -219,6 +233,7 @@ Transform* PlayerMovement::SearchingStraight() {
     for (int i = wayPass; i <= road->childCount() - 1 && i < wayPass + 10; ++i) {
         Transform* child = road->child(i);
         if (!child || !child->gameObject().compareTag(StringClass::WALL)) continue;
+        if (const Way* way = child->gameObject().getComponent<Way>(); way && !way->inStraightSearch) continue;
         float d = dist3(*child, car);
         if (d < bestDistance && child->position().z > car.position().z) {
             best = child;

@@ -7,7 +7,6 @@
 #include "engine/Math.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "track/Coin.h"
 
 using engine::Transform;
 using engine::Vector2;
@@ -34,13 +33,7 @@ void PlayerMovement::SearchCoinStep() {
     Transform* straight = SearchingStraight();
     Transform* coin = SearchingCoin(straight);
     if (!coin) return;
-    float delta = coin->gameObject().getComponent<Coin>()->timeLine - SongTime();
-    float d = (coin->position().xy() - carPos()).magnitude();
-    if (delta > 0) {
-        ApplyBeatPacing(carDirection, d / delta, straight);
-    } else {
-        killSequence(searchCoinGetCoin);
-    }
+    if (!PaceToCoin(*coin, carDirection, straight)) killSequence(searchCoinGetCoin);
     ApplySpeedBand();
 }
 

@@ -134,6 +134,8 @@ public:
     // Frame.
     void step(float dt);
     bool inFrame() const { return inFrame_; }
+    // A scene load (with the unload of the scene before it) is under way.
+    bool loading() const { return loading_; }
     Input& input() { return input_; }
     Time& time() { return timeApi_; }
     Time::State& timeState() { return time_; }

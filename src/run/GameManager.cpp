@@ -107,6 +107,7 @@ void GameManager::onUpdate() {
 void GameManager::IncreaseCarSpeed() {
     PlayerMovement::speed *= kSpeedStep;
     if (auto* player = SoundManager::instance.get()) player->OnIncreaseSpeed(kSpeedStep);
+    speedIncreasedAction.invoke(kSpeedStep);
     engine::log::info("Tang speed");
 }
 

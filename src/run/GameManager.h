@@ -35,6 +35,8 @@ public:
     engine::Ref<LosePanel> losePanel;
     engine::Action<> revivedAction;
     engine::Action<> goBackHomeAction;
+    // Run after each speed step with its factor: the car scales the velocity it has.
+    engine::Action<float> speedIncreasedAction;
     int starsGet = 0;
     int currentLevel = 0;
     bool endGame = false;
