@@ -5,7 +5,8 @@
 // of coins within 22.5 ms of their own beat, median and p95 of the coin error) and, per mode and
 // tempo band, the worst figures. Goals: every run won with 3 stars, >= 95% of coins within
 // 22.5 ms, median <= 5 ms, p95 <= 20 ms, no timeout.
-// BEATSLING_ONBEAT_ROADS=N runs N generated roads instead of 40.
+// BEATSLING_ONBEAT_ROADS=N runs N generated roads instead of 40; BEATSLING_ONBEAT_TRACE=NAME also
+// prints each coin's error (ms, in pickup order) on the runs of the road NAME.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -109,6 +110,11 @@ void BM_OnBeat(benchmark::State& state) {
                 double in22 = share22(s);
                 std::printf("%-22s %-9s %-7s %-5d %5d %5.1f%% %7.1fms %6.1fms\n", road.name.c_str(), mode.name,
                             s.result.c_str(), s.stars, s.coins, in22 * 100, s.beatErrorMs.median, s.beatErrorMs.p95);
+                if (const char* trace = std::getenv("BEATSLING_ONBEAT_TRACE"); trace && road.name == trace) {
+                    for (size_t i = 0; i < s.coinErrorsMs.size(); ++i)
+                        std::printf("%s%.2fs:%.1f", i % 10 ? " " : "\n    ", s.coinBeats[i], s.coinErrorsMs[i]);
+                    std::printf("\n");
+                }
                 Worst& w = worst[std::string(mode.name) + " " + road.band];
                 ++w.runs;
                 if (s.result == "won" && s.stars == 3) ++w.won3;

@@ -78,6 +78,15 @@ void printSummary(const RunSummary& s) {
     w.Key("max");
     number(w, s.beatErrorMs.max);
     w.EndObject();
+    w.Key("timing");
+    w.StartObject();
+    for (auto [key, n] : {std::pair{"within22", s.timing.within22}, std::pair{"within45", s.timing.within45},
+                          std::pair{"within90", s.timing.within90}, std::pair{"early", s.timing.early},
+                          std::pair{"late", s.timing.late}}) {
+        w.Key(key);
+        w.Int(n);
+    }
+    w.EndObject();
     w.Key("songTime");
     number(w, s.songTime);
     w.Key("frames");

@@ -120,6 +120,19 @@ public:
 
 }  // namespace
 
+CoinTiming coinTiming(const std::vector<double>& signedErrorsMs) {
+    CoinTiming t;
+    for (double e : signedErrorsMs) {
+        const double a = std::fabs(e);
+        if (a <= 22.5) ++t.within22;
+        if (a <= 45) ++t.within45;
+        if (a <= 90) ++t.within90;
+        if (e < -22.5) ++t.early;
+        if (e > 22.5) ++t.late;
+    }
+    return t;
+}
+
 engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<float>& beats, float tail) {
     constexpr int kRate = 22050;
     constexpr float kTickSeconds = 0.015f, kTickHz = 1760;
@@ -213,6 +226,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 ++summary.coins;
                 if (pickup.onTime == 0) ++summary.coinsOnTime;
                 summary.coinErrorsMs.push_back((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
+                summary.coinBeats.push_back(pickup.timeLine);
             };
         }
 
@@ -292,6 +306,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         summary.songTime = lastSongTime;
         summary.frames = driver.framesRun();
         summary.beatErrorMs = beatError(summary.coinErrorsMs);
+        summary.timing = coinTiming(summary.coinErrorsMs);
     }
     summary.cpuMs = processCpuMs() - cpuStart;
     return summary;

@@ -43,6 +43,13 @@ struct BeatError {
     double median = 0, p95 = 0, max = 0;  // ms
 };
 
+// How the coins eaten stood to their own beats: within 22.5, 45 and 90 ms of it, and how many
+// came more than 22.5 ms before or after it.
+struct CoinTiming {
+    int within22 = 0, within45 = 0, within90 = 0, early = 0, late = 0;
+};
+CoinTiming coinTiming(const std::vector<double>& signedErrorsMs);
+
 struct RunSummary {
     int level = 1;
     std::string mode;    // "level" | "endless"
@@ -54,12 +61,14 @@ struct RunSummary {
     int percent = 0;
     int points = 0;
     BeatError beatErrorMs;
+    CoinTiming timing;
     double songTime = 0;
     uint64_t frames = 0;
     double cpuMs = 0;
     // Not printed: what the tests look at besides.
     int revivesTaken = 0;
     std::vector<double> coinErrorsMs;  // signed: song time - the coin's beat, in pickup order
+    std::vector<double> coinBeats;     // each of those coins' beat (song seconds)
 };
 
 // Runs one headless game. Throws engine::SettingsError and the startup's errors; a level that

@@ -250,3 +250,13 @@ TEST(ClickTrack, TicksOnEachBeatAndLastsPastTheLastOne) {
 }
 
 }  // namespace
+
+TEST(CoinTiming, CountsEachCoinAgainstItsOwnBeatWithInclusiveWindows) {
+    // Signed errors in ms: song time at the pickup minus the coin's beat.
+    CoinTiming t = coinTiming({0, -22.5, 22.5, 22.6, -45, 45.1, 90, -90.1});
+    EXPECT_EQ(t.within22, 3);
+    EXPECT_EQ(t.within45, 5);
+    EXPECT_EQ(t.within90, 7);
+    EXPECT_EQ(t.early, 2);
+    EXPECT_EQ(t.late, 3);
+}

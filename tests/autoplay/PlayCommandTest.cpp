@@ -86,6 +86,14 @@ TEST_F(PlayCommandTest, PlainBeatslingSaysItPlaysLevelOneHeadlessAndPrintsTheSum
     EXPECT_EQ(s["level"], 1);
     EXPECT_EQ(s["result"], "won");
     EXPECT_EQ(s["stars"], 3);
+    // Each coin against its own beat: the windows nest, and a coin outside 22.5 ms is early or late.
+    const auto& t = s["timing"];
+    const int coins = s["coins"];
+    EXPECT_GT(t["within22"].get<int>(), 0);
+    EXPECT_LE(t["within22"].get<int>(), t["within45"].get<int>());
+    EXPECT_LE(t["within45"].get<int>(), t["within90"].get<int>());
+    EXPECT_LE(t["within90"].get<int>(), coins);
+    EXPECT_EQ(t["early"].get<int>() + t["late"].get<int>(), coins - t["within22"].get<int>());
 }
 
 TEST_F(PlayCommandTest, LimitsEndTheRunAsATimeout) {
