@@ -1,4 +1,4 @@
-#include "roadgen/RoadGenerator.h"
+#include "RoadGenerator.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "roadgen/RoadGenerator.h"
+#include "RoadGenerator.h"
 
 int main(int argc, char** argv) {
     try {
