@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/Settings.h"
 
 namespace fs = std::filesystem;
@@ -36,16 +37,16 @@ std::string howToMoveData() {
 }
 
 // Creating a probe file is the only honest writability test: access(W_OK) says yes to root even on
-// a read-only mount.
-void checkWritable(const std::string& folder) {
+// a read-only mount. Empty when the folder takes a file, else why not.
+std::string writeProblem(const std::string& folder) {
     std::string probe = folder + "/.write-probe-" + std::to_string(::getpid());
     int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) failData(folder, std::string("cannot be written: ") + std::strerror(errno));
+    if (fd < 0) return std::strerror(errno);
     bool ok = ::write(fd, "x", 1) == 1;
     int err = errno;
     ::close(fd);
     ::unlink(probe.c_str());
-    if (!ok) failData(folder, std::string("cannot be written: ") + std::strerror(err));
+    return ok ? std::string() : std::strerror(err);
 }
 
 std::string resolveDataFolder() {
@@ -78,7 +79,11 @@ std::string dataFolder() {
         if (ec) failData(folder, "cannot be created: " + ec.message());
         if (!fs::is_directory(folder, ec)) failData(folder, "cannot be created: something else is in the way");
     }
-    checkWritable(folder);
+    // A folder that exists but takes no writes (a read-only mount, a full disk) still holds the
+    // player's progress: the game plays on without saving.
+    if (std::string why = writeProblem(folder); !why.empty())
+        log::warning("data folder " + folder + " cannot be written (" + why +
+                     "): progress, the log and downloads will not be saved (" + howToMoveData() + ")");
     checked = folder;
     return folder;
 }

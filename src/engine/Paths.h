@@ -17,7 +17,8 @@ public:
 namespace paths {
 
 // The data folder: setting `data.folder` (env BEATSLING_DATA_FOLDER), else $XDG_DATA_HOME/beatsling,
-// else ~/.local/share/beatsling. Created on first use and checked writable; throws PathError.
+// else ~/.local/share/beatsling. Created on first use (throws PathError when it cannot be); one that
+// exists but cannot be written gets a warning, and the game plays on without saving.
 std::string dataFolder();
 
 // dataFolder() + "/" + name.

@@ -413,6 +413,10 @@ void Physics2D::jointGone(b2Joint* j) {
 void Physics2D::deliver() {
     if (events_.empty() || delivering_) return;
     delivering_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{delivering_};
     auto events = std::move(events_);
     events_.clear();
     for (auto& e : events) {
@@ -429,10 +433,18 @@ void Physics2D::deliver() {
         if (!a || !b) continue;
         deliverTo(*b, e.bodyB.get(), *a, e.kind);
     }
-    delivering_ = false;
 }
 
 void Physics2D::deliverTo(Collider2D& self, GameObject* bodyObject, Collider2D& other, ContactKind kind) {
+    auto hookName = [](ContactKind k) {
+        switch (k) {
+            case ContactKind::TriggerEnter: return "onTriggerEnter";
+            case ContactKind::CollisionEnter: return "onCollisionEnter";
+            case ContactKind::TriggerExit: return "onTriggerExit";
+            case ContactKind::CollisionExit: return "onCollisionExit";
+        }
+        return "contact hook";
+    };
     Ref<Collider2D> selfRef(&self), otherRef(&other);
     // The receivers are fixed before the first call, so a hook that adds or removes components
     // or reparents objects cannot make the walk skip or repeat one.
@@ -447,11 +459,19 @@ void Physics2D::deliverTo(Collider2D& self, GameObject* bodyObject, Collider2D& 
         Collider2D* o = otherRef.get();
         if (!o || !selfRef) return;
         if (!b || !isLive(*b)) continue;
-        switch (kind) {
-            case ContactKind::TriggerEnter: b->onTriggerEnter(*o); break;
-            case ContactKind::CollisionEnter: b->onCollisionEnter(*o); break;
-            case ContactKind::TriggerExit: b->onTriggerExit(*o); break;
-            case ContactKind::CollisionExit: b->onCollisionExit(*o); break;
+        // A failing hook is that behaviour's fault: the rest of the batch, and every later
+        // contact, is still told.
+        try {
+            switch (kind) {
+                case ContactKind::TriggerEnter: b->onTriggerEnter(*o); break;
+                case ContactKind::CollisionEnter: b->onCollisionEnter(*o); break;
+                case ContactKind::TriggerExit: b->onTriggerExit(*o); break;
+                case ContactKind::CollisionExit: b->onCollisionExit(*o); break;
+            }
+        } catch (const std::exception& e) {
+            log::error("'" + b->gameObject().name() + "' " + hookName(kind) + " failed: " + e.what());
+        } catch (...) {
+            log::error("'" + b->gameObject().name() + "' " + hookName(kind) + " failed");
         }
     }
 }

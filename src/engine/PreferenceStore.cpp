@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -20,10 +21,35 @@ namespace engine {
 namespace {
 
 // A file SQLite rejects as a database: moving it aside is the only way to get a working store.
-bool isFileFault(int code) {
+// Not being allowed to write (read-only, no space) is no damage, and never moves a file.
+bool isDamage(int code) {
     int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN ||
-           primary == SQLITE_READONLY;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isBusy(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Another copy of the game starting on the same folder can hold the locks that setting up the
+// store needs, and SQLite does not wait for those (a wait could deadlock): the opener retries.
+constexpr int kOpenTries = 500;
+constexpr auto kOpenRetryPause = std::chrono::milliseconds(10);
+
+// For a file: URI, the characters that would end the path or start an escape.
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string timestamp() {
@@ -125,6 +151,16 @@ PreferenceStore::PreferenceStore() = default;
 PreferenceStore::~PreferenceStore() { close(); }
 
 void PreferenceStore::close() {
+    if (mode_ == Mode::ReadWrite && !unsaved_.empty() && !writeUnsaved())
+        log::error("preference store " + path_ + ": " + std::to_string(unsaved_.size()) +
+                   " values could not be saved before it closed");
+    closeConnection();
+    mode_ = Mode::Closed;
+    unsaved_.clear();
+    writeFailing_ = false;
+}
+
+void PreferenceStore::closeConnection() {
     checkpointer_.reset();  // before the game's connection, whose close folds in what is left
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
@@ -134,23 +170,32 @@ void PreferenceStore::close() {
 }
 
 void PreferenceStore::ensureOpen() const {
-    if (db_) return;
+    if (mode_ != Mode::Closed) return;
     const_cast<PreferenceStore*>(this)->open(paths::dataFile(kFileName));
 }
 
 std::string PreferenceStore::tryOpen(bool* fileAtFault) {
     *fileAtFault = false;
+    lastOpenBusy_ = false;
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     auto failed = [&](int code) {
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        *fileAtFault = isFileFault(code);
-        close();
+        std::error_code ec;
+        // Something that is not a file where the store belongs cannot be opened; it is in the way.
+        *fileAtFault = isDamage(code) || ((code & 0xff) == SQLITE_CANTOPEN && std::filesystem::is_directory(path_, ec));
+        lastOpenBusy_ = isBusy(code);
+        closeConnection();
         return why.empty() ? std::string("unknown error") : why;
     };
     if (rc != SQLITE_OK) return failed(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // SQLite quietly opens a file it may not write read-only; that is a store this copy cannot save to.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        closeConnection();
+        return "the file cannot be written";
+    }
 
     // WAL with synchronous=NORMAL: a commit is in the WAL file (the OS holds it) before the write
     // returns, which is what survives the process being killed, at a few microseconds per write.
@@ -162,7 +207,7 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
     sqlite3_finalize(mode);
     if (rc != SQLITE_ROW) return failed(rc);
     if (got != "wal") {
-        close();
+        closeConnection();
         return "cannot switch to WAL mode (got \"" + got + "\")";
     }
     rc = sqlite3_exec(db_,
@@ -170,7 +215,7 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
                       "PRAGMA journal_size_limit=4194304;"  // a burst of writes leaves no large WAL behind
                       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;",
                       nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return failed(rc);
+    if (rc != SQLITE_OK) return failed(sqlite3_extended_errcode(db_));
 
     // A file cut short or scribbled on can still open; the check reads every page once (the store
     // is small), so damage is found now and not in the middle of a run.
@@ -183,7 +228,7 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
     if (rc != SQLITE_ROW) return failed(rc);
     if (verdict != "ok") {
         *fileAtFault = true;
-        close();
+        closeConnection();
         // The verdict lists damaged pages over several lines; the log wants one line, and the
         // first few findings say enough.
         for (char& c : verdict)
@@ -201,7 +246,7 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
         // A database, but not ours (a prefs table of another shape).
         std::string why = sqlite3_errmsg(db_);
         *fileAtFault = true;
-        close();
+        closeConnection();
         return why;
     }
     // This hook replaces SQLite's automatic checkpoint on the game's connection.
@@ -224,26 +269,83 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
             return SQLITE_OK;
         },
         checkpointer_.get());
+    mode_ = Mode::ReadWrite;
     return "";
+}
+
+std::string PreferenceStore::tryOpenWaiting(bool* fileAtFault) {
+    std::string why;
+    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+        why = tryOpen(fileAtFault);
+        if (why.empty() || !lastOpenBusy_) return why;
+        if (attempt == 0) log::info("another copy of the game is using " + path_ + "; waiting for it");
+        std::this_thread::sleep_for(kOpenRetryPause);
+    }
+    return why;
+}
+
+std::string PreferenceStore::tryOpenReadOnly(bool immutable) {
+    // Immutable: no locks and no shared-memory file, for a folder where even those cannot be made.
+    const std::string name = immutable ? "file:" + uriPath(path_) + "?immutable=1" : path_;
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    auto failed = [&] {
+        std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        closeConnection();
+        return why;
+    };
+    if (rc != SQLITE_OK) return failed();
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return failed();
+    rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) return failed();
+    if (verdict != "ok") {
+        closeConnection();
+        return "integrity check failed";
+    }
+    rc = sqlite3_prepare_v3(db_, "SELECT value FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &select_,
+                            nullptr);
+    // An empty file (a store never written) has no table yet: it holds no values.
+    if (rc != SQLITE_OK && std::string(sqlite3_errmsg(db_)).find("no such table") == std::string::npos) return failed();
+    mode_ = Mode::ReadOnly;
+    return "";
+}
+
+void PreferenceStore::openWithoutSaving(const std::string& why) {
+    closeConnection();
+    std::error_code ec;
+    bool opened = false;
+    if (std::filesystem::is_regular_file(path_, ec))
+        opened = tryOpenReadOnly(false).empty() || tryOpenReadOnly(true).empty();
+    mode_ = Mode::ReadOnly;
+    log::warning("preference store " + path_ + " cannot be written (" + why + "); " +
+                 (opened ? "opened it read-only" : "keeping progress in memory") + ": progress will not be saved");
 }
 
 void PreferenceStore::open(const std::string& filePath) {
     close();
     path_ = filePath;
     bool fileAtFault = false;
-    std::string why = tryOpen(&fileAtFault);
+    std::string why = tryOpenWaiting(&fileAtFault);
     if (why.empty()) return;
     std::error_code ec;
-    if (!fileAtFault || !std::filesystem::exists(path_, ec)) {
-        throw PreferenceError("cannot open the preference store " + path_ + ": " + why);
+    if (!fileAtFault || !std::filesystem::exists(path_, ec)) return openWithoutSaving(why);
+    try {
+        moveAside(why);
+    } catch (const PreferenceError& e) {
+        return openWithoutSaving(e.what());
     }
-    moveAside(why);
-    why = tryOpen(&fileAtFault);
-    if (!why.empty()) throw PreferenceError("cannot start a fresh preference store " + path_ + ": " + why);
+    why = tryOpenWaiting(&fileAtFault);
+    if (!why.empty()) openWithoutSaving("a fresh store cannot be started: " + why);
 }
 
 void PreferenceStore::moveAside(const std::string& why) {
-    close();
+    closeConnection();
     std::string base = path_ + ".corrupt-" + timestamp();
     std::string aside = base;
     std::error_code ec;
@@ -279,49 +381,87 @@ int PreferenceStore::stepRead(std::string_view key, std::optional<Stored>* out) 
 
 std::optional<PreferenceStore::Stored> PreferenceStore::read(std::string_view key) const {
     ensureOpen();
+    if (auto u = unsaved_.find(key); u != unsaved_.end()) return u->second;
+    if (!select_) return std::nullopt;
     std::optional<Stored> out;
     int rc = stepRead(key, &out);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return out;
     std::string why = sqlite3_errmsg(db_);
-    if (isFileFault(rc)) {
+    if (isDamage(rc) && mode_ == Mode::ReadWrite) {
         // Damage found mid-run: the same recovery as at open; the fresh store has no such key.
         auto* self = const_cast<PreferenceStore*>(this);
-        self->moveAside(why);
+        try {
+            self->moveAside(why);
+        } catch (const PreferenceError& e) {
+            self->openWithoutSaving(e.what());
+            return std::nullopt;
+        }
         bool fileAtFault = false;
-        std::string again = self->tryOpen(&fileAtFault);
-        if (!again.empty()) throw PreferenceError("cannot start a fresh preference store " + path_ + ": " + again);
+        std::string again = self->tryOpenWaiting(&fileAtFault);
+        if (!again.empty()) self->openWithoutSaving("a fresh store cannot be started: " + again);
         return std::nullopt;
     }
     log::error("cannot read preference \"" + std::string(key) + "\" from " + path_ + ": " + why);
     return std::nullopt;
 }
 
-int PreferenceStore::stepWrite(std::string_view key, const int64_t* number, std::string_view text) {
+int PreferenceStore::stepWrite(std::string_view key, const Stored& value) {
+    if (injectedWriteFault_) return injectedWriteFault_;
     Reset guard{upsert_};
     sqlite3_bind_text(upsert_, 1, textOf(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (number) {
-        sqlite3_bind_int64(upsert_, 2, *number);
+    if (!value.isText) {
+        sqlite3_bind_int64(upsert_, 2, value.number);
     } else {
-        sqlite3_bind_text(upsert_, 2, textOf(text), static_cast<int>(text.size()), SQLITE_STATIC);
+        sqlite3_bind_text(upsert_, 2, textOf(value.text), static_cast<int>(value.text.size()), SQLITE_STATIC);
     }
     return sqlite3_step(upsert_);
 }
 
-void PreferenceStore::write(std::string_view key, const int64_t* number, std::string_view text) {
-    ensureOpen();
-    int rc = stepWrite(key, number, text);
-    if (rc == SQLITE_DONE) return;
-    std::string why = sqlite3_errmsg(db_);
-    if (isFileFault(rc)) {
-        moveAside(why);
-        bool fileAtFault = false;
-        std::string again = tryOpen(&fileAtFault);
-        if (!again.empty()) throw PreferenceError("cannot start a fresh preference store " + path_ + ": " + again);
-        rc = stepWrite(key, number, text);
-        if (rc == SQLITE_DONE) return;
-        why = sqlite3_errmsg(db_);
+bool PreferenceStore::writeUnsaved() {
+    bool recovered = false;
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        int rc = stepWrite(it->first, it->second);
+        if (rc == SQLITE_DONE) {
+            it = unsaved_.erase(it);
+            continue;
+        }
+        std::string why = injectedWriteFault_ ? sqlite3_errstr(rc) : sqlite3_errmsg(db_);
+        if (isDamage(rc) && !recovered) {
+            // The file rotted under us: a fresh store, then the same values again, once.
+            recovered = true;
+            try {
+                moveAside(why);
+            } catch (const PreferenceError& e) {
+                openWithoutSaving(e.what());
+                return false;
+            }
+            bool fileAtFault = false;
+            std::string again = tryOpenWaiting(&fileAtFault);
+            if (!again.empty()) {
+                openWithoutSaving("a fresh store cannot be started: " + again);
+                return false;
+            }
+            it = unsaved_.begin();
+            continue;
+        }
+        if (!writeFailing_)
+            log::error("cannot save preference \"" + it->first + "\" to " + path_ + ": " + why +
+                       "; the game goes on, and the value is kept and written again with the next write");
+        writeFailing_ = true;
+        return false;
     }
-    throw PreferenceError("cannot write preference \"" + std::string(key) + "\" to " + path_ + ": " + why);
+    if (writeFailing_) log::info("preference store " + path_ + " saves again");
+    writeFailing_ = false;
+    return true;
+}
+
+void PreferenceStore::write(std::string_view key, Stored value) {
+    ensureOpen();
+    // Kept here first, so reads see it whatever happens to the write.
+    auto it = unsaved_.find(key);
+    if (it == unsaved_.end()) unsaved_.emplace(std::string(key), std::move(value));
+    else it->second = std::move(value);
+    if (mode_ == Mode::ReadWrite) writeUnsaved();
 }
 
 int64_t PreferenceStore::getInt(std::string_view key) const {
@@ -346,8 +486,10 @@ std::string PreferenceStore::getString(std::string_view key) const {
 
 bool PreferenceStore::hasKey(std::string_view key) const { return read(key).has_value(); }
 
-void PreferenceStore::setInt(std::string_view key, int64_t value) { write(key, &value, {}); }
+void PreferenceStore::setInt(std::string_view key, int64_t value) { write(key, Stored{false, value, {}}); }
 
-void PreferenceStore::setString(std::string_view key, std::string_view value) { write(key, nullptr, value); }
+void PreferenceStore::setString(std::string_view key, std::string_view value) {
+    write(key, Stored{true, 0, std::string(value)});
+}
 
 }  // namespace engine

@@ -1,8 +1,15 @@
 // The preference store: a flat map from string keys to integer or string values that survives
 // restarts, kept in one SQLite file (prefs.sqlite in the data folder). Every write is its own
 // committed transaction in WAL mode, so a value that a write returned from is there after the
-// process is killed. A store file that SQLite cannot use is moved aside under a timestamped name
-// and a fresh store is started, with one warning.
+// process is killed. A store file that SQLite finds damaged (or something else in its place) is
+// moved aside under a timestamped name and a fresh store is started, with one warning.
+//
+// The game never stops for its store. A store that can be read but not written (a read-only file
+// or folder, another user's file) is opened read-only, with one warning that progress will not be
+// saved; one that cannot be opened at all (a full disk with no store yet) runs from memory, with
+// the same warning. A write that fails (disk full, I/O error) is logged once as an error, and the
+// value is kept in memory (reads see it) and written again with the next write. Two copies of the
+// game may share one data folder: each waits for the other's writes.
 //
 // Each value keeps the kind it was written as. Reading a key as the other kind (an integer key
 // with getString, a string key with getInt) gives that kind's absent value (0 or "") and logs a
@@ -12,11 +19,11 @@
 // Folding the WAL back into the file costs a flush to disk (milliseconds); a background thread does
 // it once the WAL holds about a thousand pages, so no write on the game thread waits for the disk.
 // Otherwise one thread only (the game thread). An open store must not cross fork(): close it
-// first, and have the child open its own and end with _exit. Writes that fail for any reason other than a corrupt file
-// (disk full, I/O error, locked by another process) throw PreferenceError; failed reads log an
-// error and give the absent value.
+// first, and have the child open its own and end with _exit. Failed reads log an error and give the
+// absent value.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -49,12 +56,20 @@ public:
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     // Opens (creating if needed) the store at filePath, closing any store open before. Recovers a
-    // corrupt file as described above; throws PreferenceError when even a fresh store cannot be
-    // made there.
+    // damaged file, or falls back to read-only or memory, as described above; throws
+    // PreferenceError only when a damaged file cannot be moved aside.
     void open(const std::string& filePath);
+    // Makes a last try at writing what earlier writes could not, then closes.
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return mode_ != Mode::Closed; }
+    // False when progress is not being saved (read-only or memory only).
+    bool isWritable() const { return mode_ == Mode::ReadWrite; }
     const std::string& filePath() const { return path_; }
+    // Values written but not yet in the file.
+    size_t unsavedCount() const { return unsaved_.size(); }
+
+    // Tests: every later write to the file fails with this SQLite result code (0: writes work).
+    void failWritesForTests(int sqliteCode) { injectedWriteFault_ = sqliteCode; }
 
     int64_t getInt(std::string_view key) const;
     void setInt(std::string_view key, int64_t value);
@@ -70,20 +85,34 @@ private:
     };
     // Opens the default file when nothing is open yet.
     void ensureOpen() const;
+    enum class Mode { Closed, ReadWrite, ReadOnly };
     // Empty on success, else SQLite's complaint; *fileAtFault is set when the file itself is to blame.
     std::string tryOpen(bool* fileAtFault);
-    void prepareStatements();
+    // tryOpen retried while another copy of the game holds the locks it needs.
+    std::string tryOpenWaiting(bool* fileAtFault);
+    // The store opened read-only (immutable when even the locks cannot be taken); empty on success.
+    std::string tryOpenReadOnly(bool immutable);
+    void openWithoutSaving(const std::string& why);
+    void closeConnection();
     void moveAside(const std::string& why);
     std::optional<Stored> read(std::string_view key) const;
     int stepRead(std::string_view key, std::optional<Stored>* out) const;
-    void write(std::string_view key, const int64_t* number, std::string_view text);
-    int stepWrite(std::string_view key, const int64_t* number, std::string_view text);
+    void write(std::string_view key, Stored value);
+    // Writes every unsaved value; false (after logging the first failure of a run of them) when
+    // one fails.
+    bool writeUnsaved();
+    int stepWrite(std::string_view key, const Stored& value);
 
     mutable std::unique_ptr<WalCheckpointer> checkpointer_;
     mutable sqlite3* db_ = nullptr;
     mutable sqlite3_stmt* select_ = nullptr;
     mutable sqlite3_stmt* upsert_ = nullptr;
     mutable std::string path_;
+    mutable Mode mode_ = Mode::Closed;
+    std::map<std::string, Stored, std::less<>> unsaved_;
+    bool lastOpenBusy_ = false;
+    bool writeFailing_ = false;  // the failure is logged; quiet until a write succeeds again
+    int injectedWriteFault_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/CalendarDate.h"
 #include "engine/SettingDefinition.h"
+#include "engine/Time.h"
 
 namespace engine {
 namespace {
@@ -29,11 +30,10 @@ const SettingDefinition kDefinitions[] = {
     // Engine.
     {.key = "random.seed", .type = T::Int},
     {.key = "calendar.today", .type = T::String, .check = isoDate},
-    // Below about half a millisecond a frame would need thousands of steps; above 0.1 s the car
-    // passes through walls.
-    {.key = "physics.step", .type = T::Number, .defaultValue = "0.02", .min = 0.0005, .max = 0.1},
-    {.key = "physics.levelStep", .type = T::Number, .defaultValue = "0.004166666666666667", .min = 0.0005,
-     .max = 0.1},
+    {.key = "physics.step", .type = T::Number, .defaultValue = "0.02", .min = Time::kMinFixedStep,
+     .max = Time::kMaxFixedStep},
+    {.key = "physics.levelStep", .type = T::Number, .defaultValue = "0.004166666666666667",
+     .min = Time::kMinFixedStep, .max = Time::kMaxFixedStep},
     {.key = "window.width", .type = T::Int, .defaultValue = "540", .min = 1, .max = 16384},
     {.key = "window.height", .type = T::Int, .defaultValue = "960", .min = 1, .max = 16384},
     {.key = "analytics.logFile", .type = T::Bool, .defaultValue = "true"},

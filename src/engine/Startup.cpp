@@ -14,10 +14,8 @@ StartupInfo startup() {
     info.settingsFile = settings.filePath();
     info.dataFolder = paths::dataFolder();
     info.logFile = info.dataFolder + "/beatsling.log";
-    if (!log::setFile(info.logFile)) {
-        throw PathError("log file " + info.logFile + " cannot be opened for writing (set \"data.folder\" in the "
-                        "settings file or " + Settings::envName("data.folder") + " to use another folder)");
-    }
+    if (!log::setFile(info.logFile))
+        log::warning("log file " + info.logFile + " cannot be opened for writing: logging to stderr only");
     info.assetsFolder = paths::assetsFolder();
     Random::get().seedFromSettings();
     // Opened now so a damaged store is recovered (and its warning logged) before anything reads it.

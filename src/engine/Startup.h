@@ -14,8 +14,8 @@ struct StartupInfo {
     std::string assetsFolder;
 };
 
-// Throws SettingsError (malformed settings: file, line, key), PathError (data or assets folder),
-// PreferenceError (a store that cannot be made).
+// Throws SettingsError (malformed settings: file, line, key), PathError (a data folder that cannot
+// be made, no assets folder). A data folder that takes no writes is only warned about.
 StartupInfo startup();
 
 }  // namespace engine

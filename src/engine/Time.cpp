@@ -32,8 +32,9 @@ void Time::setTimeScale(float scale) {
 }
 float Time::fixedDeltaTime() { return g_current->fixedDeltaTime; }
 void Time::setFixedDeltaTime(float step) {
-    if (!(step > 0.0f)) {
-        log::error("Fixed time step must be above 0, not " + std::to_string(step));
+    if (!(step >= static_cast<float>(kMinFixedStep) && step <= static_cast<float>(kMaxFixedStep))) {
+        log::error("Fixed time step must be from " + std::to_string(kMinFixedStep) + " to " +
+                   std::to_string(kMaxFixedStep) + " seconds, not " + std::to_string(step));
         return;
     }
     g_current->fixedDeltaTime = step;

@@ -23,7 +23,11 @@ public:
     static float timeScale();
     static void setTimeScale(float scale);  // negative values are refused with an error
     static float fixedDeltaTime();          // physics step, setting `physics.step` (0.02)
-    static void setFixedDeltaTime(float step);
+    static void setFixedDeltaTime(float step);  // outside the bounds below: refused with an error
+    // A smaller step would need thousands of steps a frame; a larger one lets bodies pass through walls.
+    static constexpr double kMinFixedStep = 0.0005, kMaxFixedStep = 0.1;
+    // Game time that one frame may simulate; a frame further behind drops the rest (with a warning).
+    static constexpr double kMaxFixedTimePerFrame = 0.25;
     static float fixedTime();           // game time of the latest fixed step
     static bool inFixedStep();
     static double unscaledNow();        // real moment being simulated (see above)

@@ -634,6 +634,19 @@ void World::step(float dt) {
     runPendingStarts();
 
     const double fixedStep = time_.fixedDeltaTime;
+    const int maxSteps = std::max(1, static_cast<int>(Time::kMaxFixedTimePerFrame / fixedStep));
+    // A frame too far behind (a stall, a debugger) would take ever longer to catch up: as a game
+    // does, the physics skips what it cannot step.
+    const double behind = time_.time - time_.fixedTime;
+    if (time_.timeScale > 0 && behind > (maxSteps + 1) * fixedStep) {
+        const double dropped = behind - maxSteps * fixedStep;
+        time_.fixedTime += std::floor(dropped / fixedStep) * fixedStep;
+        if (!droppedPhysicsTime_)
+            log::warning("Physics fell behind: " + std::to_string(dropped) + " s of game time dropped (at most " +
+                         std::to_string(maxSteps) + " steps of " + std::to_string(fixedStep) +
+                         " s a frame; later drops are not reported)");
+        droppedPhysicsTime_ = true;
+    }
     while (time_.timeScale > 0 && time_.fixedTime + fixedStep <= time_.time + 1e-7) {
         time_.fixedTime += fixedStep;
         time_.inFixedStep = true;

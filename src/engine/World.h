@@ -228,6 +228,7 @@ private:
     std::vector<Behaviour*> behaviours_;  // stepping list in creation order, holes for removed
     size_t behaviourHoles_ = 0;
     int stepping_ = 0;
+    bool droppedPhysicsTime_ = false;  // warned once per world
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<Behaviour>> batch_;
     int batchDepth_ = 0;
