@@ -1,5 +1,7 @@
 #include "engine/Time.h"
 
+#include <sstream>
+
 #include <string>
 
 #include "engine/Log.h"
@@ -33,8 +35,9 @@ void Time::setTimeScale(float scale) {
 float Time::fixedDeltaTime() { return g_current->fixedDeltaTime; }
 void Time::setFixedDeltaTime(float step) {
     if (!(step >= static_cast<float>(kMinFixedStep) && step <= static_cast<float>(kMaxFixedStep))) {
-        log::error("Fixed time step must be from " + std::to_string(kMinFixedStep) + " to " +
-                   std::to_string(kMaxFixedStep) + " seconds, not " + std::to_string(step));
+        std::ostringstream m;
+        m << "Fixed time step must be from " << kMinFixedStep << " to " << kMaxFixedStep << " seconds, not " << step;
+        log::error(m.str());
         return;
     }
     g_current->fixedDeltaTime = step;

@@ -2,8 +2,12 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 #include "PhysicsFixture.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
 
 using namespace physics_test;
 
@@ -270,3 +274,55 @@ TEST_F(PhysicsTest, DestroyingInsideAHookIsSafe) {
         EXPECT_LE(Physics2D::of(w).bodyCount(), 1) << k.what;
     }
 }
+
+namespace physics_test {
+
+// A hook that throws (a save that failed inside a coin pickup) is that hook's failure alone: the
+// rest of its batch and every later contact are still told, and the body still stops at walls.
+struct ThrowingHook : Behaviour {
+    void onTriggerEnter(Collider2D&) override { throw std::runtime_error("disk full"); }
+};
+
+TEST_F(PhysicsTest, AThrowingHookStopsNoLaterDelivery) {
+    GameObject& c = object("car", {0, 0});
+    auto& rb = c.addComponent<Rigidbody2D>();
+    rb.setVelocity({0, 7});
+    c.addComponent<BoxCollider2D>().setSize({0.9f, 1.8f});
+    c.addComponent<ThrowingHook>();
+    c.addComponent<ContactLog>();
+    trigger("coin1", {0, 3}, {0.5f, 0.5f});
+    trigger("coin2", {0, 6}, {0.5f, 0.5f});
+    wall("wall", {-5, 10}, {5, 10});
+    LogCapture capture;
+    frames(150);
+    EXPECT_EQ(log(c).triggers, (std::vector<std::string>{"coin1", "coin2"}));
+    EXPECT_EQ(log(c).collisions, std::vector<std::string>{"wall"});
+    EXPECT_LT(c.transform().position().y, 10.0f);
+    EXPECT_EQ(capture.count("'car' onTriggerEnter failed: disk full"), 2u);
+}
+
+// However far a frame falls behind, it runs a bounded number of steps and says so once.
+TEST_F(PhysicsTest, AFrameFarBehindDropsPhysicsTimeWithOneWarning) {
+    physics();
+    int steps = 0;
+    struct Counter : Behaviour {
+        int* steps = nullptr;
+        void onFixedUpdate() override { ++*steps; }
+    };
+    world.createObject("counter").addComponent<Counter>().steps = &steps;
+    Time::setFixedDeltaTime(0.0005f);
+    LogCapture capture;
+    world.step(60.0f);
+    world.step(60.0f);
+    const int perFrame = static_cast<int>(Time::kMaxFixedTimePerFrame / 0.0005);
+    EXPECT_LE(steps, 2 * perFrame + 2);
+    EXPECT_GE(steps, 2 * perFrame - 2);
+    EXPECT_EQ(capture.lines().size(), 1u);
+    steps = 0;
+    world.step(kFrame);  // caught up: an ordinary frame runs its own steps
+    EXPECT_NEAR(steps, 40, 1);
+    for (float bad : {0.0f, 1e-9f, 0.5f, std::nanf("")}) Time::setFixedDeltaTime(bad);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.0005f);
+}
+
+}  // namespace physics_test

@@ -11,6 +11,7 @@
 #include <limits>
 #include <regex>
 
+#include "FaultFolders.h"
 #include "TestDataFolder.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -292,4 +293,108 @@ TEST(PreferenceStore, WalStaysBoundedUnderAStreamOfWrites) {
     }
     EXPECT_LT(largest, 64u << 20);
     EXPECT_EQ(store.getInt("coinSave"), 19999);
+}
+
+// A write that fails for a reason other than damage is logged once, kept (reads see it) and
+// written with the next write that can be; nothing is moved aside.
+TEST(PreferenceStore, FailedWritesAreKeptAndWrittenWithTheNextWrite) {
+    for (int code : {SQLITE_FULL, SQLITE_IOERR_WRITE, SQLITE_READONLY, SQLITE_BUSY}) {
+        SCOPED_TRACE(sqlite3_errstr(code));
+        TestDataFolder data;
+        auto& store = data.store();
+        store.setInt("coinSave", 1);
+        engine::LogCapture log;
+        store.failWritesForTests(code);
+        store.setInt("coinSave", 5);
+        store.setString("CarData", "{}");
+        EXPECT_EQ(store.getInt("coinSave"), 5);
+        EXPECT_EQ(store.getString("CarData"), "{}");
+        EXPECT_EQ(store.unsavedCount(), 2u);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Error);
+        EXPECT_NE(log.texts()[0].find("coinSave"), std::string::npos) << log.texts()[0];
+
+        store.failWritesForTests(0);
+        store.setInt("mutedGame", 1);
+        EXPECT_EQ(store.unsavedCount(), 0u);
+        store.open(store.filePath());
+        EXPECT_EQ(store.getInt("coinSave"), 5);
+        EXPECT_EQ(store.getString("CarData"), "{}");
+        EXPECT_EQ(store.getInt("mutedGame"), 1);
+        EXPECT_TRUE(asideFiles(data.path()).empty());
+    }
+}
+
+// A store the game may read but not write is not damage: it is read, never moved, and the game
+// keeps its progress in memory after one warning. So is a folder with no store that takes none.
+TEST(PreferenceStore, ReadOnlyStoreIsReadNeverMovedAndWritesStayInMemory) {
+    for (bool withStore : {true, false}) {
+        SCOPED_TRACE(withStore ? "an existing store" : "no store yet");
+        TestDataFolder data;
+        auto& store = data.store();
+        const std::string path = store.filePath();
+        if (withStore) store.setInt("coinSave", 42);
+        store.close();
+        if (!withStore) fs::remove(path);
+        const auto before = fs::exists(path) ? engine::files::readWhole(path) : std::nullopt;
+        ReadOnlyFolder readOnly(data.path().string());
+        if (!readOnly.ok()) GTEST_SKIP() << "cannot make a read-only folder here";
+
+        engine::LogCapture log;
+        store.open(path);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
+        EXPECT_NE(log.texts()[0].find("progress will not be saved"), std::string::npos) << log.texts()[0];
+        EXPECT_FALSE(store.isWritable());
+        EXPECT_EQ(store.getInt("coinSave"), withStore ? 42 : 0);
+        store.setInt("coinSave", 50);
+        EXPECT_EQ(store.getInt("coinSave"), 50);
+        EXPECT_EQ(log.lines().size(), 1u);
+        store.close();
+        EXPECT_TRUE(asideFiles(data.path()).empty());
+        EXPECT_EQ(fs::exists(path) ? engine::files::readWhole(path) : std::nullopt, before);
+    }
+}
+
+// Two copies of the game starting on one fresh data folder both run, each writing while the
+// other does.
+TEST(PreferenceStore, TwoCopiesOnOneFreshFolderBothRun) {
+    constexpr int kWrites = 200;
+    for (int round = 0; round < 6; ++round) {
+        TestDataFolder data;
+        const std::string path = data.store().filePath();
+        data.store().close();
+        fs::remove(path);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        engine::PreferenceStore::get().close();
+        pid_t kids[2];
+        for (int id = 0; id < 2; ++id) {
+            kids[id] = fork();
+            if (kids[id] == 0) {
+                close(go[1]);
+                char c;
+                if (read(go[0], &c, 1) != 0) _exit(3);  // both start when the pipe closes
+                engine::log::setStderrEnabled(false);
+                engine::LogCapture log;
+                engine::PreferenceStore s;
+                s.open(path);
+                for (int i = 0; i < kWrites; ++i) s.setInt(std::to_string(id) + "_" + std::to_string(i), i);
+                bool clean = s.isWritable() && s.unsavedCount() == 0;
+                for (const auto& l : log.lines()) clean = clean && l.level == engine::LogLevel::Info;
+                s.close();
+                _exit(clean ? 0 : 1);
+            }
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t k : kids) {
+            int status = 0;
+            waitpid(k, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << " status " << status;
+        }
+        auto& store = data.store();
+        store.open(path);
+        for (int id = 0; id < 2; ++id) EXPECT_EQ(store.getInt(std::to_string(id) + "_" + std::to_string(kWrites - 1)), kWrites - 1);
+    }
 }

@@ -1,0 +1,107 @@
+// Whole autopilot runs of level 1 on a data folder that refuses writes: the run still ends won
+// with every coin, and the coin balance the game holds is the one it earned.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "FaultFolders.h"
+#include "TestDataFolder.h"
+#include "autoplay/HeadlessRun.h"
+#include "common/StringClass.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fault {
+    const char* name;
+    // Breaks the folder; returns what keeps the fault in place until it is released, or nothing
+    // when this machine cannot make the fault (mount(2) is root's).
+    std::function<std::shared_ptr<void>(TestDataFolder&)> apply;
+};
+
+std::shared_ptr<void> injected(TestDataFolder& data, int code) {
+    data.store().failWritesForTests(code);
+    return std::shared_ptr<void>(new int(0), [&data](void* p) {
+        data.store().failWritesForTests(0);
+        delete static_cast<int*>(p);
+    });
+}
+
+// A 64 KiB file system mounted over the folder, filled; `withStore`: a store made on it first.
+std::shared_ptr<void> full(TestDataFolder& data, bool withStore) {
+    data.store().close();
+    fs::create_directory(data.file("full"));
+    auto fsys = std::make_shared<FullFileSystem>(data.file("full"));
+    if (!fsys->ok()) return nullptr;
+    engine::Settings::get().set("data.folder", data.file("full"));
+    if (withStore) {
+        data.store().open(data.file("full/prefs.sqlite"));
+        data.store().setInt("TutorialLoaded", 1);
+    }
+    fsys->fill();
+    if (!withStore) data.store().open(data.file("full/prefs.sqlite"));
+    return fsys;
+}
+
+std::shared_ptr<void> readOnly(TestDataFolder& data, bool withStore) {
+    const std::string path = data.store().filePath();
+    if (withStore) data.store().setInt("TutorialLoaded", 1);
+    data.store().close();
+    if (!withStore) fs::remove(path);
+    auto ro = std::make_shared<ReadOnlyFolder>(data.path().string());
+    if (!ro->ok()) return nullptr;
+    data.store().open(path);
+    return ro;
+}
+
+}  // namespace
+
+TEST(FaultRun, AutopilotWinsWithItsCoinsWhateverTheStoreCannotDo) {
+    engine::log::setStderrEnabled(false);
+    HeadlessRunOptions options;
+    options.startup = false;
+    int healthyCoins = 0;
+    {
+        TestDataFolder data;
+        RunSummary healthy = runHeadless(options);
+        ASSERT_EQ(healthy.result, "won");
+        healthyCoins = healthy.coins;
+    }
+    const Fault faults[] = {
+        {"every write fails: disk full", [](TestDataFolder& d) { return injected(d, SQLITE_FULL); }},
+        {"every write fails: I/O error", [](TestDataFolder& d) { return injected(d, SQLITE_IOERR_WRITE); }},
+        {"full file system, store made before", [](TestDataFolder& d) { return full(d, true); }},
+        {"full file system, no store yet", [](TestDataFolder& d) { return full(d, false); }},
+        {"read-only folder, store made before", [](TestDataFolder& d) { return readOnly(d, true); }},
+        {"read-only folder, no store yet", [](TestDataFolder& d) { return readOnly(d, false); }},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        TestDataFolder data;
+        std::shared_ptr<void> hold = f.apply(data);
+        if (!hold) {
+            std::cout << "skipped, this machine cannot make the fault: " << f.name << "\n";
+            continue;
+        }
+        engine::LogCapture log;
+        RunSummary run = runHeadless(options);
+        EXPECT_EQ(run.result, "won");
+        EXPECT_EQ(run.coins, healthyCoins);
+        EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), run.coins);  // held in memory if nowhere else
+        size_t errors = 0;
+        for (const auto& l : log.lines()) errors += l.level == engine::LogLevel::Error;
+        EXPECT_LE(errors, 1u) << testing::PrintToString(log.texts());
+        data.store().close();
+        hold.reset();
+        engine::Settings::get().set("data.folder", data.path().string());
+    }
+    engine::log::setStderrEnabled(true);
+}
