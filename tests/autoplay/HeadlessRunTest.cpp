@@ -233,6 +233,32 @@ TEST_F(HeadlessRunTest, ARoadOfOnesOwnPlaysToAClickTrackOfItsBeats) {
     EXPECT_LT(run.beatErrorMs.max, 30);
 }
 
+// A run that cannot be won still ends: the car that drives off the road's end is stopped and the
+// run ends as a crash with the result panel, long before the frame limit.
+TEST_F(HeadlessRunTest, ACarThatLeavesTheRoadEndsTheRunAsACrash) {
+    struct Case {
+        const char* what;
+        const char* layout;
+        float beatEvery;
+        int beatCount;
+    } cases[] = {
+        // The beats run out before the third star token: the road ends with its finish line.
+        {"winning star cut", "line, line, right, line, star, line, left, line, star, line, line, line, line, star, line",
+         0.5f, 14},
+        // The tokens run out first and the filler straights fall short of the last beat: no finish.
+        {"no finish line", "line, right, line, star, line, left, line, star, line", 1.0f, 20},
+    };
+    for (const Case& c : cases) {
+        HeadlessRunOptions o = options();
+        o.layoutText = c.layout;
+        for (int i = 0; i < c.beatCount; ++i) o.beats.push_back(2.0f + c.beatEvery * static_cast<float>(i));
+        RunSummary run = runHeadless(o);
+        EXPECT_EQ(run.result, "crashed") << c.what;
+        EXPECT_EQ(run.stars, 2) << c.what;
+        EXPECT_LT(run.frames, 60u * 60) << c.what;
+    }
+}
+
 TEST(ClickTrack, TicksOnEachBeatAndLastsPastTheLastOne) {
     auto clip = makeClickTrack("t", {0.5f, 1.0f, 2.25f}, 2);
     ASSERT_TRUE(clip);
