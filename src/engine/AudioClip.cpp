@@ -1,6 +1,9 @@
 #include "engine/AudioClip.h"
 
+#include <sndfile.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "engine/Log.h"
 
@@ -19,8 +22,35 @@ std::shared_ptr<AudioClip> AudioClip::makeSilent(std::string name, float lengthS
     return std::make_shared<AudioClip>(std::move(name), lengthSeconds);
 }
 
+std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& file) {
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sf) {
+        log::error("cannot read sound file " + file + ": " + sf_strerror(nullptr));
+        return nullptr;
+    }
+    sf_close(sf);
+    if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
+        log::error("sound file " + file + " has no sample rate, channels or length");
+        return nullptr;
+    }
+    const double length = static_cast<double>(info.frames) / info.samplerate;
+    auto clip = std::make_shared<AudioClip>(std::filesystem::path(file).stem().string(), static_cast<float>(length),
+                                            info.samplerate, info.channels);
+    clip->file_ = file;
+    clip->fileFrames_ = info.frames;
+    return clip;
+}
+
+int64_t AudioClip::frames() const {
+    if (!file_.empty()) return fileFrames_;
+    if (!samples_.empty()) return static_cast<int64_t>(samples_.size() / static_cast<size_t>(channels_));
+    return static_cast<int64_t>(std::llround(static_cast<double>(length_) * frequency_));
+}
+
 void AudioClip::setSamples(std::vector<float> interleaved) {
     samples_ = std::move(interleaved);
+    file_.clear();
     length_ = static_cast<float>(static_cast<double>(samples_.size()) / channels_ / frequency_);
 }
 

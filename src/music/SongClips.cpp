@@ -1,7 +1,5 @@
 #include "music/SongClips.h"
 
-#include <sndfile.h>
-
 #include <filesystem>
 #include <map>
 
@@ -42,20 +40,4 @@ engine::AudioClipPtr SongClips::load(std::string_view path) {
     return nullptr;
 }
 
-engine::AudioClipPtr SongClips::readFile(const std::string& file) {
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
-    if (!sf) {
-        engine::log::error("cannot read sound file " + file + ": " + sf_strerror(nullptr));
-        return nullptr;
-    }
-    sf_close(sf);
-    if (info.samplerate <= 0 || info.frames < 0) {
-        engine::log::error("sound file " + file + " has no sample rate or length");
-        return nullptr;
-    }
-    const float length = static_cast<float>(static_cast<double>(info.frames) / info.samplerate);
-    auto clip = std::make_shared<engine::AudioClip>(std::filesystem::path(file).stem().string(), length,
-                                                    info.samplerate, info.channels);
-    return clip;
-}
+engine::AudioClipPtr SongClips::readFile(const std::string& file) { return engine::AudioClip::fromFile(file); }

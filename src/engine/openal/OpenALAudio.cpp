@@ -1,0 +1,711 @@
+#include "engine/openal/OpenALAudio.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/ClipReader.h"
+#include "engine/Log.h"
+#include "engine/SongClock.h"
+#include "engine/Time.h"
+
+namespace engine::openal {
+namespace {
+
+constexpr int kQueueBuffers = 6;
+constexpr int64_t kBufferFrames = 2048;       // 43 ms at 48 kHz: the queue holds a quarter second
+constexpr double kReopenSeconds = 1.0;
+constexpr double kFeedSeconds = 0.004;
+constexpr double kLongestOneShotSeconds = 30;  // longer ones are cut rather than decoded whole
+
+class OpenALVoice;
+
+}  // namespace
+
+struct OpenALCore {
+    OpenALOptions options;
+    mutable std::mutex m;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool hasLatency = false;
+    double period = 0.0234;  // the device's mixing period
+    std::vector<OpenALVoice*> voices;
+    float listenerGain = 1;
+    double offsetSeconds = 0;
+    bool warned = false;
+    int underruns = 0;
+
+    // Clock.
+    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+    int64_t renderedFrames = 0;
+    double lastOpenTry = -1e9;
+
+    // The frame being simulated: its key and the steady time it was first read at.
+    uint64_t anchorFrame = ~0ull;
+    double anchorUnscaled = -1, anchorSteady = 0;
+
+    // Decoded one-shot clips.
+    struct CachedBuffer {
+        std::weak_ptr<AudioClip> clip;
+        ALuint buffer = 0;
+    };
+    std::map<const AudioClip*, CachedBuffer> oneShotBuffers;
+
+    std::thread feeder;
+    bool quit = false;
+    std::condition_variable wake;
+
+    double now() const {
+        if (options.loopback)
+            return static_cast<double>(renderedFrames) / std::max(1, options.loopbackFrequency);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch).count();
+    }
+
+    // The steady moment that a read now stands for (see the header).
+    double moment() {
+        double steady = now();
+        const Time::State& s = Time::state();
+        if (!s.inFrame) return steady;
+        if (anchorFrame != s.frameCount || anchorUnscaled != s.unscaledTime) {
+            anchorFrame = s.frameCount;
+            anchorUnscaled = s.unscaledTime;
+            anchorSteady = steady;
+        }
+        return anchorSteady - (s.unscaledTime - Time::unscaledNow());
+    }
+
+    bool open();
+    void close();
+    void lose();
+    void service();
+    void feederLoop();
+    ALuint oneShotBuffer(const AudioClipPtr& clip);
+    bool current() {
+        if (!context) return false;
+        if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+        return true;
+    }
+};
+
+namespace {
+
+ALenum formatFor(int channels) { return channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32; }
+
+// Reads `frames` frames as mono or stereo (a clip of more channels gives its first two).
+int64_t readFrames(ClipReader& reader, std::vector<float>& out, int64_t frames, std::vector<float>& wide) {
+    int ch = reader.channels();
+    if (ch <= 2) {
+        out.resize(static_cast<size_t>(frames * ch));
+        return reader.read(out.data(), frames);
+    }
+    wide.resize(static_cast<size_t>(frames * ch));
+    int64_t got = reader.read(wide.data(), frames);
+    out.resize(static_cast<size_t>(frames * 2));
+    for (int64_t i = 0; i < got; ++i) {
+        out[i * 2] = wide[i * ch];
+        out[i * 2 + 1] = wide[i * ch + 1];
+    }
+    return got;
+}
+
+class OpenALVoice : public AudioVoice {
+public:
+    explicit OpenALVoice(std::shared_ptr<OpenALCore> core) : core_(std::move(core)) {
+        std::lock_guard lock(core_->m);
+        core_->voices.push_back(this);
+        if (core_->current()) bind();
+    }
+
+    ~OpenALVoice() override {
+        std::lock_guard lock(core_->m);
+        if (core_->current()) unbind();
+        std::erase(core_->voices, this);
+    }
+
+    void setClip(AudioClipPtr clip) override {
+        std::lock_guard lock(core_->m);
+        stopLocked();
+        clip_ = std::move(clip);
+        reader_.reset();
+    }
+
+    void play() override {
+        std::lock_guard lock(core_->m);
+        if (!clip_) return;
+        settleEnd(core_->now());
+        if (state_ == State::Playing) return;
+        double from = state_ == State::Paused ? held_ : (held_ >= length() ? 0 : held_);
+        startAt(from);
+    }
+
+    void pause() override {
+        std::lock_guard lock(core_->m);
+        double now = core_->now();
+        settleEnd(now);
+        if (state_ != State::Playing) return;
+        held_ = positionAt(core_->moment());
+        clock_.hold(held_);
+        if (source_) alSourcePause(source_);
+        state_ = State::Paused;
+    }
+
+    void stop() override {
+        std::lock_guard lock(core_->m);
+        stopLocked();
+    }
+
+    bool isPlaying() const override {
+        std::lock_guard lock(core_->m);
+        const_cast<OpenALVoice*>(this)->settleEnd(core_->now());
+        return state_ == State::Playing;
+    }
+    bool isPaused() const override {
+        std::lock_guard lock(core_->m);
+        return state_ == State::Paused;
+    }
+
+    double time() const override {
+        std::lock_guard lock(core_->m);
+        auto* self = const_cast<OpenALVoice*>(this);
+        double now = core_->now();
+        self->observe(now);
+        self->settleEnd(now);
+        double pos = state_ == State::Playing ? self->positionAt(core_->moment()) : held_;
+        return std::max(0.0, pos - core_->offsetSeconds * pitch_);
+    }
+
+    void setTime(double seconds) override {
+        std::lock_guard lock(core_->m);
+        settleEnd(core_->now());
+        double len = length();
+        double at = std::clamp(seconds + core_->offsetSeconds * pitch_, 0.0, len);
+        if (state_ == State::Playing) {
+            startAt(at);
+        } else {
+            held_ = at;
+            clock_.hold(at);
+        }
+    }
+
+    void setPitch(float pitch) override {
+        std::lock_guard lock(core_->m);
+        double now = core_->now();
+        settleEnd(now);
+        pitch_ = std::max(pitch, 0.0f);
+        clock_.setPitch(pitch_, core_->moment());
+        // OpenAL takes pitches above 0 only; 0 holds the voice still.
+        if (source_) alSourcef(source_, AL_PITCH, std::max(pitch_, 1e-4f));
+        for (auto& o : oneShots_)
+            if (o.source) alSourcef(o.source, AL_PITCH, std::max(pitch_, 1e-4f));
+    }
+
+    void setGain(float gain) override {
+        std::lock_guard lock(core_->m);
+        gain_ = gain;
+        if (source_) alSourcef(source_, AL_GAIN, gain_);
+    }
+
+    void setLoop(bool loop) override {
+        std::lock_guard lock(core_->m);
+        settleEnd(core_->now());
+        loop_ = loop;
+    }
+
+    void playOneShot(AudioClipPtr clip, float gain) override {
+        if (!clip) return;
+        std::lock_guard lock(core_->m);
+        OneShot shot;
+        shot.end = core_->now() + clip->length() / std::max(pitch_, 1e-3f);
+        if (core_->current()) {
+            ALuint buffer = core_->oneShotBuffer(clip);
+            if (buffer) {
+                alGenSources(1, &shot.source);
+                if (alGetError() != AL_NO_ERROR) shot.source = 0;
+            }
+            if (shot.source) {
+                alSourcei(shot.source, AL_SOURCE_RELATIVE, AL_TRUE);
+                alSourcei(shot.source, AL_BUFFER, static_cast<ALint>(buffer));
+                alSourcef(shot.source, AL_GAIN, gain);
+                alSourcef(shot.source, AL_PITCH, std::max(pitch_, 1e-4f));
+                alSourcePlay(shot.source);
+            }
+        }
+        shot.clip = std::move(clip);
+        oneShots_.push_back(std::move(shot));
+    }
+
+    int oneShotsPlaying() const override {
+        std::lock_guard lock(core_->m);
+        const_cast<OpenALVoice*>(this)->reapOneShots();
+        return static_cast<int>(oneShots_.size());
+    }
+
+    // --- the core's side, called with its lock held ---
+
+    // Makes the voice's sources on the current device and, when playing, goes on there.
+    void bind() {
+        alGetError();
+        alGenSources(1, &source_);
+        if (alGetError() != AL_NO_ERROR) {
+            source_ = 0;
+            return;
+        }
+        alGenBuffers(kQueueBuffers, buffers_);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteSources(1, &source_);
+            source_ = 0;
+            return;
+        }
+        queued_.clear();
+        freeBuffers_.assign(buffers_, buffers_ + kQueueBuffers);
+        alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(source_, AL_GAIN, gain_);
+        alSourcef(source_, AL_PITCH, std::max(pitch_, 1e-4f));
+        if (state_ == State::Playing) {
+            double at = positionAt(core_->now());
+            startAt(at);
+        } else if (state_ == State::Paused) {
+            restartStream(held_);  // queued and paused, ready to go on
+        }
+    }
+
+    void unbind() {
+        for (auto& o : oneShots_) {
+            if (o.source) {
+                alSourceStop(o.source);
+                alDeleteSources(1, &o.source);
+                o.source = 0;
+            }
+        }
+        if (!source_) return;
+        alSourceStop(source_);
+        alSourcei(source_, AL_BUFFER, 0);
+        alDeleteSources(1, &source_);
+        alDeleteBuffers(kQueueBuffers, buffers_);
+        source_ = 0;
+        queued_.clear();
+        freeBuffers_.clear();
+    }
+
+    // The device is gone: the clock goes on alone.
+    void forgetDevice() {
+        clock_.forgetDevice();
+        source_ = 0;  // the device took the sources with it
+        queued_.clear();
+        freeBuffers_.clear();
+        for (auto& o : oneShots_) o.source = 0;
+    }
+
+    // Keeps the queue filled, notices the end and underruns, and reports the position.
+    void feed(double now) {
+        reapOneShots();
+        if (!source_ || state_ != State::Playing) return;
+        ALint processed = 0;
+        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0 && !queued_.empty()) {
+            ALuint id = 0;
+            alSourceUnqueueBuffers(source_, 1, &id);
+            queued_.pop_front();
+            freeBuffers_.push_back(id);
+        }
+        fill();
+        ALint st = 0;
+        alGetSourcei(source_, AL_SOURCE_STATE, &st);
+        if (st != AL_PLAYING && state_ == State::Playing) {
+            if (queued_.empty() && fedToEnd_) {
+                endNow();
+                return;
+            }
+            if (!queued_.empty()) {
+                ++core_->underruns;
+                alSourcePlay(source_);
+            }
+        }
+        observe(now);
+        settleEnd(now);
+    }
+
+private:
+    enum class State { Stopped, Playing, Paused };
+    struct Queued {
+        ALuint id;
+        int64_t start;  // frames from the start, counting every loop
+        int64_t frames;
+    };
+    struct OneShot {
+        ALuint source = 0;
+        double end = 0;
+        AudioClipPtr clip;
+    };
+
+    double length() const { return clip_ ? clip_->length() : 0; }
+    double rate() const { return clip_ ? clip_->frequency() : 44100; }
+
+    // The clock's position at steady moment `t`, wrapped into the clip when looping.
+    double positionAt(double t) {
+        double p = clock_.read(t);
+        double len = length();
+        if (loop_ && len > 0) return std::fmod(p, len);
+        return std::min(p, len);
+    }
+
+    // Ends a voice whose clip has played to its end (its clock says so), as the headless one does.
+    void settleEnd(double now) {
+        if (state_ != State::Playing || loop_) return;
+        if (clock_.read(now) >= length()) endNow();
+    }
+
+    void endNow() {
+        if (source_) {
+            alSourceStop(source_);
+            unqueueAll();
+        }
+        state_ = State::Stopped;
+        held_ = 0;
+        clock_.hold(0);
+    }
+
+    void stopLocked() {
+        if (source_) {
+            alSourceStop(source_);
+            unqueueAll();
+        }
+        state_ = State::Stopped;
+        held_ = 0;
+        clock_.hold(0);
+    }
+
+    void unqueueAll() {
+        alSourcei(source_, AL_BUFFER, 0);
+        for (auto& q : queued_) freeBuffers_.push_back(q.id);
+        queued_.clear();
+    }
+
+    void startAt(double at) {
+        state_ = State::Playing;
+        held_ = at;
+        double now = core_->now();
+        if (source_ && restartStream(at)) alSourcePlay(source_);
+        clock_.start(at, now);
+        clock_.setPitch(pitch_, now);
+    }
+
+    // Queues the clip from `at` seconds on; false when there is nothing to play.
+    bool restartStream(double at) {
+        if (!source_ || !clip_) return false;
+        alSourceStop(source_);
+        unqueueAll();
+        if (!reader_) reader_ = std::make_unique<ClipReader>(clip_);
+        if (!reader_->ok()) return false;
+        next_ = static_cast<int64_t>(std::llround(at * reader_->frequency()));
+        reader_->seek(next_);
+        fedToEnd_ = false;
+        fill();
+        return !queued_.empty();
+    }
+
+    void fill() {
+        if (!reader_ || !reader_->ok()) return;
+        const int64_t clipFrames = reader_->frames();
+        while (!freeBuffers_.empty() && !fedToEnd_) {
+            int ch = std::min(reader_->channels(), 2);
+            chunk_.clear();
+            int64_t got = 0;
+            while (got < kBufferFrames) {
+                int64_t n = readFrames(*reader_, part_, kBufferFrames - got, wide_);
+                chunk_.insert(chunk_.end(), part_.begin(), part_.begin() + n * ch);
+                got += n;
+                if (reader_->position() >= clipFrames) {
+                    if (!loop_ || clipFrames == 0) {
+                        fedToEnd_ = true;
+                        break;
+                    }
+                    reader_->seek(0);
+                }
+            }
+            if (got == 0) break;
+            ALuint id = freeBuffers_.back();
+            freeBuffers_.pop_back();
+            alBufferData(id, formatFor(ch), chunk_.data(), static_cast<ALsizei>(chunk_.size() * sizeof(float)),
+                         static_cast<ALsizei>(reader_->frequency()));
+            alSourceQueueBuffers(source_, 1, &id);
+            queued_.push_back(Queued{id, next_, got});
+            next_ += got;
+        }
+    }
+
+    // Feeds the device's position (less its latency) to the clock.
+    void observe(double now) {
+        if (!source_ || state_ != State::Playing || queued_.empty()) return;
+        double offsetFrames = 0, latency = 0;
+        if (core_->hasLatency) {
+            ALint64SOFT v[2] = {0, 0};
+            alGetSourcei64vSOFT(source_, AL_SAMPLE_OFFSET_LATENCY_SOFT, v);
+            offsetFrames = static_cast<double>(v[0]) / 4294967296.0;
+            latency = static_cast<double>(v[1]) * 1e-9;
+        } else {
+            ALint off = 0;
+            alGetSourcei(source_, AL_SAMPLE_OFFSET, &off);
+            offsetFrames = off;
+        }
+        // The offset counts from the first buffer still queued.
+        double frame = queued_.back().start + queued_.back().frames;
+        double left = offsetFrames;
+        for (const auto& q : queued_) {
+            if (left < static_cast<double>(q.frames)) {
+                frame = static_cast<double>(q.start) + left;
+                break;
+            }
+            left -= static_cast<double>(q.frames);
+        }
+        clock_.observe(frame / rate() - latency * pitch_, now);
+    }
+
+    void reapOneShots() {
+        double now = core_->now();
+        std::erase_if(oneShots_, [&](OneShot& o) {
+            if (o.source) {
+                ALint st = 0;
+                alGetSourcei(o.source, AL_SOURCE_STATE, &st);
+                if (st == AL_PLAYING || st == AL_INITIAL) return false;
+                alDeleteSources(1, &o.source);
+                return true;
+            }
+            return o.end <= now;
+        });
+    }
+
+    std::shared_ptr<OpenALCore> core_;
+    AudioClipPtr clip_;
+    State state_ = State::Stopped;
+    double held_ = 0;
+    SongClock clock_;
+    float pitch_ = 1, gain_ = 1;
+    bool loop_ = false;
+
+    ALuint source_ = 0;
+    ALuint buffers_[kQueueBuffers] = {};
+    std::deque<Queued> queued_;
+    std::vector<ALuint> freeBuffers_;
+    std::unique_ptr<ClipReader> reader_;
+    int64_t next_ = 0;
+    bool fedToEnd_ = false;
+    std::vector<float> chunk_, part_, wide_;
+    std::vector<OneShot> oneShots_;
+};
+
+}  // namespace
+
+bool OpenALCore::open() {
+    if (options.noDevice) return false;
+    if (options.loopback) {
+        device = alcLoopbackOpenDeviceSOFT(nullptr);
+    } else {
+        device = alcOpenDevice(options.deviceName.empty() ? nullptr : options.deviceName.c_str());
+    }
+    if (!device) return false;
+    std::vector<ALCint> attrs;
+    if (options.loopback) {
+        attrs = {ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                 ALC_FREQUENCY, options.loopbackFrequency};
+    }
+    attrs.push_back(0);
+    context = alcCreateContext(device, attrs.data());
+    if (!context) {
+        alcCloseDevice(device);
+        device = nullptr;
+        return false;
+    }
+    alcMakeContextCurrent(context);
+    hasLatency = alIsExtensionPresent("AL_SOFT_source_latency");
+    ALCint freq = 0, refresh = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &freq);
+    alcGetIntegerv(device, ALC_REFRESH, 1, &refresh);
+    if (refresh > 0) period = 1.0 / refresh;
+    alListenerf(AL_GAIN, listenerGain);
+    for (auto* v : voices) v->bind();
+    return true;
+}
+
+void OpenALCore::close() {
+    if (!context) return;
+    current();
+    for (auto* v : voices) v->unbind();
+    for (auto& [clip, cached] : oneShotBuffers) alDeleteBuffers(1, &cached.buffer);
+    oneShotBuffers.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    context = nullptr;
+    device = nullptr;
+}
+
+void OpenALCore::lose() {
+    if (!context) return;
+    log::warning("Sound device lost: the game goes on in time without sound until a device opens");
+    for (auto* v : voices) v->forgetDevice();
+    oneShotBuffers.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    context = nullptr;
+    device = nullptr;
+    lastOpenTry = now();
+}
+
+ALuint OpenALCore::oneShotBuffer(const AudioClipPtr& clip) {
+    auto it = oneShotBuffers.find(clip.get());
+    if (it != oneShotBuffers.end()) {
+        if (!it->second.clip.expired()) return it->second.buffer;
+        alDeleteBuffers(1, &it->second.buffer);
+        oneShotBuffers.erase(it);
+    }
+    ClipReader reader(clip);
+    if (!reader.ok() || reader.frames() == 0) return 0;
+    int64_t frames = std::min<int64_t>(reader.frames(), static_cast<int64_t>(kLongestOneShotSeconds * reader.frequency()));
+    std::vector<float> data, wide;
+    int64_t got = readFrames(reader, data, frames, wide);
+    int ch = std::min(reader.channels(), 2);
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, formatFor(ch), data.data(), static_cast<ALsizei>(got * ch * sizeof(float)),
+                 static_cast<ALsizei>(reader.frequency()));
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    oneShotBuffers[clip.get()] = CachedBuffer{clip, buffer};
+    return buffer;
+}
+
+void OpenALCore::service() {
+    if (context) {
+        current();
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+        if (connected == ALC_FALSE) {
+            lose();
+            return;
+        }
+        double t = now();
+        for (auto* v : voices) v->feed(t);
+    } else if (!options.loopback && !options.noDevice && now() - lastOpenTry >= kReopenSeconds) {
+        lastOpenTry = now();
+        if (open()) log::info("Sound device open again: " + std::string(alcGetString(device, ALC_DEVICE_SPECIFIER)));
+    }
+}
+
+void OpenALCore::feederLoop() {
+    std::unique_lock lock(m);
+    while (!quit) {
+        service();
+        wake.wait_for(lock, std::chrono::duration<double>(kFeedSeconds));
+    }
+}
+
+OpenALAudio::OpenALAudio(OpenALOptions options) : core_(std::make_shared<OpenALCore>()) {
+    core_->options = std::move(options);
+    core_->offsetSeconds = std::isfinite(core_->options.offsetMs) ? core_->options.offsetMs / 1000.0 : 0;
+    std::lock_guard lock(core_->m);
+    if (!core_->open()) {
+        core_->warned = true;
+        log::warning("No sound device opened: the game runs in time without sound");
+        core_->lastOpenTry = core_->now();
+    }
+    if (!core_->options.loopback) core_->feeder = std::thread([c = core_.get()] { c->feederLoop(); });
+}
+
+OpenALAudio::~OpenALAudio() {
+    {
+        std::lock_guard lock(core_->m);
+        core_->quit = true;
+    }
+    core_->wake.notify_all();
+    if (core_->feeder.joinable()) core_->feeder.join();
+    std::lock_guard lock(core_->m);
+    core_->close();
+}
+
+std::unique_ptr<AudioVoice> OpenALAudio::createVoice() { return std::make_unique<OpenALVoice>(core_); }
+
+void OpenALAudio::setListenerGain(float gain) {
+    std::lock_guard lock(core_->m);
+    core_->listenerGain = gain;
+    if (core_->current()) alListenerf(AL_GAIN, gain);
+}
+
+bool OpenALAudio::hasDevice() const {
+    std::lock_guard lock(core_->m);
+    return core_->context != nullptr;
+}
+
+std::string OpenALAudio::deviceName() const {
+    std::lock_guard lock(core_->m);
+    if (!core_->device) return "";
+    const ALCchar* n = alcGetString(core_->device, ALC_DEVICE_SPECIFIER);
+    return n ? n : "";
+}
+
+double OpenALAudio::now() const {
+    std::lock_guard lock(core_->m);
+    return core_->now();
+}
+
+void OpenALAudio::setOffsetMs(double ms) {
+    std::lock_guard lock(core_->m);
+    core_->offsetSeconds = std::isfinite(ms) ? ms / 1000.0 : 0;
+}
+
+double OpenALAudio::offsetMs() const {
+    std::lock_guard lock(core_->m);
+    return core_->offsetSeconds * 1000.0;
+}
+
+void OpenALAudio::render(float* out, int frames) {
+    std::lock_guard lock(core_->m);
+    if (!core_->options.loopback || frames <= 0) return;
+    core_->service();
+    if (core_->context) {
+        core_->current();
+        if (out) {
+            alcRenderSamplesSOFT(core_->device, out, frames);
+        } else {
+            std::vector<float> scratch(static_cast<size_t>(frames) * 2);
+            alcRenderSamplesSOFT(core_->device, scratch.data(), frames);
+        }
+    } else if (out) {
+        std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    }
+    core_->renderedFrames += frames;
+}
+
+void OpenALAudio::loseDevice() {
+    std::lock_guard lock(core_->m);
+    core_->lose();
+}
+
+bool OpenALAudio::reopen() {
+    std::lock_guard lock(core_->m);
+    if (core_->context) return true;
+    core_->lastOpenTry = core_->now();
+    return core_->open();
+}
+
+int OpenALAudio::underruns() const {
+    std::lock_guard lock(core_->m);
+    return core_->underruns;
+}
+
+}  // namespace engine::openal
