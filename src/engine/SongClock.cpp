@@ -82,7 +82,7 @@ void SongClock::settle(double now) {
     correction_ += std::clamp(step, -limit, limit);
 }
 
-void SongClock::observe(double devicePosition, double now) {
+void SongClock::observe(double devicePosition, double now, bool current) {
     if (!running_ || !std::isfinite(devicePosition)) return;
     if (now < lastObserveTime_) return;
     double previousObserve = lastObserveTime_;
@@ -105,7 +105,7 @@ void SongClock::observe(double devicePosition, double now) {
         correction_ = stallValue_ - reckoned(now);
         stalled_ = false;
     }
-    double unseen = std::max(0.0, now - previousObserve) * pitch_;
+    double unseen = current ? 0.0 : std::max(0.0, now - previousObserve) * pitch_;
     if (std::abs(offset - correction_) > tuning_.snapSeconds) {
         correction_ = offset + unseen / 2;
         settleUntil_ = now + tuning_.windowSeconds;

@@ -38,7 +38,8 @@ public:
     void hold(double position);
     void setPitch(double pitch, double now);
     // The device's play position (seconds, already less its output latency) read at `now`.
-    void observe(double devicePosition, double now);
+    // `current`: the device is known to have just got there (one that mixes when told to).
+    void observe(double devicePosition, double now, bool current = false);
     // No device reports from now on (the device is gone); the clock goes on at the pitch.
     void forgetDevice();
 

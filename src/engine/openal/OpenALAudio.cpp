@@ -470,7 +470,7 @@ private:
             }
             left -= static_cast<double>(q.frames);
         }
-        clock_.observe(frame / rate() - latency * pitch_, now);
+        clock_.observe(frame / rate() - latency * pitch_, now, core_->options.loopback);
     }
 
     void reapOneShots() {

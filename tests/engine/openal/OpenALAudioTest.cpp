@@ -1,0 +1,229 @@
+// The OpenAL backend on a loopback device: OpenAL's own mixer, run only as far as the test renders,
+// so the sound it makes and the clock it reports are checked frame by frame without a sound card.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/AudioListener.h"
+#include "engine/AudioSource.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessAudio.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "engine/openal/OpenALAudio.h"
+
+using namespace engine;
+using engine::openal::OpenALAudio;
+using engine::openal::OpenALOptions;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kClipRate = 44100;
+
+// Clicks (a short full-scale square burst) every `every` seconds, silence between.
+AudioClipPtr clicks(float seconds, float every) {
+    auto clip = std::make_shared<AudioClip>("clicks", seconds, kClipRate, 1);
+    std::vector<float> s(static_cast<size_t>(seconds * kClipRate), 0.0f);
+    for (double t = 0; t < seconds; t += every) {
+        size_t at = static_cast<size_t>(std::llround(t * kClipRate));
+        for (size_t i = 0; i < 200 && at + i < s.size(); ++i) s[at + i] = (i / 10) % 2 ? 0.9f : -0.9f;
+    }
+    clip->setSamples(std::move(s));
+    return clip;
+}
+
+// Sample indices where the output rises out of silence.
+std::vector<size_t> onsets(const std::vector<float>& stereo) {
+    std::vector<size_t> out;
+    size_t quietSince = 0;
+    for (size_t i = 0; i < stereo.size() / 2; ++i) {
+        if (std::abs(stereo[i * 2]) > 0.05f) {
+            if (i - quietSince > 2000 || out.empty()) out.push_back(i);
+            quietSince = i;
+        }
+    }
+    return out;
+}
+
+struct OpenALFixture : ::testing::Test {
+    OpenALAudio* audio = nullptr;
+    std::vector<float> heard;  // everything rendered, stereo
+
+    void SetUp() override { open({}); }
+    void TearDown() override { setAudioBackend(std::make_unique<headless::HeadlessAudio>()); }
+
+    void open(OpenALOptions o) {
+        o.loopback = true;
+        o.loopbackFrequency = kRate;
+        auto backend = std::make_unique<OpenALAudio>(o);
+        audio = backend.get();
+        setAudioBackend(std::move(backend));
+    }
+    void render(double seconds) {
+        size_t frames = static_cast<size_t>(std::llround(seconds * kRate));
+        size_t at = heard.size();
+        heard.resize(at + frames * 2);
+        audio->render(heard.data() + at, static_cast<int>(frames));
+    }
+    // Renders the frame's sound, then runs the frame.
+    void frames(HeadlessDriver& d, int n) {
+        for (int i = 0; i < n; ++i) {
+            render(d.dt());
+            d.runFrame();
+        }
+    }
+};
+
+using OpenALAudioTest = OpenALFixture;
+
+}  // namespace
+
+TEST_F(OpenALAudioTest, FiveSecondsAtARaisedPitchSoundAndReadInTime) {
+    ASSERT_TRUE(audio->hasDevice());
+    World world;
+    HeadlessDriver driver{world, 1.0f / 60};
+    auto& song = world.createObject("music").addComponent<AudioSource>();
+    song.setClip(clicks(8, 0.5f));
+    const float pitch = 1.008f * 1.008f * 1.008f * 1.008f;
+    song.setPitch(pitch);
+    song.play();
+    std::vector<double> reads;
+    while (reads.empty() || reads.back() < 5.0) {
+        frames(driver, 1);
+        reads.push_back(song.timeAsDouble());
+        ASSERT_LT(reads.size(), 400u);
+    }
+    EXPECT_TRUE(std::is_sorted(reads.begin(), reads.end()));
+    // The clock against the frames: the song moved on pitch x real time.
+    double real = static_cast<double>(reads.size()) / 60;
+    EXPECT_NEAR(reads.back(), real * pitch, 0.002);
+    // The sound against the clock: click k (at song time k/2) came out at k/2/pitch seconds.
+    auto at = onsets(heard);
+    ASSERT_GE(at.size(), 10u);
+    for (size_t k = 0; k < 10; ++k)
+        EXPECT_NEAR(static_cast<double>(at[k]) / kRate, k * 0.5 / pitch, 0.001) << "click " << k;
+}
+
+TEST_F(OpenALAudioTest, PauseSeekLoopEndAndOneShots) {
+    World world;
+    HeadlessDriver driver{world, 0.05f};
+    auto& song = world.createObject("music").addComponent<AudioSource>();
+    song.setClip(clicks(2, 0.5f));
+    song.play();
+    frames(driver, 10);
+    EXPECT_NEAR(song.time(), 0.5, 0.002);
+    song.pause();
+    size_t pausedAt = heard.size();
+    frames(driver, 10);
+    EXPECT_NEAR(song.time(), 0.5, 0.002);
+    EXPECT_TRUE(std::all_of(heard.begin() + pausedAt, heard.end(), [](float s) { return s == 0; }));
+    song.unPause();
+    frames(driver, 4);
+    EXPECT_NEAR(song.time(), 0.7, 0.002);
+    // A seek while playing plays from there: the click at 1.5 s sounds 0.1 s later.
+    song.setTime(1.4f);
+    size_t seekAt = heard.size() / 2;
+    frames(driver, 4);
+    auto at = onsets(std::vector<float>(heard.begin() + seekAt * 2, heard.end()));
+    ASSERT_FALSE(at.empty());
+    EXPECT_NEAR(static_cast<double>(at[0]) / kRate, 0.1, 0.001);
+    // The clip's end stops it at 0; looping wraps instead.
+    frames(driver, 12);
+    EXPECT_FALSE(song.isPlaying());
+    EXPECT_EQ(song.time(), 0);
+    song.setLoop(true);
+    song.play();
+    frames(driver, 50);
+    EXPECT_TRUE(song.isPlaying());
+    EXPECT_NEAR(song.time(), 0.5, 0.002);
+    // One-shots over it; muting the listener silences all.
+    song.playOneShot(clicks(0.3f, 1));
+    EXPECT_EQ(song.oneShotsPlaying(), 1);
+    frames(driver, 10);
+    EXPECT_EQ(song.oneShotsPlaying(), 0);
+    AudioListener::setVolume(0);
+    size_t mutedAt = heard.size() + kRate / 100 * 2;  // OpenAL ramps a gain change over a few ms
+    frames(driver, 20);
+    EXPECT_TRUE(std::all_of(heard.begin() + mutedAt, heard.end(), [](float s) { return s == 0; }));
+    AudioListener::setVolume(1);
+}
+
+TEST_F(OpenALAudioTest, ReadsInsidePhysicsStepsGiveThatStepsTime) {
+    struct Reader : Behaviour {
+        AudioSource* src = nullptr;
+        std::vector<double> seen;
+        void onFixedUpdate() override { seen.push_back(src->timeAsDouble()); }
+    };
+    World world;
+    HeadlessDriver driver{world, 0.1f};  // five steps of 0.02 s a frame
+    auto& song = world.createObject("music").addComponent<AudioSource>();
+    auto& reader = world.createObject("reader").addComponent<Reader>();
+    reader.src = &song;
+    song.setClip(clicks(4, 0.5f));
+    song.setPitch(2);
+    song.play();
+    frames(driver, 6);
+    ASSERT_EQ(reader.seen.size(), 30u);
+    for (size_t i = 6; i < reader.seen.size(); ++i)
+        EXPECT_NEAR(reader.seen[i] - reader.seen[i - 1], 0.04, 0.002) << "step " << i;
+}
+
+TEST_F(OpenALAudioTest, WithoutADeviceOrWhenItIsLostTheClockGoesOnAndComesBackToTheDevice) {
+    World world;
+    HeadlessDriver driver{world, 0.05f};
+    auto& song = world.createObject("music").addComponent<AudioSource>();
+    song.setClip(clicks(8, 0.5f));
+    song.setPitch(1.25f);
+    song.play();
+    frames(driver, 20);
+    EXPECT_NEAR(song.time(), 1.25, 0.002);
+    audio->loseDevice();
+    EXPECT_FALSE(audio->hasDevice());
+    frames(driver, 20);  // one second with nothing heard
+    EXPECT_TRUE(song.isPlaying());
+    EXPECT_NEAR(song.time(), 2.5, 0.002);
+    ASSERT_TRUE(audio->reopen());
+    size_t back = heard.size() / 2;
+    frames(driver, 20);
+    EXPECT_NEAR(song.time(), 3.75, 0.002);
+    // Back on the device from where the clock stood (on the click at 2.5 s): the next click, at
+    // song time 3.0, sounds 0.4 s on.
+    auto at = onsets(std::vector<float>(heard.begin() + back * 2, heard.end()));
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_EQ(at[0], 0u);
+    EXPECT_NEAR(static_cast<double>(at[1]) / kRate, 0.4, 0.002);
+
+    // No device at all from the start: the same clock, nothing heard, no crash.
+    open({.noDevice = true});
+    EXPECT_FALSE(audio->hasDevice());
+    auto& other = world.createObject("other").addComponent<AudioSource>();
+    other.setClip(clicks(8, 0.5f));
+    other.setPitch(1.5f);
+    other.play();
+    other.playOneShot(clicks(0.2f, 1));
+    frames(driver, 20);
+    EXPECT_NEAR(other.time(), 1.5, 1e-6);
+    EXPECT_EQ(other.oneShotsPlaying(), 0);
+}
+
+TEST(OpenALDeviceTest, TheNullDriverOpensAndPlays) {
+    // The sound card of a machine without one (ALSOFT_DRIVERS=null, as CI runs): a real device
+    // with its own mixing thread. Only what does not depend on the wall clock is checked.
+    OpenALAudio audio;
+    if (!audio.hasDevice()) GTEST_SKIP() << "no OpenAL device opens here (set ALSOFT_DRIVERS=null)";
+    auto voice = audio.createVoice();
+    voice->setClip(clicks(3, 0.5f));
+    voice->play();
+    EXPECT_TRUE(voice->isPlaying());
+    double t0 = voice->time();
+    EXPECT_GE(voice->time(), t0);
+    voice->playOneShot(clicks(1, 1), 1);
+    EXPECT_EQ(voice->oneShotsPlaying(), 1);
+    voice->pause();
+    double held = voice->time();
+    EXPECT_EQ(voice->time(), held);
+    voice->stop();
+    EXPECT_EQ(voice->time(), 0);
+}
