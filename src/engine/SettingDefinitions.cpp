@@ -36,6 +36,9 @@ const SettingDefinition kDefinitions[] = {
      .min = Time::kMinFixedStep, .max = Time::kMaxFixedStep},
     {.key = "window.width", .type = T::Int, .defaultValue = "540", .min = 1, .max = 16384},
     {.key = "window.height", .type = T::Int, .defaultValue = "960", .min = 1, .max = 16384},
+    // How late the player hears the sound (and sees the frame), in milliseconds, as the
+    // calibration measures it; the song clock reads that much earlier.
+    {.key = "audio.offsetMs", .type = T::Number, .defaultValue = "0", .min = -500, .max = 500},
     {.key = "analytics.logFile", .type = T::Bool, .defaultValue = "true"},
 
     // Accounts and keys.

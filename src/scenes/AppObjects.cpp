@@ -11,6 +11,7 @@
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
 #include "music/SwitchSoundToggle.h"
+#include "scenes/EffectSounds.h"
 #include "scenes/UiParts.h"
 
 using engine::GameObject;
@@ -28,8 +29,8 @@ engine::AudioSource& audioChild(engine::World& world, const std::string& name, e
     return source;
 }
 
-// The interface sounds and the menu music are authored clips; until their sound files exist they
-// are silent clips of their intended lengths, so every play and stop still runs.
+// The menu music is authored clips; until their sound files exist they are silent clips of their
+// intended lengths, so every play and stop still runs.
 engine::AudioClipPtr silentClip(const std::string& name, float seconds) {
     return engine::AudioClip::makeSilent(name, seconds);
 }
@@ -41,11 +42,11 @@ void buildMusicPlayer(engine::World& world, SwitchSoundToggle* toggle) {
     player.music = &audioChild(world, "Music", go.transform(), false, 1);
     player.musicBg = &audioChild(world, "MusicBg", go.transform(), false, 0.6f);
     player._buttonClick = &audioChild(world, "ButtonClick", go.transform(), false, 1);
-    player._buttonClick->setClip(silentClip("click", 0.1f));
+    player._buttonClick->setClip(effectClip("click", 0.06f));
     player.selectSound = &audioChild(world, "SelectSound", go.transform(), false, 1);
-    player.selectSound->setClip(silentClip("select", 0.3f));
+    player.selectSound->setClip(effectClip("select", 0.15f));
     player.buyingSound = &audioChild(world, "BuyingSound", go.transform(), false, 1);
-    player.buyingSound->setClip(silentClip("buy", 0.5f));
+    player.buyingSound->setClip(effectClip("buy", 0.45f));
     player.musicBgClips = {silentClip("menu1", 90), silentClip("menu2", 75)};
 }
 

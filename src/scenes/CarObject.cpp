@@ -19,6 +19,7 @@
 #include "run/LifeTimeParticle.h"
 #include "common/StringClass.h"
 #include "scenes/CollisionLayers.h"
+#include "scenes/EffectSounds.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -27,10 +28,10 @@ using engine::Vector3;
 namespace scenes {
 namespace {
 
-engine::AudioSource& addSound(GameObject& car, const char* name, float seconds, bool loop) {
+engine::AudioSource& addSound(GameObject& car, const char* name, engine::AudioClipPtr clip, bool loop) {
     GameObject& o = car.world().createObject(name, &car.transform());
     auto& source = o.addComponent<engine::AudioSource>();
-    source.setClip(engine::AudioClip::makeSilent(name, seconds));
+    source.setClip(std::move(clip));
     source.setLoop(loop);
     return source;
 }
@@ -119,13 +120,14 @@ PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* fol
     sling.setActive(false);
 
     auto& sound = car.addComponent<CarSound>();
-    sound.driftAudio = &addSound(car, "driftAudio", 2, true);
-    sound.crashAudio = &addSound(car, "crashAudio", 1.5f, false);
-    sound.pickCoinAudio = &addSound(car, "pickCoinAudio", 0.2f, false);
-    sound.engineSound = &addSound(car, "engineSound", 3, true);
-    sound.oneShotSound = &addSound(car, "oneShotSound", 0.1f, false);
-    sound.hitStarSound = engine::AudioClip::makeSilent("hitStar", 0.5f);
-    sound.speedUpSound = engine::AudioClip::makeSilent("speedUp", 0.8f);
+    sound.driftAudio = &addSound(car, "driftAudio", effectClip("drift", 1.0f), true);
+    sound.crashAudio = &addSound(car, "crashAudio", effectClip("crash", 1.2f), false);
+    sound.pickCoinAudio = &addSound(car, "pickCoinAudio", effectClip("coin", 0.25f), false);
+    // The car has no engine sound of its own: the song carries the drive.
+    sound.engineSound = &addSound(car, "engineSound", engine::AudioClip::makeSilent("engine", 3), true);
+    sound.oneShotSound = &addSound(car, "oneShotSound", engine::AudioClip::makeSilent("oneShot", 0.1f), false);
+    sound.hitStarSound = effectClip("star", 0.7f);
+    sound.speedUpSound = effectClip("speedUp", 0.8f);
 
     GameObject& exhaust = world.createObject("Exhaust", &car.transform());
     exhaust.transform().setLocalPosition({0, -0.95f, 0});

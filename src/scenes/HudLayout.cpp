@@ -1,6 +1,7 @@
 #include "scenes/HudLayout.h"
 
 #include <string>
+#include <tuple>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -17,6 +18,7 @@
 #include "music/SoundManager.h"
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
+#include "scenes/EffectSounds.h"
 #include "scenes/UiParts.h"
 
 using engine::GameObject;
@@ -104,6 +106,12 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     panel.reviveBtn = &revive;
     panel.retryBtn = &retry;
     panel.homeBtn = &home;
+    auto& jingle = panelGo.addComponent<ResultJingle>();
+    for (auto [name, seconds, slot] : {std::tuple{"win", 1.8f, &jingle.won}, std::tuple{"lose", 1.6f, &jingle.lost}}) {
+        auto& source = world.createObject(std::string(name) + "Jingle", &panelGo.transform()).addComponent<engine::AudioSource>();
+        source.setClip(effectClip(name, seconds));
+        *slot = &source;
+    }
     panelGo.setActive(false);
     return panel;
 }
@@ -205,6 +213,10 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     GameObject& checkPoint = rectObject(world, "CheckPointText", hud, kCentre, {0, 200}, {700, 120});
     ui.checkPointText = &label(checkPoint, "CHECKPOINT", 80);
     ui.checkPointText->color.a = 0;
+    auto& chime = checkPoint.addComponent<FadeInSound>();
+    chime.label = ui.checkPointText;
+    chime.sound = &checkPoint.addComponent<engine::AudioSource>();
+    chime.sound->setClip(effectClip("checkpoint", 0.6f));
 
     // Side buttons: at the same anchored x, slid in by the HUD when the scene opens.
     const Vector2 side{kSideButtonSize, kSideButtonSize};

@@ -1,0 +1,29 @@
+#include "scenes/EffectSounds.h"
+
+#include "music/SongClips.h"
+#include "run/GameManager.h"
+
+namespace scenes {
+
+engine::AudioClipPtr effectClip(const std::string& name, float fallbackSeconds) {
+    if (auto clip = SongClips::load("Sounds/" + name)) return clip;
+    return engine::AudioClip::makeSilent(name, fallbackSeconds);
+}
+
+void ResultJingle::onEnable() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || !gm->endGame) return;  // the panel opens only at a run's end
+    engine::AudioSource* jingle = gm && gm->finishedLevel ? won.get() : lost.get();
+    if (jingle) jingle->play();
+}
+
+void FadeInSound::onUpdate() {
+    auto* l = label.get();
+    if (!l) return;
+    bool shown = l->color.a > 0;
+    if (shown && !shown_)
+        if (auto* s = sound.get()) s->play();
+    shown_ = shown;
+}
+
+}  // namespace scenes
