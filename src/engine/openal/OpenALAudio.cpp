@@ -325,7 +325,7 @@ public:
         alGetSourcei(source_, AL_SOURCE_STATE, &st);
         if (st != AL_PLAYING && state_ == State::Playing) {
             if (queued_.empty() && fedToEnd_) {
-                endNow();
+                stopLocked();
                 return;
             }
             if (!queued_.empty()) {
@@ -364,19 +364,10 @@ private:
     // Ends a voice whose clip has played to its end (its clock says so), as the headless one does.
     void settleEnd(double now) {
         if (state_ != State::Playing || loop_) return;
-        if (clock_.read(now) >= length()) endNow();
+        if (clock_.read(now) >= length()) stopLocked();
     }
 
-    void endNow() {
-        if (source_) {
-            alSourceStop(source_);
-            unqueueAll();
-        }
-        state_ = State::Stopped;
-        held_ = 0;
-        clock_.hold(0);
-    }
-
+    // Stopped, by a call or at the clip's end: back to 0.
     void stopLocked() {
         if (source_) {
             alSourceStop(source_);
