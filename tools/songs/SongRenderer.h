@@ -1,0 +1,29 @@
+// Renders a song's events with FluidSynth into 48 kHz stereo samples. FluidSynth starts events only
+// on its 64-frame blocks, and its own file player hands them over one block late (a constant
+// 1.646 ms at 48 kHz). Here each event goes in just before the block nearest its time is rendered,
+// so that lag never arises; what remains is half a block at most (0.67 ms) and the few frames the
+// sample takes to start, which are cut from the front.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "SongMidi.h"
+
+namespace songs {
+
+constexpr int kRenderRate = 48000;
+constexpr int kSynthBlock = 64;
+// Frames from a note-on given before a block to its first sound in that block (measured here with
+// TimGM6mb: 3).
+constexpr int kSynthLagFrames = 3;
+
+struct StereoSamples {
+    std::vector<float> left, right;
+    size_t frames() const { return left.size(); }
+};
+
+// Throws std::runtime_error when the SoundFont cannot be loaded. `tailSeconds` of sound follow the
+// last event so reverb and releases ring out.
+StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, double tailSeconds = 2.0);
+
+}  // namespace songs

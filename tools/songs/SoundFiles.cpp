@@ -1,0 +1,61 @@
+#include "SoundFiles.h"
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace songs {
+
+void writeSound(const std::string& path, const StereoSamples& s, SoundFormat format) {
+    SF_INFO info{};
+    info.samplerate = kRenderRate;
+    info.channels = 2;
+    info.format = format == SoundFormat::oggVorbis ? SF_FORMAT_OGG | SF_FORMAT_VORBIS
+                                                   : SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string part = path + ".part";
+    SNDFILE* f = sf_open(part.c_str(), SFM_WRITE, &info);
+    if (!f) throw std::runtime_error("cannot write " + part + ": " + sf_strerror(nullptr));
+    if (format == SoundFormat::oggVorbis) {
+        double quality = 0.5;
+        sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+    } else {
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        sf_command(f, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        double level = 0.35;  // 192 kbit/s or so
+        sf_command(f, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    }
+    std::vector<float> frames(4096 * 2);
+    bool ok = true;
+    for (size_t at = 0; at < s.frames() && ok; at += 4096) {
+        size_t n = std::min<size_t>(4096, s.frames() - at);
+        for (size_t i = 0; i < n; ++i) frames[2 * i] = s.left[at + i], frames[2 * i + 1] = s.right[at + i];
+        ok = sf_writef_float(f, frames.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+    }
+    std::string error = ok ? "" : sf_strerror(f);
+    if (sf_close(f) != 0 && ok) ok = false, error = "closing failed";
+    std::error_code ec;
+    if (!ok) {
+        std::filesystem::remove(part, ec);
+        throw std::runtime_error("cannot write " + path + ": " + error);
+    }
+    std::filesystem::rename(part, path, ec);
+    if (ec) throw std::runtime_error("cannot move " + part + " to " + path + ": " + ec.message());
+}
+
+bool hasLameHeader(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> head(8192);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    std::string text(head.begin(), head.end());
+    auto xing = text.find("Xing"), info = text.find("Info");
+    auto tag = std::min(xing, info);
+    return tag != std::string::npos && text.find("LAME", tag) != std::string::npos;
+}
+
+}  // namespace songs

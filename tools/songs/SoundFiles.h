@@ -1,0 +1,19 @@
+// Writing rendered songs: OGG Vorbis for the game's clips, MP3 for the download copies. Each file is
+// written beside its target and renamed into place, so a failed write leaves no half file.
+#pragma once
+#include <string>
+
+#include "SongRenderer.h"
+
+namespace songs {
+
+enum class SoundFormat { oggVorbis, mp3 };
+
+// Throws std::runtime_error naming the file on failure.
+void writeSound(const std::string& path, const StereoSamples& s, SoundFormat format);
+
+// Whether an MP3 file's first frame carries a Xing/Info header with a LAME tag (encoder delay and
+// padding), which is what lets a decoder give back the exact length.
+bool hasLameHeader(const std::string& path);
+
+}  // namespace songs
