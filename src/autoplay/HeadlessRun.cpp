@@ -279,9 +279,12 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 }
             }
             driver.runFrame();
-            // The run's end stops the song (back to 0): keep where it was while it played.
+            // The run's end stops the song (back to 0), and reaching the finish line then starts the
+            // next level's song on the same source: keep where the level's song was when the run ended.
+            GameManager* after = GameManager::instance.get();
             if (SoundManager* s = SoundManager::instance.get())
-                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying()) lastSongTime = m->time();
+                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying() && !(after && after->endGame))
+                    lastSongTime = m->time();
         }
 
         GameManager* run = GameManager::instance.get();

@@ -1,6 +1,7 @@
 #include "track/SongInfosSO.h"
 
 #include "engine/Resources.h"
+#include "engine/Settings.h"
 #include "track/AssetJson.h"
 
 namespace {
@@ -16,6 +17,7 @@ std::shared_ptr<SongInfosSO> SongInfosSO::shared() {
         auto json = engine::resources::loadJson("SongInfos");
         if (!json) return nullptr;
         slot = std::make_shared<SongInfosSO>(fromJson(*json, "SongInfos.json"));
+        slot->resolveLinks(engine::Settings::get().getString(kBaseUrlKey, kDefaultBaseUrl));
     }
     return slot;
 }
@@ -41,6 +43,15 @@ SongInfosSO SongInfosSO::fromJson(const nlohmann::json& json, const std::string&
         out.songInfos.push_back(std::move(record));
     }
     return out;
+}
+
+void SongInfosSO::resolveLinks(std::string_view baseUrl) {
+    std::string base(baseUrl);
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    for (auto& record : songInfos) {
+        std::string& link = record.songInfo.link;
+        if (link.find("://") == std::string::npos) link = base + "/" + link;
+    }
 }
 
 const SongInfo* SongInfosSO::forLevel(int level) const {

@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,12 @@ struct SongInfosSO {
     static void resetShared();
 
     static SongInfosSO fromJson(const nlohmann::json& json, const std::string& origin);
+
+    // The records name their song file ("level3.mp3"); the download address is the setting
+    // songs.baseUrl + "/" + that name. A link that is already a full address stays as it is.
+    static constexpr const char* kBaseUrlKey = "songs.baseUrl";
+    static constexpr const char* kDefaultBaseUrl = "http://127.0.0.1:8765";
+    void resolveLinks(std::string_view baseUrl);
 
     // songInfos[N - 1].songInfo, or none beyond the list.
     const SongInfo* forLevel(int level) const;

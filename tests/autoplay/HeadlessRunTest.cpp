@@ -152,8 +152,9 @@ TEST_F(HeadlessRunTest, WithoutInputTheCarCrashesAtTheFirstBend) {
 // Plays like the autopilot up to one bend, holds there until the car has swung far past the
 // bend's exit, then lets go; after that (a crash, a revive) the autopilot plays on.
 struct LateRelease {
-    // The third bend: the run is past a tenth of the song there, so the result panel offers a revive.
-    size_t bend = 2;
+    // Level 1's sixth bend: the run is past a tenth of the song there, so the result panel offers
+    // a revive.
+    size_t bend = 5;
     int heldFrames = 0;
     bool pressed = false, done = false;
     std::optional<Vector2> revivedAt;

@@ -79,21 +79,29 @@ TEST_F(RoadTest, ShippedLevelsBuildIntoDrivableRoads) {
     }
 }
 
-TEST_F(RoadTest, TestLevelsHoldEveryTokenKind) {
-    // Level 1 is the every-kind level a whole run plays; level 8 is the longest.
-    for (int level : {1, 8}) {
+TEST_F(RoadTest, ShippedLevelsUseEveryTokenKindAndTheFirstThreeStayGentle) {
+    const std::vector<std::string> kinds{"line", "left", "right", "lOpsitive", "rOpsitive",
+                                         "rCircle", "lCircle", "speedup", "star"};
+    std::set<std::string> used;
+    MusicDataSO::resetShared();
+    auto music = MusicDataSO::shared();
+    ASSERT_TRUE(music);
+    for (int level = 1; level <= 12; ++level) {
         SCOPED_TRACE(level);
         auto text = engine::resources::loadText("WayData/level" + std::to_string(level));
         ASSERT_TRUE(text);
         auto tokens = readLayoutTokens(*text);
-        for (const char* kind : {"line", "left", "right", "lOpsitive", "rOpsitive", "rCircle", "lCircle", "speedup"})
-            EXPECT_NE(std::find(tokens.begin(), tokens.end(), kind), tokens.end()) << kind;
+        for (const auto& t : tokens) {
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), t), kinds.end()) << "unknown token '" << t << "'";
+            used.insert(t);
+            // The tutorial levels: no speed-up, no loop.
+            if (level <= 3) EXPECT_TRUE(t != "speedup" && t != "rCircle" && t != "lCircle") << t;
+        }
         EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "star"), 3);
+        // Each song carries exactly its level's beat limit of coin beats.
+        ASSERT_TRUE(music->forLevel(level));
+        EXPECT_EQ(static_cast<int>(music->forLevel(level)->musicTimeLines.size()),
+                  WayInitialization::limitNodes[static_cast<size_t>(level - 1)]);
     }
-    MusicDataSO::resetShared();
-    auto music = MusicDataSO::shared();
-    ASSERT_TRUE(music && music->forLevel(8));
-    EXPECT_EQ(music->forLevel(8)->musicTimeLines.size(), 123u);
-    const auto& beats = music->forLevel(1)->musicTimeLines;
-    EXPECT_NEAR(beats.back().timeline - beats.front().timeline, 60, 2);
+    for (const auto& k : kinds) EXPECT_TRUE(used.count(k)) << k;
 }

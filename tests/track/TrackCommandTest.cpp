@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,10 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/Resources.h"
+#include "track/LayoutText.h"
+#include "track/WayInitialization.h"
 
 namespace {
 
@@ -62,38 +67,46 @@ protected:
 
 }  // namespace
 
-TEST_F(TrackCommandTest, ShippedLevelOnePrintsItsRoad) {
-    auto j = road(run("--level 1"));
-    EXPECT_EQ(j["level"], 1);
-    EXPECT_EQ(j["built"], true);
-    EXPECT_EQ(j["beatsUsed"], 69);
-    EXPECT_EQ(j["hasFinishLine"], true);
-    ASSERT_GT(j["pieces"].size(), 10u);
-    const auto& first = j["pieces"][0];
-    EXPECT_EQ(first["kind"], "straight");
-    EXPECT_NEAR(first["y"].get<double>(), 8.853, 1e-4);
-    EXPECT_FALSE(j["marks"].empty()) << "level 1 shows tutorial marks";
-    int stars = 0, loops = 0, sections = 0;
-    for (const auto& p : j["pieces"]) {
-        if (p.contains("stars")) stars += static_cast<int>(p["stars"].size());
-        if (p.contains("circleWay")) {
-            ++loops;
-            EXPECT_EQ(j["pieces"][p["circleWay"]["endWay"].get<int>()]["kind"], "straight");
+TEST_F(TrackCommandTest, ShippedLevelsPrintTheirRoads) {
+    // Level 1 carries the tutorial marks; level 12 has loop turns and speed-up sections.
+    for (int level : {1, 12}) {
+        SCOPED_TRACE(level);
+        auto j = road(run("--level " + std::to_string(level)));
+        EXPECT_EQ(j["level"], level);
+        EXPECT_EQ(j["built"], true);
+        EXPECT_EQ(j["beatsUsed"], WayInitialization::limitNodes[static_cast<size_t>(level - 1)]);
+        EXPECT_EQ(j["hasFinishLine"], true);
+        ASSERT_GT(j["pieces"].size(), 10u);
+        const auto& first = j["pieces"][0];
+        EXPECT_EQ(first["kind"], "straight");
+        EXPECT_NEAR(first["y"].get<double>(), 8.853, 1e-4);
+        EXPECT_EQ(j["marks"].empty(), level > 3) << "tutorial marks on levels 1 to 3 only";
+        int stars = 0, loops = 0, sections = 0;
+        for (const auto& p : j["pieces"]) {
+            if (p.contains("stars")) stars += static_cast<int>(p["stars"].size());
+            if (p.contains("circleWay")) {
+                ++loops;
+                EXPECT_EQ(j["pieces"][p["circleWay"]["endWay"].get<int>()]["kind"], "straight");
+            }
+            if (p["tag"] == "endSection") ++sections;
+            double rot = p["rot"].get<double>();
+            EXPECT_GE(rot, 0);
+            EXPECT_LT(rot, 360);
         }
-        if (p["tag"] == "endSection") ++sections;
-        double rot = p["rot"].get<double>();
-        EXPECT_GE(rot, 0);
-        EXPECT_LT(rot, 360);
+        auto text = engine::resources::loadText("WayData/level" + std::to_string(level));
+        ASSERT_TRUE(text);
+        auto tokens = readLayoutTokens(*text);
+        EXPECT_EQ(stars, 3);
+        EXPECT_EQ(loops, std::count(tokens.begin(), tokens.end(), "rCircle") + std::count(tokens.begin(), tokens.end(), "lCircle"));
+        EXPECT_EQ(sections, std::count(tokens.begin(), tokens.end(), "speedup"));
+        if (level == 12) EXPECT_TRUE(loops > 0 && sections > 0);
     }
-    EXPECT_EQ(stars, 3);
-    EXPECT_EQ(loops, 2);
-    EXPECT_EQ(sections, 1);
 }
 
 // Other tools read this dump: every key, and the kind of every value, as the format lays down.
-TEST_F(TrackCommandTest, ShippedLevelOneFollowsTheDumpFormat) {
+TEST_F(TrackCommandTest, ShippedLevelFollowsTheDumpFormat) {
     using nlohmann::json;
-    auto j = road(run("--level 1"));
+    auto j = road(run("--level 12"));  // every kind of piece: loops, speed-ups, flags, the finish
     auto keysOf = [](const json& o) {
         std::set<std::string> keys;
         for (auto it = o.begin(); it != o.end(); ++it) keys.insert(it.key());

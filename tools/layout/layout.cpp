@@ -53,6 +53,7 @@ struct Options {
     uint32_t seed = 1;
     double marginBefore = 0.9, marginAfter = 1.4;  // music distance kept clear of beats around a bend
     int minStraightsBetweenTurns = 1;
+    int openingBeats = 3;  // coin beats met on the first straights before the first turn
 };
 
 struct State {
@@ -75,6 +76,8 @@ public:
     std::optional<std::vector<std::string>> plan() {
         State s;
         if (search(s)) return best_;
+        std::fprintf(stderr, "layout: searched %ld roads; the furthest reached music distance %.1f of %.1f\n", nodes_,
+                     deepest_, total_);
         return std::nullopt;
     }
 
@@ -84,7 +87,8 @@ private:
         auto it = std::upper_bound(beats_.begin(), beats_.end(), a);
         return it != beats_.end() && *it < b;
     }
-    bool boundaryClear(double at) const { return !beatIn(at - 0.03, at + 0.03); }
+    long beatsBefore(double at) const { return std::upper_bound(beats_.begin(), beats_.end(), at) - beats_.begin(); }
+    bool boundaryClear(double at) const { return !beatIn(at - 1e-3, at + 1e-3); }
     bool allPlaced(const State& s) const { return s.dist > beats_.back(); }
     // A checkpoint threshold inside (a, b) would land off a coin straight.
     bool thresholdIn(double a, double b) const {
@@ -190,7 +194,8 @@ private:
     std::vector<std::string> candidates(const State& s) {
         const uint32_t n = static_cast<uint32_t>(s.tokens.size());
         std::vector<std::string> turns;
-        if (s.straightsSinceTurn >= o_.minStraightsBetweenTurns) {
+        const bool opened = beatsBefore(s.dist) >= o_.openingBeats;
+        if (opened && s.straightsSinceTurn >= o_.minStraightsBetweenTurns) {
             uint32_t h = hash(n, 1);
             bool leftFirst = (h & 1) != 0;
             // Lean back towards travelling up, so the road winds on rather than curling in.
@@ -220,6 +225,7 @@ private:
     }
 
     bool search(State& s) {
+        if (s.dist > deepest_) deepest_ = s.dist;
         if (++nodes_ > 400000) return false;
         if (allPlaced(s)) {
             if (!finish(s) || s.stars < 3) return false;
@@ -257,6 +263,9 @@ private:
     Options o_;
     double total_;
     long nodes_ = 0;
+
+public:
+    double deepest_ = 0;
     std::vector<std::string> best_;
 };
 
@@ -279,6 +288,7 @@ int main(int argc, char** argv) {
         else if (a == "--limit") limit = std::stoul(value());
         else if (a == "--seed") o.seed = static_cast<uint32_t>(std::stoul(value()));
         else if (a == "--gentle") o.gentle = true;
+        else if (a == "--opening") o.openingBeats = std::stoi(value());
         else if (a == "--margin-before") o.marginBefore = std::stod(value());
         else if (a == "--margin-after") o.marginAfter = std::stod(value());
         else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace songs {
@@ -59,16 +60,43 @@ double peakOf(const StereoSamples& s) {
     return peak;
 }
 
+void limitPeaks(StereoSamples& s, double ceiling) {
+    // Look ahead 2 ms so the gain is down before a peak arrives; recover over 80 ms.
+    const size_t ahead = kRenderRate / 500, frames = s.frames();
+    const double release = std::exp(-1.0 / (0.08 * kRenderRate));
+    std::vector<double> need(frames, 1.0);
+    for (size_t i = 0; i < frames; ++i) {
+        double a = std::max(std::fabs(s.left[i]), std::fabs(s.right[i]));
+        if (a > ceiling) need[i] = ceiling / a;
+    }
+    // Gain wanted at i: the least over the next `ahead` frames (a running minimum, back to front).
+    std::vector<double> wanted(frames, 1.0);
+    std::deque<size_t> window;  // indices, their needs rising from front to back
+    for (size_t k = frames; k-- > 0;) {
+        while (!window.empty() && need[window.back()] >= need[k]) window.pop_back();
+        window.push_back(k);
+        while (window.front() > k + ahead) window.pop_front();
+        wanted[k] = need[window.front()];
+    }
+    double g = 1.0;
+    for (size_t i = 0; i < frames; ++i) {
+        g = wanted[i] < g ? wanted[i] : std::min(wanted[i], 1.0 - (1.0 - g) * release);
+        s.left[i] = static_cast<float>(s.left[i] * g);
+        s.right[i] = static_cast<float>(s.right[i] * g);
+    }
+}
+
 Normalised normaliseLoudness(StereoSamples& s, double targetLufs, double ceiling) {
     Normalised n{};
     n.loudnessBefore = integratedLoudness(s);
-    double peak = peakOf(s);
+    // A few drum accents stand far above the rest: a plain gain to the target would clip them, so
+    // the peaks past the ceiling are held down by a fast limiter.
     n.gain = std::pow(10.0, (targetLufs - n.loudnessBefore) / 20.0);
-    if (peak > 0) n.gain = std::min(n.gain, ceiling / peak);
     for (auto* ch : {&s.left, &s.right})
         for (float& v : *ch) v = static_cast<float>(v * n.gain);
-    n.loudnessAfter = n.loudnessBefore + 20 * std::log10(n.gain);
-    n.peakAfter = peak * n.gain;
+    limitPeaks(s, ceiling);
+    n.loudnessAfter = integratedLoudness(s);
+    n.peakAfter = peakOf(s);
     return n;
 }
 

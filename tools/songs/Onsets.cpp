@@ -39,10 +39,13 @@ std::optional<double> findOnset(const MonoSound& sound, double expected, double 
     };
     const long centre = std::lround(expected * rate);
     const long reach = std::lround(searchSeconds * rate);
-    // What came before the search span: the level a real attack must stand out from.
+    // What came before the search span, on average (a buzzing held note has spikes every cycle):
+    // the level a real attack must stand out from.
     double before = 0;
+    int spans = 0;
     const long quiet0 = centre - reach - std::lround(0.02 * rate);
-    for (long s = quiet0; s < centre - reach; s += window) before = std::max(before, energyAt(s));
+    for (long s = quiet0; s < centre - reach; s += window) before += energyAt(s), ++spans;
+    before /= std::max(1, spans);
     double peak = 0;
     for (long s = centre - reach; s < centre + reach + std::lround(0.01 * rate); s += window) peak = std::max(peak, energyAt(s));
     if (peak <= 4 * before || peak <= 1e-9) return std::nullopt;

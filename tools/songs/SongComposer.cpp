@@ -185,6 +185,9 @@ private:
             else if (c == '5') n += chord.intervals[2];
             else if (c == '7') n += chord.intervals.size() > 3 ? chord.intervals[3] : 10;
             else if (c == 'o') n += 12;
+            else if (c == '2') n += 2;
+            else if (c == '4') n += 5;
+            else if (c == '6') n += 9;
             bass_->note(tickOf(barTick_, step), static_cast<uint64_t>(len * kTicksPerStep - 12), kBassChannel,
                         static_cast<uint8_t>(n), 100);
         });

@@ -93,10 +93,16 @@ Recipe parseRecipe(const std::string& text, const std::string& where) {
     DrumPattern drum;
     std::string plain;
     LeadPattern lead;
+    bool againSet = false;
     auto bars = [](size_t steps) { return static_cast<int>(steps / kStepsPerBar); };
     for (std::string line; std::getline(in, line);) {
         ++p.lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        // A comment starts with '#' at the start of a word ("C#" is a note).
+        for (size_t h = line.find('#'); h != std::string::npos; h = line.find('#', h + 1))
+            if (h == 0 || std::isspace(static_cast<unsigned char>(line[h - 1]))) {
+                line.erase(h);
+                break;
+            }
         auto ws = words(line);
         if (ws.empty()) continue;
         const std::string& key = ws[0];
@@ -130,7 +136,7 @@ Recipe parseRecipe(const std::string& text, const std::string& where) {
                 drum.bars = std::max(drum.bars, bars(std::max(s.size(), drum.coin.size())));
                 for (const auto& [n, l] : drum.lanes) drum.bars = std::max(drum.bars, bars(l.size()));
             } else if (block == "bass") {
-                plain += p.steps(ws, 0, "r357o-.");
+                plain += p.steps(ws, 0, "r234567o-.");
             } else if (block == "chords") {
                 plain += p.steps(ws, 0, "x-.");
             } else if (key == "rhythm") {
@@ -201,6 +207,7 @@ Recipe parseRecipe(const std::string& text, const std::string& where) {
     if (r.fileName.empty() || r.title.empty() || r.author.empty()) p.fail("a recipe needs title, author and file");
     if (r.coins <= 0) p.fail("a recipe needs 'coins'");
     if (r.form.empty()) p.fail("a recipe needs a 'form'");
+    if (!againSet) r.againFrom = r.form.size() > 1 ? 1 : 0;
     if (r.againFrom >= static_cast<int>(r.form.size())) p.fail("'again' lies beyond the form");
     auto known = [&](const auto& map, const std::string& name, const char* what, const std::string& sec) {
         if (!name.empty() && name != "-" && !map.count(name))

@@ -20,7 +20,8 @@ struct DrumPattern {
     int bars = 1;
 };
 
-// Bass: one char a step: r root, 3 third, 5 fifth, 7 seventh, o octave, - hold, . rest.
+// Bass: one char a step: r root, 3 third, 5 fifth, 7 seventh (2, 4, 6: major second, fourth,
+// sixth), o octave, - hold, . rest.
 struct BassPattern {
     std::string steps;
     int bars = 1;
