@@ -69,11 +69,14 @@ TEST(FaultRun, AutopilotWinsWithItsCoinsWhateverTheStoreCannotDo) {
     HeadlessRunOptions options;
     options.startup = false;
     int healthyCoins = 0;
+    int64_t healthyBalance = 0;  // beside the run's coins, those the car eats past the winning star
     {
         TestDataFolder data;
         RunSummary healthy = runHeadless(options);
         ASSERT_EQ(healthy.result, "won");
         healthyCoins = healthy.coins;
+        healthyBalance = data.store().getInt(StringClass::COIN_SAVE);
+        ASSERT_GE(healthyBalance, healthyCoins);
     }
     const Fault faults[] = {
         {"every write fails: disk full", [](TestDataFolder& d) { return injected(d, SQLITE_FULL); }},
@@ -95,7 +98,7 @@ TEST(FaultRun, AutopilotWinsWithItsCoinsWhateverTheStoreCannotDo) {
         RunSummary run = runHeadless(options);
         EXPECT_EQ(run.result, "won");
         EXPECT_EQ(run.coins, healthyCoins);
-        EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), run.coins);  // held in memory if nowhere else
+        EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), healthyBalance);  // held in memory if nowhere else
         size_t errors = 0;
         for (const auto& l : log.lines()) errors += l.level == engine::LogLevel::Error;
         EXPECT_LE(errors, 1u) << testing::PrintToString(log.texts());
