@@ -1,0 +1,37 @@
+// The device's country: the location service's position, sent to the reverse-geocoding service,
+// whose XML answer names the country; its two-letter code is stored in the preference store.
+// Nothing in the game starts the lookup; a host runs getGeographicalCoordinatesRoutine().
+//
+// Setting crosspromo.geocodeUrl: the service's base URL (an https:// URL, or an http:// one on a
+// loopback address for tests and local services). An answer over kMaxAnswerBytes is refused.
+// A failed request or an answer that does not name a country stores nothing and logs one line.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+class InHouseCrossPromotionGetCountry : public engine::Behaviour {
+public:
+    static inline engine::Ref<InHouseCrossPromotionGetCountry> instance;
+    static InHouseCrossPromotionGetCountry& Instance();
+
+    static constexpr const char* kDefaultGeocodeUrl = "https://maps.googleapis.com";
+    static constexpr uint64_t kMaxAnswerBytes = 1u << 20;
+
+    std::string CountryOfDevice = "CountryOfDevice";
+
+    void onCreate() override;
+
+    void GeographicalCoordinates();
+    engine::Routine getGeographicalCoordinatesRoutine();
+
+    int waitsLeft() const { return waitsLeft_; }
+
+    // The country code an answer names, or nullopt with the reason in `why`.
+    static std::optional<std::string> CountryOf(const std::string& xml, std::string& why);
+
+private:
+    int waitsLeft_ = 20;
+};

@@ -1,0 +1,176 @@
+#include "crosspromo/InHouseCrossPromotionHelper.h"
+
+#include <stdexcept>
+
+#include "crosspromo/IPManager.h"
+#include "crosspromo/InHouseCrossPromotionAndroid.h"
+#include "crosspromo/InHouseEventCallback.h"
+#include "engine/Log.h"
+#include "engine/PluginBridge.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+
+InHouseCrossPromotionHelper& InHouseCrossPromotionHelper::Instance() {
+    if (auto* h = instance.get()) return *h;
+    auto& o = engine::World::current().createObject("InHouseCrossPromotionHelper");
+    return o.addComponent<InHouseCrossPromotionHelper>();
+}
+
+void InHouseCrossPromotionHelper::onCreate() {
+    if (instance && instance.get() != this) {
+        engine::destroy(gameObject());
+        return;
+    }
+    instance = this;
+    auto& s = engine::Settings::get();
+    isShowLog = s.getBool("crosspromo.isShowLog", true);
+    iosSecretKey = s.getString("crosspromo.iosSecretKey", "");
+    androidSecretKey = s.getString("crosspromo.androidSecretKey", "");
+    receiver_ = engine::pluginBridge().addReceiver(InHouseCrossPromotionAndroid::PackageClassName, this,
+                                                   [this](const std::string& m) { LogEvent(m); });
+}
+
+void InHouseCrossPromotionHelper::onDestroy() {
+    if (receiver_) engine::pluginBridge().removeReceiver(InHouseCrossPromotionAndroid::PackageClassName, receiver_);
+}
+
+void InHouseCrossPromotionHelper::Initialize() {
+    ActiveCPro();
+    engine::Ref<InHouseCrossPromotionHelper> self(this);
+    engine::deviceServices().requestAdvertisingIdentifier([self](const engine::AdvertisingIdAnswer& a) {
+        if (auto* h = self.get()) h->OnAdvertisingIdentifier(a);
+    });
+}
+
+void InHouseCrossPromotionHelper::ActiveCPro() {
+    if (initialized) return;
+    initialized = true;
+    if (!adsProvidersMap.empty()) return;
+    for (auto& name : adsProviders) {
+        if (name == "Crosspromotion") {
+            adsProvidersMap[name] = std::make_shared<InHouseCrossPromotionAndroid>();
+            break;
+        }
+    }
+    for (auto& name : adsProviders) {
+        auto it = adsProvidersMap.find(name);
+        if (it != adsProvidersMap.end()) interstitialProviders.push_back(it->second);
+    }
+}
+
+std::string InHouseCrossPromotionHelper::BuildParams() const {
+    const engine::DeviceInfo& d = engine::deviceServices().info();
+    const std::string fields[] = {
+        advertisingId, d.bundleIdentifier, d.version,         d.productName,    GetSecretKey(), isShowLog ? "True" : "False",
+        d.deviceModel, d.deviceName,       d.deviceType,      d.operatingSystem, d.systemLanguage,
+        IPManager::GetLocalIPAddress(),
+    };
+    std::string out;
+    for (auto& f : fields) out += f + ";";
+    return out + ";;";
+}
+
+std::string InHouseCrossPromotionHelper::BlankSecretKey(const std::string& params) {
+    size_t start = 0;
+    for (size_t i = 0; i < kSecretKeyField; ++i) {
+        start = params.find(';', start);
+        if (start == std::string::npos) return params;
+        ++start;
+    }
+    size_t end = params.find(';', start);
+    return params.substr(0, start) + (end == std::string::npos ? "" : params.substr(end));
+}
+
+void InHouseCrossPromotionHelper::OnAdvertisingIdentifier(const engine::AdvertisingIdAnswer& answer) {
+    advertisingId = answer.advertisingId;
+    if (advertisingId.empty()) return;
+    const std::string params = BuildParams();
+    engine::log::info("[CrossPromotion: ] params 2 " + BlankSecretKey(params));
+    firstProvider().ActiveGame(params);
+    for (auto& [name, p] : adsProvidersMap) subscribe(*p);
+}
+
+void InHouseCrossPromotionHelper::subscribe(InHouseCrossPromotionProvider& p) {
+    auto nothing = [] {};
+    p.OnInitIntertitialAds.add(this, [this] { OnIntertitialInitEvent.invoke(); });
+    p.OnInterstitialRequest.add(this, nothing);
+    p.OnInterstitialRequestFailed.add(this, nothing);
+    p.OnInterstitialRequestSuccess.add(this, nothing);
+    p.OnInterstitialShowSuccess.add(this, nothing);
+    p.OnInterstitialClosed.add(this, [this] { complete(OnIntertitialClosedEvent, true); });
+    p.OnInterstitialEnd.add(this, [this] { complete(OnIntertitialClosedEvent, true); });
+    p.OnInterstitialClicked.add(this, nothing);
+    p.OnInitRewardAds.add(this, [this] { OnRewardVideoInitEvent.invoke(); });
+    p.OnRewardVideoRequest.add(this, nothing);
+    p.OnRewardVideoShowSuccess.add(this, nothing);
+    p.OnRewardVideoClosed.add(this, [this] { complete(OnRewardVideoClosedEvent, true); });
+    p.OnRewardedVideoAdsRequestSuccess.add(this, nothing);
+    p.OnRewardedVideoAdEnded.add(this, [this] { complete(OnRewardVideoClosedEvent, true); });
+    p.OnRewardedVideoAdRequestFailed.add(this, nothing);
+    p.OnRewardedVideoAdClicked.add(this, nothing);
+}
+
+InHouseCrossPromotionProvider& InHouseCrossPromotionHelper::firstProvider() const {
+    if (interstitialProviders.empty())
+        throw std::out_of_range("no cross-promotion provider: call InHouseCrossPromotionHelper.Initialize first");
+    return *interstitialProviders.front();
+}
+
+void InHouseCrossPromotionHelper::ShowIntertitialAds(std::function<void(bool)> onComplete) {
+    OnIntertitialClosedEvent = std::move(onComplete);
+    firstProvider().ShowInterstitial();
+}
+
+void InHouseCrossPromotionHelper::ShowRewardVideoAds(std::function<void(bool)> onComplete) {
+    OnRewardVideoClosedEvent = std::move(onComplete);
+    firstProvider().ShowRewardVideo();
+}
+
+void InHouseCrossPromotionHelper::ShowRewardBannerAds(std::function<void(bool)> onComplete) {
+    OnBannerClosedEvent = std::move(onComplete);
+    firstProvider().ShowBanner();
+}
+
+void InHouseCrossPromotionHelper::complete(std::function<void(bool)>& completion, bool result) {
+    // Cleared before the call, so a second report of the same advert finds nothing, and a new
+    // show started from inside the completion keeps its own.
+    auto fn = std::move(completion);
+    completion = nullptr;
+    if (fn) fn(result);
+}
+
+void InHouseCrossPromotionHelper::LogEvent(const std::string& eventData) {
+    using E = InHouseEventCallback;
+    if (eventData == E::videoads_init) OnRewardVideoInitEvent.invoke();
+    if (eventData == E::videoads_end) complete(OnRewardVideoClosedEvent, true);
+    if (eventData == E::videoads_close) complete(OnRewardVideoClosedEvent, true);
+    if (eventData.find(E::videoads_error) != std::string::npos && OnRewardVideoClosedEvent) {
+        engine::log::error("ad request failed to load: " + eventData);
+        complete(OnRewardVideoClosedEvent, false);
+    }
+    if (eventData == E::fullads_init) OnIntertitialInitEvent.invoke();
+    if (eventData == E::fullads_end) complete(OnIntertitialClosedEvent, true);
+    if (eventData == E::fullads_close) complete(OnIntertitialClosedEvent, true);
+    if (eventData.find(E::fullads_error) != std::string::npos && OnIntertitialClosedEvent) {
+        engine::log::error("ad request failed to load: " + eventData);
+        complete(OnIntertitialClosedEvent, false);
+    }
+}
+
+std::shared_ptr<InHouseCrossPromotionProvider> InHouseCrossPromotionHelper::GetAdsProvider(const std::string& name) const {
+    auto it = adsProvidersMap.find(name);
+    return it == adsProvidersMap.end() ? nullptr : it->second;
+}
+
+bool InHouseCrossPromotionHelper::IsAdsProviderInitialized(const std::string& adsProviderName) const {
+    auto p = GetAdsProvider(adsProviderName);
+    return p && p->IsInterstitialReady();
+}
+
+const std::string& InHouseCrossPromotionHelper::GetSecretKey() const {
+    return engine::deviceServices().info().isIOS ? iosSecretKey : androidSecretKey;
+}
+
+void InHouseCrossPromotionHelper::OnApplicationPause(bool isPaused) {
+    for (auto& [name, p] : adsProvidersMap) p->OnApplicationPaused(isPaused);
+}

@@ -1,0 +1,35 @@
+#include "engine/sim/DevicePlatformSimulation.h"
+
+#include "engine/World.h"
+
+namespace engine::sim {
+DevicePlatformSimulation::DevicePlatformSimulation(World& world)
+    : world_(world), resolver_(std::make_shared<SystemHostResolver>()) {
+    world.addFrameService(this);
+}
+
+DevicePlatformSimulation::~DevicePlatformSimulation() { world_.removeFrameService(this); }
+
+void DevicePlatformSimulation::setResolver(std::shared_ptr<HostResolver> r) {
+    resolver_ = r ? std::move(r) : std::make_shared<SystemHostResolver>();
+}
+
+void DevicePlatformSimulation::onFrame(float unscaledDt) {
+    location_.advance(unscaledDt);
+    devices_.deliver();
+    bridge_.deliver();
+}
+
+DevicePlatformSimulation& DevicePlatformSimulation::current() {
+    return World::current().service<DevicePlatformSimulation>();
+}
+
+}  // namespace engine::sim
+
+namespace engine {
+PluginBridge& pluginBridge() { return sim::DevicePlatformSimulation::current().bridge(); }
+DeviceServices& deviceServices() { return sim::DevicePlatformSimulation::current().devices(); }
+LocationService& locationService() { return sim::DevicePlatformSimulation::current().location(); }
+HostResolver& hostResolver() { return sim::DevicePlatformSimulation::current().resolver(); }
+void setHostResolver(std::shared_ptr<HostResolver> r) { sim::DevicePlatformSimulation::current().setResolver(std::move(r)); }
+}  // namespace engine

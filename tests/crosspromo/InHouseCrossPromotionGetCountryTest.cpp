@@ -1,0 +1,130 @@
+#include "crosspromo/InHouseCrossPromotionGetCountry.h"
+
+#include "CrossPromoFixture.h"
+#include "LoopbackHttpServer.h"
+#include "TestDataFolder.h"
+#include "engine/HttpClient.h"
+#include "engine/PreferenceStore.h"
+
+namespace {
+
+std::string answer(const std::string& status, const std::string& components) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeocodeResponse>\n <status>" + status + "</status>\n <result>\n" +
+           components + " </result>\n</GeocodeResponse>\n";
+}
+
+std::string component(const std::string& longName, const std::string& shortName, const std::string& type) {
+    return "  <address_component><long_name>" + longName + "</long_name><short_name>" + shortName +
+           "</short_name><type>" + type + "</type><type>political</type></address_component>\n";
+}
+
+const std::string kVietnam = answer("OK", "  <formatted_address>Hanoi</formatted_address>\n" +
+                                              component("Hanoi", "Hanoi", "locality") +
+                                              component("Vietnam", "VN", "country"));
+
+class GetCountryTest : public CrossPromoFixture {
+protected:
+    GetCountryTest() {
+        engine::Settings::get().set("crosspromo.geocodeUrl", server.url(""));
+        engine::Settings::get().set("location.sim.position", "21.0285,105.8542");
+        engine::Settings::get().set("location.sim.startSeconds", "2.5");
+    }
+    // Runs the lookup to its end, frame by frame (0.1 s each), waiting on the request's socket.
+    void runLookup() {
+        auto& g = InHouseCrossPromotionGetCountry::Instance();
+        auto& http = world.service<engine::HttpClient>();
+        engine::RoutineHandle r = g.startRoutine(g.getGeographicalCoordinatesRoutine());
+        for (int i = 0; i < 5000 && r.running(); ++i) {
+            if (http.activeCount() > 0) http.waitForActivity(20);
+            world.step(0.1f);
+        }
+        ASSERT_FALSE(r.running());
+    }
+    std::string stored() { return data.store().getString("CountryOfDevice"); }
+
+    TestDataFolder data;
+    LoopbackHttpServer server;
+};
+
+}  // namespace
+
+TEST_F(GetCountryTest, StoresTheCountryTheAnswerNames) {
+    server.route("/maps/api/geocode/xml", {200, kVietnam});
+    runLookup();
+    EXPECT_EQ(stored(), "VN");
+    EXPECT_EQ(server.targets(), std::vector<std::string>{"/maps/api/geocode/xml?latlng=21.0285,105.8542&sensor=true"});
+    EXPECT_EQ(platform().location().status(), engine::LocationStatus::Stopped);
+    for (auto* line : {"[CrossPromotion: ] Location 0 : ", "[CrossPromotion: ] Location 1 : ",
+                       "[CrossPromotion: ] Location 2 : ", "[CrossPromotion: ] Location 3 : "})
+        EXPECT_EQ(log.count(line), 1u) << line;
+}
+
+// Each answer that does not name a country: nothing stored, one line in the log saying why.
+TEST_F(GetCountryTest, BadAnswersStoreNothingAndLogOneLine) {
+    struct Case {
+        std::string name;
+        LoopbackHttpServer::Route route;
+        std::string why;
+    } cases[] = {
+        {"not xml", {200, "{\"status\": \"OK\"}"}, "not XML"},
+        {"no status", {200, "<GeocodeResponse><result>" + component("Vietnam", "VN", "country") + "</result></GeocodeResponse>"}, "no status"},
+        {"status not OK", {200, answer("ZERO_RESULTS", "")}, "status is \"ZERO_RESULTS\""},
+        {"no result", {200, "<GeocodeResponse><status>OK</status></GeocodeResponse>"}, "no result"},
+        {"no country", {200, answer("OK", component("Hanoi", "Hanoi", "locality"))}, "names no country"},
+        {"country without short name", {200, answer("OK", component("Hanoi", "HN", "locality") +
+                                                           "<address_component><type>country</type></address_component>")},
+         "names no country"},
+        {"over 1 MiB", {200, answer("OK", component("Vietnam", "VN", "country") + std::string(1 << 20, ' '))}, "limit"},
+        {"server error", {503, "busy"}, "HTTP 503"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/maps/api/geocode/xml", c.route);
+        log.clear();
+        runLookup();
+        EXPECT_EQ(stored(), "");
+        size_t lines = 0;
+        for (auto& l : log.lines())
+            if (l.level != engine::LogLevel::Info) {
+                ++lines;
+                EXPECT_NE(l.text.find(c.why), std::string::npos) << l.text;
+            }
+        EXPECT_EQ(lines, 1u);
+    }
+}
+
+// The service gets twenty one-second waits; ready during the twentieth is too late.
+TEST_F(GetCountryTest, LocationServiceGetsTwentyWaits) {
+    server.route("/maps/api/geocode/xml", {200, kVietnam});
+    engine::Settings::get().set("location.sim.startSeconds", "19.5");
+    runLookup();
+    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance().waitsLeft(), 0);
+    EXPECT_TRUE(server.targets().empty());
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(log.count("[CrossPromotion: ] Location 3 : "), 0u);
+
+    engine::Settings::get().set("location.sim.startSeconds", "18.5");
+    runLookup();
+    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance().waitsLeft(), 1);
+    EXPECT_EQ(stored(), "VN");
+}
+
+TEST_F(GetCountryTest, NoPositionOrUnsafeServiceMakesNoRequest) {
+    server.route("/maps/api/geocode/xml", {200, kVietnam});
+    struct Case {
+        const char* position;
+        const char* url;
+    } cases[] = {
+        {"", nullptr},                              // no position: the service fails
+        {"95,10", nullptr},                         // malformed: fails, with a warning
+        {"21,105", "http://geocode.example.test"},  // plain http off loopback
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        engine::Settings::get().set("location.sim.position", c.position);
+        if (c.url) engine::Settings::get().set("crosspromo.geocodeUrl", c.url);
+        runLookup();
+        EXPECT_TRUE(server.targets().empty());
+        EXPECT_EQ(stored(), "");
+    }
+}
