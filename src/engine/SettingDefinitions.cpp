@@ -3,7 +3,11 @@
 // checks every value given against this table and warns about keys it does not hold.
 #include <array>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/CalendarDate.h"
+#include "engine/HttpClient.h"
 #include "engine/SettingDefinition.h"
 #include "engine/Time.h"
 
@@ -20,6 +24,29 @@ const char* hexSalt(std::string_view v) {
 
 const char* isoDate(std::string_view v) {
     return CalendarDate::parseIso(v) ? nullptr : "a date as yyyy-mm-dd";
+}
+
+const char* httpsOrLoopback(std::string_view v) {
+    std::string url(v);
+    return url.rfind("https://", 0) == 0 || HttpClient::isLoopbackHttp(url + "/")
+               ? nullptr
+               : "an https:// URL, or an http:// one on a loopback address";
+}
+
+// Empty (no position), or "latitude,longitude" in degrees.
+const char* latLon(std::string_view v) {
+    if (v.empty()) return nullptr;
+    std::string s(v);
+    const char* start = s.c_str();
+    char* end = nullptr;
+    double lat = std::strtod(start, &end);
+    bool ok = end != start && *end == ',';
+    if (ok) {
+        const char* second = end + 1;
+        double lon = std::strtod(second, &end);
+        ok = end != second && *end == '\0' && lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180;
+    }
+    return ok ? nullptr : "empty, or \"latitude,longitude\" in degrees";
 }
 
 const SettingDefinition kDefinitions[] = {
@@ -48,6 +75,13 @@ const SettingDefinition kDefinitions[] = {
     {.key = "ads.appId", .type = T::String, .secret = true},
     {.key = "ads.adInterstitialId", .type = T::String, .secret = true},
     {.key = "ads.adRewardId", .type = T::String, .secret = true},
+    {.key = "crosspromo.iosSecretKey", .type = T::String, .secret = true},
+    {.key = "crosspromo.androidSecretKey", .type = T::String, .secret = true},
+    {.key = "crosspromo.isShowLog", .type = T::Bool, .defaultValue = "true"},
+    {.key = "crosspromo.geocodeUrl", .type = T::String, .defaultValue = "https://maps.googleapis.com",
+     .check = httpsOrLoopback},
+    {.key = "app.bundleIdentifier", .type = T::String, .defaultValue = "org.beatsling.game"},
+    {.key = "app.productName", .type = T::String, .defaultValue = "beatsling"},
 
     // Simulated platform services.
     {.key = "ads.sim.a.fill", .type = T::Bool, .defaultValue = "true"},
@@ -68,6 +102,9 @@ const SettingDefinition kDefinitions[] = {
      .choices = "finished|skipped|failed|closed"},
     {.key = "appEvents.sim.initSeconds", .type = T::Number, .defaultValue = "0.5", .min = 0, .max = 3600},
     {.key = "appEvents.sim.initSucceeds", .type = T::Bool, .defaultValue = "true"},
+    {.key = "device.sim.advertisingId", .type = T::String},
+    {.key = "location.sim.position", .type = T::String, .check = latLon},
+    {.key = "location.sim.startSeconds", .type = T::Number, .defaultValue = "1", .min = 0, .max = 3600},
 
     // Testing aids.
     {.key = "play.speedStepsBeforeStart", .type = T::Int, .defaultValue = "0", .min = 0, .max = 1000},
