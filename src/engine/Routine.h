@@ -110,6 +110,9 @@ struct EndOfFrame {
 };
 
 // Resume in the first routine step in which the test holds; tested at once first.
+// GCC 12 destroys a lambda written inside the co_await expression twice: a capture by copy of
+// anything with a destructor (a shared_ptr, a string) is freed under the routine. Capture by
+// reference, or loop on NextFrame.
 struct WaitUntil {
     explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
