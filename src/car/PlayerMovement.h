@@ -140,9 +140,11 @@ public:
 private:
     void CenterStep(const std::shared_ptr<DriftVelocityState>& state);
     void SearchCoinStep();
-    void ApplyBeatPacing(engine::Vector2 direction, float pace, engine::Transform* straight);
-    // The beat-pacing rule toward `coin` when its beat is still ahead (true), else nothing.
-    bool PaceToCoin(engine::Transform& coin, engine::Vector2 direction, engine::Transform* straight);
+    // True when a row of the rule matched and set the velocity.
+    bool ApplyBeatPacing(engine::Vector2 direction, float pace, engine::Transform* straight);
+    // The beat-pacing rule toward `coin` when its beat is still ahead.
+    enum class Pace { paced, beatPassed, centreBehind };
+    Pace PaceToCoin(engine::Transform& coin, engine::Vector2 direction, engine::Transform* straight);
     // The along-track part of the velocity := carDirection x speed, the other part kept.
     void SetAlongTrackSpeed(engine::Vector2 direct);
     void ApplySpeedBand();

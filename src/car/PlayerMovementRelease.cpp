@@ -120,7 +120,7 @@ engine::Routine PlayerMovement::DriftVelocity(Vector2 direct, Vector2 vecContinu
         Transform* straight = SearchingStraight();
         setVelocity(velocity() + vecOffset * speed);
         if (Transform* coin = SearchingCoin(straight)) {
-            if (!PaceToCoin(*coin, direct, straight)) setVelocity(carDirection * speed);
+            if (PaceToCoin(*coin, direct, straight) == Pace::beatPassed) setVelocity(carDirection * speed);
         } else {
             // No coin left to pace by: the sling's exit speed must not carry on down the
             // straight, so drive it at the run speed as the centring step does.
@@ -160,10 +160,12 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
         if (Transform* coin = SearchingCoin(straight)) {
             // Paced once per coin: on the first step, and again when the coin it paced toward is
             // gone. Paced only once per straight, a pace taken toward a coin a few ms away (the
-            // first step often meets one) would be held to the straight's end.
+            // first step often meets one) would be held to the straight's end. Where the coin
+            // cannot pace the car (its beat is past, or the straight's centre is behind the car),
+            // the car drives at the run speed, at which the road is laid to the beats.
             if (state->timer2 < 0.02f || state->prevCoin.get() != coin) {
                 state->prevCoin = coin;
-                PaceToCoin(*coin, state->direct, straight);
+                if (PaceToCoin(*coin, state->direct, straight) != Pace::paced) SetAlongTrackSpeed(state->direct);
             }
         } else {
             SetAlongTrackSpeed(state->direct);
@@ -187,30 +189,32 @@ void PlayerMovement::SetAlongTrackSpeed(Vector2 direct) {
     setVelocity(w);
 }
 
-bool PlayerMovement::PaceToCoin(Transform& coin, Vector2 direction, Transform* straight) {
+PlayerMovement::Pace PlayerMovement::PaceToCoin(Transform& coin, Vector2 direction, Transform* straight) {
     // The beat is Δ seconds of song away; with the song's pitch raised by the speed ramp the song
     // runs faster than game time, and the car covers the distance in Δ / pitch seconds of its own.
     float delta = coin.gameObject().getComponent<Coin>()->timeLine - SongTime();
-    if (!(delta > 0)) return false;
+    if (!(delta > 0)) return Pace::beatPassed;
     float d = (coin.position().xy() - carPos()).magnitude();
-    ApplyBeatPacing(direction, d * SongPitch() / delta, straight);
-    return true;
+    return ApplyBeatPacing(direction, d * SongPitch() / delta, straight) ? Pace::paced : Pace::centreBehind;
 }
 
-void PlayerMovement::ApplyBeatPacing(Vector2 direction, float pace, Transform* straight) {
-    if (!straight) return;
+bool PlayerMovement::ApplyBeatPacing(Vector2 direction, float pace, Transform* straight) {
+    if (!straight) return false;
     Vector2 s = straight->position().xy();
     Vector2 car = carPos();
     Vector2 v = velocity();
-    if (direction == kRight) {
-        if (s.x - car.x > 0) setVelocity({pace, v.y});
-    } else if (direction == kLeft) {
-        if (car.x - s.x > 0) setVelocity({-pace, v.y});
-    } else if (direction == kUp) {
-        if (s.y - car.y > 0) setVelocity({v.x, pace});
-    } else if (direction == kDown) {
-        if (car.y - s.y > 0) setVelocity({v.x, -pace});
+    if (direction == kRight && s.x - car.x > 0) {
+        setVelocity({pace, v.y});
+    } else if (direction == kLeft && car.x - s.x > 0) {
+        setVelocity({-pace, v.y});
+    } else if (direction == kUp && s.y - car.y > 0) {
+        setVelocity({v.x, pace});
+    } else if (direction == kDown && car.y - s.y > 0) {
+        setVelocity({v.x, -pace});
+    } else {
+        return false;
     }
+    return true;
 }
 
 void PlayerMovement::ApplySpeedBand() {

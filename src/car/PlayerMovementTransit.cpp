@@ -33,7 +33,7 @@ void PlayerMovement::SearchCoinStep() {
     Transform* straight = SearchingStraight();
     Transform* coin = SearchingCoin(straight);
     if (!coin) return;
-    if (!PaceToCoin(*coin, carDirection, straight)) killSequence(searchCoinGetCoin);
+    if (PaceToCoin(*coin, carDirection, straight) == Pace::beatPassed) killSequence(searchCoinGetCoin);
     ApplySpeedBand();
 }
 

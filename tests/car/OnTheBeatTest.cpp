@@ -1,7 +1,7 @@
-// The car meets its coins on their beats: at a loop's exit only the exit straight paces it (and
-// the entry straight is back after a revive before the loop), a sling exit with no coin left
-// drives on at the run speed, and with the song's pitch raised by the speed ramp the pace is
-// taken in game seconds.
+// The car meets its coins on their beats: at a loop's exit only the exit
+// straight paces it (and the entry straight is back after a revive before the
+// loop), a sling exit with no coin left drives on at the run speed, and with
+// the song's pitch raised by the speed ramp the pace is taken in game seconds.
 #include <cmath>
 #include <memory>
 
@@ -18,82 +18,157 @@ using engine::Vector2;
 
 class OnTheBeatTest : public car_test::CarTest {};
 
-TEST_F(OnTheBeatTest, AtALoopsExitOnlyTheExitStraightIsFoundUntilARevive) {
-    CarRig rig("line,rCircle,line,line");
-    CircleWay* loop = rig.road.root()->getComponentInChildren<CircleWay>(true);
-    ASSERT_TRUE(loop && loop->firstWay && loop->endWay && loop->driftPoint);
-    engine::Transform& entry = loop->firstWay->transform();
-    engine::Transform& exit = loop->endWay->transform();
-    // On the exit straight, 1.3 units before its centre, next to the crossing: the entry
-    // straight's centre is the nearer one here.
-    const Vector2 exitDir = loop->driftPoint->direction;
-    const Vector2 at = exit.position().xy() - exitDir * 1.3f;
-    ASSERT_LT((entry.position().xy() - at).magnitude(), (exit.position().xy() - at).magnitude());
+namespace {
+// The level's song, playing at `time` with `pitch`, as the music player holds
+// it.
+engine::AudioSource &playSong(CarRig &rig, float time, float pitch = 1) {
+  engine::GameObject &player = rig.world().createObject("Music");
+  auto &song = player.addComponent<engine::AudioSource>();
+  song.setClip(std::make_shared<engine::AudioClip>("song", 10.0f));
+  player.addComponent<SoundManager>().music = &song;
+  rig.frames(1); // the player's start hook stops the song: play it after that
+  song.setPitch(pitch);
+  song.setTime(time);
+  song.play();
+  return song;
+}
+} // namespace
 
-    struct Step {
-        const char* what;
-        void (*act)(CircleWay&);
-        engine::Transform* expected;
-    } steps[] = {
-        {"on the entry side", [](CircleWay&) {}, &entry},
-        {"after the first tie to the last anchor", [](CircleWay& c) { c.driftPoint->firstTouchAction.invoke(); }, &exit},
-        {"after a revive before the loop", [](CircleWay& c) { c.driftPoint->reviveAction.invoke(); }, &entry},
-        {"tied again after the revive", [](CircleWay& c) { c.driftPoint->firstTouchAction.invoke(); }, &exit},
-    };
-    for (const Step& s : steps) {
-        s.act(*loop);
-        rig.place(at, exitDir * 7);
-        rig.car->wayPass = entry.siblingIndex();
-        EXPECT_EQ(rig.car->SearchingStraight(), s.expected) << s.what;
-    }
+TEST_F(OnTheBeatTest, AtALoopsExitOnlyTheExitStraightIsFoundUntilARevive) {
+  CarRig rig("line,rCircle,line,line");
+  CircleWay *loop = rig.road.root()->getComponentInChildren<CircleWay>(true);
+  ASSERT_TRUE(loop && loop->firstWay && loop->endWay && loop->driftPoint);
+  engine::Transform &entry = loop->firstWay->transform();
+  engine::Transform &exit = loop->endWay->transform();
+  // On the exit straight, 1.3 units before its centre, next to the crossing:
+  // the entry straight's centre is the nearer one here.
+  const Vector2 exitDir = loop->driftPoint->direction;
+  const Vector2 at = exit.position().xy() - exitDir * 1.3f;
+  ASSERT_LT((entry.position().xy() - at).magnitude(),
+            (exit.position().xy() - at).magnitude());
+
+  struct Step {
+    const char *what;
+    void (*act)(CircleWay &);
+    engine::Transform *expected;
+  } steps[] = {
+      {"on the entry side", [](CircleWay &) {}, &entry},
+      {"after the first tie to the last anchor",
+       [](CircleWay &c) { c.driftPoint->firstTouchAction.invoke(); }, &exit},
+      {"after a revive before the loop",
+       [](CircleWay &c) { c.driftPoint->reviveAction.invoke(); }, &entry},
+      {"tied again after the revive",
+       [](CircleWay &c) { c.driftPoint->firstTouchAction.invoke(); }, &exit},
+  };
+  for (const Step &s : steps) {
+    s.act(*loop);
+    rig.place(at, exitDir * 7);
+    rig.car->wayPass = entry.siblingIndex();
+    EXPECT_EQ(rig.car->SearchingStraight(), s.expected) << s.what;
+  }
 }
 
 TEST_F(OnTheBeatTest, ASlingExitWithNoCoinLeftDrivesOnAtTheRunSpeed) {
-    // The only beat falls on the first straight: nothing is left to pace by after the bend.
-    for (float exitSpeed : {10.0f, 4.0f}) {
-        CarRig rig("line,left,line,line", {road_test::beat(2.0f)});
-        for (Coin* coin : rig.road.root()->getComponentsInChildren<Coin>(true)) rig.world().destroy(coin->gameObject());
-        rig.frames(1);
-        // Leaving the bend travelling left, on the straight after it (centre line y = 14.557).
-        rig.place({-4, 14.557f}, {-exitSpeed, 0});
-        rig.car->carDirection = {-1, 0};
-        rig.car->AfterDrift({-1, 0}, {-1, 0}, false);
-        rig.frames(12);  // inside the 20 exit steps, before the centring takes over
-        EXPECT_NEAR(rig.body().velocity().x, -PlayerMovement::speed, 1e-3f) << "released at " << exitSpeed;
-    }
+  // The only beat falls on the first straight: nothing is left to pace by after
+  // the bend.
+  for (float exitSpeed : {10.0f, 4.0f}) {
+    CarRig rig("line,left,line,line", {road_test::beat(2.0f)});
+    for (Coin *coin : rig.road.root()->getComponentsInChildren<Coin>(true))
+      rig.world().destroy(coin->gameObject());
+    rig.frames(1);
+    // Leaving the bend travelling left, on the straight after it (centre line y
+    // = 14.557).
+    rig.place({-4, 14.557f}, {-exitSpeed, 0});
+    rig.car->carDirection = {-1, 0};
+    rig.car->AfterDrift({-1, 0}, {-1, 0}, false);
+    rig.frames(12); // inside the 20 exit steps, before the centring takes over
+    EXPECT_NEAR(rig.body().velocity().x, -PlayerMovement::speed, 1e-3f)
+        << "released at " << exitSpeed;
+  }
 }
 
 TEST_F(OnTheBeatTest, ThePaceMeetsTheBeatInSongTimeAtARaisedPitch) {
-    for (float pitch : {1.0f, 1.27f}) {
-        // A coin on the first straight at song time 2.4 s, the car 3 units before it.
-        CarRig rig("line,line", {road_test::beat(2.4f)});
-        engine::GameObject& player = rig.world().createObject("Music");
-        auto& song = player.addComponent<engine::AudioSource>();
-        song.setClip(std::make_shared<engine::AudioClip>("song", 10.0f));
-        auto& sound = player.addComponent<SoundManager>();
-        sound.music = &song;
-        rig.frames(1);  // the player's start hook stops the song: play it after that
-        song.setPitch(pitch);
-        song.setTime(1.9f);
-        song.play();
-        PlayerMovement::speed = PlayerMovement::speedDefault * pitch;
-        Coin* coin = rig.road.root()->getComponentInChildren<Coin>(true);
-        ASSERT_TRUE(coin);
-        const float coinY = coin->transform().position().y;
-        rig.place({0, coinY - 3}, {0, PlayerMovement::speed});
-        rig.car->wayPass = 0;
-        auto state = std::make_shared<DriftVelocityState>();
-        state->direct = {0, 1};
-        rig.car->CenterStepForTest(state);
-        const float start = song.time();
-        float reached = -1;
-        for (int f = 0; f < 120 && reached < 0; ++f) {
-            rig.frames(1);
-            if (rig.carTransform().position().y >= coinY) reached = song.time();
-        }
-        ASSERT_GE(reached, 0) << "pitch " << pitch;
-        // Within one frame of song time of its beat (the car is seen once a frame).
-        EXPECT_NEAR(reached, 2.4f, pitch / 60.0f + 1e-3f) << "pitch " << pitch << ", paced at " << start;
-        sound.music = nullptr;
+  for (float pitch : {1.0f, 1.27f}) {
+    // A coin on the first straight at song time 2.4 s, the car 3 units before
+    // it.
+    CarRig rig("line,line", {road_test::beat(2.4f)});
+    engine::AudioSource &song = playSong(rig, 1.9f, pitch);
+    PlayerMovement::speed = PlayerMovement::speedDefault * pitch;
+    Coin *coin = rig.road.root()->getComponentInChildren<Coin>(true);
+    ASSERT_TRUE(coin);
+    const float coinY = coin->transform().position().y;
+    rig.place({0, coinY - 3}, {0, PlayerMovement::speed});
+    rig.car->wayPass = 0;
+    auto state = std::make_shared<DriftVelocityState>();
+    state->direct = {0, 1};
+    rig.car->CenterStepForTest(state);
+    const float start = song.time();
+    float reached = -1;
+    for (int f = 0; f < 120 && reached < 0; ++f) {
+      rig.frames(1);
+      if (rig.carTransform().position().y >= coinY)
+        reached = song.time();
     }
+    ASSERT_GE(reached, 0) << "pitch " << pitch;
+    // Within one frame of song time of its beat (the car is seen once a frame).
+    EXPECT_NEAR(reached, 2.4f, pitch / 60.0f + 1e-3f)
+        << "pitch " << pitch << ", paced at " << start;
+  }
+}
+
+// The centring step paces once per coin: again when the coin it paced toward is
+// gone, and at the run speed where the next coin cannot pace the car (the
+// straight's centre is behind it).
+TEST_F(OnTheBeatTest, TheCentringPacesAgainForEachNextCoin) {
+  // Coins at 2.0 s and 2.3 s on the first straight (centre y = 8.853), one each
+  // side of it.
+  {
+    CarRig rig("line,line", {road_test::beat(2.0f), road_test::beat(2.3f)});
+    engine::AudioSource &song = playSong(rig, 1.7f);
+    auto coins = rig.road.root()->getComponentsInChildren<Coin>(true);
+    ASSERT_EQ(coins.size(), 2u);
+    const float y0 = coins[0]->transform().position().y,
+                y1 = coins[1]->transform().position().y;
+    auto state = std::make_shared<DriftVelocityState>();
+    state->direct = {0, 1};
+    struct Step {
+      const char *what;
+      float carY, songTime, velocityBefore;
+      bool eatFirst;
+      float expected;
+    } steps[] = {
+        {"first step: paced to the first coin", y0 - 2.1f, 1.7f, 5, false,
+         2.1f / 0.3f},
+        {"same coin later: nothing changes", y0 - 1.5f, 1.8f, 5, false, 5},
+        {"next coin, centre ahead: paced to it", y0 - 0.2f, 2.0f, 5, true,
+         (y1 - y0 + 0.2f) / 0.3f},
+    };
+    for (const Step &s : steps) {
+      if (s.eatFirst) {
+        rig.world().destroy(coins[0]->gameObject());
+        rig.frames(1);
+      }
+      rig.place({0, s.carY}, {0, s.velocityBefore});
+      song.setTime(s.songTime);
+      rig.car->wayPass = 0;
+      rig.car->CenterStepForTest(state);
+      EXPECT_NEAR(rig.body().velocity().y, s.expected, 1e-2f) << s.what;
+      state->timer2 = 1; // past the first step
+    }
+  } // one music player at a time
+  // Past the straight's centre the next coin cannot pace the car: it drives at
+  // the run speed.
+  CarRig late("line,line", {road_test::beat(2.0f), road_test::beat(2.3f)});
+  engine::AudioSource &lateSong = playSong(late, 2.2f);
+  auto lateCoins = late.road.root()->getComponentsInChildren<Coin>(true);
+  late.world().destroy(lateCoins[0]->gameObject());
+  late.frames(1);
+  late.place({0, 9.5f}, {0, 10.5f});
+  lateSong.setTime(2.2f);
+  auto lateState = std::make_shared<DriftVelocityState>();
+  lateState->direct = {0, 1};
+  lateState->timer2 = 1;
+  late.car->wayPass = 0;
+  late.car->CenterStepForTest(lateState);
+  EXPECT_NEAR(late.body().velocity().y, PlayerMovement::speed, 1e-3f);
 }
