@@ -17,6 +17,30 @@
 #include <thread>
 #include <vector>
 
+// A loopback port that is bound but not listening: connections to it are refused while this lives.
+class RefusingLoopbackPort {
+public:
+    RefusingLoopbackPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("loopback: cannot bind a port");
+        port_ = ntohs(a.sin_port);
+    }
+    ~RefusingLoopbackPort() { ::close(fd_); }
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 class LoopbackHttpServer {
 public:
     struct Route {

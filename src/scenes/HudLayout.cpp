@@ -50,13 +50,7 @@ RunPowerBar& buildPowerBar(engine::World& world, engine::Transform& hud) {
                                    {kBarLength, kBarHeight});
     track.getComponent<engine::RectTransform>()->pivot = {0, 0.5f};
     track.getComponent<engine::RectTransform>()->setAnchoredPosition({0, 0});
-    picture(track, "sprites/bar_back");
-    GameObject& fill = fullScreen(world, "Fill", track.transform());
-    auto& fillImage = picture(fill, "sprites/bar_fill");
-    fillImage.type = ui::ImageType::Filled;
-    fillImage.fillMethod = ui::FillMethod::Horizontal;
-    fillImage.setFillAmount(0);
-    bar.powerBar = &fillImage;
+    bar.powerBar = &progressFill(world, track);
     GameObject& marker = rectObject(world, "CarMarker", track.transform(), {0, 0.5f}, {0, 0}, {40, 40});
     picture(marker, "sprites/bar_car");
     bar.car = marker.getComponent<engine::RectTransform>();

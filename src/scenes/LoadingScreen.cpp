@@ -21,10 +21,7 @@ using namespace ui_parts;
 void buildLoadingScene(engine::World& world) {
     addAppObjects(world);
 
-    GameObject& cameraGo = world.createObject("Main Camera");
-    cameraGo.setTag("MainCamera");
-    cameraGo.transform().setPosition({0, 0, -10});
-    cameraGo.addComponent<engine::Camera>().backgroundColor = kBackground;
+    mainCamera(world, kBackground);
 
     engine::Canvas& canvas = canvasRoot(world, "Canvas");
     GameObject& title = rectObject(world, "Title", canvas.transform(), kCentre, {0, 0}, kReference);

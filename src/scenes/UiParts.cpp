@@ -73,6 +73,25 @@ ui::Button& captionButton(engine::World& world, const std::string& name, engine:
     return b;
 }
 
+ui::Image& progressFill(engine::World& world, GameObject& bar) {
+    picture(bar, "sprites/bar_back");
+    GameObject& fill = fullScreen(world, "Fill", bar.transform());
+    auto& fillImage = picture(fill, "sprites/bar_fill");
+    fillImage.type = ui::ImageType::Filled;
+    fillImage.fillMethod = ui::FillMethod::Horizontal;
+    fillImage.setFillAmount(0);
+    return fillImage;
+}
+
+engine::Camera& mainCamera(engine::World& world, engine::Color background) {
+    GameObject& go = world.createObject("Main Camera");
+    go.setTag("MainCamera");
+    go.transform().setPosition({0, 0, -10});
+    auto& camera = go.addComponent<engine::Camera>();
+    camera.backgroundColor = background;
+    return camera;
+}
+
 void clickSound(ui::Button& b) {
     b.onClick += [] {
         if (SoundManager* s = SoundManager::instance.get()) s->ButtonSound();

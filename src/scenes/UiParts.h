@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Button.h"
+#include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -40,6 +41,12 @@ engine::ui::Button& button(engine::World& world, const std::string& name, engine
 engine::ui::Button& captionButton(engine::World& world, const std::string& name, engine::Transform& parent,
                                   engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                                   const std::string& sprite, const std::string& caption, int fontSize);
+
+// A horizontal progress bar on `bar`: its back picture and a fill child, empty.
+engine::ui::Image& progressFill(engine::World& world, engine::GameObject& bar);
+
+// The main camera at z = -10 with its background colour.
+engine::Camera& mainCamera(engine::World& world, engine::Color background);
 
 // The click sound of the interface, on the music player that lives across scenes.
 void clickSound(engine::ui::Button& b);

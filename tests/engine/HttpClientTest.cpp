@@ -104,15 +104,8 @@ TEST(HttpClient, FailuresReportOnceAndLeaveNoFile) {
     server.route("/cut", cut);
     server.route("/error", {500, "oops"});
 
-    // A port that is bound but not listening refuses connections while this socket lives.
-    int closed = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &len);
-    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x";
+    RefusingLoopbackPort closed;
+    const std::string refusedUrl = closed.url("/x");
 
     struct Case {
         std::string url;
@@ -146,7 +139,6 @@ TEST(HttpClient, FailuresReportOnceAndLeaveNoFile) {
         EXPECT_FALSE(fs::exists(data.file("out.bin")));
         for (auto& name : entries(data.path())) EXPECT_EQ(name.find("out.bin"), std::string::npos) << name;
     }
-    ::close(closed);
 }
 
 // A server that goes quiet mid-body: the stall limit counts frame time without a byte, so a

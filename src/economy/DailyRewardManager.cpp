@@ -1,0 +1,69 @@
+#include "economy/DailyRewardManager.h"
+
+#include <string>
+
+#include "common/StringClass.h"
+#include "economy/ShopManager.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "run/ProgressKeys.h"
+
+namespace {
+engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
+}  // namespace
+
+engine::CalendarDate DailyRewardManager::LastClaim() {
+    const std::string text = store().getString(StringClass::DAILY_REWARD);
+    if (text.empty()) return engine::CalendarDate::earliest();
+    if (auto date = engine::CalendarDate::parse(text)) return *date;
+    // Unreadable (a hand-edited store, another text form): offering the reward is the lesser harm.
+    engine::log::warning(std::string("the stored date of the last daily reward (") + StringClass::DAILY_REWARD +
+                         " = \"" + text + "\") cannot be read; the reward is offered");
+    return engine::CalendarDate::earliest();
+}
+
+void DailyRewardManager::onStart() {
+    engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
+    if (!store().hasKey(ProgressKeys::TUTORIAL_LOADED)) return;
+    rewards.clear();
+    if (engine::Transform* contain = rewardContain.get())
+        for (engine::Transform* child : contain->children())
+            if (MyReward* r = child->gameObject().getComponent<MyReward>()) rewards.emplace_back(r);
+    const int d = static_cast<int>(store().getInt(StringClass::DAILY_REWARD_DAY));
+    if (d != kCycleDays)
+        for (int i = 0; i < d && i < static_cast<int>(rewards.size()); ++i)
+            if (MyReward* r = rewards[i].get()) r->setIsRecieved(true);
+    if (LastClaim() < engine::CalendarDate::today()) {
+        if (auto* panel = rewardPanel.get()) panel->setActive(true);
+    } else if (auto* b = buttonGetReward.get()) {
+        b->interactable = false;
+    }
+}
+
+void DailyRewardManager::GetReward() {
+    store().setString(StringClass::DAILY_REWARD, engine::CalendarDate::today().text());
+    int b = static_cast<int>(store().getInt(StringClass::DAILY_REWARD_DAY));
+    if (b == kCycleDays) b = 0;
+    if (!rewards.empty() && (b < 0 || b >= static_cast<int>(rewards.size()))) {
+        // A stored day outside the cycle cannot name a reward; start the cycle again.
+        engine::log::warning("daily reward day " + std::to_string(b) + " is outside the cycle; day 1 is granted");
+        b = 0;
+    }
+    if (!rewards.empty())
+        if (MyReward* r = rewards[b].get()) {
+            r->setIsRecieved(true);
+            r->GetReward();
+        }
+    if (auto* button = buttonGetReward.get()) button->interactable = false;
+    store().setInt(StringClass::DAILY_REWARD_DAY, b + 1);
+    startRoutine(HidePanel());
+    if (ShopManager* shop = ShopManager::instance.get()) {
+        shop->coinHave = static_cast<int>(store().getInt(StringClass::COIN_SAVE));
+        shop->ShowGold();
+    }
+}
+
+engine::Routine DailyRewardManager::HidePanel() {
+    co_await engine::Wait(0.2f);
+    if (auto* panel = rewardPanel.get()) panel->setActive(false);
+}

@@ -1,0 +1,34 @@
+// The daily reward panel: once per calendar day, after the level scene has been opened once, the
+// menu offers the next of five day rewards; a claim grants it, ticks it and closes the panel.
+// Missed days neither reset nor skip the cycle; after the fifth day it starts again.
+#pragma once
+#include <vector>
+
+#include "economy/MyReward.h"
+#include "engine/Behaviour.h"
+#include "engine/Button.h"
+#include "engine/CalendarDate.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+class DailyRewardManager : public engine::Behaviour {
+public:
+    static constexpr int kCycleDays = 5;
+
+    engine::Ref<engine::GameObject> rewardPanel;
+    engine::Ref<engine::Transform> rewardContain;
+    engine::Ref<engine::ui::Button> buttonGetReward;
+
+    std::vector<engine::Ref<MyReward>> rewards;
+
+    // The claim: bound to buttonGetReward.
+    void GetReward();
+    // The stored date of the last claim; the earliest date when none is stored or it cannot be read.
+    static engine::CalendarDate LastClaim();
+
+    void onStart() override;
+
+private:
+    engine::Routine HidePanel();
+};

@@ -1,0 +1,63 @@
+// The car shop's controller: builds a card per car of the catalogue, keeps the ownership record
+// ("CarData") and the car in use ("CarId"), spends coins on cars, and gives away random cars.
+// With renderCarShop off it builds nothing and only serves the catalogue to the car's look.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "economy/CarData.h"
+#include "economy/CarShop.h"
+#include "economy/CarsSpriteScriptable.h"
+#include "economy/ScrollSnapRect.h"
+#include "engine/Behaviour.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Ref.h"
+#include "engine/TextLabel.h"
+#include "engine/World.h"
+
+class ShopManager : public engine::Behaviour {
+public:
+    // Where an unreadable stored record is kept, so it is never lost.
+    static constexpr const char* kCorruptCarData = "CarData.corrupt";
+
+    inline static engine::Ref<ShopManager> instance;
+
+    std::shared_ptr<const CarsSpriteScriptable> carsSprite;
+    bool renderCarShop = true;
+    engine::Ref<engine::ui::TextLabel> goldText;
+    engine::Ref<engine::Transform> _content;
+    engine::Template carShopTemplate;
+    engine::Ref<engine::GameObject> triangleSelect;
+    engine::Template particle_smokeBuyingCar;
+    engine::Ref<engine::GameObject> ringPickedCar;
+    engine::Ref<ScrollSnapRect> scrollSnap;
+
+    std::vector<engine::Ref<CarShop>> l_carShop;
+    engine::Ref<CarShop> carIsActive;
+    ListCarData listCarData;
+    float scaleCarPickedAmount = 1.25f;
+    int coinHave = 0;
+    int priceRandom = 100;
+
+    void BuyCar(CarShop& car);
+    void SelectCar(CarShop& car);
+    void ActiveCar(int carID);
+    static void ActiveCarImage(int carID);
+    // A random car not owned yet becomes owned and in use; false when every car is owned.
+    bool RandomCars(engine::ui::Image* rewardImage);
+    void RandomCarsInShop();
+    void SetScrollPosAt(int index);
+    // Shows coinHave in goldText, if there is one.
+    void ShowGold();
+
+    void onCreate() override;
+    void onStart() override;
+    void onDestroy() override;
+
+private:
+    // The stored record, read and reconciled with the catalogue; false when nothing usable is stored.
+    bool LoadRecord();
+    void StoreRecord();
+    void MarkInUse(CarShop& card);
+};

@@ -1,0 +1,95 @@
+#include "frontend/LevelButton.h"
+
+#include <string>
+
+#include "ads/MyMoney.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "frontend/MenuScene.h"
+#include "frontend/TransitionScene.h"
+#include "music/SoundManager.h"
+#include "run/ProgressKeys.h"
+#include "run/UserData.h"
+
+namespace {
+engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
+}  // namespace
+
+void LevelButton::onStart() {
+    for (int i = 1; i <= kUnlockedOnFirstUse; ++i)
+        if (!store().hasKey(ProgressKeys::levelUnlock(i))) store().setInt(ProgressKeys::levelUnlock(i), 1);
+    level = transform().siblingIndex() + 1;
+    SetLevel(level);
+}
+
+void LevelButton::SetLevel(int n) {
+    MenuScene* menu = MenuScene::instance.get();
+    const SongInfo* song = menu && menu->songInfos ? menu->songInfos->forLevel(n) : nullptr;
+    if (song) {
+        if (auto* t = songNameText.get()) t->text = song->name;
+        if (auto* t = autherNameText.get()) t->text = song->author;
+    }
+    isUnlock = store().hasKey(ProgressKeys::levelUnlock(n));
+    ShowIconAndStars(isUnlock);
+}
+
+void LevelButton::UpdateLevelButton() { ShowIconAndStars(store().hasKey(ProgressKeys::levelUnlock(level))); }
+
+void LevelButton::ShowIconAndStars(bool unlockedNow) {
+    engine::ui::Image* icon = buttonPlay ? buttonPlay->image() : nullptr;
+    if (!unlockedNow) {
+        if (icon) icon->sprite = rewardAdsSprite;
+        return;
+    }
+    if (icon) icon->sprite = unlocked;
+    const int64_t earned = store().getInt(ProgressKeys::levelStars(level));
+    for (int64_t i = 0; i < earned && i < static_cast<int64_t>(stars.size()); ++i)
+        if (auto* star = stars[i].get()) star->sprite = starYellow;
+}
+
+void LevelButton::OnPressed() {
+    if (isUnlock) {
+        SoundManager* sound = SoundManager::instance.get();
+        if (sound && !sound->CheckMusicHasDownloaded(level)) {
+            PopDownLoadView();
+            return;
+        }
+        UserData::CurrentLevel = level;
+        TransitionScene::Instance().ChangeScene("Main");
+        if (sound) sound->StopBgMusic();
+        return;
+    }
+    engine::log::info("click xem quang cao");
+    OnClickRewardAds();
+}
+
+void LevelButton::OnClickRewardAds() {
+    engine::Ref<LevelButton> self(this);
+    MyMoney::Instance().ShowRewardAds([self](bool ok) {
+        if (LevelButton* b = self.get()) b->OnCompleteRewardAds(ok);
+    });
+}
+
+void LevelButton::OnCompleteRewardAds(bool isSuccess) {
+    if (!isSuccess) {
+        if (MenuScene* menu = MenuScene::instance.get()) menu->OnNoAds();
+        return;
+    }
+    isUnlock = true;
+    store().setInt(ProgressKeys::levelUnlock(level), 1);
+    UpdateLevelButton();
+    PopDownLoadView();
+}
+
+void LevelButton::PopDownLoadView() {
+    MenuScene* menu = MenuScene::instance.get();
+    DownloadView* view = menu ? menu->downloadView.get() : nullptr;
+    if (view) {
+        if (auto* bg = view->bg.get()) bg->setActive(true);
+        if (view->songNameText && songNameText) view->songNameText->text = songNameText->text;
+        if (view->songAutherText && autherNameText) view->songAutherText->text = autherNameText->text;
+    }
+    engine::log::info("level button " + std::to_string(level));
+    if (menu) menu->DownloadMusicAt(level);
+}

@@ -1,0 +1,39 @@
+// One level of the menu's list: the song's name and author, the stars earned, and a play button
+// that plays an unlocked level or offers a rewarded advert that unlocks a locked one for good.
+#pragma once
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Ref.h"
+#include "engine/Sprite.h"
+#include "engine/TextLabel.h"
+
+class LevelButton : public engine::Behaviour {
+public:
+    static constexpr int kUnlockedOnFirstUse = 4;
+
+    engine::Sprite unlocked;
+    engine::Sprite rewardAdsSprite;
+    engine::Sprite starYellow;
+    engine::Ref<engine::ui::TextLabel> songNameText;
+    engine::Ref<engine::ui::TextLabel> autherNameText;
+    std::vector<engine::Ref<engine::ui::Image>> stars;
+    engine::Ref<engine::ui::Button> buttonPlay;
+
+    bool isUnlock = false;
+    int level = 0;
+
+    void SetLevel(int level);
+    void UpdateLevelButton();
+    void OnPressed();
+    void OnClickRewardAds();
+    void OnCompleteRewardAds(bool isSuccess);
+    void PopDownLoadView();
+
+    void onStart() override;
+
+private:
+    void ShowIconAndStars(bool unlockedNow);
+};

@@ -1,0 +1,95 @@
+#include "frontend/SongDownload.h"
+
+#include "engine/Files.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/PreferenceStore.h"
+#include "engine/World.h"
+#include "frontend/SongFileName.h"
+#include "run/DelayedActions.h"
+#include "run/ProgressKeys.h"
+
+namespace {
+
+constexpr float kNoticeSeconds = 5;
+
+// Ends the transfer with the routine, however the routine ends.
+struct TransferGuard {
+    engine::HttpTransfer transfer;
+    ~TransferGuard() {
+        if (transfer.valid() && !transfer.done()) transfer.cancel();
+    }
+};
+
+float progressOf(const engine::HttpTransfer& t) {
+    engine::HttpProgress p = t.progress();
+    return p.total > 0 ? static_cast<float>(static_cast<double>(p.received) / static_cast<double>(p.total)) : 0.0f;
+}
+
+void showFailure(engine::Behaviour& owner, const engine::Ref<DownloadView>& view, const std::string& error) {
+    if (DownloadView* v = view.get()) {
+        v->Reset();
+        if (auto* notice = v->downloadFailText.get()) {
+            notice->gameObject().setActive(true);
+            engine::Ref<engine::GameObject> noticeObject(&notice->gameObject());
+            DelayedActions::DependAction(owner, kNoticeSeconds, [noticeObject] {
+                if (auto* o = noticeObject.get()) o->setActive(false);
+            });
+        }
+    }
+    engine::log::error(error);
+}
+
+}  // namespace
+
+engine::Routine DownloadSong(engine::Behaviour& owner, engine::Ref<DownloadView> view, std::string link, int level,
+                             uint64_t maxBytes, SongDownloadHooks hooks) {
+    engine::log::info("link " + link);
+    SongDownloadResult result;
+    std::string why;
+    auto name = song_file_name::FromLink(link, &why);
+    if (!name) {
+        result.error = why;
+        showFailure(owner, view, result.error);
+        if (hooks.failed) hooks.failed(result);
+        co_return;
+    }
+    engine::HttpRequest request(link);
+    request.maxBytes = maxBytes;
+    TransferGuard guard{owner.gameObject().world().service<engine::HttpClient>().get(request)};
+    while (!guard.transfer.done()) {
+        const float p = progressOf(guard.transfer);
+        if (DownloadView* v = view.get()) v->DownloadPercent(p == 1.0f ? 0.0f : p);
+        co_await engine::NextFrame();
+    }
+    co_await engine::NextFrame();
+    engine::HttpResult answer = guard.transfer.result();
+    if (answer.ok) {
+        if (DownloadView* v = view.get()) v->DownloadPercent(1);
+        engine::log::info("fileName " + *name);
+        std::string path;
+        try {
+            path = engine::paths::dataFolder() + "/" + *name;
+            engine::log::info("path " + path);
+            engine::files::writeWhole(path, answer.body);
+        } catch (const std::exception& e) {
+            answer.ok = false;
+            answer.error = e.what();
+        }
+        if (answer.ok) {
+            result.ok = true;
+            result.fileName = *name;
+            result.bytes = answer.body.size();
+            if (hooks.written) hooks.written(result);
+            if (DownloadView* v = view.get())
+                if (auto* b = v->downloadBtn.get()) b->interactable = true;
+            co_await engine::EndOfFrame();
+            engine::PreferenceStore::get().setInt(ProgressKeys::hasDownload(level), 1);
+            co_return;
+        }
+    }
+    result.error = answer.error.empty() ? "the download of " + link + " failed" : answer.error;
+    showFailure(owner, view, result.error);
+    if (hooks.failed) hooks.failed(result);
+}

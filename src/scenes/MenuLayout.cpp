@@ -1,0 +1,193 @@
+#include "scenes/MenuLayout.h"
+
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/LayoutGroup.h"
+#include "engine/RectTransform.h"
+#include "engine/ScrollView.h"
+#include "frontend/DownloadView.h"
+#include "frontend/HighLightAnimation.h"
+#include "frontend/LevelButton.h"
+#include "frontend/MenuScene.h"
+#include "frontend/TransitionScene.h"
+#include "scenes/AppObjects.h"
+#include "scenes/GameScenes.h"
+#include "scenes/ShopLayout.h"
+#include "scenes/UiParts.h"
+#include "track/SongInfosSO.h"
+
+using engine::GameObject;
+using engine::Vector2;
+namespace ui = engine::ui;
+
+namespace scenes {
+
+using namespace menu_values;
+using namespace ui_parts;
+
+namespace {
+
+void levelButtonTemplate(GameObject& go) {
+    engine::World& world = go.world();
+    go.setName("LevelButton");
+    auto& rect = go.addComponent<engine::RectTransform>();
+    rect.sizeDelta = {kListWidth - 40, kLevelButtonHeight};
+    picture(go, "sprites/level_card");
+    auto& button = go.addComponent<LevelButton>();
+    button.unlocked = engine::Sprite("sprites/button_play");
+    button.rewardAdsSprite = engine::Sprite("sprites/ad_icon");
+    button.starYellow = engine::Sprite("sprites/star_on");
+    GameObject& name = rectObject(world, "SongName", go.transform(), {0, 0.5f}, {330, 40}, {600, 70});
+    button.songNameText = &label(name, "", 54);
+    button.songNameText->alignment = ui::TextAlignment::Left;
+    GameObject& author = rectObject(world, "Author", go.transform(), {0, 0.5f}, {330, -20}, {600, 50});
+    button.autherNameText = &label(author, "", 36);
+    button.autherNameText->alignment = ui::TextAlignment::Left;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& star = rectObject(world, "Star" + std::to_string(i + 1), go.transform(), {0, 0.5f},
+                                      {70 + 70.0f * static_cast<float>(i), -70}, {60, 60});
+        button.stars.emplace_back(&picture(star, "sprites/star_grey"));
+    }
+    ui::Button& play = ui_parts::button(world, "PlayButton", go.transform(), {1, 0.5f}, {-110, 0}, {150, 150},
+                                        "sprites/button_play");
+    bind(play, button, &LevelButton::OnPressed);
+    clickSound(play);
+    button.buttonPlay = &play;
+}
+
+DownloadView& buildDownloadView(engine::World& world, engine::Transform& canvas) {
+    GameObject& holder = world.createObject("DownloadView", &canvas);
+    holder.addComponent<engine::RectTransform>();
+    auto& view = holder.addComponent<DownloadView>();
+    GameObject& bg = fullScreen(world, "Background", holder.transform());
+    bg.addComponent<ui::Image>().color = {0, 0, 0, 0.75f};
+    view.bg = &bg;
+    GameObject& box = rectObject(world, "Box", bg.transform(), kCentre, {0, 0}, {900, 900});
+    picture(box, "sprites/panel");
+    label(rectObject(world, "Title", box.transform(), kTopCentre, {0, -90}, {800, 100}), "DOWNLOAD SONG", 72);
+    view.songNameText = &label(rectObject(world, "SongName", box.transform(), kTopCentre, {0, -220}, {800, 80}), "", 58);
+    view.songAutherText = &label(rectObject(world, "Author", box.transform(), kTopCentre, {0, -300}, {800, 60}), "", 40);
+    GameObject& bar = rectObject(world, "ProgressBar", box.transform(), kCentre, {0, 20}, {700, 44});
+    view.processBar = &progressFill(world, bar);
+    view.percentText = &label(rectObject(world, "Percent", box.transform(), kCentre, {0, 100}, {300, 80}), "0%", 60);
+    GameObject& fail = rectObject(world, "DownloadFail", box.transform(), kCentre, {0, -80}, {820, 80});
+    view.downloadFailText = &label(fail, kDownloadFailText, 38);
+    view.downloadFailText->color = {1, 0.45f, 0.4f, 1};
+    fail.setActive(false);
+    ui::Button& play = captionButton(world, "PlayButton", box.transform(), kBottomCentre, {-190, 120}, {340, 130},
+                                     "sprites/button_wide", "PLAY", 60);
+    play.interactable = false;  // until the song is in
+    bind(play, view, &DownloadView::OnDownLoadButton);
+    ui::Button& close = captionButton(world, "CloseButton", box.transform(), kBottomCentre, {190, 120}, {340, 130},
+                                      "sprites/button_wide", "CLOSE", 60);
+    bind(close, view, &DownloadView::OnClosePopup);
+    engine::Ref<GameObject> bgRef(&bg);
+    close.onClick += [bgRef] {
+        if (GameObject* b = bgRef.get()) b->setActive(false);
+    };
+    clickSound(play);
+    clickSound(close);
+    view.downloadBtn = &play;
+    view.closeBtn = &close;
+    bg.setActive(false);
+    return view;
+}
+
+// Opens a panel when clicked.
+void opens(ui::Button& b, GameObject& panel) {
+    engine::Ref<GameObject> ref(&panel);
+    b.onClick += [ref] {
+        if (GameObject* p = ref.get()) p->setActive(true);
+    };
+}
+
+}  // namespace
+
+void buildMenuScene(engine::World& world) {
+    addAppObjects(world);
+    mainCamera(world, kBackground);
+
+    engine::Canvas& canvasComponent = canvasRoot(world, "Canvas");
+    engine::Transform& canvas = canvasComponent.transform();
+    GameObject& menuGo = world.createObject("MenuScene");
+    auto& menu = menuGo.addComponent<MenuScene>();
+    menu.songInfos = SongInfosSO::shared();
+    menu.levelButtonTemplate = levelButtonTemplate;
+
+    GameObject& layers = fullScreen(world, "Backgrounds", canvas);
+    for (int i = 0; i < kBackgroundLayers; ++i) {
+        GameObject& layer = rectObject(world, "Layer" + std::to_string(i), layers.transform(), kCentre, {0, kLayerY[i]},
+                                       {1080, 2400});
+        menu.backgrounds.emplace_back(&picture(layer, "sprites/menu_bg" + std::to_string(i)));
+    }
+
+    GameObject& title = rectObject(world, "Title", canvas, kTopCentre, {0, -150}, {900, 180});
+    GameObject& glow = rectObject(world, "Glow", title.transform(), kCentre, {0, 0}, {900, 220});
+    glow.addComponent<HighLightAnimation>()._image = &picture(glow, "sprites/title_glow", engine::Color::clear());
+    label(title, "BEATSLING", 120);
+
+    GameObject& list = rectObject(world, "LevelList", canvas, kCentre, {0, 20}, {kListWidth, kListHeight});
+    list.addComponent<ui::Image>().color = engine::Color::clear();  // the whole list catches drags
+    auto& scroll = list.addComponent<ui::ScrollView>();
+    scroll.horizontal = false;
+    GameObject& content = rectObject(world, "Content", list.transform(), kTopCentre, {0, 0}, {kListWidth, 0});
+    auto* contentRect = content.getComponent<engine::RectTransform>();
+    contentRect->pivot = {0.5f, 1};
+    contentRect->setAnchoredPosition({0, 0});
+    auto& layout = content.addComponent<ui::LayoutGroup>();
+    layout.spacing = kLevelSpacing;
+    layout.padding = 10;
+    scroll.content = contentRect;
+    engine::Ref<MenuScene> menuRef(&menu);
+    scroll.onValueChanged.add(&menu, [menuRef](Vector2 pos) {
+        if (MenuScene* m = menuRef.get()) m->OnSongBGScrollViewChange(pos);
+    });
+    menu.levelButtonContain = &content.transform();
+
+    // The bottom rows of buttons.
+    ui::Button& endless = captionButton(world, "EndlessButton", canvas, kBottomCentre, {0, 330}, {560, 140},
+                                        "sprites/button_wide", "ENDLESS", 64);
+    bind(endless, menu, &MenuScene::OnButtonEndless);
+    menu.endlessBtn = &endless;
+    ui::Button& levels = captionButton(world, "LevelsButton", canvas, kBottomCentre, {-380, 330}, {180, 140},
+                                       "sprites/button_levels", "", 40);
+    bind(levels, menu, &MenuScene::OnButtonLevel);
+    ui::Button& shopButton = captionButton(world, "ShopButton", canvas, kBottomCentre, {380, 330}, {180, 140},
+                                           "sprites/shop", "", 40);
+    ui::Button& howTo = captionButton(world, "HowToPlayButton", canvas, kBottomCentre, {-250, 150}, {440, 120},
+                                      "sprites/button_wide", "HOW TO PLAY", 48);
+    howTo.onClick += [] { TransitionScene::Instance().ChangeScene(kTutorialScene); };
+    ui::Button& calibrate = captionButton(world, "CalibrateButton", canvas, kBottomCentre, {250, 150}, {440, 120},
+                                          "sprites/button_wide", "CALIBRATE", 48);
+    for (ui::Button* b : {&endless, &levels, &shopButton, &howTo, &calibrate}) clickSound(*b);
+
+    GameObject& warning = rectObject(world, "UnlockWarning", canvas, kCentre, {0, 200}, {960, 120});
+    menu.unlockWarning = &label(warning, kUnlockWarningText, 44);
+    menu.unlockWarning->color.a = 0;
+
+    // Offset calibration runs as its own command in a window; the menu says so.
+    GameObject& unavailable = rectObject(world, "CalibrateNotice", canvas, kCentre, {0, -100}, {960, 240});
+    unavailable.addComponent<ui::Image>().color = {0, 0, 0, 0.85f};
+    label(rectObject(world, "Text", unavailable.transform(), kCentre, {0, 30}, {900, 100}), kCalibrateUnavailableText,
+          40);
+    ui::Button& ok = captionButton(world, "OkButton", unavailable.transform(), kBottomCentre, {0, 50}, {240, 80},
+                                   "sprites/button_wide", "OK", 40);
+    engine::Ref<GameObject> noticeRef(&unavailable);
+    ok.onClick += [noticeRef] {
+        if (GameObject* n = noticeRef.get()) n->setActive(false);
+    };
+    unavailable.setActive(false);
+    opens(calibrate, unavailable);
+
+    menu.downloadView = &buildDownloadView(world, canvas);
+    ShopObjects shop = buildShopPanel(world, canvas);
+    opens(shopButton, *shop.panel);
+    buildDailyRewardPanel(world, canvas);
+
+    GameObject& overlay = fullScreen(world, "Overlay", canvas);
+    menu.overlay = &picture(overlay, "", {0, 0, 0, 1});
+}
+
+}  // namespace scenes

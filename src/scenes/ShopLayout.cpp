@@ -1,0 +1,207 @@
+#include "scenes/ShopLayout.h"
+
+#include "economy/CarShop.h"
+#include "economy/DailyRewardManager.h"
+#include "economy/MyReward.h"
+#include "economy/ShopManager.h"
+#include "engine/LayoutGroup.h"
+#include "engine/Log.h"
+#include "engine/ParticleEmitter.h"
+#include "engine/RectTransform.h"
+#include "engine/ScrollView.h"
+#include "scenes/UiParts.h"
+
+using engine::GameObject;
+using engine::Vector2;
+namespace ui = engine::ui;
+
+namespace scenes {
+
+using namespace ui_parts;
+using namespace shop_values;
+
+engine::Template carEffectTemplate(const std::string& name) {
+    struct Look {
+        const char* name;
+        engine::Color colour;
+        float rate;
+    };
+    static const Look looks[] = {{"firstCarEfx", {1, 0.9f, 0.4f, 0.8f}, 6},
+                                 {"sixCarEfx", {1, 0.45f, 0.1f, 0.9f}, 14},
+                                 {"sevenCarEfx", {0.4f, 0.9f, 1, 0.9f}, 14}};
+    for (const Look& look : looks)
+        if (name == look.name)
+            return [look](GameObject& go) {
+                go.setName(look.name);
+                auto& e = go.addComponent<engine::ParticleEmitter>();
+                e.startColor = look.colour;
+                e.emissionRate = look.rate;
+                e.startSize = {0.08f, 0.16f};
+                e.startLifetime = {0.6f, 1.2f};
+                e.startSpeed = {0.1f, 0.3f};
+                e.sortingOrder = 5;
+            };
+    return {};
+}
+
+std::shared_ptr<const CarsSpriteScriptable> loadCarCatalogue() {
+    auto catalogue = CarsSpriteScriptable::Load("Cars", carEffectTemplate);
+    if (!catalogue) {
+        engine::log::warning("no car catalogue (Cars.json): the shop stays empty");
+        return nullptr;
+    }
+    return std::make_shared<const CarsSpriteScriptable>(std::move(*catalogue));
+}
+
+namespace {
+
+void cardTemplate(GameObject& go) {
+    engine::World& world = go.world();
+    go.setName("CarCard");
+    auto& rect = go.addComponent<engine::RectTransform>();
+    rect.sizeDelta = {kCardWidth, kCardHeight};
+    picture(go, "sprites/car_card");
+    auto& card = go.addComponent<CarShop>();
+    GameObject& car = rectObject(world, "Car", go.transform(), kCentre, {0, 60}, {200, 200});
+    card._image = &picture(car, "");
+    GameObject& lock = rectObject(world, "Lock", go.transform(), kCentre, {0, 60}, {120, 120});
+    card.lockImage = &picture(lock, "sprites/lock");
+    GameObject& price = rectObject(world, "Price", go.transform(), kCentre, {0, -90}, {300, 70});
+    card.carPriceText = &label(price, "0", 54);
+    ui::Button& buy = captionButton(world, "BuyButton", go.transform(), kCentre, {0, -180}, {260, 90},
+                                    "sprites/button_buy", "BUY", 44);
+    bind(buy, card, &CarShop::BuyCar);
+    ui::Button& select = captionButton(world, "SelectButton", go.transform(), kCentre, {0, -180}, {260, 90},
+                                       "sprites/button_select", "SELECT", 44);
+    bind(select, card, &CarShop::SelectCar);
+    clickSound(buy);
+    clickSound(select);
+    card.b_buy = &buy;
+    card.b_select = &select;
+    card.trianglePos = &rectObject(world, "TrianglePos", go.transform(), kCentre, {0, 265}, {10, 10}).transform();
+}
+
+void smokeTemplate(GameObject& go) {
+    go.setName("SmokeBuyingCar");
+    auto& e = go.addComponent<engine::ParticleEmitter>();
+    e.looping = false;
+    e.duration = 0.4f;
+    e.emissionRate = 60;
+    e.startColor = {0.9f, 0.9f, 0.9f, 0.8f};
+    e.startSize = {20, 40};
+    e.startLifetime = {0.4f, 0.8f};
+    e.startSpeed = {40, 120};
+    e.sortingOrder = 6;
+    engine::World::current().destroy(go, 1.5f);
+}
+
+}  // namespace
+
+ShopObjects buildShopPanel(engine::World& world, engine::Transform& canvas) {
+    ShopObjects out;
+    GameObject& panel = fullScreen(world, "ShopPanel", canvas);
+    panel.addComponent<ui::Image>().color = {0.05f, 0.06f, 0.1f, 0.94f};  // catches presses
+    label(rectObject(world, "Title", panel.transform(), kTopCentre, {0, -170}, {900, 140}), "CAR SHOP", 100);
+    GameObject& gold = rectObject(world, "Gold", panel.transform(), kTopCentre, {0, -300}, {400, 90});
+    picture(rectObject(world, "CoinIcon", gold.transform(), {0, 0.5f}, {45, 0}, {70, 70}), "sprites/coin");
+
+    GameObject& row = rectObject(world, "CarRow", panel.transform(), kCentre, {0, 80}, {1080, 540});
+    auto& rowImage = row.addComponent<ui::Image>();
+    rowImage.color = engine::Color::clear();  // the whole row catches drags
+    auto& scroll = row.addComponent<ui::ScrollView>();
+    scroll.vertical = false;
+    GameObject& content = rectObject(world, "Content", row.transform(), {0, 0.5f}, {0, 0}, {0, kCardHeight});
+    auto* contentRect = content.getComponent<engine::RectTransform>();
+    contentRect->pivot = {0, 0.5f};
+    contentRect->setAnchoredPosition({ScrollSnapRect::kFirstCardX, 0});
+    auto& layout = content.addComponent<ui::LayoutGroup>();
+    layout.axis = ui::LayoutGroup::Axis::Horizontal;
+    layout.spacing = kCardSpacing;
+    scroll.content = contentRect;
+    auto& snap = row.addComponent<ScrollSnapRect>();
+
+    GameObject& managerGo = world.createObject("ShopManager");
+    auto& shop = managerGo.addComponent<ShopManager>();
+    shop.carsSprite = loadCarCatalogue();
+    shop.renderCarShop = true;
+    shop.goldText = &label(rectObject(world, "GoldText", gold.transform(), kCentre, {40, 0}, {280, 90}), "0", 64);
+    shop._content = &content.transform();
+    shop.carShopTemplate = cardTemplate;
+    shop.particle_smokeBuyingCar = smokeTemplate;
+    shop.scrollSnap = &snap;
+    shop.priceRandom = kRandomCarPrice;
+    GameObject& triangle = rectObject(world, "TriangleSelect", panel.transform(), kCentre, {0, 0}, {60, 50});
+    picture(triangle, "sprites/triangle");
+    shop.triangleSelect = &triangle;
+    GameObject& ring = rectObject(world, "RingPickedCar", panel.transform(), kCentre, {0, 60}, {300, 300});
+    picture(ring, "sprites/ring");
+    ring.setActive(false);
+    shop.ringPickedCar = &ring;
+
+    ui::Button& random = captionButton(world, "RandomCarButton", panel.transform(), kCentre, {0, -330}, {520, 130},
+                                       "sprites/button_wide", "RANDOM CAR  " + std::to_string(kRandomCarPrice), 52);
+    bind(random, shop, &ShopManager::RandomCarsInShop);
+    ui::Button& close = captionButton(world, "CloseButton", panel.transform(), kBottomCentre, {0, 200}, {420, 130},
+                                      "sprites/button_wide", "BACK", 56);
+    engine::Ref<GameObject> panelRef(&panel);
+    close.onClick += [panelRef] {
+        if (GameObject* p = panelRef.get()) p->setActive(false);
+    };
+    clickSound(random);
+    clickSound(close);
+    panel.setActive(false);
+    out.shop = &shop;
+    out.panel = &panel;
+    return out;
+}
+
+DailyRewardObjects buildDailyRewardPanel(engine::World& world, engine::Transform& canvas) {
+    DailyRewardObjects out;
+    GameObject& panel = fullScreen(world, "DailyRewardPanel", canvas);
+    panel.addComponent<ui::Image>().color = {0.02f, 0.03f, 0.06f, 0.88f};
+    label(rectObject(world, "Title", panel.transform(), kCentre, {0, 420}, {900, 140}), "DAILY REWARD", 96);
+    GameObject& contain = rectObject(world, "Rewards", panel.transform(), kCentre, {0, 80}, {0, 300});
+    auto& layout = contain.addComponent<ui::LayoutGroup>();
+    layout.axis = ui::LayoutGroup::Axis::Horizontal;
+    layout.spacing = 10;
+    int day = 0;
+    for (int value : kDayRewards) {
+        ++day;
+        GameObject& dayGo = rectObject(world, "Day" + std::to_string(day), contain.transform(), kCentre, {0, 0},
+                                       {192, 280});
+        auto& reward = dayGo.addComponent<MyReward>();
+        const bool carDay = value == 0;
+        reward.randomCarDay = carDay;
+        reward.rewardValue = value;
+        reward._image = &picture(dayGo, carDay ? "sprites/reward_car" : "sprites/reward_coin");
+        reward.spriteActiveReward = engine::Sprite(carDay ? "sprites/reward_car_on" : "sprites/reward_coin_on");
+        label(rectObject(world, "Day", dayGo.transform(), kTopCentre, {0, -30}, {190, 50}), "DAY " + std::to_string(day), 40);
+        label(rectObject(world, "Value", dayGo.transform(), kBottomCentre, {0, 40}, {190, 60}),
+              carDay ? "CAR" : std::to_string(value), 48);
+        GameObject& tick = rectObject(world, "Tick", dayGo.transform(), kCentre, {0, 0}, {110, 110});
+        picture(tick, "sprites/tick");
+        tick.setActive(false);
+        reward.recievedIcon = &tick;
+    }
+    GameObject& managerGo = world.createObject("DailyRewardManager");
+    auto& manager = managerGo.addComponent<DailyRewardManager>();
+    manager.rewardPanel = &panel;
+    manager.rewardContain = &contain.transform();
+    ui::Button& claim = captionButton(world, "ClaimButton", panel.transform(), kCentre, {0, -250}, {480, 140},
+                                      "sprites/button_wide", "CLAIM", 64);
+    bind(claim, manager, &DailyRewardManager::GetReward);
+    clickSound(claim);
+    manager.buttonGetReward = &claim;
+    ui::Button& later = captionButton(world, "LaterButton", panel.transform(), kCentre, {0, -420}, {360, 110},
+                                      "sprites/button_wide", "LATER", 48);
+    engine::Ref<GameObject> panelRef(&panel);
+    later.onClick += [panelRef] {
+        if (GameObject* p = panelRef.get()) p->setActive(false);
+    };
+    panel.setActive(false);
+    out.manager = &manager;
+    out.panel = &panel;
+    return out;
+}
+
+}  // namespace scenes

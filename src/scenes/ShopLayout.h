@@ -1,0 +1,42 @@
+// The car shop panel and the daily reward panel of the menu, as an editor would author them: the
+// catalogue's cards in a scrolling row with the ring and the pointer triangle, the coin balance,
+// the random-car button; the five day rewards and the claim button.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "economy/CarsSpriteScriptable.h"
+#include "engine/GameObject.h"
+#include "engine/World.h"
+
+class ShopManager;
+class DailyRewardManager;
+
+namespace scenes {
+
+// The effect templates the car catalogue names; none for an unknown name.
+engine::Template carEffectTemplate(const std::string& name);
+// The catalogue asset "Cars" with its effects; none when the asset is missing.
+std::shared_ptr<const CarsSpriteScriptable> loadCarCatalogue();
+
+struct ShopObjects {
+    ShopManager* shop = nullptr;
+    engine::GameObject* panel = nullptr;
+};
+ShopObjects buildShopPanel(engine::World& world, engine::Transform& canvas);
+
+struct DailyRewardObjects {
+    DailyRewardManager* manager = nullptr;
+    engine::GameObject* panel = nullptr;
+};
+DailyRewardObjects buildDailyRewardPanel(engine::World& world, engine::Transform& canvas);
+
+namespace shop_values {
+inline constexpr float kCardWidth = 348, kCardHeight = 470;
+inline constexpr float kCardSpacing = 368 - kCardWidth;  // the scroller's 368-unit card pitch
+inline constexpr int kRandomCarPrice = 100;
+// Day rewards in coins; 0 marks the car day.
+inline constexpr int kDayRewards[] = {50, 100, 150, 200, 0};
+}  // namespace shop_values
+
+}  // namespace scenes

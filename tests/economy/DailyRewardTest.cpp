@@ -1,0 +1,105 @@
+// The daily reward over calendar dates (the calendar pinned by the test): when the panel opens,
+// which days carry ticks, what a claim grants and stores, and the cycle of five days.
+#include "ShopTestWorld.h"
+
+#include "common/StringClass.h"
+#include "run/ProgressKeys.h"
+
+namespace {
+
+using DailyReward = ShopTestWorld;
+
+DailyRewardManager& manager() { return *engine::World::current().findObjectOfType<DailyRewardManager>(); }
+
+TEST_F(DailyReward, OpensOncePerDateAndGrantsTheNextDayOfTheCycle) {
+    struct Case {
+        const char* name;
+        const char* storedDate;  // nullptr: none stored
+        int storedDay;
+        const char* today;
+        bool panel;
+        int ticks;     // days ticked when the menu opens
+        int claimDay;  // day granted by a claim (1..5), 0: no claim offered
+    } cases[] = {
+        {"first claim", nullptr, 0, "2024-12-17", true, 0, 1},
+        {"same day again", "12/17/2024 00:00:00", 1, "2024-12-17", false, 1, 0},
+        {"next day, day 3 stored", "12/17/2024 00:00:00", 3, "2024-12-18", true, 3, 4},
+        {"car day", "12/17/2024 00:00:00", 4, "2024-12-18", true, 4, 5},
+        {"days missed", "12/17/2024 00:00:00", 2, "2025-03-01", true, 2, 3},
+        {"after the fifth day", "12/20/2024 00:00:00", 5, "2024-12-21", true, 0, 1},
+        {"clock turned back", "12/20/2024 00:00:00", 2, "2024-12-19", false, 2, 0},
+        {"unreadable date", "20.12.2024", 1, "2024-12-19", true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        data.store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+        data.store().setInt(StringClass::COIN_SAVE, 120);
+        data.store().setString(StringClass::DAILY_REWARD, c.storedDate ? c.storedDate : "");
+        data.store().setInt(StringClass::DAILY_REWARD_DAY, c.storedDay);
+        today(c.today);
+        open(6);
+        DailyRewardManager& m = manager();
+        ASSERT_EQ(m.rewards.size(), 5u);
+        EXPECT_EQ(rewardPanel->activeSelf(), c.panel);
+        for (int d = 0; d < 5; ++d) {
+            EXPECT_EQ(m.rewards[d]->isRecieved(), d < c.ticks) << "day " << d + 1;
+            EXPECT_EQ(m.rewards[d]->recievedIcon->activeSelf(), d < c.ticks) << "day " << d + 1;
+        }
+        EXPECT_EQ(m.buttonGetReward->interactable, c.panel);
+        bool warned = false;
+        for (auto& line : log.lines()) warned |= line.level == engine::LogLevel::Warning;
+        EXPECT_EQ(warned, std::string(c.name) == "unreadable date");
+        if (!c.claimDay) continue;
+
+        MyReward& granted = *m.rewards[c.claimDay - 1];
+        const int ownedBefore = static_cast<int>(std::count_if(
+            ShopManager::instance->l_carShop.begin(), ShopManager::instance->l_carShop.end(),
+            [](auto& card) { return card->isOwn(); }));
+        m.buttonGetReward->click();
+        EXPECT_TRUE(granted.isRecieved());
+        EXPECT_FALSE(m.buttonGetReward->interactable);
+        EXPECT_EQ(data.store().getInt(StringClass::DAILY_REWARD_DAY), c.claimDay);
+        const std::string iso = c.today;
+        const std::string text = iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4) + " 00:00:00";
+        EXPECT_EQ(data.store().getString(StringClass::DAILY_REWARD), text);
+        const int coins = granted.randomCarDay ? 120 : 120 + granted.rewardValue;
+        EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), coins);
+        EXPECT_EQ(ShopManager::instance->coinHave, coins);
+        EXPECT_EQ(ShopManager::instance->goldText->text, std::to_string(coins));
+        const int ownedAfter = static_cast<int>(std::count_if(
+            ShopManager::instance->l_carShop.begin(), ShopManager::instance->l_carShop.end(),
+            [](auto& card) { return card->isOwn(); }));
+        EXPECT_EQ(ownedAfter, ownedBefore + (granted.randomCarDay ? 1 : 0));
+        driver.runSeconds(0.1f);
+        EXPECT_TRUE(rewardPanel->activeSelf());
+        driver.runSeconds(0.15f);
+        EXPECT_FALSE(rewardPanel->activeSelf());
+    }
+}
+
+TEST_F(DailyReward, NothingBeforeTheLevelSceneWasOpened) {
+    today("2024-12-17");
+    open(3);
+    EXPECT_TRUE(manager().rewards.empty());
+    EXPECT_FALSE(rewardPanel->activeSelf());
+}
+
+TEST_F(DailyReward, CarDayWithEveryCarOwnedIsCountedAndGrantsNothing) {
+    data.store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+    data.store().setInt(StringClass::COIN_SAVE, 10);
+    data.store().setInt(StringClass::DAILY_REWARD_DAY, 4);
+    data.store().setString(StringClass::CAR_DATA,
+                           R"({"listCarData":[{"id":0,"isOwn":true,"isActive":false},{"id":1,"isOwn":true,"isActive":true}]})");
+    today("2024-12-17");
+    open(2);
+    DailyRewardManager& m = manager();
+    ASSERT_TRUE(m.rewards[4]->randomCarDay);
+    m.buttonGetReward->click();
+    EXPECT_TRUE(m.rewards[4]->isRecieved());
+    EXPECT_EQ(data.store().getInt(StringClass::DAILY_REWARD_DAY), 5);
+    EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), 10);
+    EXPECT_EQ(data.store().getInt(ProgressKeys::CAR_ID), 1);
+}
+
+}  // namespace

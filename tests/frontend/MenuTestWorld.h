@@ -1,0 +1,113 @@
+// The menu scene in a fresh world with a private data folder, a song list of the test's own whose
+// links point at a loopback server the test runs, and stand-ins for the other scenes that count
+// their loads. Frames are stepped at 60 a second; between frames the HTTP client may wait on its
+// sockets (never on a clock), so a transfer moves on without the test sleeping.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LoopbackHttpServer.h"
+#include "TestDataFolder.h"
+#include "engine/GameObject.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "frontend/LevelButton.h"
+#include "frontend/MenuScene.h"
+#include "run/ProgressKeys.h"
+#include "scenes/MenuLayout.h"
+#include "track/SongInfosSO.h"
+
+class MenuTestWorld : public ::testing::Test {
+protected:
+    MenuTestWorld() {
+        world.registerScene("Menu", [this](engine::World& w) {
+            ++menuLoads;
+            scenes::buildMenuScene(w);
+            // The song list is the scene's to give; the test gives its own before the menu opens.
+            if (auto* menu = w.findObjectOfType<MenuScene>()) menu->songInfos = songList(songs);
+        });
+        world.registerScene("Main", [this](engine::World&) { ++mainLoads; });
+        world.registerScene("Tutorial", [this](engine::World&) { ++tutorialLoads; });
+    }
+
+    ~MenuTestWorld() override {
+        for (auto& key : settings_) engine::Settings::get().unset(key);
+    }
+
+    // A setting for this test only.
+    void setting(const std::string& key, const std::string& value) {
+        engine::Settings::get().set(key, value);
+        settings_.push_back(key);
+    }
+
+    std::shared_ptr<SongInfosSO> songList(int n) {
+        auto list = std::make_shared<SongInfosSO>();
+        for (int i = 1; i <= n; ++i) {
+            SongInfoSO s;
+            s.songInfo.name = "Song " + std::to_string(i);
+            s.songInfo.author = "Band " + std::to_string(i);
+            s.songInfo.link = server.url("/songs/level" + std::to_string(i) + ".mp3");
+            s.songInfo.musicDataName = "level" + std::to_string(i);
+            list->songInfos.push_back(s);
+        }
+        return list;
+    }
+
+    // Opens the menu with a song list of `songs`; `played`: the level scene was opened before.
+    MenuScene& openMenu(int songs = 10, bool played = true) {
+        if (played) data.store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+        this->songs = songs;
+        world.loadScene("Menu");
+        MenuScene* menu = MenuScene::instance.get();
+        EXPECT_NE(menu, nullptr);
+        driver.runFrame();  // the level buttons start
+        return *menu;
+    }
+
+    LevelButton& levelButton(int level) {
+        engine::Transform* child = MenuScene::instance->levelButtonContain->child(level - 1);
+        EXPECT_NE(child, nullptr);
+        return *child->gameObject().getComponent<LevelButton>();
+    }
+
+    // One frame, after letting the HTTP client wait up to `waitMs` for its sockets.
+    void frame(int waitMs = 2) {
+        world.service<engine::HttpClient>().waitForActivity(waitMs);
+        driver.runFrame();
+    }
+    template <class Pred>
+    bool framesUntil(Pred pred, int maxFrames, int waitMs = 2) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            frame(waitMs);
+        }
+        return pred();
+    }
+
+    // Files of the data folder other than the store and the log.
+    std::vector<std::string> dataFiles() const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(data.path())) {
+            std::string name = e.path().filename().string();
+            if (name.rfind(engine::PreferenceStore::kFileName, 0) == 0 || name.find(".log") != std::string::npos) continue;
+            out.push_back(name);
+        }
+        return out;
+    }
+
+    TestDataFolder data;
+    LoopbackHttpServer server;
+    engine::LogCapture log;
+    engine::World world;
+    engine::HeadlessDriver driver{world};
+    std::vector<std::string> settings_;
+    int songs = 10;
+    int menuLoads = 0, mainLoads = 0, tutorialLoads = 0;
+};
