@@ -3,6 +3,7 @@
 #include "scenes/LoadingScreen.h"
 #include "scenes/MainScene.h"
 #include "scenes/MenuLayout.h"
+#include "scenes/TutorialScene.h"
 
 namespace scenes {
 
@@ -10,6 +11,7 @@ void registerGameScenes(engine::World& world) {
     world.registerScene(kLoadingScene, buildLoadingScene);
     world.registerScene(kMenuScene, buildMenuScene);
     world.registerScene(kMainScene, buildMainScene);
+    world.registerScene(kTutorialScene, buildTutorialScene);
 }
 
 }  // namespace scenes

@@ -1,27 +1,68 @@
-// The guided tutorial's controller. The level scene and the tutorial scene share the car and road
-// behaviours and tell the two apart by whether a TutorialManager exists; this holds what those
-// shared behaviours ask of it. The guided steps arrive with the tutorial scene.
+// The guided tutorial's controller: it holds the step counter (0 to 8) through two bends. Near a
+// bend it nearly stops the car and asks for a hold; while held the car swings at normal speed;
+// when the heading points along the exit it nearly stops the car again and asks for the release,
+// which sends the car out of the bend. Letting go early freezes the car and asks to keep touching.
+//
+// The level scene and the tutorial scene share the car and road behaviours and tell the two apart
+// by whether a TutorialManager exists (`instance`).
 #pragma once
+#include <functional>
+
 #include "engine/Behaviour.h"
+#include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "engine/TextLabel.h"
 
 enum class InputType : int { touch = 0, drag = 1, endDrag = 2, none = 3 };
 
 class CameraFollow;
+class CarTutorial;
+class PlayerMovement;
 
 class TutorialManager : public engine::Behaviour {
 public:
     inline static engine::Ref<TutorialManager> instance;
 
-    InputType inputType = InputType::touch;
+    static constexpr const char* TOUCH_AND_HOLD = "Touch and hold!!";
+    static constexpr const char* KEEP_TOUCH = "Keep Touch!!";
+    static constexpr const char* RELEASE_TOUCH = "Release Touch";
+
+    // Bound in the scene.
+    engine::Ref<engine::GameObject> tapToStartObj;
+    engine::Ref<PlayerMovement> carMove;
+    engine::Ref<engine::ui::TextLabel> tutorialText;
     engine::Ref<CameraFollow> cameraFollow;
     engine::Ref<engine::GameObject> winPanel;
+    engine::Ref<engine::GameObject> screenBlock;
 
+    // State.
+    engine::Ref<CarTutorial> carTutorial;
+    InputType inputType = InputType::touch;
+    int step = 0;
+    bool firstTouched = false;
+    bool continueTutorial = true;
+
+    void DetectDriftPoint();
+    void CarSlowSpeed();
+    void CarNormalSpeed();
+    void ShowTutorialText(const char* text);
+    void DependAction(float time, std::function<void()> action);
     // Freezes the camera, shows the win panel and stops the music.
     void EndTutorial();
     // Loads the active scene again by its name, at once and without a transition.
     void LoadTutorialScene();
+    void LoadHomeScene();
 
     void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
     void onDestroy() override;
+
+private:
+    void HideTutorialText();
+    void HoldAction();
+    void WindowAction();
+    void ReleaseAfterBend(engine::Vector2 direction, float detectDistance, const char* event);
+    void ReleaseTooEarly();
+    void SetCarKinematic(bool kinematic);
 };
