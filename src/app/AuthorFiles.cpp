@@ -10,6 +10,9 @@
 #include <string_view>
 
 #include "app/Command.h"
+#include "autoplay/HeadlessRun.h"
+#include "engine/Files.h"
+#include "engine/QuotedText.h"
 
 namespace app {
 
@@ -18,13 +21,13 @@ std::string readAuthorFile(const std::string& command, const std::string& path, 
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw CommandFailure(1, command + ": the " + what + " file " + path + " is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CommandFailure(1, command + ": cannot read the " + what + " file " + path + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw CommandFailure(1, command + ": cannot read the " + what + " file " + path);
-    return text.str();
+    try {
+        auto text = engine::files::readWhole(path, kMaxAuthorFileBytes);
+        if (!text) throw CommandFailure(1, command + ": cannot read the " + what + " file " + path + ": no such file");
+        return std::move(*text);
+    } catch (const engine::FileError& e) {
+        throw CommandFailure(1, command + ": the " + what + " file: " + e.what());
+    }
 }
 
 std::vector<float> readBeatTimes(const std::string& command, const std::string& path) {
@@ -43,10 +46,13 @@ std::vector<float> readBeatTimes(const std::string& command, const std::string& 
         std::string where = command + ": " + path + " line " + std::to_string(number) + ": ";
         // A beat is a moment of the song: never before its start.
         if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(value) || value < 0)
-            throw CommandFailure(1, where + "\"" + std::string(word) + "\" is not a beat time in seconds");
+            throw CommandFailure(1, where + engine::quotedExcerpt(word) + " is not a beat time in seconds");
+        if (value > kMaxSongSeconds)
+            throw CommandFailure(1, where + "the beat at " + engine::quotedExcerpt(word) + " s is past the longest song (" +
+                                        std::to_string(static_cast<int>(kMaxSongSeconds)) + " s)");
         if (!beats.empty() && !(value > beats.back()))
-            throw CommandFailure(1, where + "the beats are not ascending (" + std::string(word) + " comes after " +
-                                        previous + ")");
+            throw CommandFailure(1, where + "the beats are not ascending (" + engine::quotedExcerpt(word) +
+                                        " comes after " + previous + ")");
         beats.push_back(value);
         previous = word;
     }

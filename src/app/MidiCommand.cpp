@@ -14,9 +14,13 @@ using Brevik::Synth::BinaryContent::BinaryContentFile;
 using Brevik::Synth::BinaryContent::MidiLoadError;
 
 std::string readInput(const std::string& path) {
-    auto bytes = engine::files::readWhole(path);
-    if (!bytes) throw app::CommandFailure(1, "beatsling midi: cannot read " + path + ": no such file");
-    return std::move(*bytes);
+    try {
+        auto bytes = engine::files::readWhole(path);
+        if (!bytes) throw app::CommandFailure(1, "beatsling midi: cannot read " + path + ": no such file");
+        return std::move(*bytes);
+    } catch (const engine::FileError& e) {
+        throw app::CommandFailure(1, std::string("beatsling midi: ") + e.what());
+    }
 }
 
 void runMidi(const std::string& path) {
@@ -25,7 +29,7 @@ void runMidi(const std::string& path) {
     try {
         file.emplace(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     } catch (const MidiLoadError& e) {
-        throw app::CommandFailure(1, e.fullMessage());
+        throw app::CommandFailure(1, e.fullMessage());  // the text other tools look for, as it stands
     }
     std::string().swap(bytes);  // the reader keeps what it needs; the raw bytes can go
     if (!Brevik::Content::writeMidiJson(*file, stdout))

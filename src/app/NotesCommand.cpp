@@ -31,8 +31,15 @@ void runNotes(const NotesOptions& options) {
     if (!difficulty)
         throw app::CommandFailure(1, "beatsling notes: unknown difficulty \"" + options.difficulty +
                                          "\" (SuperEasy, Easy, Normal, Advanced, SuperHard or NUM_TYPE)");
-    auto bytes = engine::files::readWhole(options.path);
+    std::optional<std::string> bytes;
+    try {
+        bytes = engine::files::readWhole(options.path);
+    } catch (const engine::FileError& e) {
+        throw app::CommandFailure(1, std::string("beatsling notes: ") + e.what());
+    }
     if (!bytes) throw app::CommandFailure(1, "beatsling notes: cannot read " + options.path + ": no such file");
+    // The error's text stays the first line as it stands (other tools read it); the file follows.
+    const std::string in = "\nbeatsling notes: in " + options.path;
     std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
 
     std::optional<std::vector<NoteData>> notes;
@@ -45,14 +52,14 @@ void runNotes(const NotesOptions& options) {
         else
             NoteGeneration::LoadFileContent(data, *difficulty, complete, fail);
     } catch (const MidiLoadError& e) {
-        throw app::CommandFailure(1, e.fullMessage());
+        throw app::CommandFailure(1, e.fullMessage() + in);
     } catch (const ContentDecryptionError& e) {
-        throw app::CommandFailure(1, e.what());
+        throw app::CommandFailure(1, e.what() + in);
     } catch (const NoteGenerationError& e) {
-        throw app::CommandFailure(1, e.what());
+        throw app::CommandFailure(1, e.what() + in);
     }
-    if (error) throw app::CommandFailure(1, *error);
-    if (!notes) throw app::CommandFailure(1, "beatsling notes: no notes were generated");
+    if (error) throw app::CommandFailure(1, *error + in);
+    if (!notes) throw app::CommandFailure(1, "beatsling notes: no notes were generated from " + options.path);
     if (!writeNotesJson(*notes, stdout)) throw app::CommandFailure(1, "beatsling notes: cannot write the output");
 }
 

@@ -1,5 +1,6 @@
 // `beatsling play`: the level scene without a window, played by the autopilot (or by nobody), and
 // one JSON run summary on stdout. Plain `beatsling` runs it too while no window exists.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "autoplay/HeadlessRun.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
+#include "track/MusicDataSO.h"
 
 namespace {
 
@@ -126,6 +128,15 @@ int runPlay(const PlayOptions& o) {
     }
     engine::startup();
     run.startup = false;
+    // Past the game's levels there is no song and no beat limit to play (and an author's road
+    // would fill every level before it with a copy of its beats).
+    if (!o.endless) {
+        auto list = MusicDataSO::shared();
+        const size_t levels = std::max<size_t>(list ? list->musicDatas.size() : 0, 1);
+        if (static_cast<size_t>(o.level) > levels)
+            throw app::CommandFailure(2, "beatsling play: --level " + std::to_string(o.level) + ": the game has " +
+                                             std::to_string(levels) + " levels");
+    }
     // A test setting: start as fast as the ramp would have made the run after that many steps.
     run.speedStepsBeforeStart = static_cast<int>(engine::Settings::get().getInt("play.speedStepsBeforeStart"));
     printSummary(runHeadless(run));

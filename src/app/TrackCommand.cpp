@@ -259,8 +259,9 @@ app::CommandRegistration registration([](CLI::App& root) {
     auto* beats = cmd->add_option("--beats", options->beatsFile, "beat list: one beat time in seconds per line");
     layout->needs(beats);
     beats->needs(layout);
+    // The author's beats go into a list as long as the level number: keep it small.
     cmd->add_option("--level", options->level, "level number (limit table, tutorial marks; default 1)")
-        ->check(CLI::Range(1, 1000000));
+        ->check(CLI::Range(1, 10000));
     cmd->add_option("--speedup-pieces", options->speedUpPieces, "straights per speed-up section")
         ->check(CLI::Range(0, 1000));
     cmd->callback([options] { app::commandStatus() = runTrack(*options); });

@@ -134,14 +134,16 @@ CoinTiming coinTiming(const std::vector<double>& signedErrorsMs) {
 }
 
 engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<float>& beats, float tail) {
-    constexpr int kRate = 22050;
+    constexpr int kRate = 11025;  // plenty for a 1760 Hz tick
     constexpr float kTickSeconds = 0.015f, kTickHz = 1760;
-    float last = beats.empty() ? 0 : std::max(0.0f, beats.back());
+    float last = 0;
+    for (float b : beats)
+        if (b >= 0 && b <= kMaxSongSeconds) last = std::max(last, b);
     size_t frames = static_cast<size_t>(std::ceil((last + tail) * kRate));
     std::vector<float> samples(frames, 0.0f);
     const int tick = static_cast<int>(kTickSeconds * kRate);
     for (float b : beats) {
-        if (!(b >= 0)) continue;
+        if (!(b >= 0 && b <= kMaxSongSeconds)) continue;
         size_t start = static_cast<size_t>(std::llround(static_cast<double>(b) * kRate));
         for (int i = 0; i < tick && start + static_cast<size_t>(i) < frames; ++i) {
             float t = static_cast<float>(i) / kRate;

@@ -75,6 +75,11 @@ struct RunSummary {
 // cannot be built ends as a timeout after its limit with nothing eaten.
 RunSummary runHeadless(const HeadlessRunOptions& options);
 
+// No song of the game lasts half an hour; a beat past it is a mistake, and a click track that
+// long would take a lot of memory.
+constexpr float kMaxSongSeconds = 1800;
+
 // Builds a click track of the beats (a short tick at each one) as a clip with samples, `tail`
-// seconds longer than the last beat.
+// seconds longer than the last beat. Beats past kMaxSongSeconds are left out, so the clip takes
+// at most about 80 MB.
 engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<float>& beats, float tail = 2.0f);

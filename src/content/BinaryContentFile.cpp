@@ -345,17 +345,16 @@ void BinaryContentFile::parse(std::span<const uint8_t> bytes) {
     in.take(4, "the header length");  // ignored: the header is taken to be 6 bytes long
     const uint8_t* h = in.take(6, "the header");
     mheader.setMidiFormat(static_cast<int>(bigEndian(h, 2)));
-    auto trackCount = static_cast<int16_t>(bigEndian(h + 2, 2));
+    const uint32_t trackCount = bigEndian(h + 2, 2);  // unsigned: up to 65535 tracks
     uint32_t division = bigEndian(h + 4, 2);
     mheader.deltaTicksPerQuarterNote = static_cast<int32_t>(division & 0x7FFF);
     mheader.TimeFormat = (division & 0x8000) ? MidiTimeFormat::FamesPerSecond : MidiTimeFormat::TicksPerBeat;
-    if (trackCount < 0) fail("Negative track count " + std::to_string(trackCount));
 
     // A chunk takes at least 8 bytes, so a huge count in a small file allocates nothing big.
     size_t likely = std::min<size_t>(static_cast<size_t>(trackCount), in.remaining() / 8 + 1);
     tracks.reserve(likely);
     eventStore_.reserve(likely);
-    for (int t = 0; t < trackCount; ++t) {
+    for (uint32_t t = 0; t < trackCount; ++t) {
         if (in.remaining() < 4 || std::memcmp(in.take(4, "a track id"), "MTrk", 4) != 0) fail("Invalid track!");
         auto declared = static_cast<int32_t>(bigEndian(in.take(4, "a track length"), 4));
         if (declared < 0) fail("Negative length " + std::to_string(declared) + " of track " + std::to_string(t));

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Settings.h"
@@ -57,6 +58,7 @@ void Analytics::append(const AnalyticsEvent& event) {
         }
         return;
     }
+    files::rotateWhenOver(path, fileLimit_);
     std::ofstream out(path, std::ios::app | std::ios::binary);
     if (out) out << text << '\n';
     out.flush();

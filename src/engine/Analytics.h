@@ -35,14 +35,18 @@ public:
     std::vector<std::string> names(std::string_view front) const;
     void clear() { events_.clear(); }
 
-    // Where the log file goes: events.jsonl in the data folder.
+    // Where the log file goes: events.jsonl in the data folder. It is kept under a size limit the
+    // way the log is (over it, it becomes events.jsonl.1 and a fresh file starts).
     static std::string logFilePath();
+    static constexpr size_t kDefaultFileLimit = 8u << 20;
+    void setFileLimit(size_t bytes) { fileLimit_ = bytes; }  // tests
 
 private:
     void append(const AnalyticsEvent& event);
 
     std::vector<AnalyticsEvent> events_;
     std::string failedPath_;  // warn once per path that cannot be written
+    size_t fileLimit_ = kDefaultFileLimit;
 };
 
 }  // namespace engine

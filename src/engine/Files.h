@@ -2,6 +2,7 @@
 // the same folder, is flushed to disk and renamed over the target, so a crash mid-write leaves
 // either the old file or the new one, never a half.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,7 +18,8 @@ public:
 namespace files {
 
 // Replaces (or creates) `path` with `bytes`. Throws FileError naming the file; the temporary file
-// is removed on every failure.
+// is removed on every failure. A symlink is followed and its target written; a device or FIFO
+// already there is written in place (a FIFO must have a reader); a folder is refused.
 void writeWhole(const std::string& path, std::string_view bytes);
 
 // Nothing the program reads whole is anywhere near this; a bigger file is a mistake or an attack.
@@ -29,6 +31,11 @@ constexpr size_t kMaxReadBytes = 64u << 20;
 std::optional<std::string> readWhole(const std::string& path, size_t maxBytes = kMaxReadBytes);
 
 bool exists(const std::string& path);
+
+// A file that grows for as long as the game runs (a log) is kept near `limit`: once it holds more
+// it becomes <path>.1, replacing the one before. Returns the bytes left in `path` (0 after a turn,
+// or when there is no file).
+uintmax_t rotateWhenOver(const std::string& path, uintmax_t limit);
 
 }  // namespace files
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Log.h"
 
+#include "engine/Files.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,13 +24,7 @@ struct LogState {
 bool openFile(LogState& s) {
     if (s.file.is_open()) s.file.close();
     s.file.clear();
-    std::error_code ec;
-    auto size = std::filesystem::file_size(s.path, ec);
-    if (!ec && size > s.fileLimit) {
-        std::filesystem::rename(s.path, s.path + ".1", ec);
-        if (!ec) size = 0;
-    }
-    s.fileBytes = ec ? 0 : static_cast<size_t>(size);
+    s.fileBytes = static_cast<size_t>(files::rotateWhenOver(s.path, s.fileLimit));
     s.file.open(s.path, std::ios::app);
     return s.file.is_open();
 }

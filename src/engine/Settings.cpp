@@ -14,6 +14,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/QuotedText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -403,11 +404,11 @@ void Settings::fail(std::string_view key, const Value& v, std::string_view want)
     if (v.line > 0) {
         m << "settings file " << filePath_ << ": line " << v.line << ", key \"" << key << "\": expected " << want;
         if (secret) m << " (value not shown)";
-        else m << ", found " << v.text;
+        else m << ", found " << (v.isString ? quotedExcerpt(v.text) : v.text.substr(0, 40));
     } else {
         m << "setting \"" << key << "\" (" << envName(key) << "): expected " << want;
         if (secret) m << " (value not shown)";
-        else m << ", found \"" << v.text << "\"";
+        else m << ", found " << quotedExcerpt(v.text);
     }
     throw SettingsError(m.str());
 }

@@ -254,7 +254,7 @@ TEST(BinaryContentFile, LoadFailuresNameTheirCause) {
         {"header length 8", headerLength8, "Invalid track!"},
         {"chunk other than MTrk", cat({header(0, 1, 480), chunk("XFIR", {1, 2})}), "Invalid track!"},
         {"fewer tracks than counted", cat({header(1, 2, 480), goodTrack}), "Invalid track!"},
-        {"negative track count", cat({header(1, 0x8000, 480), goodTrack}), "Negative track count*"},
+        {"32768 tracks counted, one there", cat({header(1, 0x8000, 480), goodTrack}), "Invalid track!"},
         {"negative chunk length", negativeLength, "Negative length*"},
         {"gigabytes declared", huge, "Read beyond the end of the file*"},
         {"four-byte var int", cat({header(0, 1, 480), chunk("MTrk", {0x81, 0x81, 0x81, 0x81, 0x00, 0x90, 60, 1})}),
@@ -485,4 +485,13 @@ TEST(BinaryContentFile, LoadStreamParsesAndFailsEmpty) {
     std::istringstream bad(std::string(badBytes.begin(), badBytes.end()));
     EXPECT_THROW(file.loadStream(bad), MidiFormatError);
     EXPECT_TRUE(file.tracks.empty());
+}
+
+// The header's track count is an unsigned 16-bit number: a file may hold up to 65535 tracks.
+TEST(BinaryContentFile, TrackCountsAbove32767AreCountsNotNegatives) {
+    Bytes bytes = header(1, 40000, 480);
+    const Bytes one = track({{0, kEot}});
+    for (int i = 0; i < 40000; ++i) bytes.insert(bytes.end(), one.begin(), one.end());
+    BinaryContentFile file(bytes);
+    EXPECT_EQ(file.tracks.size(), 40000u);
 }

@@ -142,9 +142,11 @@ TEST_F(ContentCommands, NotesFromPlainAndEncryptedContent) {
     CommandRun notEncrypted = run("notes " + plain + " --difficulty Easy");
     EXPECT_EQ(notEncrypted.status, 1);
     EXPECT_NE(notEncrypted.err.find("decryption failed"), std::string::npos) << notEncrypted.err;
-    CommandRun badMidi = run("notes " + write("bad.mid", midibytes::text("RIFF....")) + " --difficulty Easy --plain");
+    const std::string bad = write("bad.mid", midibytes::text("RIFF...."));
+    CommandRun badMidi = run("notes " + bad + " --difficulty Easy --plain");
     EXPECT_EQ(badMidi.status, 1);
-    EXPECT_EQ(badMidi.err, "Midi Failed to Load!: Not a valid midi file!\n");
+    // The error's own text is the first line; the next names the file.
+    EXPECT_EQ(badMidi.err, "Midi Failed to Load!: Not a valid midi file!\nbeatsling notes: in " + bad + "\n");
     CommandRun empty = run("notes " + write("empty.mid", {}) + " --difficulty Easy --plain");
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("MIDI file is empty"), std::string::npos) << empty.err;

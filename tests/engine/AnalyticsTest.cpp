@@ -2,7 +2,11 @@
 // records in memory, so a long session does not grow without end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "TestDataFolder.h"
+#include "engine/Files.h"
 
 #include "engine/Analytics.h"
 #include "engine/Settings.h"
@@ -24,6 +28,22 @@ TEST(Analytics, KeepsTheLatestEventsWithinItsBound) {
     for (size_t i = 0; i < a.events().size(); i += 997) EXPECT_EQ(a.events()[i].name, "e" + std::to_string(first + i));
     a.clear();
     Settings::get().unset("analytics.logFile");
+}
+
+// The events file turns over like the log: never much more than twice its limit on disk.
+TEST(Analytics, EventsFileOverItsLimitMovesToDotOne) {
+    TestDataFolder data;
+    Analytics& a = Analytics::get();
+    a.setFileLimit(2000);
+    for (int i = 0; i < 500; ++i) a.record("Front", "event" + std::to_string(i));
+    const std::string path = Analytics::logFilePath();
+    EXPECT_LE(std::filesystem::file_size(path), 2100u);
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), 2100u);
+    auto last = engine::files::readWhole(path);
+    ASSERT_TRUE(last);
+    EXPECT_NE(last->find("\"event499\""), std::string::npos);
+    a.setFileLimit(Analytics::kDefaultFileLimit);
+    a.clear();
 }
 
 TEST(PlatformSimulation, KeepsTheLatestCallsWithinItsBound) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "TestDataFolder.h"
@@ -51,4 +56,74 @@ TEST(Files, ReadWholeMissingIsNoneAndAFolderIsAnError) {
     EXPECT_EQ(engine::files::readWhole(data.file("nothing")), std::nullopt);
     EXPECT_EQ(engine::files::readWhole(data.file("nothing/below")), std::nullopt);
     EXPECT_THROW(engine::files::readWhole(data.path().string()), engine::FileError);
+}
+
+// What is already at an output's path decides how it is written: a regular file is replaced
+// whole (keeping its mode), a link is followed, a device or FIFO is written in place, a folder is
+// refused; a name near the longest a folder allows works.
+TEST(Files, WriteWholeRespectsWhatIsThere) {
+    TestDataFolder data;
+    const std::string file = data.file("out.bin");
+    engine::files::writeWhole(file, "old");
+    ::chmod(file.c_str(), 0600);
+    engine::files::writeWhole(file, "new");
+    EXPECT_EQ(engine::files::readWhole(file), "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::create_symlink("out.bin", data.file("link.bin"));
+    fs::create_symlink(data.file("made.bin"), data.file("dangling.bin"));
+    engine::files::writeWhole(data.file("link.bin"), "through");
+    engine::files::writeWhole(data.file("dangling.bin"), "made");
+    EXPECT_TRUE(fs::is_symlink(data.file("link.bin")));
+    EXPECT_EQ(engine::files::readWhole(file), "through");
+    EXPECT_EQ(engine::files::readWhole(data.file("made.bin")), "made");
+
+    const std::string fifo = data.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(engine::files::writeWhole(fifo, "nobody reads"), engine::FileError);  // at once, no wait
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    engine::files::writeWhole(fifo, "piped");
+    char buf[16] = {};
+    EXPECT_EQ(::read(reader, buf, sizeof buf), 5);
+    EXPECT_STREQ(buf, "piped");
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // A device node of the null device, made here rather than touching the machine's own.
+    const std::string device = data.file("null");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        engine::files::writeWhole(device, "gone");
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
+
+    fs::create_directory(data.file("folder"));
+    try {
+        engine::files::writeWhole(data.file("folder"), "x");
+        ADD_FAILURE() << "a folder was written";
+    } catch (const engine::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("folder"), std::string::npos) << e.what();
+    }
+
+    const std::string longName = data.file(std::string(250, 'n'));
+    engine::files::writeWhole(longName, "long");
+    EXPECT_EQ(engine::files::readWhole(longName), "long");
+    for (const auto& e : fs::directory_iterator(data.path()))
+        EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+}
+
+// Reads are capped and take regular files only, naming the file.
+TEST(Files, ReadWholeRefusesDevicesFifosAndFilesOverTheCap) {
+    TestDataFolder data;
+    engine::files::writeWhole(data.file("big"), std::string(1000, 'x'));
+    ASSERT_EQ(::mkfifo(data.file("pipe").c_str(), 0600), 0);
+    for (std::string path : {std::string("/dev/zero"), data.file("pipe"), data.file("big")}) {
+        try {
+            engine::files::readWhole(path, 999);
+            ADD_FAILURE() << path << " was read";
+        } catch (const engine::FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(engine::files::readWhole(data.file("big"), 1000)->size(), 1000u);
 }

@@ -1,0 +1,137 @@
+// Bad input to every command, as a user or a hostile file would give it: each ends at once with
+// its exit status and a message naming what was wrong, within a time and memory bound, and prints
+// nothing on stdout.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMemoryLimit = "";  // the sanitizer reserves far more address space than it uses
+#else
+constexpr const char* kMemoryLimit = "ulimit -v 2000000; ";  // 2 GB of address space
+#endif
+
+class BadInputTest : public ::testing::Test {
+protected:
+    BadInputTest() {
+        std::string pattern = (fs::temp_directory_path() / "beatsling-bad-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+        dir_ = pattern;
+    }
+    ~BadInputTest() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string file(const std::string& name, const std::string& text) const {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    struct Outcome {
+        int status = -1;
+        std::string out, err;
+    };
+    Outcome run(const std::string& args, const std::string& env = "") const {
+        std::string cmd = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + path("data") + "' " + env +
+                          " timeout 60 sh -c \"" + kMemoryLimit + "exec '" + BEATSLING_EXE + "' " + args +
+                          "\" >out.txt 2>err.txt";
+        int raw = std::system(cmd.c_str());
+        Outcome o;
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        auto slurp = [](const fs::path& p) {
+            std::ifstream in(p);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        };
+        o.out = slurp(dir_ / "out.txt");
+        o.err = slurp(dir_ / "err.txt");
+        return o;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(BadInputTest, EveryCommandRefusesBadInputByName) {
+    const std::string layout = file("road.txt", "line, line\n");
+    const std::string beats = file("beats.txt", "1.0\n2.0\n");
+    const std::string plain = file("plain.bin", "MThd plain bytes");
+    ASSERT_EQ(run("encrypt '" + plain + "' '" + path("song.bin") + "'").status, 0);
+    fs::create_directory(path("folder"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    const std::string controlLine = file("control.txt", "1.0\n\x1b[31m" + std::string(5000, '9') + "x\n");
+    const std::string settingsNumber = file("secret.json", "{\"content\": {\"passPhrase\": 918273645}}");
+    // A header counting 40000 tracks, with one there.
+    std::string header("MThd\0\0\0\x06\0\x01\x9c\x40\x01\xe0", 14);
+    const std::string midiShort = file("short.mid", header + std::string("MTrk\0\0\0\x04\0\xff\x2f\0", 12));
+
+    struct Case {
+        std::string args;
+        std::string env;
+        int status;
+        std::string says;  // in stderr
+        std::string never = "";  // never in stderr
+    };
+    const Case cases[] = {
+        // Settings, checked before any command runs.
+        {"play --headless", "BEATSLING_WINDOW_WIDTH=abc", 2, "BEATSLING_WINDOW_WIDTH"},
+        {"play --headless", "BEATSLING_PHYSICS_LEVELSTEP=1e-9", 2, "physics.levelStep"},
+        {"midi '" + plain + "'", "BEATSLING_SETTINGS=/dev/zero", 2, "/dev/zero: not a regular file"},
+        {"track --level 1", "BEATSLING_SETTINGS='" + path("none.json") + "'", 2, "no such file"},
+        {"decrypt '" + path("song.bin") + "' '" + path("x.mid") + "'", "BEATSLING_SETTINGS='" + settingsNumber + "'",
+         2, "content.passPhrase", "918273645"},
+        {"decrypt '" + path("song.bin") + "' '" + path("x.mid") + "'", "BEATSLING_CONTENT_SALT=Zq9secret", 2,
+         "content.salt", "Zq9secret"},
+        // play
+        {"play --headless --level 1000000", "", 2, "the game has"},
+        {"play --headless --layout '" + layout + "' --beats '" + file("far.txt", "1\n100000\n") + "'", "", 1,
+         "past the longest song"},
+        {"play --headless --layout '" + layout + "' --beats '" + file("huge.txt", "1e30\n") + "'", "", 1,
+         "past the longest song"},
+        {"play --headless --layout '" + layout + "' --beats '" + controlLine + "'", "", 1, "\\x1b[31m999"},
+        {"play --headless --layout /dev/zero --beats '" + beats + "'", "", 1, "/dev/zero: not a regular file"},
+        {"play --headless --layout '" + path("fifo") + "' --beats '" + beats + "'", "", 1, "not a regular file"},
+        {"play --headless --layout '" + file("big.txt", std::string(5u << 20, 'l')) + "' --beats '" + beats + "'", "",
+         1, "larger than"},
+        // track
+        {"track --level 20000", "", 2, "--level"},
+        {"track --layout /dev/zero --beats '" + beats + "'", "", 1, "not a regular file"},
+        {"track --layout '" + layout + "' --beats '" + file("far2.txt", "3e9\n") + "'", "", 1, "past the longest song"},
+        // midi
+        {"midi '" + path("folder") + "'", "", 1, "a folder"},
+        {"midi /dev/zero", "", 1, "not a regular file"},
+        {"midi '" + midiShort + "'", "", 1, "Midi Failed to Load!: Invalid track!"},
+        // notes
+        {"notes '" + path("folder") + "' --difficulty Easy", "", 1, "a folder"},
+        {"notes '" + plain + "' --difficulty Easy --plain", "", 1, plain},
+        // encrypt, decrypt
+        {"encrypt /dev/zero '" + path("out.bin") + "'", "", 1, "not a regular file"},
+        {"decrypt '" + path("song.bin") + "' '" + path("folder") + "'", "", 1, "is a folder"},
+        {"decrypt '" + path("song.bin") + "' '" + path("fifo") + "'", "", 1, "nothing reads from it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env + " " + c.args);
+        Outcome o = run(c.args, c.env);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        if (!c.never.empty()) EXPECT_EQ(o.err.find(c.never), std::string::npos) << o.err;
+        EXPECT_LT(o.err.size(), 2000u) << o.err;  // no echo of a huge input
+        EXPECT_TRUE(o.out.empty()) << o.out;
+    }
+    EXPECT_TRUE(fs::is_fifo(path("fifo")));
+    EXPECT_TRUE(fs::is_directory(path("folder")));
+}
+
+}  // namespace
