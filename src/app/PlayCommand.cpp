@@ -1,5 +1,7 @@
-// `beatsling play`: the level scene without a window, played by the autopilot (or by nobody), and
-// one JSON run summary on stdout. Plain `beatsling` runs it too while no window exists.
+// `beatsling play`: the level scene in a window, played by a person (or by the autopilot, which
+// prints the run summary at the end); with --headless or without a display, the scene without a
+// window played by the autopilot (or by nobody) and one JSON run summary on stdout. Plain
+// `beatsling` opens the window too.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -18,6 +20,7 @@
 
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
+#include "app/GameWindow.h"
 #include "autoplay/HeadlessRun.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
@@ -95,6 +98,15 @@ void printSummary(const RunSummary& s) {
     w.Uint64(s.frames);
     w.Key("cpuMs");
     number(w, s.cpuMs);
+    w.Key("frameMs");
+    w.StartObject();
+    w.Key("median");
+    number(w, s.frameMs.median);
+    w.Key("p99");
+    number(w, s.frameMs.p99);
+    w.Key("max");
+    number(w, s.frameMs.max);
+    w.EndObject();
     w.EndObject();
     std::cout << '\n';
     std::cout.flush();
@@ -106,12 +118,6 @@ int runPlay(const PlayOptions& o) {
     run.endless = o.endless;
     run.revive = o.revive;
     run.autoplay = o.autoplay;
-    if (!o.headless) {
-        // No window exists yet: a person cannot play, so the autopilot does.
-        std::cerr << "beatsling: no window yet: playing level " << o.level << (o.endless ? " (endless)" : "")
-                  << " headless with the autopilot\n";
-        run.autoplay = true;
-    }
     if (o.frames) {
         if (*o.frames < 1) throw app::CommandFailure(2, "beatsling play: --frames must be at least 1");
         run.maxFrames = static_cast<uint64_t>(*o.frames);
@@ -139,13 +145,28 @@ int runPlay(const PlayOptions& o) {
     }
     // A test setting: start as fast as the ramp would have made the run after that many steps.
     run.speedStepsBeforeStart = static_cast<int>(engine::Settings::get().getInt("play.speedStepsBeforeStart"));
+    if (!o.headless) {
+        HeadlessRunOptions windowed = run;
+        // A person plays on through retries until the window closes; the autopilot's run ends at
+        // its result like a headless one.
+        windowed.untilStopped = !o.autoplay;
+        std::string why;
+        if (std::optional<RunSummary> s = app::playInWindow(windowed, why)) {
+            if (o.autoplay) printSummary(*s);
+            return 0;
+        }
+        // No display: nobody can play, so the autopilot does, headless.
+        std::cerr << "beatsling: " << why << ": playing level " << o.level << (o.endless ? " (endless)" : "")
+                  << " headless with the autopilot\n";
+        run.autoplay = true;
+    }
     printSummary(runHeadless(run));
     return 0;
 }
 
 app::CommandRegistration registration([](CLI::App& root) {
     auto options = std::make_shared<PlayOptions>();
-    CLI::App* cmd = root.add_subcommand("play", "Play a level (headless: print the run summary as JSON)");
+    CLI::App* cmd = root.add_subcommand("play", "Play a level in a window (headless: print the run summary as JSON)");
     auto* level = cmd->add_option("--level", options->level, "level number (default 1)")->check(CLI::Range(1, 1000000));
     auto* endless = cmd->add_flag("--endless", options->endless, "endless mode");
     level->excludes(endless);

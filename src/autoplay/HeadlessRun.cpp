@@ -3,8 +3,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "car/CarCollider.h"
 #include "car/PlayerMovement.h"
@@ -51,6 +54,17 @@ double percentile(const std::vector<double>& sorted, double p) {
     size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
     rank = std::clamp<size_t>(rank, 1, sorted.size());
     return sorted[rank - 1];
+}
+
+FrameTimes frameTimes(std::vector<double> ms) {
+    FrameTimes out;
+    if (ms.empty()) return out;
+    std::sort(ms.begin(), ms.end());
+    size_t n = ms.size();
+    out.median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+    out.p99 = percentile(ms, 99);
+    out.max = ms.back();
+    return out;
 }
 
 BeatError beatError(const std::vector<double>& signedMs) {
@@ -216,7 +230,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 if (WayInitialization* builder = WayInitialization::instance.get()) builder->layoutOverride = layout;
             };
         }
-        world.loadScene(scenes::kMainScene);
+        if (!world.hasScene(options.scene)) throw std::invalid_argument("no scene named \"" + options.scene + "\"");
+        world.loadScene(options.scene);
 
         GameManager* gm = GameManager::instance.get();
         if (gm)
@@ -240,7 +255,9 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         pilotSettings.releaseWithinDegrees = options.releaseWithinDegrees;
         pilotSettings.revive = options.revive;
         Autopilot pilot(pilotSettings);
-        const uint64_t maxFrames = options.maxFrames.value_or(kDefaultMaxFrames);
+        const uint64_t maxFrames =
+            options.maxFrames.value_or(options.untilStopped ? std::numeric_limits<uint64_t>::max() : kDefaultMaxFrames);
+        std::vector<double> workMs;
 
         uint64_t revivePressedAt = 0;
         int revivesPressed = 0;
@@ -250,7 +267,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         while (true) {
             GameManager* run = GameManager::instance.get();
             LosePanel* panel = run ? run->losePanel.get() : nullptr;
-            if (panel && panel->gameObject().activeInHierarchy()) {
+            if (panel && panel->gameObject().activeInHierarchy() && !options.untilStopped) {
                 engine::ui::Button* revive = panel->reviveBtn.get();
                 bool offered = revive && revive->gameObject().activeInHierarchy() && revive->canClick();
                 bool pending = options.autoplay && options.revive && pilot.revivesPressed() == 0 && offered;
@@ -270,7 +287,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                     revivesPressed = pilot.revivesPressed();
                     revivePressedAt = driver.framesRun();
                 }
-            } else if (!options.autoplay && !overridden && !tapped && driver.framesRun() >= kLoneTapFrame) {
+            } else if (!options.autoplay && !options.untilStopped && !overridden && !tapped &&
+                       driver.framesRun() >= kLoneTapFrame) {
                 auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
                 if (!cars.empty()) {
                     engine::Vector2 at = screenPointOf(cars.front()->transform().position().xy());
@@ -280,7 +298,15 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                     }
                 }
             }
-            driver.runFrame();
+            if (options.frameRunner) {
+                std::optional<double> ms = options.frameRunner(driver);
+                if (!ms) break;
+                workMs.push_back(*ms);
+            } else {
+                auto start = std::chrono::steady_clock::now();
+                driver.runFrame();
+                workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            }
             // The run's end stops the song (back to 0), and reaching the finish line then starts the
             // next level's song on the same source: keep where the level's song was when the run ended.
             GameManager* after = GameManager::instance.get();
@@ -312,6 +338,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         summary.frames = driver.framesRun();
         summary.beatErrorMs = beatError(summary.coinErrorsMs);
         summary.timing = coinTiming(summary.coinErrorsMs);
+        summary.frameMs = frameTimes(std::move(workMs));
+        if (options.beforeWorldEnds) options.beforeWorldEnds(world);
     }
     summary.cpuMs = processCpuMs() - cpuStart;
     return summary;

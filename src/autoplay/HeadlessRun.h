@@ -13,6 +13,7 @@
 #include "engine/AudioClip.h"
 
 namespace engine {
+class HeadlessDriver;
 class PointerScript;
 class World;
 }  // namespace engine
@@ -37,6 +38,18 @@ struct HeadlessRunOptions {
     // A test's own hand on the pointer: called before each frame ahead of the autopilot; when it
     // returns true the autopilot sits that frame out.
     std::function<bool(engine::World&, engine::PointerScript&)> pilotOverride;
+    // The scene to run ("Main" plays the level; others just run their frames).
+    std::string scene = "Main";
+    // A frame of the caller's own (the window): it steps the driver once with the frame time it
+    // chooses (the scripted pointer is fed there), may draw, and returns the milliseconds of work
+    // the frame took, or nothing to stop (the window was closed). Without it each frame is one
+    // driver step of 1/60 s.
+    std::function<std::optional<double>(engine::HeadlessDriver&)> frameRunner;
+    // A person plays: no lone tap, no end at the result panel and no frame limit unless one is
+    // given; the run goes on until the frame runner stops it (or the limit).
+    bool untilStopped = false;
+    // Called once the frames are over, while the world still stands (a screenshot).
+    std::function<void(engine::World&)> beforeWorldEnds;
 };
 
 struct BeatError {
@@ -49,6 +62,10 @@ struct CoinTiming {
     int within22 = 0, within45 = 0, within90 = 0, early = 0, late = 0;
 };
 CoinTiming coinTiming(const std::vector<double>& signedErrorsMs);
+
+struct FrameTimes {
+    double median = 0, p99 = 0, max = 0;  // ms of work per frame
+};
 
 struct RunSummary {
     int level = 1;
@@ -65,6 +82,7 @@ struct RunSummary {
     double songTime = 0;
     uint64_t frames = 0;
     double cpuMs = 0;
+    FrameTimes frameMs;
     // Not printed: what the tests look at besides.
     int revivesTaken = 0;
     std::vector<double> coinErrorsMs;  // signed: song time - the coin's beat, in pickup order

@@ -1,8 +1,11 @@
 #include "engine/ParticleEmitter.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 
 namespace engine {
 
@@ -29,11 +32,16 @@ float ParticleEmitter::draw(ParticleRange r) {
 }
 
 void ParticleEmitter::emit(int n) {
-    for (int i = 0; i < n && static_cast<int>(lifeLeft_.size()) < std::max(0, maxParticles); ++i) {
+    const Vector3 origin = transform().position();
+    for (int i = 0; i < n && static_cast<int>(particles_.size()) < std::max(0, maxParticles); ++i) {
         lastSize_ = draw(startSize);
-        draw(startSpeed);
+        float speed = draw(startSpeed);
         float life = draw(startLifetime);
-        if (life > 0) lifeLeft_.push_back(life);
+        // The heading is read off the generator's state without advancing it, so the sizes and
+        // lives drawn stay the sequence they were.
+        float heading = static_cast<float>(rng_ & 0xffffu) / 65536.0f * 2 * kPi;
+        if (life > 0)
+            particles_.push_back({origin, Vector2{std::cos(heading), std::sin(heading)} * speed, lastSize_, life, life});
     }
 }
 
@@ -44,9 +52,13 @@ void ParticleEmitter::onEnable() {
 void ParticleEmitter::onUpdate() {
     float dt = Time::deltaTime();
     if (dt <= 0) return;
-    for (float& l : lifeLeft_) l -= dt;
-    std::erase_if(lifeLeft_, [](float l) { return l <= 0; });
-    if (playing_ && !emitting_ && lifeLeft_.empty()) playing_ = false;  // a finished one-shot
+    for (Particle& p : particles_) {
+        p.lifeLeft -= dt;
+        p.position.x += p.velocity.x * dt;
+        p.position.y += p.velocity.y * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.lifeLeft <= 0; });
+    if (playing_ && !emitting_ && particles_.empty()) playing_ = false;  // a finished one-shot
     if (!playing_ || !emitting_) return;
     float span = dt;
     if (!looping) {

@@ -1,7 +1,7 @@
 // A particle emitter: emits particles at `emissionRate` per second of game time while playing,
-// each with a start size, lifetime and speed drawn from its range and the start colour. The
-// headless backend keeps only each particle's remaining life, so particleCount() is exact and
-// nothing is drawn. A non-looping emitter stops emitting after `duration` seconds.
+// each with a start size, lifetime and speed drawn from its range and the start colour. Particles
+// live in world space: born at the emitter's position, they drift in a random direction at their
+// speed and fade out over their life. A non-looping emitter stops emitting after `duration` seconds.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -20,6 +20,14 @@ struct ParticleRange {
     bool operator==(const ParticleRange& o) const { return min == o.min && max == o.max; }
 };
 
+struct Particle {
+    Vector3 position;
+    Vector2 velocity;  // world units per second
+    float size = 0;
+    float lifetime = 0;
+    float lifeLeft = 0;
+};
+
 class ParticleEmitter : public Behaviour {
 public:
     ParticleRange startSize{1};
@@ -36,12 +44,13 @@ public:
     void play();
     // Stops emitting; with clear the live particles go too.
     void stop(bool clear = false);
-    void clear() { lifeLeft_.clear(); }
+    void clear() { particles_.clear(); }
     // Emits n particles at once (also while stopped).
     void emit(int n);
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return playing_ && emitting_; }
-    int particleCount() const { return static_cast<int>(lifeLeft_.size()); }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    const std::vector<Particle>& particles() const { return particles_; }
     // The start size the latest particle was given.
     float lastStartSize() const { return lastSize_; }
 
@@ -51,7 +60,7 @@ public:
 private:
     float draw(ParticleRange r);
 
-    std::vector<float> lifeLeft_;
+    std::vector<Particle> particles_;
     bool playing_ = false;
     bool emitting_ = false;
     float cycleTime_ = 0;

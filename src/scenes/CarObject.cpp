@@ -100,6 +100,7 @@ PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* fol
     tether.setPositionCount(2);
     tether.width = kTetherWidth;
     tether.sortingOrder = 4;
+    tether.color = kTetherColour;
     tether.enabled = false;
 
     auto& view = car.addComponent<CarView>();
@@ -133,6 +134,12 @@ PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* fol
     exhaust.transform().setLocalPosition({0, -0.95f, 0});
     auto& smoke = exhaust.addComponent<engine::ParticleEmitter>();
     smoke.sortingOrder = 4;
+    // A thin grey puff behind the car, sized and timed as the look's default preset.
+    smoke.startSize = engine::ParticleRange(0.1f, 0.3f);
+    smoke.startLifetime = engine::ParticleRange(0.1f, 0.4f);
+    smoke.startSpeed = engine::ParticleRange(0.2f, 0.8f);
+    smoke.startColor = engine::Color{0.85f, 0.85f, 0.9f, 173.0f / 255.0f};
+    smoke.emissionRate = 30;
     car.addComponent<SmokeScript>().exhaust = &smoke;
 
     auto& movement = car.addComponent<PlayerMovement>();

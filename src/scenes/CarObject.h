@@ -22,6 +22,7 @@ constexpr float kProbeWidth = 0.1f;
 constexpr float kSpringFrequency = 30.0f;
 constexpr float kSpringDamping = 1.0f;
 constexpr float kTetherWidth = 0.08f;
+inline const engine::Color kTetherColour{1.0f, 0.36f, 0.54f, 1};
 constexpr float kSkidWidth = 0.12f;
 // Wheel points (local) that lay the skid marks: the rear wheels.
 inline const engine::Vector2 kRearLeftWheel{-0.35f, -0.6f};

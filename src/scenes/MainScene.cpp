@@ -16,6 +16,7 @@
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
 #include "common/StringClass.h"
+#include "run/PauseOnFocusLoss.h"
 #include "run/UserData.h"
 #include "scenes/AppObjects.h"
 #include "scenes/CarObject.h"
@@ -99,6 +100,7 @@ void buildMainScene(engine::World& world) {
     gm.cameraFollow = &follow;
     gm._camera = &camera;
     gm.DoChangeColorBg = true;
+    runGo.addComponent<PauseOnFocusLoss>();
     gm.colorsBackground.assign(std::begin(kBackgroundColours), std::end(kBackgroundColours));
 
     HudObjects hud = buildHud(world, Ref<GameManager>(&gm));

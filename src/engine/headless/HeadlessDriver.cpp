@@ -34,9 +34,9 @@ void PointerScript::feed(Input& input, uint64_t frame) {
     }
 }
 
-void HeadlessDriver::runFrame() {
+void HeadlessDriver::runFrame(float dt) {
     pointer_.feed(world_.input(), world_.timeState().frameCount);
-    world_.step(dt_);
+    world_.step(dt);
     ++framesRun_;
 }
 

@@ -49,7 +49,9 @@ class HeadlessDriver {
 public:
     explicit HeadlessDriver(World& world, float dt = 1.0f / 60.0f) : world_(world), dt_(dt) {}
 
-    void runFrame();
+    void runFrame() { runFrame(dt_); }
+    // One frame of `dt` seconds (a window steps by real time).
+    void runFrame(float dt);
     void runFrames(int n);
     // Runs whole frames covering at least `seconds` of frame time.
     void runSeconds(float seconds);

@@ -1,0 +1,101 @@
+#include "app/GameWindow.h"
+
+#include <chrono>
+#include <memory>
+
+#include "app/Command.h"
+#include "engine/AdvertOverlay.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Paths.h"
+#include "engine/Screen.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "engine/sdl/FramePacer.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/sim/PlatformSimulation.h"
+#include "common/StringClass.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+engine::sdl::WindowOptions windowOptions(bool hidden) {
+    engine::sdl::WindowOptions o;
+    o.width = engine::Screen::width();
+    o.height = engine::Screen::height();
+    o.hidden = hidden;
+    o.assetsFolder = engine::paths::assetsFolder();
+    o.fontFolder = engine::Settings::get().getString("window.fontFolder");
+    return o;
+}
+
+// The space bar holds the pointer where the car is, as a finger on the car would.
+engine::Vector2 carOnScreen(engine::World& world) {
+    auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+    engine::Camera* camera = engine::Camera::main();
+    if (cars.empty() || !camera) return engine::Screen::size() * 0.5f;
+    return camera->worldToScreenPoint(cars.front()->transform().position()).xy();
+}
+
+// The simulated adverts show in the window as a full-screen picture with a countdown.
+void showAdvertsIn(engine::World& world) {
+    auto& overlay = world.service<engine::AdvertOverlay>();
+    if (overlay.source) return;
+    overlay.source = [&world]() -> std::optional<engine::OnScreenAdvert> {
+        auto* sim = world.findService<engine::sim::PlatformSimulation>();
+        if (!sim) return std::nullopt;
+        auto shown = sim->stage().onScreen();
+        if (shown.empty()) return std::nullopt;
+        const auto& ad = shown.back();
+        engine::OnScreenAdvert out;
+        out.title = ad.kind == engine::sim::SimAdKind::RewardedVideo ? "Rewarded advert" : "Advert";
+        out.detail = "network " + std::string(engine::sim::networkName(ad.network));
+        out.secondsLeft = ad.secondsLeft;
+        return out;
+    };
+    overlay.close = [&world] {
+        if (auto* sim = world.findService<engine::sim::PlatformSimulation>()) sim->stage().closeNow();
+    };
+}
+
+}  // namespace
+
+std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why) {
+    std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(false), why);
+    if (!window) return std::nullopt;
+    engine::sdl::FramePacer pacer(window->refreshRate());
+    run.frameRunner = [&](engine::HeadlessDriver& driver) -> std::optional<double> {
+        const double dt = pacer.beginFrame();
+        auto start = Clock::now();
+        engine::World& world = driver.world();
+        if (!window->spacePosition) window->spacePosition = [&world] { return carOnScreen(world); };
+        showAdvertsIn(world);
+        if (!window->pumpEvents(world)) return std::nullopt;
+        driver.runFrame(static_cast<float>(dt));
+        window->present(world);
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        pacer.endFrame();
+        return ms;
+    };
+    run.beforeWorldEnds = [&](engine::World&) { window->spacePosition = nullptr; };
+    return runHeadless(run);
+}
+
+void screenshot(HeadlessRunOptions run, const std::string& outPng) {
+    std::string why;
+    std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(true), why);
+    if (!window) throw CommandFailure(1, "beatsling screenshot: " + why);
+    std::string failure;
+    run.beforeWorldEnds = [&](engine::World& world) {
+        showAdvertsIn(world);
+        if (!window->savePng(world, outPng, failure)) failure = "beatsling screenshot: " + failure;
+    };
+    runHeadless(run);
+    if (!failure.empty()) throw CommandFailure(1, failure);
+}
+
+}  // namespace app

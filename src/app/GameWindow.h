@@ -1,0 +1,20 @@
+// The game played in a window: the level scene run by the same loop as a headless run, each frame
+// stepped by real time, drawn and held to the display's rate. A person plays with the mouse, a
+// touch or the space bar; with the autopilot the run ends at its result and gives its summary.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "autoplay/HeadlessRun.h"
+
+namespace app {
+
+// Opens a window and plays `run` in it. Nothing when no display can be opened (`why` says why);
+// otherwise the run's summary once the window closed or the run ended.
+std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why);
+
+// Runs `run` for its frames on the fixed frame time with a hidden window and writes the last frame
+// as a PNG at the window's size. Throws CommandFailure when there is no display or no file.
+void screenshot(HeadlessRunOptions run, const std::string& outPng);
+
+}  // namespace app

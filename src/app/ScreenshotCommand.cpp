@@ -1,0 +1,51 @@
+// `beatsling screenshot --scene NAME [--level N] [--frames N] [--autoplay] --out FILE.png`: runs a
+// scene for N frames on the fixed frame time with the window backend (hidden) and writes the last
+// frame as a PNG of the window's size.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/Command.h"
+#include "app/GameWindow.h"
+#include "engine/Startup.h"
+
+namespace {
+
+struct ScreenshotOptions {
+    std::string scene;
+    int level = 1;
+    int64_t frames = 120;
+    bool autoplay = false;
+    std::string out;
+};
+
+int runScreenshot(const ScreenshotOptions& o) {
+    if (o.frames < 1 || o.frames > 1000000) throw app::CommandFailure(2, "beatsling screenshot: --frames must be 1 to 1000000");
+    engine::startup();
+    HeadlessRunOptions run;
+    run.startup = false;
+    run.scene = o.scene;
+    run.level = o.level;
+    run.autoplay = o.autoplay;
+    run.untilStopped = true;
+    run.maxFrames = static_cast<uint64_t>(o.frames);
+    try {
+        app::screenshot(run, o.out);
+    } catch (const std::invalid_argument& e) {
+        throw app::CommandFailure(2, std::string("beatsling screenshot: ") + e.what());
+    }
+    return 0;
+}
+
+app::CommandRegistration registration([](CLI::App& root) {
+    auto options = std::make_shared<ScreenshotOptions>();
+    CLI::App* cmd = root.add_subcommand("screenshot", "Run a scene for some frames and write its last frame as a PNG");
+    cmd->add_option("--scene", options->scene, "scene name (Main, ...)")->required();
+    cmd->add_option("--level", options->level, "level number (default 1)")->check(CLI::Range(1, 1000000));
+    cmd->add_option("--frames", options->frames, "frames to run (default 120)");
+    cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
+    cmd->add_option("--out", options->out, "the PNG file to write")->required();
+    cmd->callback([options] { app::commandStatus() = runScreenshot(*options); });
+});
+
+}  // namespace

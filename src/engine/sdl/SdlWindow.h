@@ -1,0 +1,79 @@
+// The game's window: an SDL window with an SDL_Renderer (linear filtering, batching), the game
+// area letterboxed to the canvas's 9:16 shape inside it, high-DPI aware, F11 for fullscreen, Esc
+// or the close button to quit. Events become the primary pointer (left mouse button, first touch,
+// space bar), focus changes (AppFocus) and the screen's size; an advert on screen takes the
+// pointer for its close button.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/sdl/WorldPainter.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+class World;
+}
+
+namespace engine::sdl {
+
+struct WindowOptions {
+    int width = 540, height = 960;  // window points
+    bool hidden = false;            // for screenshots: nothing shows, frames are painted offscreen
+    bool vsync = true;
+    std::string title = "beatsling";
+    std::string assetsFolder;       // holds sprites/
+    std::string fontFolder = "/usr/share/fonts/truetype/dejavu";
+};
+
+class SdlWindow {
+public:
+    // Opens the window; nullptr with `error` set when no display can be opened.
+    static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string& error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Handles the events that came in: false once the player asked to quit.
+    bool pumpEvents(World& world);
+    // Paints the world and shows it.
+    void present(World& world);
+    // Paints the world offscreen at the game area's size and writes it as a PNG file (whole or not
+    // at all). False with `error` set when it cannot.
+    bool savePng(World& world, const std::string& path, std::string& error);
+
+    // Where a press of the space bar lands (a screen point); the game area's centre when unset.
+    std::function<Vector2()> spacePosition;
+
+    int refreshRate() const { return refreshRate_; }
+    bool quitRequested() const { return quit_; }
+    WorldPainter& painter() { return *painter_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    // The game area in drawable pixels.
+    SDL_Rect gameArea() const { return area_; }
+    void toggleFullscreen();
+
+private:
+    SdlWindow() = default;
+    void layout();  // the game area from the drawable size; tells Screen
+    bool toGame(float drawableX, float drawableY, Vector2& out) const;
+    void press(World& world, int source, Vector2 at);
+    void release(World& world, int source, Vector2 at);
+    void move(World& world, Vector2 at);
+    bool advertTakes(World& world, Vector2 at);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<WorldPainter> painter_;
+    SDL_Rect area_{};
+    int refreshRate_ = 60;
+    bool quit_ = false;
+    unsigned held_ = 0;          // which sources hold the pointer (bits)
+    long long finger_ = -1;      // the touch that acts as the pointer
+    bool swallowed_ = false;     // the current press went to the advert
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,104 @@
+#include "engine/sdl/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace engine::sdl {
+
+namespace {
+// Scale steps: 2^(step) of the picture's own size, from a quarter to four times.
+constexpr int kMinStep = -2, kMaxStep = 2;
+constexpr int kMaxTextureSide = 4096;
+// Pictures are small hand-drawn files; anything past this is not one of ours.
+constexpr std::streamoff kMaxSvgBytes = 1 << 20;
+
+std::string plainName(std::string_view name) {
+    constexpr std::string_view prefix = "sprites/";
+    if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
+    return std::string(name);
+}
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string spritesFolder)
+    : renderer_(renderer), folder_(std::move(spritesFolder)) {}
+
+TextureCache::~TextureCache() {
+    for (auto& [key, ref] : textures_)
+        if (ref.texture) SDL_DestroyTexture(ref.texture);
+}
+
+TextureCache::Source& TextureCache::source(const std::string& name) {
+    auto it = sources_.find(name);
+    if (it != sources_.end()) return it->second;
+    Source& s = sources_[name];
+    const std::string path = folder_ + "/" + name + ".svg";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log::warning("no picture " + path + ": the sprite \"" + name + "\" draws as nothing");
+        return s;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff length = in.tellg();
+    if (length <= 0 || length > kMaxSvgBytes) {
+        log::warning("picture " + path + " is empty or larger than 1 MiB: the sprite draws as nothing");
+        return s;
+    }
+    in.seekg(0);
+    s.bytes.resize(static_cast<size_t>(length));
+    in.read(s.bytes.data(), length);
+    SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+    SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!natural) {
+        log::warning("picture " + path + " cannot be read (" + IMG_GetError() + "): the sprite draws as nothing");
+        return s;
+    }
+    s.width = natural->w;
+    s.height = natural->h;
+    s.ok = s.width > 0 && s.height > 0;
+    SDL_FreeSurface(natural);
+    return s;
+}
+
+TextureRef TextureCache::get(std::string_view name, float pixelHeight) {
+    if (name.empty()) return {};
+    const std::string plain = plainName(name);
+    Source& s = source(plain);
+    if (!s.ok) return {};
+    int step = 0;
+    if (pixelHeight > 0) {
+        float ratio = pixelHeight / static_cast<float>(s.height);
+        step = std::clamp(static_cast<int>(std::ceil(std::log2(std::max(ratio, 1e-3f)))), kMinStep, kMaxStep);
+    }
+    auto key = std::make_pair(plain, step);
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    float scale = std::ldexp(1.0f, step);
+    int w = std::clamp(static_cast<int>(std::lround(s.width * scale)), 1, kMaxTextureSide);
+    int h = std::clamp(static_cast<int>(std::lround(s.height * scale)), 1, kMaxTextureSide);
+    SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    TextureRef ref;
+    if (surface) {
+        ref.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        ref.width = surface->w;
+        ref.height = surface->h;
+        SDL_FreeSurface(surface);
+        if (ref.texture) {
+            SDL_SetTextureBlendMode(ref.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(ref.texture, SDL_ScaleModeLinear);
+        }
+    }
+    if (!ref.texture) log::warning("picture " + plain + " could not be made a texture: " + SDL_GetError());
+    textures_[key] = ref;
+    return ref;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,79 @@
+// Paints a World with an SDL_Renderer: the camera's background, the world's renderers in their
+// drawing order (sprites as textured quads, lines as geometry, particles), then the user interface
+// canvases, then the simulated advert over everything. Quads that share a texture go out in one
+// geometry call; what lies outside the camera's view is skipped.
+#pragma once
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/RectTransform.h"
+#include "engine/sdl/TextCache.h"
+#include "engine/sdl/TextureCache.h"
+
+namespace engine {
+class World;
+class Transform;
+class Camera;
+namespace ui {
+class Image;
+class TextLabel;
+}  // namespace ui
+}  // namespace engine
+
+namespace engine::sdl {
+
+struct PaintStats {
+    int quads = 0;     // sprites, tiles, particles, line segments and UI pictures sent
+    int culled = 0;    // world renderers skipped as out of view
+    int batches = 0;   // geometry calls
+};
+
+class WorldPainter {
+public:
+    WorldPainter(SDL_Renderer* renderer, std::string assetsFolder, std::string fontFolder);
+
+    // Paints the frame into the renderer's current target, over the whole `viewport` (game pixels
+    // with the origin at its top-left on the target).
+    void paint(World& world, SDL_Rect viewport);
+    const PaintStats& stats() const { return stats_; }
+
+    // Where the advert's close button is, in screen points (pixels from the game area's
+    // bottom-left), when an advert is on screen.
+    bool advertCloseButton(Rect& out) const;
+
+    TextureCache& textures() { return textures_; }
+
+private:
+    struct Quad {
+        SDL_FPoint p[4];  // bottom-left, bottom-right, top-right, top-left of the picture
+    };
+    void drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, SDL_Color colour);
+    void flush();
+    SDL_FPoint toTarget(Vector2 screenPoint) const;  // game pixels (y up) to target pixels
+
+    void paintWorld(World& world, const Camera& camera);
+    void paintUi(World& world);
+    void paintUiTree(Transform& t, float canvasScale, bool pressedLook);
+    void paintImage(const ui::Image& image, Color colour);
+    void paintText(const ui::TextLabel& label, float canvasScale, bool disabled);
+    void paintAdvert(World& world);
+
+    SDL_Renderer* renderer_;
+    TextureCache textures_;
+    TextCache texts_;
+    SDL_Rect viewport_{};
+    Vector2 screen_{};
+
+    SDL_Texture* batchTexture_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    PaintStats stats_;
+    const void* pressedTarget_ = nullptr;
+    bool advertUp_ = false;
+    Rect advertClose_{};
+};
+
+}  // namespace engine::sdl

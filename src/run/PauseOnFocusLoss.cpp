@@ -1,0 +1,16 @@
+#include "run/PauseOnFocusLoss.h"
+
+#include "engine/AppFocus.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "run/GameManager.h"
+
+void PauseOnFocusLoss::onCreate() {
+    gameObject().world().service<engine::AppFocus>().changed.add(*this, [](bool focused) {
+        if (focused) return;
+        GameManager* run = GameManager::instance.get();
+        if (!run || run->endGame || engine::Time::timeScale() == 0) return;
+        run->PauseGame();
+    });
+}
