@@ -28,6 +28,7 @@ engine::sdl::WindowOptions windowOptions(bool hidden) {
     o.width = engine::Screen::width();
     o.height = engine::Screen::height();
     o.hidden = hidden;
+    o.invisibleDriverOk = hidden;
     o.assetsFolder = engine::paths::assetsFolder();
     o.fontFolder = engine::Settings::get().getString("window.fontFolder");
     return o;

@@ -1,5 +1,6 @@
 // `beatsling play` as a level author or a script runs it: one JSON summary line on stdout, the
-// limits, plain `beatsling` while no window exists, and the errors of bad input.
+// limits, plain `beatsling` where no display can be opened, the window's autoplay, and the errors
+// of bad input.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -44,8 +45,9 @@ protected:
         return s.str();
     }
     // Runs the program with its own data folder, nothing but the arguments given.
-    Outcome run(const std::string& args) const {
-        std::string cmd = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() + "' '" +
+    // `env` comes first on the command line (e.g. "env -u DISPLAY").
+    Outcome run(const std::string& args, const std::string& env = "") const {
+        std::string cmd = "cd '" + dir_.string() + "' && " + env + " BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() + "' '" +
                           BEATSLING_EXE + "' " + args + " >out.txt 2>err.txt";
         int raw = std::system(cmd.c_str());
         Outcome o;
@@ -78,10 +80,11 @@ TEST_F(PlayCommandTest, HeadlessWithoutAutoplayCrashesAndPrintsTheSummary) {
     EXPECT_TRUE(s["cpuMs"].is_number());
 }
 
-TEST_F(PlayCommandTest, PlainBeatslingSaysItPlaysLevelOneHeadlessAndPrintsTheSummary) {
-    Outcome o = run("");
+TEST_F(PlayCommandTest, PlainBeatslingWithoutADisplaySaysItPlaysLevelOneHeadlessAndPrintsTheSummary) {
+    Outcome o = run("", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.err.find("beatsling: no window yet: playing level 1 headless with the autopilot\n"), std::string::npos);
+    EXPECT_NE(o.err.find("beatsling: no display"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(": playing level 1 headless with the autopilot\n"), std::string::npos) << o.err;
     nlohmann::json s = summaryOf(o);
     EXPECT_EQ(s["level"], 1);
     EXPECT_EQ(s["result"], "won");
@@ -94,6 +97,21 @@ TEST_F(PlayCommandTest, PlainBeatslingSaysItPlaysLevelOneHeadlessAndPrintsTheSum
     EXPECT_LE(t["within45"].get<int>(), t["within90"].get<int>());
     EXPECT_LE(t["within90"].get<int>(), coins);
     EXPECT_EQ(t["early"].get<int>() + t["late"].get<int>(), coins - t["within22"].get<int>());
+}
+
+TEST_F(PlayCommandTest, AutoplayInAWindowPrintsTheSummaryWithFrameTimes) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test runs this under xvfb-run)";
+    Outcome o = run("play --autoplay --frames 30");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("headless"), std::string::npos) << o.err;
+    nlohmann::json s = summaryOf(o);
+    EXPECT_EQ(s["result"], "timeout");
+    EXPECT_EQ(s["frames"], 30);
+    const auto& f = s["frameMs"];
+    ASSERT_TRUE(f.is_object()) << o.out;
+    EXPECT_GT(f["median"].get<double>(), 0);
+    EXPECT_LE(f["median"].get<double>(), f["p99"].get<double>());
+    EXPECT_LE(f["p99"].get<double>(), f["max"].get<double>());
 }
 
 TEST_F(PlayCommandTest, LimitsEndTheRunAsATimeout) {

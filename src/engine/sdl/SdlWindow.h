@@ -24,6 +24,9 @@ struct WindowOptions {
     int width = 540, height = 960;  // window points
     bool hidden = false;            // for screenshots: nothing shows, frames are painted offscreen
     bool vsync = true;
+    // Whether a video driver that shows nothing (offscreen, dummy) will do: yes for screenshots;
+    // for play only when asked for by name in SDL_VIDEODRIVER.
+    bool invisibleDriverOk = false;
     std::string title = "beatsling";
     std::string assetsFolder;       // holds sprites/
     std::string fontFolder = "/usr/share/fonts/truetype/dejavu";

@@ -1,0 +1,117 @@
+// What a person sees in the window: `beatsling screenshot` frames of the level scene compared
+// with reference pictures of ours, within a tolerance (fonts and the software rasteriser may move
+// an edge by a pixel). Needs a display: scripts/test runs the suite under xvfb-run. To take new
+// references after a deliberate change of the look: BEATSLING_UPDATE_SCREENSHOTS=1.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kReferences = fs::path(__FILE__).parent_path() / "reference";
+
+using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+Surface load(const fs::path& p) {
+    SDL_Surface* raw = IMG_Load(p.c_str());
+    if (!raw) return {nullptr, SDL_FreeSurface};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    return {rgba, SDL_FreeSurface};
+}
+
+struct Difference {
+    double meanAbs = 0;        // per channel, 0..255
+    double shareOff = 0;       // of pixels with a channel off by more than 48
+};
+
+Difference compare(SDL_Surface* a, SDL_Surface* b) {
+    Difference d;
+    long long sum = 0, off = 0;
+    for (int y = 0; y < a->h; ++y) {
+        auto* pa = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        auto* pb = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        for (int x = 0; x < a->w; ++x) {
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                int v = std::abs(pa[x * 4 + c] - pb[x * 4 + c]);
+                sum += v;
+                worst = std::max(worst, v);
+            }
+            if (worst > 48) ++off;
+        }
+    }
+    double pixels = static_cast<double>(a->w) * a->h;
+    d.meanAbs = static_cast<double>(sum) / (pixels * 3);
+    d.shareOff = static_cast<double>(off) / pixels;
+    return d;
+}
+
+struct Shot {
+    const char* name;  // reference file: <name>.png
+    const char* args;
+    const char* what;
+};
+
+class ScreenshotTest : public ::testing::TestWithParam<Shot> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test runs this under xvfb-run)";
+        std::string pattern = (fs::temp_directory_path() / "beatsling-shot-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    fs::path dir_;
+};
+
+TEST_P(ScreenshotTest, MatchesItsReference) {
+    const Shot& shot = GetParam();
+    const fs::path out = dir_ / "shot.png";
+    // Its own data folder (no coins from elsewhere) and a fixed random seed (the background).
+    std::string cmd = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() +
+                      "' BEATSLING_RANDOM_SEED=7 '" + BEATSLING_EXE + "' screenshot " + shot.args + " --out '" +
+                      out.string() + "' >out.txt 2>err.txt";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
+    Surface got = load(out);
+    ASSERT_TRUE(got) << IMG_GetError();
+    EXPECT_EQ(got->w, 540);
+    EXPECT_EQ(got->h, 960);
+
+    const fs::path reference = kReferences / (std::string(shot.name) + ".png");
+    if (std::getenv("BEATSLING_UPDATE_SCREENSHOTS")) {
+        fs::copy_file(out, reference, fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "reference taken: " << reference;
+    }
+    Surface want = load(reference);
+    ASSERT_TRUE(want) << "no reference " << reference;
+    ASSERT_EQ(got->w, want->w);
+    ASSERT_EQ(got->h, want->h);
+    Difference d = compare(got.get(), want.get());
+    EXPECT_LT(d.meanAbs, 4.0) << shot.what;
+    EXPECT_LT(d.shareOff, 0.02) << shot.what;
+    if (HasFailure()) fs::copy_file(out, fs::temp_directory_path() / (std::string("beatsling-") + shot.name + "-got.png"),
+                                    fs::copy_options::overwrite_existing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelScene, ScreenshotTest,
+    ::testing::Values(Shot{"main_before_start", "--scene Main --frames 60", "the road, the car and the dimmed HUD with its prompt"},
+                      Shot{"main_swing", "--scene Main --frames 440 --autoplay", "the car swinging on its tether, skid marks"},
+                      Shot{"main_advert", "--scene Main --frames 3620 --autoplay", "the interstitial advert over the run's end"},
+                      Shot{"main_result", "--scene Main --frames 3900 --autoplay", "the result panel of a won level"}),
+    [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
+
+}  // namespace
