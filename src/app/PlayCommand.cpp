@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -52,6 +53,17 @@ void number(Writer& w, double v) {
     w.RawValue(buf, static_cast<size_t>(n), rapidjson::kNumberType);
 }
 
+// An object of named figures: {"median": f, ...}.
+void figures(Writer& w, const char* key, std::initializer_list<std::pair<const char*, double>> values) {
+    w.Key(key);
+    w.StartObject();
+    for (const auto& [name, v] : values) {
+        w.Key(name);
+        number(w, v);
+    }
+    w.EndObject();
+}
+
 void printSummary(const RunSummary& s) {
     rapidjson::OStreamWrapper out(std::cout);
     Writer w(out);
@@ -74,15 +86,7 @@ void printSummary(const RunSummary& s) {
     w.Int(s.percent);
     w.Key("points");
     w.Int(s.points);
-    w.Key("beatErrorMs");
-    w.StartObject();
-    w.Key("median");
-    number(w, s.beatErrorMs.median);
-    w.Key("p95");
-    number(w, s.beatErrorMs.p95);
-    w.Key("max");
-    number(w, s.beatErrorMs.max);
-    w.EndObject();
+    figures(w, "beatErrorMs", {{"median", s.beatErrorMs.median}, {"p95", s.beatErrorMs.p95}, {"max", s.beatErrorMs.max}});
     w.Key("timing");
     w.StartObject();
     for (auto [key, n] : {std::pair{"within22", s.timing.within22}, std::pair{"within45", s.timing.within45},
@@ -98,15 +102,7 @@ void printSummary(const RunSummary& s) {
     w.Uint64(s.frames);
     w.Key("cpuMs");
     number(w, s.cpuMs);
-    w.Key("frameMs");
-    w.StartObject();
-    w.Key("median");
-    number(w, s.frameMs.median);
-    w.Key("p99");
-    number(w, s.frameMs.p99);
-    w.Key("max");
-    number(w, s.frameMs.max);
-    w.EndObject();
+    figures(w, "frameMs", {{"median", s.frameMs.median}, {"p99", s.frameMs.p99}, {"max", s.frameMs.max}});
     w.EndObject();
     std::cout << '\n';
     std::cout.flush();
