@@ -1,5 +1,7 @@
 #include "app/AuthorFiles.h"
 
+#include "autoplay/HeadlessRun.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -57,6 +59,13 @@ std::vector<float> readBeatTimes(const std::string& command, const std::string& 
         previous = word;
     }
     return beats;
+}
+
+void readAuthorRoad(const std::string& command, const std::string& layoutFile, const std::string& beatsFile,
+                    HeadlessRunOptions& run) {
+    run.layoutText = readAuthorFile(command, layoutFile, "layout");
+    run.beats = readBeatTimes(command, beatsFile);
+    if (run.beats.empty()) throw CommandFailure(1, command + ": " + beatsFile + " holds no beat times");
 }
 
 }  // namespace app

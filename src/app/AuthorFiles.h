@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct HeadlessRunOptions;
+
 namespace app {
 
 // A layout or beat list is text a person writes: far below this.
@@ -13,5 +15,8 @@ constexpr size_t kMaxAuthorFileBytes = 4u << 20;
 
 std::string readAuthorFile(const std::string& command, const std::string& path, const char* what);
 std::vector<float> readBeatTimes(const std::string& command, const std::string& path);
+// The author's road (--layout, --beats) into the run's options; a beat list without beats is refused.
+void readAuthorRoad(const std::string& command, const std::string& layoutFile, const std::string& beatsFile,
+                    HeadlessRunOptions& run);
 
 }  // namespace app

@@ -124,9 +124,7 @@ int runPlay(const PlayOptions& o) {
         run.maxSongSeconds = static_cast<float>(*o.seconds);
     }
     if (!o.layoutFile.empty()) {
-        run.layoutText = app::readAuthorFile("beatsling play", o.layoutFile, "layout");
-        run.beats = app::readBeatTimes("beatsling play", o.beatsFile);
-        if (run.beats.empty()) throw app::CommandFailure(1, "beatsling play: " + o.beatsFile + " holds no beat times");
+        app::readAuthorRoad("beatsling play", o.layoutFile, o.beatsFile, run);
     }
     engine::startup();
     run.startup = false;

@@ -1,10 +1,12 @@
 // `beatsling screenshot --scene NAME [--level N] [--frames N] [--autoplay] --out FILE.png`: runs a
 // scene for N frames on the fixed frame time with the window backend (hidden) and writes the last
-// frame as a PNG of the window's size.
+// frame as a PNG of the window's size. `--layout FILE --beats FILE` plays an author's road, as
+// `beatsling play` does.
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "app/GameWindow.h"
 #include "engine/Startup.h"
@@ -17,6 +19,7 @@ struct ScreenshotOptions {
     int64_t frames = 120;
     bool autoplay = false;
     std::string out;
+    std::string layoutFile, beatsFile;
 };
 
 int runScreenshot(const ScreenshotOptions& o) {
@@ -29,6 +32,7 @@ int runScreenshot(const ScreenshotOptions& o) {
     run.autoplay = o.autoplay;
     run.untilStopped = true;
     run.maxFrames = static_cast<uint64_t>(o.frames);
+    if (!o.layoutFile.empty()) app::readAuthorRoad("beatsling screenshot", o.layoutFile, o.beatsFile, run);
     try {
         app::screenshot(run, o.out);
     } catch (const std::invalid_argument& e) {
@@ -45,6 +49,10 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_option("--frames", options->frames, "frames to run (default 120)");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
+    auto* layout = cmd->add_option("--layout", options->layoutFile, "a level layout text of your own");
+    auto* beats = cmd->add_option("--beats", options->beatsFile, "its beat list: one beat time in seconds per line");
+    layout->needs(beats);
+    beats->needs(layout);
     cmd->callback([options] { app::commandStatus() = runScreenshot(*options); });
 });
 

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kReferences = fs::path(__FILE__).parent_path() / "reference";
+const fs::path kHere = fs::path(__FILE__).parent_path();
+const fs::path kReferences = kHere / "reference";
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -73,6 +74,10 @@ protected:
         std::error_code ec;
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
+    // A road of ours, so the pictures stay those of this road whatever becomes of the levels.
+    static std::string road() {
+        return " --layout '" + (kHere / "road" / "layout.txt").string() + "' --beats '" + (kHere / "road" / "beats.txt").string() + "'";
+    }
     fs::path dir_;
 };
 
@@ -81,7 +86,7 @@ TEST_P(ScreenshotTest, MatchesItsReference) {
     const fs::path out = dir_ / "shot.png";
     // Its own data folder (no coins from elsewhere) and a fixed random seed (the background).
     std::string cmd = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() +
-                      "' BEATSLING_RANDOM_SEED=7 '" + BEATSLING_EXE + "' screenshot " + shot.args + " --out '" +
+                      "' BEATSLING_RANDOM_SEED=7 '" + BEATSLING_EXE + "' screenshot " + shot.args + road() + " --out '" +
                       out.string() + "' >out.txt 2>err.txt";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
@@ -109,9 +114,9 @@ TEST_P(ScreenshotTest, MatchesItsReference) {
 INSTANTIATE_TEST_SUITE_P(
     LevelScene, ScreenshotTest,
     ::testing::Values(Shot{"main_before_start", "--scene Main --frames 60", "the road, the car and the dimmed HUD with its prompt"},
-                      Shot{"main_swing", "--scene Main --frames 440 --autoplay", "the car swinging on its tether, skid marks"},
-                      Shot{"main_advert", "--scene Main --frames 3620 --autoplay", "the interstitial advert over the run's end"},
-                      Shot{"main_result", "--scene Main --frames 3900 --autoplay", "the result panel of a won level"}),
+                      Shot{"main_swing", "--scene Main --frames 285 --autoplay", "the car swinging on its tether, skid marks"},
+                      Shot{"main_advert", "--scene Main --frames 720 --autoplay", "the interstitial advert over the run's end"},
+                      Shot{"main_result", "--scene Main --frames 1000 --autoplay", "the result panel of a won level"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
 
 }  // namespace
