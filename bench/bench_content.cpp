@@ -3,8 +3,12 @@
 //  - decrypt + parse + generate of the same file encrypted (the entry point, end to end);
 //  - decryption alone against `openssl enc -d` on the same data;
 //  - the whole `beatsling midi` command on an 8 MB, 32-track file of 2.5 million events (JSON to
-//    /dev/null) against python3-mido parsing the same file; the ratio is printed as a counter.
+//    /dev/null) against python3-mido parsing the same file; the ratio is printed as a counter;
+//  - the peak memory of that command, as a multiple of the file's size;
+//  - decryption against libcrypto's own EVP AES-256-CBC on the same buffer in this process.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -149,13 +154,40 @@ void BM_Decrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_Decrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// libcrypto's EVP AES-256-CBC on the same ciphertext with the key and IV given (no derivation),
+// into a fresh buffer each time, as any caller that keeps the plain text needs one.
+void BM_EvpAes256CbcDecrypt(benchmark::State& state) {
+    const Bytes& sealed = sealed10();
+    static const uint8_t key[32] = {0xb6, 0xb5, 0xbd, 0x5f, 0xc7, 0x81, 0xa3, 0xc9, 0xe3, 0xf9, 0x76,
+                                    0x24, 0xfa, 0x98, 0x1a, 0xb0, 0x2a, 0xd8, 0x47, 0xfe, 0x91, 0x8c,
+                                    0x3e, 0x2b, 0x5d, 0x3f, 0xe0, 0xa0, 0xea, 0x6b, 0x44, 0x2f};
+    static const uint8_t iv[16] = {0xb4, 0x84, 0x4d, 0x0b, 0xdc, 0xbe, 0x55, 0x9e,
+                                   0x4b, 0xf7, 0xd3, 0xe2, 0x6a, 0x07, 0xad, 0x6c};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[sealed.size() + 16]);
+        int n = 0, last = 0;
+        EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv);
+        EVP_DecryptUpdate(ctx, out.get(), &n, sealed.data(), static_cast<int>(sealed.size()));
+        if (EVP_DecryptFinal_ex(ctx, out.get() + n, &last) != 1) {
+            state.SkipWithError("the bench's key does not open the content");
+            break;
+        }
+        benchmark::DoNotOptimize(out.get());
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sealed.size()));
+}
+BENCHMARK(BM_EvpAes256CbcDecrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // `openssl enc -d` on the same ciphertext, given the key and IV directly, reading the file and
-// writing to /dev/null: its own throughput including its start (measured apart and reported).
+// writing the plain file: its own throughput including its start (measured apart and reported).
 void BM_OpensslEncDecrypt(benchmark::State& state) {
     TempFile file("sealed.bin", sealed10());
     const std::string kdf = "-K b6b5bd5fc781a3c9e3f97624fa981ab02ad847fe918c3e2b5d3fe0a0ea6b442f "
                             "-iv b4844d0bdcbe559e4bf7d3e26a07ad6c";
-    std::string cmd = "openssl enc -d -aes-256-cbc " + kdf + " -in " + file.path + " -out /dev/null";
+    // Written to a file beside the input, as `beatsling decrypt` writes its output.
+    std::string cmd = "openssl enc -d -aes-256-cbc " + kdf + " -in " + file.path + " -out " + file.path + ".out";
     // Its start alone: encrypting nothing.
     std::string empty = "openssl enc -aes-256-cbc " + kdf + " -in /dev/null -out /dev/null";
     double startup = 0;
@@ -168,6 +200,7 @@ void BM_OpensslEncDecrypt(benchmark::State& state) {
         state.SetIterationTime(s);
         startup += std::max(0.0, runSeconds(empty));
     }
+    std::filesystem::remove(file.path + ".out");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sealed10().size()));
     startup /= static_cast<double>(state.iterations());
     state.counters["startup_ms"] = startup * 1e3;
@@ -235,5 +268,34 @@ void BM_MidiCommandVsMido(benchmark::State& state) {
     state.counters["ratio"] = midoSeconds / best;
 }
 BENCHMARK(BM_MidiCommandVsMido)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The peak resident memory of `beatsling midi` on the 8 MB file (JSON to /dev/null), from the
+// child's own accounting, as a multiple of the file's size.
+void BM_MidiCommandPeakMemory(benchmark::State& state) {
+    const Bytes& bytes = song8();
+    TempFile file("song8-mem.mid", bytes);
+    const std::string exe = beatslingExe();
+    long peakKiB = 0;
+    for (auto _ : state) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            execl(exe.c_str(), exe.c_str(), "midi", file.path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("beatsling midi failed (is ./build/beatsling built?)");
+            return;
+        }
+        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+    }
+    state.counters["peak_MiB"] = peakKiB / 1024.0;
+    state.counters["file_MiB"] = bytes.size() / 1048576.0;
+    state.counters["times_file"] = peakKiB * 1024.0 / static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_MidiCommandPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

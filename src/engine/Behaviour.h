@@ -6,6 +6,7 @@
 // onFixedUpdate (before each physics step), onUpdate, onLateUpdate; onDisable when it or its
 // object goes inactive; onDestroy last. An inactive object's behaviours get no steps.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,9 +28,12 @@ public:
     virtual void onStart() {}
     virtual void onEnable() {}
     virtual void onDisable() {}
-    virtual void onUpdate() {}
-    virtual void onFixedUpdate() {}
-    virtual void onLateUpdate() {}
+    // The step hooks a behaviour leaves alone mark themselves when first called, and the world
+    // stops calling them: a road of thousands of pieces costs a frame nothing. An override does
+    // not call these.
+    virtual void onUpdate() { skipsHooks_ |= kSkipsUpdate; }
+    virtual void onFixedUpdate() { skipsHooks_ |= kSkipsFixedUpdate; }
+    virtual void onLateUpdate() { skipsHooks_ |= kSkipsLateUpdate; }
     virtual void onDestroy() {}
     // Physics contacts, delivered after the physics step that produced them.
     virtual void onTriggerEnter(Collider2D& other) {}
@@ -74,6 +78,8 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    static constexpr uint8_t kSkipsFixedUpdate = 1, kSkipsUpdate = 2, kSkipsLateUpdate = 4;
+    uint8_t skipsHooks_ = 0;
 };
 
 }  // namespace engine

@@ -180,6 +180,7 @@ void World::awaken(Behaviour& b) {
     b.created_ = true;
     b.slot_ = behaviours_.size();
     behaviours_.push_back(&b);
+    hookSlotsStale_ = true;
     Ref<Behaviour> keep(&b);
     callHook(b, &Behaviour::onCreate, "onCreate");
     if (!keep) return;
@@ -439,11 +440,27 @@ void World::runDestroys() {
     }
 }
 
+// Per hook, the stepping-list slots of the behaviours that have a step of that kind, in creation
+// order.
+void World::rebuildHookSlots() {
+    for (int h = 0; h < 3; ++h) {
+        const uint8_t bit = h == static_cast<int>(Hook::FixedUpdate) ? Behaviour::kSkipsFixedUpdate
+                            : h == static_cast<int>(Hook::Update)    ? Behaviour::kSkipsUpdate
+                                                                     : Behaviour::kSkipsLateUpdate;
+        auto& slots = hookSlots_[h];
+        slots.clear();
+        for (size_t i = 0; i < behaviours_.size(); ++i)
+            if (behaviours_[i] && !(behaviours_[i]->skipsHooks_ & bit)) slots.push_back(static_cast<uint32_t>(i));
+    }
+    hookSlotsStale_ = false;
+}
+
 void World::compactBehaviours() {
     if (stepping_ > 0 || behaviourHoles_ == 0) return;
     std::erase(behaviours_, nullptr);
     for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
     behaviourHoles_ = 0;
+    hookSlotsStale_ = true;
 }
 
 void World::freeGraveyard() {
@@ -594,14 +611,20 @@ void World::runHook(Hook h) {
         case Hook::Update: fn = &Behaviour::onUpdate; name = "onUpdate"; break;
         case Hook::LateUpdate: fn = &Behaviour::onLateUpdate; name = "onLateUpdate"; break;
     }
+    const uint8_t skipBit = h == Hook::FixedUpdate ? Behaviour::kSkipsFixedUpdate
+                            : h == Hook::Update    ? Behaviour::kSkipsUpdate
+                                                   : Behaviour::kSkipsLateUpdate;
+    if (hookSlotsStale_ && stepping_ == 0) rebuildHookSlots();
+    const std::vector<uint32_t>& slots = hookSlots_[static_cast<int>(h)];
     ++stepping_;
     // Behaviours added meanwhile wait for the next frame; removed ones leave an empty slot.
-    const size_t n = behaviours_.size();
+    const size_t n = slots.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enableCalled_) continue;
+        Behaviour* b = behaviours_[slots[i]];
+        if (!b || !b->started_ || !b->enableCalled_ || (b->skipsHooks_ & skipBit)) continue;
         try {
             (b->*fn)();
+            if (b->skipsHooks_ & skipBit) hookSlotsStale_ = true;
         } catch (const std::exception& e) {
             log::error("'" + b->gameObject().name() + "' " + name + " failed: " + e.what());
         } catch (...) {

@@ -192,6 +192,7 @@ private:
     void destroyComponentNow(Component& c);
     void removeFromStepping(Behaviour& b);
     void compactBehaviours();
+    void rebuildHookSlots();
     void doLoadScene(const std::string& name);
     void unloadActive();
     void freeGraveyard();
@@ -227,6 +228,9 @@ private:
     std::vector<Ref<GameObject>> componentHoleObjects_;
     std::vector<Behaviour*> behaviours_;  // stepping list in creation order, holes for removed
     size_t behaviourHoles_ = 0;
+    // Indexed by Hook: slots of behaviours_ whose step of that kind does something.
+    std::vector<uint32_t> hookSlots_[3];
+    bool hookSlotsStale_ = true;
     int stepping_ = 0;
     bool droppedPhysicsTime_ = false;  // warned once per world
     std::vector<Ref<Behaviour>> pendingStart_;
