@@ -4,7 +4,9 @@
 #include <openssl/evp.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "content/GlobalKey.h"
@@ -25,12 +27,62 @@ struct DerivedKey {
     const uint8_t* iv() const { return bytes + CryptoHelper::kKeySize; }
 };
 
+// The last derivation, by a digest of what it was derived from: a game loads its songs' content
+// under one pass phrase and salt, and the 1000 rounds of PBKDF2 cost half as much again as
+// decrypting a whole song. Only the digest and the derived key are kept, never the inputs.
+struct DerivationCache {
+    std::mutex mutex;
+    bool valid = false;
+    uint8_t inputDigest[32] = {};
+    uint8_t key[sizeof(DerivedKey::bytes)] = {};
+    ~DerivationCache() {
+        OPENSSL_cleanse(key, sizeof key);
+        OPENSSL_cleanse(inputDigest, sizeof inputDigest);
+    }
+};
+
+DerivationCache& derivationCache() {
+    static DerivationCache cache;
+    return cache;
+}
+
+bool digestOf(std::span<const uint8_t> password, std::span<const uint8_t> salt, uint8_t (&out)[32]) {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    const uint64_t length = password.size();  // so that ("ab", "c") and ("a", "bc") differ
+    unsigned int size = 0;
+    bool ok = md && EVP_DigestInit_ex(md, EVP_sha256(), nullptr) == 1 &&
+              EVP_DigestUpdate(md, &length, sizeof length) == 1 &&
+              EVP_DigestUpdate(md, password.data(), password.size()) == 1 &&
+              EVP_DigestUpdate(md, salt.data(), salt.size()) == 1 && EVP_DigestFinal_ex(md, out, &size) == 1 &&
+              size == sizeof out;
+    EVP_MD_CTX_free(md);
+    return ok;
+}
+
 void derive(DerivedKey& out, std::span<const uint8_t> password, std::span<const uint8_t> salt) {
+    uint8_t digest[32];
+    const bool digested = digestOf(password, salt, digest);
+    DerivationCache& cache = derivationCache();
+    if (digested) {
+        std::lock_guard lock(cache.mutex);
+        if (cache.valid && CRYPTO_memcmp(cache.inputDigest, digest, sizeof digest) == 0) {
+            std::memcpy(out.bytes, cache.key, sizeof out.bytes);
+            OPENSSL_cleanse(digest, sizeof digest);
+            return;
+        }
+    }
     if (password.size() > INT_MAX || salt.size() > INT_MAX ||
         PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
                           salt.data(), static_cast<int>(salt.size()), CryptoHelper::kIterations, EVP_sha1(),
                           static_cast<int>(sizeof out.bytes), out.bytes) != 1)
         throw std::runtime_error("content key derivation failed");
+    if (digested) {
+        std::lock_guard lock(cache.mutex);
+        std::memcpy(cache.inputDigest, digest, sizeof digest);
+        std::memcpy(cache.key, out.bytes, sizeof out.bytes);
+        cache.valid = true;
+    }
+    OPENSSL_cleanse(digest, sizeof digest);
 }
 
 // One pass of the cipher over `in`, in pieces that fit OpenSSL's int lengths.

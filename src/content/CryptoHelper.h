@@ -1,7 +1,8 @@
 // Decryption of song content files: AES-256-CBC with PKCS#7 padding under a key and initialisation
 // vector derived (PBKDF2-HMAC-SHA1, 1000 iterations, 48 bytes) from the SHA-256 digest of the pass
-// phrase and the salt. Each call derives the key afresh and keeps no state, so calls may run on any
-// thread. Encryption is the same in reverse, for preparing content.
+// phrase and the salt. The last derived key is kept (by a digest of its inputs, under a lock), so
+// calls may run on any thread and a second song under the same keys skips the derivation.
+// Encryption is the same in reverse, for preparing content.
 #pragma once
 #include <array>
 #include <cstdint>
