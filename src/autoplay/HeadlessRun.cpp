@@ -134,19 +134,6 @@ public:
 
 }  // namespace
 
-CoinTiming coinTiming(const std::vector<double>& signedErrorsMs) {
-    CoinTiming t;
-    for (double e : signedErrorsMs) {
-        const double a = std::fabs(e);
-        if (a <= 22.5) ++t.within22;
-        if (a <= 45) ++t.within45;
-        if (a <= 90) ++t.within90;
-        if (e < -22.5) ++t.early;
-        if (e > 22.5) ++t.late;
-    }
-    return t;
-}
-
 engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<float>& beats, float tail) {
     constexpr int kRate = 11025;  // plenty for a 1760 Hz tick
     constexpr float kTickSeconds = 0.015f, kTickHz = 1760;

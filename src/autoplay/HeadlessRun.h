@@ -11,6 +11,7 @@
 
 #include "autoplay/Autopilot.h"
 #include "engine/AudioClip.h"
+#include "hud/CoinTiming.h"
 
 namespace engine {
 class HeadlessDriver;
@@ -56,12 +57,6 @@ struct BeatError {
     double median = 0, p95 = 0, max = 0;  // ms
 };
 
-// How the coins eaten stood to their own beats: within 22.5, 45 and 90 ms of it, and how many
-// came more than 22.5 ms before or after it.
-struct CoinTiming {
-    int within22 = 0, within45 = 0, within90 = 0, early = 0, late = 0;
-};
-CoinTiming coinTiming(const std::vector<double>& signedErrorsMs);
 
 struct FrameTimes {
     double median = 0, p99 = 0, max = 0;  // ms of work per frame

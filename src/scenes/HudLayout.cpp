@@ -13,6 +13,8 @@
 #include "engine/Toggle.h"
 #include "hud/LosePanel.h"
 #include "hud/RunPowerBar.h"
+#include "hud/TimingHistogram.h"
+#include "hud/TimingMarks.h"
 #include "hud/UIManager.h"
 #include "hud/WinPanel.h"
 #include "music/SoundManager.h"
@@ -66,7 +68,8 @@ RunPowerBar& buildPowerBar(engine::World& world, engine::Transform& hud) {
     return bar;
 }
 
-LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::Ref<GameManager> gm) {
+LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::Ref<GameManager> gm,
+                          TimingMarks& timing) {
     GameObject& panelGo = fullScreen(world, "LosePanel", hud);
     auto& shade = panelGo.addComponent<ui::Image>();  // stops presses reaching the road
     shade.color = kPanelShade;
@@ -87,13 +90,23 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
                 "sprites/star_grey");
     panel.starsContent = &stars.transform();
 
-    ui::Button& revive = button(world, "ReviveButton", panelGo.transform(), kCentre, {0, -260}, {420, 150},
+    // The run's coin errors under the stars.
+    GameObject& bars = rectObject(world, "TimingHistogram", panelGo.transform(), kCentre, {0, -135}, {420, 90});
+    picture(bars, "", kHistogramBackdrop);
+    GameObject& beat = rectObject(world, "OnTheBeat", bars.transform(), {0.5f, 0.5f}, {0, 0}, {140, 90});
+    picture(beat, "", kHistogramBeatWindow);
+    auto& histogram = panelGo.addComponent<TimingHistogram>();
+    histogram.source = &timing;
+    histogram.area = bars.getComponent<engine::RectTransform>();
+    histogram.caption = &label(rectObject(world, "TimingCaption", panelGo.transform(), kCentre, {0, -210}, {700, 50}), "", 40);
+
+    ui::Button& revive = button(world, "ReviveButton", panelGo.transform(), kCentre, {0, -340}, {420, 150},
                                 "sprites/button_revive");
     bind(revive, gm, &GameManager::ContinueGame);
-    ui::Button& retry = button(world, "RetryButton", panelGo.transform(), kCentre, {-150, -480}, {220, 150},
+    ui::Button& retry = button(world, "RetryButton", panelGo.transform(), kCentre, {-150, -540}, {220, 150},
                                "sprites/button_retry");
     bind(retry, gm, &GameManager::OnButtonRetry);
-    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {150, -480}, {220, 150},
+    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {150, -540}, {220, 150},
                               "sprites/button_home");
     bind(home, gm, &GameManager::OnButtonHome);
     for (ui::Button* b : {&revive, &retry, &home}) clickSound(*b);
@@ -230,7 +243,19 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
 
     out.pausePanel = &buildPausePanel(world, hud, gm, out.soundToggle);
     ui.pausePanel = out.pausePanel;
-    out.losePanel = &buildLosePanel(world, hud, gm);
+    // Early and late marks pop up under the progress bar and rise as they fade.
+    auto& timing = hudGo.addComponent<TimingMarks>();
+    timing.markParent = &hud;
+    timing.markTemplate = [](GameObject& go) {
+        go.setName("TimingMark");
+        auto& rect = go.addComponent<engine::RectTransform>();
+        rect.anchorMin = rect.anchorMax = kTopCentre;
+        rect.sizeDelta = {400, 60};
+        rect.setAnchoredPosition({0, kTimingMarkY});
+        label(go, "", 44);
+    };
+    out.timingMarks = &timing;
+    out.losePanel = &buildLosePanel(world, hud, gm, timing);
     ui._losePanel = out.losePanel;
     out.winPanel = &buildWinPanel(world, hud, gm);
 

@@ -9,6 +9,7 @@
 class GameManager;
 class LosePanel;
 class SwitchSoundToggle;
+class TimingMarks;
 class UIManager;
 class WinPanel;
 
@@ -20,6 +21,7 @@ struct HudObjects {
     WinPanel* winPanel = nullptr;
     SwitchSoundToggle* soundToggle = nullptr;
     engine::GameObject* pausePanel = nullptr;
+    TimingMarks* timingMarks = nullptr;
 };
 
 HudObjects buildHud(engine::World& world, engine::Ref<GameManager> runController);
@@ -38,6 +40,11 @@ inline constexpr float kStarSlotSize = 48;
 inline constexpr int kStarSlots = 3;
 // The flying star's drawn size (the HUD scales it to 2 and then to 0.46875).
 inline constexpr float kFlyingStarSize = 96;
+// Where the early / late marks pop up: under the progress bar.
+inline constexpr float kTimingMarkY = -190;
+// The result panel's histogram: a faint backdrop with the beat window (its middle three bars) lit.
+inline const engine::Color kHistogramBackdrop{1, 1, 1, 0.08f};
+inline const engine::Color kHistogramBeatWindow{0.2f, 0.85f, 0.55f, 0.15f};
 inline const engine::Color kDimming{0, 0, 0, 0.45f};
 inline const engine::Color kPanelShade{0, 0, 0, 0.7f};
 

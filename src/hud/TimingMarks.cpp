@@ -1,0 +1,37 @@
+#include "hud/TimingMarks.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Settings.h"
+#include "engine/TextLabel.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "hud/CoinTiming.h"
+#include "run/GameManager.h"
+
+void TimingMarks::onStart() { showMarks = engine::Settings::get().getBool("hud.timingMarks"); }
+
+std::string TimingMarks::MarkText(double errorMs) {
+    if (!(std::fabs(errorMs) > kOnBeatMs)) return "";
+    return std::string(errorMs < 0 ? "early " : "late ") + std::to_string(std::lround(std::fabs(errorMs))) + " ms";
+}
+
+void TimingMarks::CoinEaten(double errorMs) {
+    if (GameManager* run = GameManager::instance.get(); run && run->endGame) return;
+    errors_.push_back(errorMs);
+    std::string text = MarkText(errorMs);
+    if (!showMarks || text.empty() || !markTemplate) return;
+    // One mark at a time: a newer coin's replaces the one still fading.
+    if (engine::GameObject* old = shown_.get()) engine::destroy(*old);
+    engine::GameObject& mark = engine::instantiate(markTemplate, markParent.get());
+    shown_ = &mark;
+    if (auto* label = mark.getComponent<engine::ui::TextLabel>()) {
+        label->text = text;
+        label->color = errorMs < 0 ? earlyColor : lateColor;
+        engine::tweens().alpha(*label, 0, markSeconds * 0.5f).delay(markSeconds * 0.5f);
+    }
+    engine::Transform& t = mark.transform();
+    engine::tweens().moveLocalY(t, t.localPosition().y + markRise, markSeconds);
+    engine::destroy(mark, markSeconds);
+}

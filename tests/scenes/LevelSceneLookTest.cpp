@@ -1,0 +1,97 @@
+// The level scene as the window paints it: a swing frame's draw order holds the tether from the
+// car to its anchor, and losing the focus pauses the run (pause panel up, time stopped) but
+// leaves a paused or ended run alone.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "TestDataFolder.h"
+#include "autoplay/HeadlessRun.h"
+#include "car/PlayerMovement.h"
+#include "engine/AppFocus.h"
+#include "engine/DrawOrder.h"
+#include "engine/GameObject.h"
+#include "engine/LineRenderer.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "hud/UIManager.h"
+#include "run/GameManager.h"
+
+namespace {
+
+class LevelSceneLook : public ::testing::Test {
+protected:
+    LevelSceneLook() { engine::log::setStderrEnabled(false); }
+    ~LevelSceneLook() override { engine::log::setStderrEnabled(true); }
+    static HeadlessRunOptions options() {
+        HeadlessRunOptions o;
+        o.startup = false;
+        o.autoplay = true;
+        o.untilStopped = true;
+        o.maxFrames = 60 * 60;
+        return o;
+    }
+    TestDataFolder data;
+};
+
+TEST_F(LevelSceneLook, ASwingFrameDrawsTheTetherFromTheCarToItsAnchor) {
+    HeadlessRunOptions o = options();
+    bool swung = false;
+    o.frameRunner = [&](engine::HeadlessDriver& d) -> std::optional<double> {
+        d.runFrame();
+        PlayerMovement* car = d.world().findObjectOfType<PlayerMovement>();
+        if (car && car->isDrafting) {
+            swung = true;
+            return std::nullopt;
+        }
+        return 0.0;
+    };
+    o.beforeWorldEnds = [&](engine::World& world) {
+        ASSERT_TRUE(swung) << "the autopilot never swung";
+        PlayerMovement* car = world.findObjectOfType<PlayerMovement>();
+        auto* tether = car->gameObject().getComponent<engine::LineRenderer>();
+        ASSERT_NE(tether, nullptr);
+        bool drawn = false;
+        for (const engine::Drawable& d : engine::drawOrder(world)) drawn = drawn || d.line == tether;
+        EXPECT_TRUE(drawn);
+        ASSERT_EQ(tether->positionCount(), 2);
+        EXPECT_LT(engine::Vector2::distance(tether->position(0).xy(), car->transform().position().xy()), 0.01f);
+        EXPECT_GT(engine::Vector2::distance(tether->position(1).xy(), tether->position(0).xy()), 1.0f);
+    };
+    runHeadless(o);
+}
+
+TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
+    HeadlessRunOptions o = options();
+    int frame = 0;
+    bool checked = false;
+    o.frameRunner = [&](engine::HeadlessDriver& d) -> std::optional<double> {
+        d.runFrame();
+        ++frame;
+        engine::World& world = d.world();
+        GameManager* run = GameManager::instance.get();
+        UIManager* hud = UIManager::instance.get();
+        if (!run || !hud || frame < 300) return 0.0;
+        auto& focus = world.service<engine::AppFocus>();
+        EXPECT_GT(engine::Time::timeScale(), 0);
+        focus.set(false);
+        EXPECT_EQ(engine::Time::timeScale(), 0);
+        EXPECT_TRUE(hud->pausePanel->activeInHierarchy());
+        // Coming back does not resume by itself: the player presses the panel's button.
+        focus.set(true);
+        EXPECT_EQ(engine::Time::timeScale(), 0);
+        run->RemuseGame();
+        // An ended run is not paused.
+        run->endGame = true;
+        focus.set(false);
+        EXPECT_GT(engine::Time::timeScale(), 0);
+        checked = true;
+        return std::nullopt;
+    };
+    runHeadless(o);
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace
