@@ -1,5 +1,5 @@
 // Proposes a road for a beat list, as a first draft a level author then edits by hand:
-//   layout --beats FILE [--limit N] [--gentle] [--seed S]
+//   layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S]
 // Bends, half turns and loop turns go only where the song leaves a gap between coin beats (a beat
 // on a bend gets no coin); speed-up sections where the beats crowd; checkpoint thresholds always
 // fall on coin straights; three stars; the road never lies on itself, except where a loop turn's
@@ -50,6 +50,7 @@ struct Piece {
 
 struct Options {
     bool gentle = false;
+    bool speedups = true;
     uint32_t seed = 1;
     double marginBefore = 0.9, marginAfter = 1.4;  // music distance kept clear of beats around a bend
     int minStraightsBetweenTurns = 1;
@@ -214,7 +215,7 @@ private:
         }
         std::vector<std::string> out = turns;
         // Crowded beats ahead: a speed-up section spreads them out.
-        if (!o_.gentle) {
+        if (!o_.gentle && o_.speedups) {
             auto first = std::upper_bound(beats_.begin(), beats_.end(), s.dist);
             int ahead = 0;
             for (auto it = first; it != beats_.end() && *it < s.dist + 10; ++it) ++ahead;
@@ -239,6 +240,9 @@ private:
             // so the winning star is read while beats remain.
             State withStar = *next;
             if (withStar.dist > beats_.back() && from3(s)) {
+                // The winning star's trigger reaches 1.5 either side of it, and the run ends there:
+                // only the last beat may lie beyond it, and no beat close to it.
+                if (static_cast<long>(beats_.size()) - beatsBefore(s.dist) > 1 || beatIn(s.dist - 2.2, s.dist + 2.2)) continue;
                 State st = s;
                 st.tokens.push_back("star");
                 st.stars = 3;
@@ -288,11 +292,12 @@ int main(int argc, char** argv) {
         else if (a == "--limit") limit = std::stoul(value());
         else if (a == "--seed") o.seed = static_cast<uint32_t>(std::stoul(value()));
         else if (a == "--gentle") o.gentle = true;
+        else if (a == "--no-speedups") o.speedups = false;
         else if (a == "--opening") o.openingBeats = std::stoi(value());
         else if (a == "--margin-before") o.marginBefore = std::stod(value());
         else if (a == "--margin-after") o.marginAfter = std::stod(value());
         else {
-            std::fprintf(stderr, "usage: layout --beats FILE [--limit N] [--gentle] [--seed S]\n");
+            std::fprintf(stderr, "usage: layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S]\n");
             return 2;
         }
     }

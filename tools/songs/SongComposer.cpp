@@ -110,9 +110,12 @@ public:
     }
 
     std::vector<uint8_t> run() {
+        // With an ending, the last coin is its last bar's opening hit, alone after a bar of rest
+        // from coins, so the winning star can sit between it and the others.
+        formCoins_ = r_.ending.empty() ? r_.coins : r_.coins - 1;
         size_t i = 0;
         int passCoins = -1;
-        while (coinsPlaced_ < r_.coins) {
+        while (coinsPlaced_ < formCoins_) {
             if (i == r_.form.size()) {
                 if (passCoins == coinsPlaced_) throw RecipeError("the form carries no coin beats to repeat");
                 passCoins = coinsPlaced_;
@@ -120,7 +123,11 @@ public:
             }
             playSection(r_.sections.at(r_.form[i++]), true);
         }
-        if (!r_.ending.empty()) playSection(r_.sections.at(r_.ending), false);
+        if (!r_.ending.empty()) {
+            playSection(r_.sections.at(r_.ending), false);
+            if (coinsPlaced_ < r_.coins)
+                throw RecipeError("the ending's last bar needs a kick, snare or clap for the last coin");
+        }
         return midi_.bytes();
     }
 
@@ -132,7 +139,8 @@ private:
 
     void playSection(const Section& s, bool coins) {
         // Stop after the bar that holds the last coin; the ending follows it.
-        for (int bar = 0; bar < s.bars && (!coins || coinsPlaced_ < r_.coins); ++bar) {
+        for (int bar = 0; bar < s.bars && (!coins || coinsPlaced_ < formCoins_); ++bar) {
+            finalBar_ = !coins && bar == s.bars - 1;
             Chord chord = parseChord(s.progression[static_cast<size_t>(bar) % s.progression.size()]);
             int barIndexInPattern = bar;
             playDrums(s, barIndexInPattern, coins);
@@ -148,7 +156,8 @@ private:
         if (s.drums.empty() || s.drums == "-") return;
         const DrumPattern& d = r_.drums.at(s.drums);
         for (int step = 0; step < kStepsPerBar; ++step) {
-            bool coin = coins && !d.coin.empty() && stepOf(d.coin, bar, step) == 'x' && coinsPlaced_ < r_.coins;
+            bool coin = coins ? !d.coin.empty() && stepOf(d.coin, bar, step) == 'x' && coinsPlaced_ < formCoins_
+                              : finalBar_ && coinsPlaced_ < r_.coins && bodyHitAt(d, bar, step);
             bool struck = false;
             for (const auto& [lane, steps] : d.lanes) {
                 char c = stepOf(steps, bar, step);
@@ -172,6 +181,12 @@ private:
             coins_->note(t, kTicksPerStep / 2, kCoinChannel, 60, 1);
             ++coinsPlaced_;
         }
+    }
+
+    static bool bodyHitAt(const DrumPattern& d, int bar, int step) {
+        for (const char* lane : {"kick", "snare", "clap"})
+            if (auto it = d.lanes.find(lane); it != d.lanes.end() && stepOf(it->second, bar, step) != '.') return true;
+        return false;
     }
 
     void playBass(const BassPattern& p, int bar, const Chord& chord) {
@@ -227,6 +242,8 @@ private:
     int64_t barTick_ = 0;
     int barNumber_ = 0;
     int coinsPlaced_ = 0;
+    int formCoins_ = 0;      // coins the form carries; the ending may carry the last one
+    bool finalBar_ = false;  // playing the ending's last bar
 };
 
 }  // namespace

@@ -1,0 +1,90 @@
+// `beatsling validate`: the shipped levels pass; a level with a faulty road is reported with each
+// of its faults and the exit status says so.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+class ValidateCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/beatsling-validate-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    Result run(const std::string& args, const std::string& assets) {
+        auto out = dir / "stdout";
+        std::string cmd = "BEATSLING_ASSETS='" + assets + "' '" + BEATSLING_EXE + "' validate " + args + " >'" +
+                          out.string() + "' 2>/dev/null";
+        int raw = std::system(cmd.c_str());
+        std::ifstream in(out);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, s.str()};
+    }
+    std::filesystem::path dir;
+};
+
+}  // namespace
+
+TEST_F(ValidateCommandTest, TheShippedLevelsPass) {
+    Result r = run("--json", std::string(BEATSLING_BINARY_DIR) + "/assets");
+    EXPECT_EQ(r.status, 0) << r.out;
+    auto levels = nlohmann::json::parse(r.out);
+    ASSERT_EQ(levels.size(), 12u);
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l["level"].get<int>());
+        EXPECT_TRUE(l["ok"].get<bool>()) << l["problems"];
+        EXPECT_GE(l["coinShare"].get<double>(), 0.9);
+        EXPECT_EQ(l["flags"].size(), 3u);
+        EXPECT_EQ(l["autopilot"]["result"], "won");
+        EXPECT_EQ(l["autopilot"]["stars"], 3);
+        const auto& timing = l["autopilot"]["timing"];
+        EXPECT_GE(timing["within22"].get<double>(), 0.95 * l["autopilot"]["coins"].get<double>());
+    }
+    // The table form says the same.
+    Result table = run("", std::string(BEATSLING_BINARY_DIR) + "/assets");
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.out.find("PROBLEM"), std::string::npos) << table.out;
+}
+
+TEST_F(ValidateCommandTest, AFaultyRoadIsReportedFaultByFault) {
+    // The game's assets, with level 1's road made badly: two separate left bends in a row (their
+    // anchors share a pivot), a speed-up straight out of a bend, the road doubling back onto itself,
+    // beats falling on bends, two stars only.
+    auto assets = dir / "assets";
+    std::filesystem::copy(BEATSLING_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
+    std::ofstream(assets / "WayData" / "level1.txt")
+        << "line, line, line, line, left, left, speedup, left, left, line, line, line, line, line, star, line, star";
+    Result r = run("--level 1 --json", assets.string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    auto levels = nlohmann::json::parse(r.out);
+    ASSERT_EQ(levels.size(), 1u);
+    const auto& l = levels[0];
+    EXPECT_FALSE(l["ok"].get<bool>());
+    EXPECT_FALSE(l["anchorsTooClose"].empty());
+    EXPECT_FALSE(l["speedupInSwing"].empty());
+    EXPECT_FALSE(l["overlaps"].empty());
+    EXPECT_FALSE(l["winningStarBuilt"].get<bool>());
+    bool lostOnBend = false;
+    for (const auto& b : l["beatsLost"]) lostOnBend = lostOnBend || b["where"] == "bend";
+    EXPECT_TRUE(lostOnBend);
+    std::string problems = l["problems"].dump();
+    for (const char* words : {"apart", "swing", "overlap", "winning star"})
+        EXPECT_NE(problems.find(words), std::string::npos) << words << " in " << problems;
+}
