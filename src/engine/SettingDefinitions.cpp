@@ -71,9 +71,6 @@ const SettingDefinition kDefinitions[] = {
     // Early / late marks beside each coin eaten off its beat.
     {.key = "hud.timingMarks", .type = T::Bool, .defaultValue = "true"},
     {.key = "analytics.logFile", .type = T::Bool, .defaultValue = "true"},
-    // Where the song files are downloaded from: this + "/" + <fileName>.mp3 (the loopback song
-    // server by default).
-    {.key = "songs.baseUrl", .type = T::String, .defaultValue = "http://127.0.0.1:8765"},
 
     // Accounts and keys.
     {.key = "content.passPhrase", .type = T::String, .secret = true},
