@@ -1,5 +1,8 @@
 #include "engine/AudioClip.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -40,6 +43,23 @@ std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& file) {
     clip->file_ = file;
     clip->fileFrames_ = info.frames;
     return clip;
+}
+
+bool AudioClip::decodes(const std::string& file) {
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sf) return false;
+    bool ok = info.frames > 0 && info.channels > 0 && info.channels <= 64;
+    if (ok) {
+        constexpr sf_count_t kBlock = 1024;
+        std::vector<float> block(static_cast<size_t>(kBlock) * static_cast<size_t>(info.channels));
+        const sf_count_t n = std::min(kBlock, info.frames);
+        ok = sf_readf_float(sf, block.data(), n) == n;
+        const sf_count_t tail = info.frames - n;
+        if (ok && tail > 0) ok = sf_seek(sf, tail, SEEK_SET) == tail && sf_readf_float(sf, block.data(), n) == n;
+    }
+    sf_close(sf);
+    return ok;
 }
 
 int64_t AudioClip::frames() const {

@@ -19,6 +19,9 @@ public:
     // A clip of a sound file (OGG Vorbis, WAV, FLAC, MP3), named after the file, its length and
     // format read from the file's header; nothing is decoded yet. None, with an error naming the
     // file, when it cannot be read as sound.
+    // Whether the file decodes as sound: it opens, holds frames, and its first and last blocks
+    // read back (a file cut short behind a valid header fails at its end).
+    static bool decodes(const std::string& file);
     static std::shared_ptr<AudioClip> fromFile(const std::string& file);
 
     const std::string& name() const { return name_; }

@@ -65,8 +65,26 @@ void SoundManager::onStart() {
 
 engine::Routine SoundManager::waitEndOfFrame() { co_await engine::EndOfFrame(); }
 
+engine::AudioClipPtr SoundManager::downloadedClip(const std::string& name) {
+    const std::string path = engine::paths::dataFile(name + ".mp3");
+    if (!engine::files::exists(path)) return nullptr;
+    if (!engine::AudioClip::decodes(path)) {
+        engine::log::warning("the downloaded song " + path + " does not decode: it counts as not downloaded");
+        return nullptr;
+    }
+    return SongClips::readFile(path);
+}
+
+bool SoundManager::CheckMusicHasDownloaded(int level) {
+    MusicData* entry = musicList() ? musicList()->forLevel(level) : nullptr;
+    if (!entry) return true;  // a level beyond the list plays a random listed song
+    if (SongClips::load("Music/" + entry->fileName)) return true;
+    return downloadedClip(entry->fileName) != nullptr;
+}
+
 bool SoundManager::useResourceClip(const std::string& name) {
     auto clip = SongClips::load("Music/" + name);
+    if (!clip) clip = downloadedClip(name);
     if (!clip) {
         // The song source keeps whatever clip it has; say so for whoever wonders why.
         engine::log::warning("no clip Music/" + name + ": the song keeps its current clip");

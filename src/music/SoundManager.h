@@ -44,7 +44,10 @@ public:
     int CheckOnTime();
     void PlayBgMusic();
     void StopBgMusic();
-    bool CheckMusicHasDownloaded(int level) const { return true; }
+    // Whether the level's song can be played: it ships with the game, or its downloaded copy in
+    // the data folder reads as sound. A copy that is there but does not decode counts as missing,
+    // so the level list offers the download again instead of playing silence.
+    bool CheckMusicHasDownloaded(int level);
     void Mute();
     void UnMute();
     void ButtonSound();
@@ -59,7 +62,10 @@ protected:
 
 private:
     MusicDataSO* musicList();
-    // Loads "Music/<name>" into the song source; false (source untouched) when there is no such clip.
+    // The downloaded copy <data folder>/<name>.mp3 when it reads as sound; none otherwise.
+    static engine::AudioClipPtr downloadedClip(const std::string& name);
+    // Loads "Music/<name>" (else its downloaded copy) into the song source; false (source
+    // untouched) when there is neither.
     bool useResourceClip(const std::string& name);
     engine::Routine IEPlaySongAtLevel(int level, bool playFinishedLoad);
     engine::Routine waitEndOfFrame();

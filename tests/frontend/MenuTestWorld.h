@@ -12,6 +12,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "TestDataFolder.h"
+#include "engine/AudioClip.h"
 #include "engine/GameObject.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
@@ -20,6 +21,7 @@
 #include "engine/headless/HeadlessDriver.h"
 #include "frontend/LevelButton.h"
 #include "frontend/MenuScene.h"
+#include "music/SongClips.h"
 #include "run/ProgressKeys.h"
 #include "scenes/MenuLayout.h"
 #include "track/SongInfosSO.h"
@@ -27,6 +29,9 @@
 class MenuTestWorld : public ::testing::Test {
 protected:
     MenuTestWorld() {
+        // Every level's song ships with the game unless a test says otherwise.
+        for (int i = 1; i <= 12; ++i)
+            SongClips::put("Music/level" + std::to_string(i), engine::AudioClip::makeSilent("level", 60));
         world.registerScene("Menu", [this](engine::World& w) {
             ++menuLoads;
             scenes::buildMenuScene(w);
@@ -38,6 +43,7 @@ protected:
     }
 
     ~MenuTestWorld() override {
+        SongClips::clear();
         for (auto& key : settings_) engine::Settings::get().unset(key);
     }
 

@@ -4,6 +4,7 @@
 #include "MenuTestWorld.h"
 #include "engine/Files.h"
 #include "frontend/SongFileName.h"
+#include "music/SongClips.h"
 #include "run/UserData.h"
 
 namespace {
@@ -137,6 +138,34 @@ TEST_F(SongDownload, FailuresLeaveNoFileAndShowTheNoticeForFiveSeconds) {
     view.downloadBtn->click();
     driver.runFrames(35);
     EXPECT_EQ(mainLoads, 1);
+}
+
+TEST_F(SongDownload, ASongThatDoesNotDecodeIsOfferedAgain) {
+    const std::string real = *engine::files::readWhole(std::string(BEATSLING_SONG_COPIES) + "/level3.mp3");
+    struct Case {
+        const char* name;
+        std::string bytes;  // of level3.mp3 in the data folder; empty: none
+        bool plays;
+    } cases[] = {
+        {"not downloaded", "", false},
+        {"not sound at all", std::string(5000, 'x'), false},
+        {"cut short", real.substr(0, real.size() / 2), false},
+        {"whole", real, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongClips::remove("Music/level3");  // this level's song does not ship
+        const std::string path = data.file("level3.mp3");
+        std::filesystem::remove(path);
+        if (!c.bytes.empty()) engine::files::writeWhole(path, c.bytes);
+        const int before = mainLoads;
+        MenuScene& menu = openMenu();
+        levelButton(3).buttonPlay->click();
+        driver.runFrames(35);
+        EXPECT_EQ(mainLoads - before, c.plays ? 1 : 0);
+        EXPECT_EQ(menu.downloadView && menu.downloadView->bg->activeSelf(), !c.plays);
+        if (MenuScene::instance) MenuScene::instance->OnStopDownload();
+    }
 }
 
 TEST(SongFileName, PlainNamesOnly) {

@@ -1,0 +1,103 @@
+// `beatsling progress` over a store the test filled: the JSON form, the text form, and the reset
+// that needs its confirmation.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "TestDataFolder.h"
+#include "common/StringClass.h"
+#include "run/ProgressKeys.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ProgressCommand : public ::testing::Test {
+protected:
+    Outcome run(const std::string& args) {
+        data.store().close();  // the program opens the store itself
+        const std::string cmd = "cd '" + data.path().string() + "' && BEATSLING_DATA_FOLDER='" + data.path().string() +
+                                "' '" + BEATSLING_EXE + "' progress " + args + " >out.txt 2>err.txt";
+        const int raw = std::system(cmd.c_str());
+        Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(data.path() / "out.txt"), slurp(data.path() / "err.txt")};
+        data.store().open(data.file(engine::PreferenceStore::kFileName));
+        return o;
+    }
+    TestDataFolder data;
+};
+
+TEST_F(ProgressCommand, ShowsWhatTheStoreHoldsAndResetsOnlyWhenConfirmed) {
+    auto& s = data.store();
+    s.setInt(ProgressKeys::levelUnlock(1), 1);
+    s.setInt(ProgressKeys::levelUnlock(7), 1);
+    s.setInt(ProgressKeys::levelStars(1), 3);
+    s.setInt(ProgressKeys::hasDownload(7), 1);
+    s.setInt(ProgressKeys::COIN_SAVE, 420);
+    s.setInt(ProgressKeys::HIGH_SCORE, 77);
+    s.setString(StringClass::CAR_DATA,
+                R"({"listCarData":[{"id":0,"isOwn":true,"isActive":false},{"id":1,"isOwn":true,"isActive":true}]})");
+    s.setString(ProgressKeys::DAILY_REWARD, "12/17/2024 00:00:00");
+    s.setString(ProgressKeys::COUNTRY_OF_DEVICE, "NO");
+    s.setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+
+    Outcome o = run("--json");
+    ASSERT_EQ(o.status, 0) << o.err;
+    nlohmann::json p = nlohmann::json::parse(o.out);
+    ASSERT_GE(p["levels"].size(), 7u);
+    EXPECT_EQ(p["levels"][0], nlohmann::json({{"level", 1}, {"unlocked", true}, {"stars", 3}, {"downloaded", false}}));
+    EXPECT_EQ(p["levels"][6], nlohmann::json({{"level", 7}, {"unlocked", true}, {"stars", 0}, {"downloaded", true}}));
+    EXPECT_EQ(p["levels"][1]["unlocked"], false);
+    EXPECT_EQ(p["coins"], 420);
+    EXPECT_EQ(p["highScore"], 77);
+    EXPECT_EQ(p["cars"], nlohmann::json::parse(R"([{"index":0,"owned":true,"active":false},{"index":1,"owned":true,"active":true}])"));
+    EXPECT_EQ(p["dailyRewardDate"], "12/17/2024 00:00:00");
+    EXPECT_EQ(p["country"], "NO");
+    EXPECT_EQ(p["tutorialDone"], true);
+
+    Outcome text = run("");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("coins: 420"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("car 1: owned, in use"), std::string::npos) << text.out;
+
+    Outcome refused = run("--reset");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--yes"), std::string::npos);
+    EXPECT_EQ(data.store().getInt(ProgressKeys::COIN_SAVE), 420);
+
+    Outcome erased = run("--reset --yes");
+    ASSERT_EQ(erased.status, 0) << erased.err;
+    EXPECT_FALSE(data.store().hasKey(ProgressKeys::COIN_SAVE));
+    nlohmann::json fresh = nlohmann::json::parse(run("--json").out);
+    EXPECT_EQ(fresh["coins"], 0);
+    EXPECT_TRUE(fresh["cars"].empty());
+    EXPECT_TRUE(fresh["dailyRewardDate"].is_null());
+    EXPECT_TRUE(fresh["country"].is_null());
+    EXPECT_EQ(fresh["tutorialDone"], false);
+}
+
+TEST_F(ProgressCommand, AnUnreadableCarRecordIsNamedAndTheRestShown) {
+    data.store().setString(StringClass::CAR_DATA, "{broken");
+    data.store().setInt(ProgressKeys::COIN_SAVE, 5);
+    Outcome o = run("--json");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("CarData"), std::string::npos) << o.err;
+    nlohmann::json p = nlohmann::json::parse(o.out);
+    EXPECT_EQ(p["coins"], 5);
+    EXPECT_TRUE(p["cars"].empty());
+}
+
+}  // namespace
