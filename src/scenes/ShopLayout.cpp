@@ -21,25 +21,19 @@ using namespace ui_parts;
 using namespace shop_values;
 
 engine::Template carEffectTemplate(const std::string& name) {
+    // Each copy is scaled by 500 under its card, so a picture of 0.6 units stands 300 wide.
     struct Look {
         const char* name;
-        engine::Color colour;
-        float rate;
+        const char* sprite;
     };
-    static const Look looks[] = {{"firstCarEfx", {1, 0.9f, 0.4f, 0.8f}, 6},
-                                 {"sixCarEfx", {1, 0.45f, 0.1f, 0.9f}, 14},
-                                 {"sevenCarEfx", {0.4f, 0.9f, 1, 0.9f}, 14}};
+    static const Look looks[] = {
+        {"firstCarEfx", "efx_first"}, {"sixCarEfx", "efx_six"}, {"sevenCarEfx", "efx_seven"}};
     for (const Look& look : looks)
         if (name == look.name)
             return [look](GameObject& go) {
                 go.setName(look.name);
-                auto& e = go.addComponent<engine::ParticleEmitter>();
-                e.startColor = look.colour;
-                e.emissionRate = look.rate;
-                e.startSize = {0.08f, 0.16f};
-                e.startLifetime = {0.6f, 1.2f};
-                e.startSpeed = {0.1f, 0.3f};
-                e.sortingOrder = 5;
+                go.addComponent<engine::RectTransform>().sizeDelta = {0.6f, 0.6f};
+                picture(go, look.sprite);
             };
     return {};
 }

@@ -142,6 +142,8 @@ TEST_F(SongDownload, FailuresLeaveNoFileAndShowTheNoticeForFiveSeconds) {
 
 TEST_F(SongDownload, ASongThatDoesNotDecodeIsOfferedAgain) {
     const std::string real = *engine::files::readWhole(std::string(BEATSLING_SONG_COPIES) + "/level3.mp3");
+    // The source tree's assets hold no rendered songs: nothing ships but what the test puts.
+    setting("assets.folder", BEATSLING_SOURCE_ASSETS);
     struct Case {
         const char* name;
         std::string bytes;  // of level3.mp3 in the data folder; empty: none
