@@ -1,7 +1,7 @@
 // The files a level author hands to the commands: a layout text and a beat list (one beat time in
 // seconds per line, ascending; blank lines are passed over). Errors name the command, the file
 // and, for a beat, the line. Only regular files up to kMaxAuthorFileBytes are read, and no beat
-// may lie past kMaxSongSeconds.
+// may lie past kMaxSongSeconds (track/BeatList.h).
 #pragma once
 #include <string>
 #include <vector>

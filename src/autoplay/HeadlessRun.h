@@ -12,6 +12,7 @@
 #include "autoplay/Autopilot.h"
 #include "engine/AudioClip.h"
 #include "hud/CoinTiming.h"
+#include "track/BeatList.h"
 
 namespace engine {
 class HeadlessDriver;
@@ -87,10 +88,6 @@ struct RunSummary {
 // Runs one headless game. Throws engine::SettingsError and the startup's errors; a level that
 // cannot be built ends as a timeout after its limit with nothing eaten.
 RunSummary runHeadless(const HeadlessRunOptions& options);
-
-// No song of the game lasts half an hour; a beat past it is a mistake, and a click track that
-// long would take a lot of memory.
-constexpr float kMaxSongSeconds = 1800;
 
 // Builds a click track of the beats (a short tick at each one) as a clip with samples, `tail`
 // seconds longer than the last beat. Beats past kMaxSongSeconds are left out, so the clip takes

@@ -321,7 +321,13 @@ void Settings::load(const std::string& file) {
         loaded_ = true;
         return;  // the default file is optional
     }
-    const std::string& text = *read;
+    loadText(*read, filePath_);
+}
+
+void Settings::loadText(const std::string& text, const std::string& name) {
+    loaded_ = false;
+    fileValues_.clear();
+    filePath_ = name;
     ErrorSax sax(text);
     if (!nlohmann::json::sax_parse(text, &sax) || !sax.error.empty()) {
         throw SettingsError("settings file " + filePath_ + ": " + (sax.error.empty() ? "malformed" : sax.error));

@@ -29,6 +29,8 @@ public:
 
     // Reloads from the given file (empty: the default places) and the environment.
     void load(const std::string& file = "");
+    // The same from a text already read; `name` stands for the file in messages.
+    void loadText(const std::string& text, const std::string& name);
 
     // Checks every value of the file and every BEATSLING_* variable against the known settings:
     // throws SettingsError at the first bad one; warns once about each unknown key, naming the
