@@ -202,7 +202,11 @@ std::map<std::string, int> keyLines(const std::string& text) {
             size_t after = text.find_first_not_of(" \t\r\n", j + 1);
             bool isKey = after != std::string::npos && text[after] == ':';
             if (isKey && !stack.empty() && stack.back()) {
-                std::string name = nlohmann::json::parse(text.substr(i, j - i + 1)).get<std::string>();
+                // The text parsed as a whole, so this is a JSON string; should it not be, the raw
+                // name only costs a line number.
+                const std::string quoted = text.substr(i, std::min(j, text.size() - 1) - i + 1);
+                auto parsed = nlohmann::json::parse(quoted, nullptr, false);
+                std::string name = parsed.is_string() ? parsed.get<std::string>() : quoted;
                 std::string dotted = stack.back()->empty() ? name : *stack.back() + "." + name;
                 lines.emplace(dotted, line);
                 key = dotted;
@@ -328,6 +332,10 @@ void Settings::loadText(const std::string& text, const std::string& name) {
     loaded_ = false;
     fileValues_.clear();
     filePath_ = name;
+    // The JSON reader takes a NUL for the end of the text, and would pass over whatever follows.
+    if (size_t nul = text.find('\0'); nul != std::string::npos)
+        throw SettingsError("settings file " + filePath_ + ": line " + std::to_string(lineAt(text, nul)) +
+                            ": a NUL byte (this is not a text file)");
     ErrorSax sax(text);
     if (!nlohmann::json::sax_parse(text, &sax) || !sax.error.empty()) {
         throw SettingsError("settings file " + filePath_ + ": " + (sax.error.empty() ? "malformed" : sax.error));

@@ -207,7 +207,7 @@ TEST(Settings, UnknownKeysWarnOnceNamingTheNearestKnownOne) {
     EXPECT_NE(texts[1].find("physics.levelStep"), std::string::npos) << texts[1];
 }
 
-// The settings file must be a readable regular file of sane size; a file named by
+// The settings file must be a readable regular text file of sane size; a file named by
 // BEATSLING_SETTINGS must exist.
 TEST(Settings, FileThatIsMissingADeviceAFolderOrHugeIsRefusedByName) {
     const std::string big = writeTemp("bs_settings_big.json", "{\"a\": \"" + std::string(2u << 20, 'x') + "\"}");
@@ -217,8 +217,10 @@ TEST(Settings, FileThatIsMissingADeviceAFolderOrHugeIsRefusedByName) {
         std::string path;
         const char* want;
     };
+    // The JSON reader would stop at the NUL and never see the keys after it.
+    const std::string nul = writeTemp("bs_settings_nul.json", std::string("{\"a\": 3}\n\0{\"window\": 1}", 23));
     for (const Case& c : {Case{"/dev/zero", "not a regular file"}, Case{folder, "a folder"},
-                          Case{big, "larger than"}, Case{missing, "no such file"}}) {
+                          Case{big, "larger than"}, Case{missing, "no such file"}, Case{nul, "line 2: a NUL byte"}}) {
         setenv("BEATSLING_SETTINGS", c.path.c_str(), 1);
         engine::Settings s;
         try {
