@@ -37,6 +37,10 @@ public:
     virtual std::unique_ptr<AudioVoice> createVoice() = 0;
     virtual void setListenerGain(float gain) = 0;
     virtual const char* name() const = 0;
+    // The player's own delay (setting audio.offsetMs) that a device's clocks read less; a backend
+    // without a device keeps exact time and ignores it.
+    virtual void setOffsetMs(double ms) {}
+    virtual double offsetMs() const { return 0; }
 };
 
 // The backend in use; the headless one until the program chooses another. Choose before any

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -301,6 +302,53 @@ std::string Settings::envName(std::string_view key) {
     std::string out = "BEATSLING_";
     for (char c : key) out += c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
+}
+
+void Settings::storeNumber(std::string_view key, double value) {
+    if (!std::isfinite(value)) throw SettingsError("setting " + std::string(key) + ": not a finite number");
+    std::string path = loaded_ && !filePath_.empty() ? filePath_ : defaultSettingsPath();
+    if (path.empty())
+        throw SettingsError("no place for the settings file: set BEATSLING_SETTINGS, XDG_CONFIG_HOME or HOME");
+    nlohmann::json j = nlohmann::json::object();
+    std::optional<std::string> read;
+    try {
+        read = files::readWhole(path, kMaxFileBytes);
+    } catch (const FileError& e) {
+        throw SettingsError(std::string("settings file: ") + e.what());
+    }
+    if (read) {
+        j = nlohmann::json::parse(*read, nullptr, false);
+        if (j.is_discarded() || !j.is_object())
+            throw SettingsError("settings file " + path + " is malformed; not changed, fix it first");
+    }
+    const std::string k(key);
+    if (j.contains(k)) {
+        j[k] = value;
+    } else {
+        // Nested along the key's dots.
+        nlohmann::json* at = &j;
+        size_t start = 0;
+        for (size_t dot = k.find('.'); dot != std::string::npos; start = dot + 1, dot = k.find('.', start)) {
+            nlohmann::json& next = (*at)[k.substr(start, dot - start)];
+            if (next.is_null()) next = nlohmann::json::object();
+            if (!next.is_object())
+                throw SettingsError("settings file " + path + ": " + k.substr(0, dot) + " is not an object");
+            at = &next;
+        }
+        (*at)[k.substr(start)] = value;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    try {
+        files::writeWhole(path, j.dump(2) + "\n");
+    } catch (const FileError& e) {
+        throw SettingsError(std::string("settings file: ") + e.what());
+    }
+    filePath_ = path;
+    Value v;
+    v.text = nlohmann::json(value).dump();
+    v.line = 1;
+    fileValues_[k] = v;
 }
 
 void Settings::load(const std::string& file) {

@@ -61,6 +61,12 @@ public:
 
     const std::string& filePath() const { return filePath_; }
 
+    // Stores a number under `key` in the settings file (made if absent; nested as {"audio":
+    // {"offsetMs": v}} unless the file already holds the flat key), written whole or not at all,
+    // and takes it as the file's value from now on. Throws SettingsError when there is no place
+    // for the file or the file there is malformed (it is left as it is).
+    void storeNumber(std::string_view key, double value);
+
     // BEATSLING_ + key upper-cased with '.' turned into '_'.
     static std::string envName(std::string_view key);
 

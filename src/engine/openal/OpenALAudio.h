@@ -50,8 +50,8 @@ public:
     std::string deviceName() const;
     // The seconds the voices' clocks run on (steady clock, or the frames rendered on loopback).
     double now() const;
-    void setOffsetMs(double ms);
-    double offsetMs() const;
+    void setOffsetMs(double ms) override;
+    double offsetMs() const override;
 
     // Loopback: mixes `frames` stereo frames (into `out`, 2 floats each, when given) and moves
     // the clock on by as much. Does nothing otherwise.
