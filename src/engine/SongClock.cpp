@@ -10,8 +10,9 @@ void SongClock::clearReports() {
     reportNext_ = 0;
 }
 
-void SongClock::start(double position, double now) {
+void SongClock::start(double position, double now, bool awaitDevice) {
     running_ = true;
+    awaiting_ = awaitDevice;
     base_ = position;
     baseTime_ = now;
     correction_ = 0;
@@ -38,7 +39,7 @@ void SongClock::hold(double position) {
 }
 
 void SongClock::setPitch(double pitch, double now) {
-    if (running_) {
+    if (running_ && !awaiting_) {
         settle(now);
         base_ = reckoned(now);
         baseTime_ = now;
@@ -87,6 +88,20 @@ void SongClock::observe(double devicePosition, double now, bool current) {
     if (now < lastObserveTime_) return;
     double previousObserve = lastObserveTime_;
     lastObserveTime_ = now;
+    if (awaiting_) {
+        if (devicePosition <= base_) return;
+        // The device got going: run from its report, taken at the middle of when it may have got there.
+        double unseen = current ? 0.0 : std::max(0.0, now - previousObserve) * pitch_;
+        awaiting_ = false;
+        base_ = devicePosition + unseen / 2;
+        baseTime_ = now;
+        correction_ = 0;
+        correctionTime_ = now;
+        haveDevice_ = true;
+        devicePos_ = devicePosition;
+        deviceChangeTime_ = now;
+        return;
+    }
     bool changed = !haveDevice_ || devicePosition != devicePos_;
     if (!changed) {
         if (!stalled_ && now - deviceChangeTime_ > tuning_.stallSeconds) {
@@ -119,7 +134,7 @@ void SongClock::observe(double devicePosition, double now, bool current) {
 }
 
 double SongClock::read(double now) {
-    if (!running_) return base_;
+    if (!running_ || awaiting_) return base_;
     settle(now);
     double v = reckoned(now) + correction_;
     if (stalled_) v = std::min(v, stallValue_);

@@ -33,7 +33,9 @@ public:
     explicit SongClock(Tuning tuning) : tuning_(tuning) {}
 
     // Playing from `position` seconds from steady time `now` on (play, unpause, seek while playing).
-    void start(double position, double now);
+    // `awaitDevice`: the sound starts when the device gets to it, so the clock holds at `position`
+    // until a report shows the device past it, and runs from that report on.
+    void start(double position, double now, bool awaitDevice = false);
     // Held at `position` (pause, stop, seek while paused).
     void hold(double position);
     void setPitch(double pitch, double now);
@@ -58,6 +60,7 @@ private:
 
     Tuning tuning_{};
     bool running_ = false;
+    bool awaiting_ = false;
     double pitch_ = 1;
     double base_ = 0, baseTime_ = 0;  // reckoned(t) = base_ + (t - baseTime_) * pitch_
     double correction_ = 0;           // added to the reckoned position

@@ -192,3 +192,17 @@ TEST(SongClockTest, WithoutADeviceItIsTheSteadyClockAtThePitch) {
     c2.forgetDevice();
     EXPECT_NEAR(c2.read(4), v + 1, 1e-3);
 }
+
+TEST(SongClockTest, AStartOnADeviceHoldsUntilTheDeviceGetsGoing) {
+    // The device starts the sound at its next mix, 15 ms after play: the clock reads the start
+    // place until then and the sound's place after.
+    SongClock clock;
+    FakeDevice dev;
+    dev.truePos = dev.reported = 3;
+    dev.stalled = true;
+    clock.start(3, 0, true);
+    Trace r = play(clock, dev, 2, [&](double t) { dev.stalled = t < 0.015; });
+    EXPECT_EQ(r.value[0], 3);
+    EXPECT_TRUE(neverBackwards(r.value));
+    EXPECT_LT(maxAbs(r.error, 30), 0.002);
+}

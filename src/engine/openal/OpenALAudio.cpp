@@ -388,9 +388,10 @@ private:
         state_ = State::Playing;
         held_ = at;
         double now = core_->now();
-        if (source_ && restartStream(at)) alSourcePlay(source_);
-        clock_.start(at, now);
+        bool onDevice = source_ && restartStream(at);
+        if (onDevice) alSourcePlay(source_);
         clock_.setPitch(pitch_, now);
+        clock_.start(at, now, onDevice);
     }
 
     // Queues the clip from `at` seconds on; false when there is nothing to play.
@@ -451,6 +452,9 @@ private:
             alGetSourcei(source_, AL_SAMPLE_OFFSET, &off);
             offsetFrames = off;
         }
+        // A device that gives no latency (the null and file writers) has mixed one period ahead
+        // of what it plays; a loopback device's caller has just been handed what it mixed.
+        if (latency <= 0 && !core_->options.loopback) latency = core_->period;
         // The offset counts from the first buffer still queued.
         double frame = queued_.back().start + queued_.back().frames;
         double left = offsetFrames;
