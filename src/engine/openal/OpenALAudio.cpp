@@ -452,9 +452,6 @@ private:
             alGetSourcei(source_, AL_SAMPLE_OFFSET, &off);
             offsetFrames = off;
         }
-        // A device that gives no latency (the null and file writers) has mixed one period ahead
-        // of what it plays; a loopback device's caller has just been handed what it mixed.
-        if (latency <= 0 && !core_->options.loopback) latency = core_->period;
         // The offset counts from the first buffer still queued.
         double frame = queued_.back().start + queued_.back().frames;
         double left = offsetFrames;
@@ -525,6 +522,7 @@ bool OpenALCore::open() {
     }
     alcMakeContextCurrent(context);
     hasLatency = alIsExtensionPresent("AL_SOFT_source_latency");
+
     ALCint freq = 0, refresh = 0;
     alcGetIntegerv(device, ALC_FREQUENCY, 1, &freq);
     alcGetIntegerv(device, ALC_REFRESH, 1, &refresh);
