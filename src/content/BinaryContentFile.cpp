@@ -536,14 +536,22 @@ std::vector<BinaryContentEvent*> BinaryContentFile::getAllMidiEventsofType(MidiC
 }
 
 std::optional<BinaryContentFile::EventLocation> BinaryContentFile::locate(const BinaryContentEvent* event) const {
-    std::less<const BinaryContentEvent*> less;
-    // The last storage block that starts at or before the event.
-    auto it = std::upper_bound(storeRanges_.begin(), storeRanges_.end(), event,
-                               [&](const BinaryContentEvent* e, const StoreRange& r) { return less(e, r.first); });
-    if (it == storeRanges_.begin()) return std::nullopt;
-    --it;
-    if (!less(event, it->first + it->count)) return std::nullopt;
-    return EventLocation{it->track, static_cast<size_t>(event - it->first)};
+    // The last storage block that starts at or before the event, found without branches: the
+    // combined list visits the tracks in a random interleaving, and a mispredicted step of a
+    // binary search cost as much as writing the event out.
+    const size_t n = storeRanges_.size();
+    if (n == 0) return std::nullopt;
+    const auto at = reinterpret_cast<uintptr_t>(event);
+    const StoreRange* base = storeRanges_.data();
+    size_t len = n;
+    while (len > 1) {
+        const size_t half = len / 2;
+        base = reinterpret_cast<uintptr_t>(base[half].first) <= at ? base + half : base;
+        len -= half;
+    }
+    const auto first = reinterpret_cast<uintptr_t>(base->first);
+    if (at < first || at >= first + base->count * sizeof(BinaryContentEvent)) return std::nullopt;
+    return EventLocation{base->track, (at - first) / sizeof(BinaryContentEvent)};
 }
 
 uint32_t BinaryContentFile::ReadDeltaTime(std::span<const uint8_t> data, size_t currentIndex, int& numOfBytes) {
