@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* kMemoryLimit = "";  // the sanitizer reserves far more address space than it uses
 #else
-constexpr const char* kMemoryLimit = "ulimit -v 2000000; ";  // 2 GB of address space
+constexpr const char* kMemoryLimit = "ulimit -v 8000000; ";  // 8 GB of address space (a GL driver maps much)
 #endif
 
 class BadInputTest : public ::testing::Test {
@@ -116,6 +116,15 @@ TEST_F(BadInputTest, EveryCommandRefusesBadInputByName) {
         // notes
         {"notes '" + path("folder") + "' --difficulty Easy", "", 1, "a folder"},
         {"notes '" + plain + "' --difficulty Easy --plain", "", 1, plain},
+        // screenshot, download, progress, serve-songs, crosspromo
+        {"screenshot --scene Main --layout /dev/zero --beats '" + beats + "' --out '" + path("s.png") + "'", "", 1,
+         "not a regular file"},
+        {"screenshot --scene Main --frames 2 --out '" + path("folder") + "'", "", 1, path("folder")},
+        {"screenshot --scene Nope --out '" + path("s.png") + "'", "", 2, "no scene named"},
+        {"download --level 1000000", "", 2, "no level 1000000"},
+        {"progress --reset", "", 2, "--yes"},
+        {"serve-songs --dir /dev/zero", "", 1, "not a folder"},
+        {"crosspromo", "BEATSLING_SETTINGS='" + path("none.json") + "'", 2, "no such file"},
         // encrypt, decrypt
         {"encrypt /dev/zero '" + path("out.bin") + "'", "", 1, "not a regular file"},
         {"decrypt '" + path("song.bin") + "' '" + path("folder") + "'", "", 1, "is a folder"},
