@@ -1,11 +1,19 @@
 #include "app/GameWindow.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/Command.h"
+#include "autoplay/Autopilot.h"
+#include "hud/LosePanel.h"
+#include "run/GameManager.h"
 #include "engine/AdvertOverlay.h"
 #include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/GameObject.h"
 #include "engine/Paths.h"
 #include "engine/Screen.h"
@@ -63,6 +71,20 @@ void showAdvertsIn(engine::World& world) {
     };
 }
 
+// F12: the frame as a PNG in the data folder, screenshot-1.png, -2, ... (the first name free).
+void saveScreenshot(engine::sdl::SdlWindow& window, engine::World& world) {
+    for (int n = 1; n < 10000; ++n) {
+        std::string path = engine::paths::dataFile("screenshot-" + std::to_string(n) + ".png");
+        if (std::filesystem::exists(path)) continue;
+        std::string error;
+        if (window.savePng(world, path, error))
+            engine::log::info("screenshot written to " + path);
+        else
+            engine::log::warning("no screenshot: " + error);
+        return;
+    }
+}
+
 }  // namespace
 
 std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why) {
@@ -78,12 +100,44 @@ std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why)
         if (!window->pumpEvents(world)) return std::nullopt;
         driver.runFrame(static_cast<float>(dt));
         window->present(world);
+        if (window->takeScreenshotRequest()) saveScreenshot(*window, world);
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         pacer.endFrame();
         return ms;
     };
     run.beforeWorldEnds = [&](engine::World&) { window->spacePosition = nullptr; };
     return runHeadless(run);
+}
+
+void coachOnStdout(HeadlessRunOptions& run) {
+    struct Coach {
+        Autopilot pilot;
+        engine::PointerScript hand;
+        engine::Input scratch;  // takes the hand's moves; the game never reads it
+        bool held = false;
+        bool ended = false;
+    };
+    auto coach = std::make_shared<Coach>();
+    run.pilotOverride = [coach](engine::World& world, engine::PointerScript&) {
+        coach->pilot.beforeFrame(world, coach->hand);
+        coach->hand.feed(coach->scratch, engine::Time::frameCount());
+        if (coach->hand.held() != coach->held) {
+            coach->held = coach->hand.held();
+            engine::Vector2 at = coach->hand.lastPosition();
+            std::printf("%s %.1f %.1f\n", coach->held ? "down" : "up", static_cast<double>(at.x), static_cast<double>(at.y));
+            std::fflush(stdout);
+        }
+        if (!coach->ended) {
+            GameManager* gm = GameManager::instance.get();
+            LosePanel* panel = gm ? gm->losePanel.get() : nullptr;
+            if (panel && panel->gameObject().activeInHierarchy()) {
+                coach->ended = true;
+                std::printf("result\n");
+                std::fflush(stdout);
+            }
+        }
+        return true;
+    };
 }
 
 void screenshot(HeadlessRunOptions run, const std::string& outPng) {

@@ -13,6 +13,11 @@ namespace app {
 // otherwise the run's summary once the window closed or the run ended.
 std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why);
 
+// The autopilot as a coach: each frame it decides as if it played, but instead of pressing it
+// prints "down X Y" / "up X Y" (screen points from the bottom-left) on stdout, for a driver outside
+// the game (xdotool) to make with real input. Goes into `run.pilotOverride`.
+void coachOnStdout(HeadlessRunOptions& run);
+
 // Runs `run` for its frames on the fixed frame time with a hidden window and writes the last frame
 // as a PNG at the window's size. Throws CommandFailure when there is no display or no file.
 void screenshot(HeadlessRunOptions run, const std::string& outPng);

@@ -41,6 +41,7 @@ struct PlayOptions {
     std::string layoutFile;
     std::string beatsFile;
     bool revive = false;
+    bool coach = false;
 };
 
 void number(Writer& w, double v) {
@@ -144,9 +145,10 @@ int runPlay(const PlayOptions& o) {
         // A person plays on through retries until the window closes; the autopilot's run ends at
         // its result like a headless one.
         windowed.untilStopped = !o.autoplay;
+        if (o.coach) app::coachOnStdout(windowed);
         std::string why;
         if (std::optional<RunSummary> s = app::playInWindow(windowed, why)) {
-            if (o.autoplay) printSummary(*s);
+            if (o.autoplay || o.coach) printSummary(*s);
             return 0;
         }
         // No display: nobody can play, so the autopilot does, headless.
@@ -173,6 +175,10 @@ app::CommandRegistration registration([](CLI::App& root) {
     layout->needs(beats);
     beats->needs(layout);
     cmd->add_flag("--revive", options->revive, "take the revive the result panel offers");
+    // For driving the window from outside with real input events (xdotool): the autopilot's
+    // presses and releases are printed, not made, and the summary follows when the window closes.
+    cmd->add_flag("--coach", options->coach, "print the autopilot's moves for an outside driver instead of making them")
+        ->group("");
     cmd->callback([options] { app::commandStatus() = runPlay(*options); });
 
     app::defaultCommand() = [] { return runPlay(PlayOptions{}); };

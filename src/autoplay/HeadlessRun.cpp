@@ -311,6 +311,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         WayInitialization* builder = WayInitialization::instance.get();
         if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
         const int starsToWin = builder ? builder->starsDefault : 3;
+        // A person's run stops when the window closes: it ended if the run controller says so.
+        if (options.untilStopped && run && run->endGame) ended = true;
         if (!ended)
             summary.result = "timeout";
         else

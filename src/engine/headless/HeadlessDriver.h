@@ -27,6 +27,7 @@ public:
     void hold(uint64_t frames, Vector2 pos);  // press now, release after that many frames
     void clear() { events_.clear(); }
     bool held() const { return held_; }
+    Vector2 lastPosition() const { return last_; }  // of the latest event fed
 
     // Feeds every event due before frame `frame` into the input.
     void feed(Input& input, uint64_t frame);

@@ -136,6 +136,7 @@ bool SdlWindow::pumpEvents(World& world) {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
                 else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+                else if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) screenshotRequested_ = true;
                 else if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) press(world, kSpace, spaceAt());
                 break;
             case SDL_KEYUP:

@@ -1,6 +1,6 @@
 // The game's window: an SDL window with an SDL_Renderer (linear filtering, batching), the game
 // area letterboxed to the canvas's 9:16 shape inside it, high-DPI aware, F11 for fullscreen, Esc
-// or the close button to quit. Events become the primary pointer (left mouse button, first touch,
+// or the close button to quit, F12 for a screenshot. Events become the primary pointer (left mouse button, first touch,
 // space bar), focus changes (AppFocus) and the screen's size; an advert on screen takes the
 // pointer for its close button.
 #pragma once
@@ -51,6 +51,13 @@ public:
     // Where a press of the space bar lands (a screen point); the game area's centre when unset.
     std::function<Vector2()> spacePosition;
 
+    // F12 asks for a picture of the frame; the caller takes it (savePng) and clears the request.
+    bool takeScreenshotRequest() {
+        bool r = screenshotRequested_;
+        screenshotRequested_ = false;
+        return r;
+    }
+
     int refreshRate() const { return refreshRate_; }
     bool quitRequested() const { return quit_; }
     WorldPainter& painter() { return *painter_; }
@@ -77,6 +84,7 @@ private:
     unsigned held_ = 0;          // which sources hold the pointer (bits)
     long long finger_ = -1;      // the touch that acts as the pointer
     bool swallowed_ = false;     // the current press went to the advert
+    bool screenshotRequested_ = false;
 };
 
 }  // namespace engine::sdl
