@@ -24,6 +24,24 @@ std::string plainName(std::string_view name) {
     if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
     return std::string(name);
 }
+// A road piece with no see-through pixel costs the software rasteriser less drawn without blending.
+bool isOpaque(SDL_Surface* s) {
+    if (!s->format || s->format->BytesPerPixel != 4 || s->format->Amask == 0) return !s->format || s->format->Amask == 0;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    const Uint32 mask = s->format->Amask;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & mask) != mask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string spritesFolder)
@@ -87,6 +105,7 @@ TextureRef TextureCache::get(std::string_view name, float pixelHeight) {
     if (rw) SDL_RWclose(rw);
     TextureRef ref;
     if (surface) {
+        ref.opaque = isOpaque(surface);
         ref.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         ref.width = surface->w;
         ref.height = surface->h;

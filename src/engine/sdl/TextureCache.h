@@ -16,6 +16,7 @@ namespace engine::sdl {
 struct TextureRef {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    bool opaque = false;  // every pixel fully opaque: drawn without blending when untinted
     explicit operator bool() const { return texture != nullptr; }
 };
 

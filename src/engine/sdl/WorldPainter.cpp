@@ -70,11 +70,14 @@ void WorldPainter::flush() {
     indices_.clear();
 }
 
-void WorldPainter::drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, SDL_Color colour) {
+void WorldPainter::drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, SDL_Color colour, bool opaque) {
     if (colour.a == 0) return;
-    if (texture != batchTexture_) {
+    const bool blends = !(opaque && colour.a == 255);
+    if (texture != batchTexture_ || blends != batchBlends_) {
         flush();
         batchTexture_ = texture;
+        batchBlends_ = blends;
+        if (texture) SDL_SetTextureBlendMode(texture, blends ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     }
     const int base = static_cast<int>(vertices_.size());
     const SDL_FPoint tex[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
@@ -138,7 +141,7 @@ void WorldPainter::paintWorld(World& world, const Camera& camera) {
             auto corner = [&](float lx, float ly) { return view.map(at + ax * lx + ay * ly); };
             auto quad = [&](float x0, float y0, float x1, float y1, SDL_FRect uv) {
                 Quad q{{corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)}};
-                drawQuad(tex.texture, q, uv, colour);
+                drawQuad(tex.texture, q, uv, colour, tex.opaque);
             };
             if (s->drawMode == SpriteDrawMode::Tiled && s->sprite.size.x > 0 && s->sprite.size.y > 0) {
                 // Whole tiles from the bottom-left corner; the last row and column cut short.

@@ -50,7 +50,7 @@ private:
     struct Quad {
         SDL_FPoint p[4];  // bottom-left, bottom-right, top-right, top-left of the picture
     };
-    void drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, SDL_Color colour);
+    void drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, SDL_Color colour, bool opaque = false);
     void flush();
     SDL_FPoint toTarget(Vector2 screenPoint) const;  // game pixels (y up) to target pixels
 
@@ -68,6 +68,7 @@ private:
     Vector2 screen_{};
 
     SDL_Texture* batchTexture_ = nullptr;
+    bool batchBlends_ = true;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     PaintStats stats_;
