@@ -81,6 +81,10 @@ Physics2D::Physics2D(World& world)
     // Bodies never sleep: a sleeping body that the game teleports would miss the triggers it lands
     // in, and the game has only a handful of moving bodies.
     b2_->SetAllowSleeping(false);
+    // The game sets velocities and never applies a force, so clearing forces after each step
+    // would only walk every body of the road (each collider object has its own static body).
+    // A force API added later must clear its forces itself.
+    b2_->SetAutoClearForces(false);
     world_.setPhysicsHook(this);
 }
 
