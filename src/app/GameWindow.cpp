@@ -20,6 +20,9 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/AudioBackend.h"
+#include "engine/headless/HeadlessAudio.h"
+#include "engine/openal/OpenALAudio.h"
 #include "engine/sdl/FramePacer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sim/PlatformSimulation.h"
@@ -90,6 +93,17 @@ void saveScreenshot(engine::sdl::SdlWindow& window, engine::World& world) {
 std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why) {
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(false), why);
     if (!window) return std::nullopt;
+    // A person hears the song on the sound device, its clock the song clock; with no device the
+    // game still plays, on the virtual clock.
+    engine::openal::OpenALOptions sound;
+    sound.offsetMs = engine::Settings::get().getNumber("audio.offsetMs");
+    auto openal = std::make_unique<engine::openal::OpenALAudio>(sound);
+    if (openal->hasDevice()) {
+        engine::setAudioBackend(std::move(openal));
+    } else {
+        engine::log::warning("no sound device: the window plays silent, on the virtual song clock");
+        engine::setAudioBackend(std::make_unique<engine::headless::HeadlessAudio>());
+    }
     engine::sdl::FramePacer pacer(window->refreshRate());
     run.frameRunner = [&](engine::HeadlessDriver& driver) -> std::optional<double> {
         const double dt = pacer.beginFrame();

@@ -1,7 +1,11 @@
 #include "engine/ScrollView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/Time.h"
 #include "engine/UiPointerEvents.h"
 #include "engine/World.h"
 
@@ -56,6 +60,7 @@ void ScrollView::setNormalizedPosition(Vector2 n) {
 void ScrollView::beginDrag(Vector2 screenPoint) {
     dragging_ = true;
     lastPointer_ = screenPoint;
+    velocity_ = {};
     onBeginDrag.invoke();
 }
 
@@ -72,6 +77,8 @@ void ScrollView::drag(Vector2 screenPoint) {
     Vector3 b = vt.InverseTransformPoint({delta.x, delta.y, 0});
     Vector2 local{horizontal ? b.x - a.x : 0.0f, vertical ? b.y - a.y : 0.0f};
     moveContent(local);
+    // The glide's speed: the latest moves count most.
+    if (float dt = Time::unscaledDeltaTime(); dt > 0) velocity_ = velocity_ * 0.5f + local * (0.5f / dt);
     Vector2 n = normalizedPosition();
     if (n.x < 0 || n.x > 1 || n.y < 0 || n.y > 1) setNormalizedPosition({clamp01(n.x), clamp01(n.y)});
 }
@@ -87,6 +94,20 @@ void ScrollView::onCreate() { gameObject().world().service<PointerEvents>(); }
 void ScrollView::onStart() { last_ = normalizedPosition(); }
 
 void ScrollView::onLateUpdate() {
+    const float dt = Time::unscaledDeltaTime();
+    if (inertia && !dragging_ && velocity_.sqrMagnitude() > 1 && dt > 0) {
+        Vector2 before = normalizedPosition();
+        moveContent(velocity_ * dt);
+        Vector2 n = normalizedPosition();
+        // An end stops the glide along its axis.
+        if (n.x < 0 || n.x > 1) velocity_.x = 0;
+        if (n.y < 0 || n.y > 1) velocity_.y = 0;
+        if (n.x < 0 || n.x > 1 || n.y < 0 || n.y > 1) setNormalizedPosition({clamp01(n.x), clamp01(n.y)});
+        if (normalizedPosition() == before) velocity_ = {};
+        velocity_ = velocity_ * std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
+    } else if (!dragging_) {
+        velocity_ = {};
+    }
     Vector2 n = normalizedPosition();
     if (n != last_) {
         last_ = n;

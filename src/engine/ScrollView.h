@@ -18,6 +18,10 @@ public:
     bool horizontal = true;
     bool vertical = true;
     bool clipContent = true;  // the pointer does not reach content outside the viewport
+    // After a drag the content glides on at the drag's speed, slowing to this share of its speed
+    // per second, and stops at the ends.
+    bool inertia = false;
+    float decelerationRate = 0.135f;
 
     Action<Vector2> onValueChanged;
     Action<> onBeginDrag;
@@ -47,6 +51,7 @@ private:
 
     Vector2 last_{};
     Vector2 lastPointer_{};
+    Vector2 velocity_{};  // viewport units per second
     bool dragging_ = false;
 };
 

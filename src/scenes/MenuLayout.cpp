@@ -131,6 +131,7 @@ void buildMenuScene(engine::World& world) {
     GameObject& list = rectObject(world, "LevelList", canvas, kCentre, {0, 20}, {kListWidth, kListHeight});
     list.addComponent<ui::Image>().color = engine::Color::clear();  // the whole list catches drags
     auto& scroll = list.addComponent<ui::ScrollView>();
+    scroll.inertia = true;
     scroll.horizontal = false;
     GameObject& content = rectObject(world, "Content", list.transform(), kTopCentre, {0, 0}, {kListWidth, 0});
     auto* contentRect = content.getComponent<engine::RectTransform>();

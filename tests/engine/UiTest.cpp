@@ -220,6 +220,48 @@ TEST_F(UiTest, ScrollViewDragMovesContentCancelsClicksAndReportsPosition) {
     EXPECT_EQ(raycastAll({270, 900}).size(), 1u);
 }
 
+TEST_F(UiTest, ScrollViewWithInertiaGlidesOnAfterADragAndStopsAtTheEnd) {
+    GameObject& view = widget(canvasObj, "list", {400, 400});
+    auto& sv = view.addComponent<ScrollView>();
+    sv.horizontal = false;
+    sv.inertia = true;
+    GameObject& content = world.createObject("content", &view.transform());
+    auto& cr = content.addComponent<RectTransform>();
+    cr.anchorMin = cr.anchorMax = cr.pivot = {0.5f, 1};
+    cr.sizeDelta = {400, 1200};
+    cr.setAnchoredPosition({0, 0});
+    sv.content = &cr;
+    widget(content, "item", {400, 200}, {0, 500});
+    driver.runFrame();
+    Vector2 at{270, 480};
+    driver.pointer().press(at);
+    driver.runFrame();
+    driver.pointer().moveTo(at + Vector2{0, 20});  // 40 units in a frame
+    driver.runFrame();
+    const float atRelease = cr.anchoredPosition().y;
+    driver.pointer().release();
+    driver.runFrame();
+    driver.runFrames(5);
+    const float gliding = cr.anchoredPosition().y;
+    EXPECT_GT(gliding, atRelease + 10);
+    driver.runFrames(300);
+    // Slowed to a stop inside the content's travel (800 units), or at its end.
+    const float rest = cr.anchoredPosition().y;
+    EXPECT_GT(rest, gliding);
+    EXPECT_LE(rest, 800 + 1e-3);
+    driver.runFrames(10);
+    EXPECT_FLOAT_EQ(cr.anchoredPosition().y, rest);
+
+    // A fling past the end stops there.
+    driver.pointer().press(at);
+    driver.runFrame();
+    driver.pointer().moveTo(at + Vector2{0, 300});
+    driver.runFrame();
+    driver.pointer().release();
+    driver.runFrames(120);
+    EXPECT_NEAR(cr.anchoredPosition().y, 800, 1e-3);
+}
+
 TEST_F(UiTest, ImageFillAmountClamps) {
     auto& img = *widget(canvasObj, "bar", {300, 20}).getComponent<Image>();
     struct Case {
