@@ -120,8 +120,9 @@ int runPlay(const PlayOptions& o) {
         run.maxFrames = static_cast<uint64_t>(*o.frames);
     }
     if (o.seconds) {
-        if (!(*o.seconds > 0) || !std::isfinite(*o.seconds))
-            throw app::CommandFailure(2, "beatsling play: --seconds must be a number of seconds above 0");
+        // Bounded, so it also fits the float the run keeps it in.
+        if (!(*o.seconds > 0) || !(*o.seconds <= 1e6))
+            throw app::CommandFailure(2, "beatsling play: --seconds must be a number of seconds above 0, at most 1e6");
         run.maxSongSeconds = static_cast<float>(*o.seconds);
     }
     if (!o.layoutFile.empty()) {

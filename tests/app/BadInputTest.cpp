@@ -96,6 +96,7 @@ TEST_F(BadInputTest, EveryCommandRefusesBadInputByName) {
          "content.salt", "Zq9secret"},
         // play
         {"play --headless --level 1000000", "", 2, "the game has"},
+        {"play --headless --seconds 1e39", "", 2, "--seconds must be"},
         {"play --headless --layout '" + layout + "' --beats '" + file("far.txt", "1\n100000\n") + "'", "", 1,
          "past the longest song"},
         {"play --headless --layout '" + layout + "' --beats '" + file("huge.txt", "1e30\n") + "'", "", 1,

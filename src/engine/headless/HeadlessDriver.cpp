@@ -1,5 +1,6 @@
 #include "engine/headless/HeadlessDriver.h"
 
+#include <climits>
 #include <cmath>
 
 namespace engine {
@@ -45,9 +46,10 @@ void HeadlessDriver::runFrames(int n) {
 }
 
 void HeadlessDriver::runSeconds(float seconds) {
-    if (dt_ <= 0) return;
-    int n = static_cast<int>(std::ceil(seconds / dt_ - 1e-4));
-    runFrames(n);
+    if (dt_ <= 0 || !(seconds > 0)) return;
+    // Cast only what fits an int: a converted float past it is undefined.
+    const double frames = std::ceil(static_cast<double>(seconds) / dt_ - 1e-4);
+    runFrames(frames >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(frames));
 }
 
 bool HeadlessDriver::runUntil(const std::function<bool()>& pred, int maxFrames) {
