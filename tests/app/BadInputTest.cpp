@@ -17,8 +17,12 @@ namespace fs = std::filesystem;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* kMemoryLimit = "";  // the sanitizer reserves far more address space than it uses
+// The video driver the screenshot command loads keeps allocations the leak checker cannot see
+// freed (in a module it cannot name); they are no fault of the command.
+constexpr const char* kVideoDriverEnv = "ASAN_OPTIONS=detect_leaks=0";
 #else
 constexpr const char* kMemoryLimit = "ulimit -v 8000000; ";  // 8 GB of address space (a GL driver maps much)
+constexpr const char* kVideoDriverEnv = "";
 #endif
 
 class BadInputTest : public ::testing::Test {
@@ -118,10 +122,10 @@ TEST_F(BadInputTest, EveryCommandRefusesBadInputByName) {
         {"notes '" + path("folder") + "' --difficulty Easy", "", 1, "a folder"},
         {"notes '" + plain + "' --difficulty Easy --plain", "", 1, plain},
         // screenshot, download, progress, serve-songs, crosspromo
-        {"screenshot --scene Main --layout /dev/zero --beats '" + beats + "' --out '" + path("s.png") + "'", "", 1,
-         "not a regular file"},
-        {"screenshot --scene Main --frames 2 --out '" + path("folder") + "'", "", 1, path("folder")},
-        {"screenshot --scene Nope --out '" + path("s.png") + "'", "", 2, "no scene named"},
+        {"screenshot --scene Main --layout /dev/zero --beats '" + beats + "' --out '" + path("s.png") + "'",
+         kVideoDriverEnv, 1, "not a regular file"},
+        {"screenshot --scene Main --frames 2 --out '" + path("folder") + "'", kVideoDriverEnv, 1, path("folder")},
+        {"screenshot --scene Nope --out '" + path("s.png") + "'", kVideoDriverEnv, 2, "no scene named"},
         {"download --level 1000000", "", 2, "no level 1000000"},
         {"progress --reset", "", 2, "--yes"},
         {"serve-songs --dir /dev/zero", "", 1, "not a folder"},
