@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Settings.h"
 #include "engine/TextLabel.h"
 #include "engine/Transform.h"
@@ -26,11 +27,14 @@ void TimingMarks::CoinEaten(double errorMs) {
     if (engine::GameObject* old = shown_.get()) engine::destroy(*old);
     engine::GameObject& mark = engine::instantiate(markTemplate, markParent.get());
     shown_ = &mark;
-    if (auto* label = mark.getComponent<engine::ui::TextLabel>()) {
+    const float fade = markSeconds * 0.5f;
+    for (auto* label : mark.getComponentsInChildren<engine::ui::TextLabel>()) {
         label->text = text;
         label->color = errorMs < 0 ? earlyColor : lateColor;
-        engine::tweens().alpha(*label, 0, markSeconds * 0.5f).delay(markSeconds * 0.5f);
+        engine::tweens().alpha(*label, 0, fade).delay(fade);
     }
+    for (auto* backing : mark.getComponentsInChildren<engine::ui::Image>())
+        engine::tweens().alpha(*backing, 0, fade).delay(fade);
     engine::Transform& t = mark.transform();
     engine::tweens().moveLocalY(t, t.localPosition().y + markRise, markSeconds);
     engine::destroy(mark, markSeconds);

@@ -250,9 +250,10 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
         go.setName("TimingMark");
         auto& rect = go.addComponent<engine::RectTransform>();
         rect.anchorMin = rect.anchorMax = kTopCentre;
-        rect.sizeDelta = {400, 60};
+        rect.sizeDelta = {360, 76};
         rect.setAnchoredPosition({0, kTimingMarkY});
-        label(go, "", 44);
+        picture(go, "", kTimingMarkBacking);  // a dark pill keeps the mark readable over the road
+        label(go, "", 52);
     };
     out.timingMarks = &timing;
     out.losePanel = &buildLosePanel(world, hud, gm, timing);
