@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "HeadlessBench.h"
 #include "content/BinaryContentFile.h"
 #include "content/ContentJsonWriter.h"
 #include "content/CryptoHelper.h"

@@ -1,8 +1,13 @@
 // One engine frame with 2,000 objects each carrying one per-frame behaviour, 200 running routines
 // (half waiting on frames, half on game time) and 200 running tweens (endless moves and value
-// tweens). Goal: under 100 µs per frame.
+// tweens). Goal: under 100 µs per frame. The drawn variant gives each of the 2,000 objects a
+// sprite renderer (five sorting orders, turning every frame), so the frame builds a draw list of
+// 2,000 items and hands it to the headless renderer: the difference is the cost of drawing, whose
+// goal is at most a fifth of the frame.
 #include <benchmark/benchmark.h>
 
+#include "HeadlessBench.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 
@@ -31,12 +36,18 @@ engine::Routine everyTenthSecond(int& counter) {
     }
 }
 
-void BM_EngineFrame(benchmark::State& state) {
+void runFrames(benchmark::State& state, bool drawn) {
     engine::World world;
+    const engine::Sprite picture("piece", {1, 1});
     for (int i = 0; i < 2000; ++i) {
         auto& o = world.createObject("piece");
         o.transform().setPosition({static_cast<float>(i), 0, 0});
         o.addComponent<Spinner>();
+        if (drawn) {
+            auto& r = o.addComponent<engine::SpriteRenderer>();
+            r.sprite = picture;
+            r.sortingOrder = i % 5;
+        }
     }
     for (int i = 0; i < 200; ++i) {
         auto& t = world.createObject("ticker").addComponent<Ticker>();
@@ -55,8 +66,28 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(world.objectCount());
     state.counters["routines"] = static_cast<double>(world.routines().count());
     state.counters["tweens"] = static_cast<double>(engine::tweens().activeCount());
+    state.counters["drawItems"] = static_cast<double>(world.drawList()->items.size());
     benchmark::DoNotOptimize(sink);
 }
+
+void BM_EngineFrame(benchmark::State& state) { runFrames(state, false); }
+void BM_EngineFrameDrawn(benchmark::State& state) { runFrames(state, true); }
+// The draw list alone, built from 2,000 sprite renderers.
+void BM_DrawList(benchmark::State& state) {
+    engine::World world;
+    const engine::Sprite picture("piece", {1, 1});
+    for (int i = 0; i < 2000; ++i) {
+        auto& o = world.createObject("piece");
+        o.transform().setPosition({static_cast<float>(i), 0, 0});
+        auto& r = o.addComponent<engine::SpriteRenderer>();
+        r.sprite = picture;
+        r.sortingOrder = i % 5;
+    }
+    world.step(1.0f / 60);
+    for (auto _ : state) benchmark::DoNotOptimize(world.drawList()->items.data());
+}
+BENCHMARK(BM_DrawList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrameDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

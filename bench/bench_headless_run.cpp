@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "HeadlessBench.h"
 #include "autoplay/HeadlessRun.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"

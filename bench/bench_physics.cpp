@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "HeadlessBench.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/ChainCollider2D.h"
 #include "engine/CircleCollider2D.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessBench.h"
 #include "engine/PreferenceStore.h"
 
 namespace {

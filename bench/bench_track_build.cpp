@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "HeadlessBench.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
 #include "engine/World.h"

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/HeadlessPlatform.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
@@ -22,6 +23,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         engine::log::setStderrEnabled(false);
+        app::useHeadlessPlatform();
         return true;
     }();
     (void)quiet;

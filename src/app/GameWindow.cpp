@@ -4,29 +4,31 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "app/Command.h"
 #include "autoplay/Autopilot.h"
-#include "hud/LosePanel.h"
-#include "run/GameManager.h"
+#include "common/StringClass.h"
 #include "engine/AdvertOverlay.h"
 #include "engine/Camera.h"
+#include "engine/FrameLoop.h"
 #include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/AudioBackend.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Platform.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
+#include "engine/Time.h"
 #include "engine/World.h"
-#include "engine/headless/HeadlessDriver.h"
-#include "engine/AudioBackend.h"
 #include "engine/headless/HeadlessAudio.h"
 #include "engine/openal/OpenALAudio.h"
 #include "engine/sdl/FramePacer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sim/PlatformSimulation.h"
-#include "common/StringClass.h"
+#include "hud/LosePanel.h"
+#include "run/GameManager.h"
 
 namespace app {
 
@@ -80,7 +82,7 @@ void saveScreenshot(engine::sdl::SdlWindow& window, engine::World& world) {
         std::string path = engine::paths::dataFile("screenshot-" + std::to_string(n) + ".png");
         if (std::filesystem::exists(path)) continue;
         std::string error;
-        if (window.savePng(world, path, error))
+        if (window.savePng(*world.drawList(), path, error))
             engine::log::info("screenshot written to " + path);
         else
             engine::log::warning("no screenshot: " + error);
@@ -105,7 +107,17 @@ std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why)
         engine::setAudioBackend(std::make_unique<engine::headless::HeadlessAudio>());
     }
     engine::sdl::FramePacer pacer(window->refreshRate());
-    run.frameRunner = [&](engine::HeadlessDriver& driver) -> std::optional<double> {
+    // The window paints each frame for the run, in the headless renderer's place.
+    engine::Platform* platform = engine::currentPlatform();
+    if (!platform) throw CommandFailure(1, "beatsling play: no platform was chosen");
+    std::unique_ptr<engine::Renderer> before =
+        std::exchange(platform->renderer, std::make_unique<engine::sdl::WindowRenderer>(*window));
+    struct PutBack {
+        engine::Platform& platform;
+        std::unique_ptr<engine::Renderer>& renderer;
+        ~PutBack() { platform.renderer = std::move(renderer); }
+    } putBack{*platform, before};
+    run.frameRunner = [&](engine::FrameLoop& driver) -> std::optional<double> {
         const double dt = pacer.beginFrame();
         auto start = Clock::now();
         engine::World& world = driver.world();
@@ -113,7 +125,6 @@ std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why)
         showAdvertsIn(world);
         if (!window->pumpEvents(world)) return std::nullopt;
         driver.runFrame(static_cast<float>(dt));
-        window->present(world);
         if (window->takeScreenshotRequest()) saveScreenshot(*window, world);
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         pacer.endFrame();
@@ -161,7 +172,7 @@ void screenshot(HeadlessRunOptions run, const std::string& outPng) {
     std::string failure;
     run.beforeWorldEnds = [&](engine::World& world) {
         showAdvertsIn(world);
-        if (!window->savePng(world, outPng, failure)) failure = "beatsling screenshot: " + failure;
+        if (!window->savePng(*world.drawList(), outPng, failure)) failure = "beatsling screenshot: " + failure;
     };
     runHeadless(run);
     if (!failure.empty()) throw CommandFailure(1, failure);

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/Command.h"
+#include "app/HeadlessPlatform.h"
 #include "engine/Settings.h"
 
 namespace app {
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     root.set_version_flag("--version", std::string("beatsling ") + BEATSLING_VERSION);
     root.require_subcommand(0, 1);
     for (auto& setup : app::registeredCommands()) setup(root);
+    // Every command runs headless unless it chooses the window's platform itself.
+    app::useHeadlessPlatform();
     try {
         // Every setting is held to its declaration before anything runs, so a bad one stops the
         // program here rather than part way through a run.

@@ -9,7 +9,7 @@
 #include "engine/UiPointerEvents.h"
 #include "engine/UiRaycast.h"
 #include "engine/World.h"
-#include "engine/headless/HeadlessDriver.h"
+#include "engine/PointerScript.h"
 #include "hud/LosePanel.h"
 #include "common/StringClass.h"
 #include "track/DriftPoint.h"

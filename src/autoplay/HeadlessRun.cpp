@@ -13,12 +13,12 @@
 #include "car/PlayerMovement.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
+#include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Startup.h"
 #include "engine/UiRaycast.h"
 #include "engine/World.h"
-#include "engine/headless/HeadlessDriver.h"
 #include "hud/LosePanel.h"
 #include "hud/UIManager.h"
 #include "music/SongClips.h"
@@ -237,7 +237,11 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         // Points go on counting after the end; the run's are those at its end, read in the frame
         // step right after the contact that ended it, before the points routine steps again.
         RunEndWatch& watch = world.createObject("RunEndWatch").addComponent<RunEndWatch>();
-        engine::HeadlessDriver driver(world, kFrameTime);
+        // Frames of equal length on any platform, so a run replays exactly; the device's events
+        // (a window's) still come in.
+        engine::FixedFrameClock clock(kFrameTime);
+        engine::Platform* platform = engine::currentPlatform();
+        engine::FrameLoop driver(world, clock, platform ? platform->input.get() : nullptr);
         AutopilotSettings pilotSettings;
         pilotSettings.releaseWithinDegrees = options.releaseWithinDegrees;
         pilotSettings.revive = options.revive;

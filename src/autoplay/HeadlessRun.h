@@ -15,7 +15,7 @@
 #include "track/BeatList.h"
 
 namespace engine {
-class HeadlessDriver;
+class FrameLoop;
 class PointerScript;
 class World;
 }  // namespace engine
@@ -46,7 +46,7 @@ struct HeadlessRunOptions {
     // chooses (the scripted pointer is fed there), may draw, and returns the milliseconds of work
     // the frame took, or nothing to stop (the window was closed). Without it each frame is one
     // driver step of 1/60 s.
-    std::function<std::optional<double>(engine::HeadlessDriver&)> frameRunner;
+    std::function<std::optional<double>(engine::FrameLoop&)> frameRunner;
     // A person plays: no lone tap, no end at the result panel and no frame limit unless one is
     // given; the run goes on until the frame runner stops it (or the limit).
     bool untilStopped = false;

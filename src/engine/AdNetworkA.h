@@ -54,7 +54,7 @@ public:
     virtual std::shared_ptr<AdNetworkAInterstitial> createInterstitial(const std::string& adUnitId) = 0;
 };
 
-// The process's AdNetworkA: on the desktop, the simulation (engine/sim).
+// The current world's AdNetworkA, from the program's platform services.
 AdNetworkA& adNetworkA();
 
 }  // namespace engine

@@ -28,7 +28,7 @@ public:
     virtual void show(const std::string& placementId, const AdNetworkBShowOptions& options) = 0;
 };
 
-// The process's AdNetworkB: on the desktop, the simulation (engine/sim).
+// The current world's AdNetworkB, from the program's platform services.
 AdNetworkB& adNetworkB();
 
 }  // namespace engine

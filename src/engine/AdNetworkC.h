@@ -24,7 +24,7 @@ public:
     Action<const std::string&, int> didCompleteRewardedVideo;
 };
 
-// The process's AdNetworkC: on the desktop, the simulation (engine/sim).
+// The current world's AdNetworkC, from the program's platform services.
 AdNetworkC& adNetworkC();
 
 }  // namespace engine

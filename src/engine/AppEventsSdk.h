@@ -20,7 +20,7 @@ public:
     virtual void logAppEvent(const std::string& name) = 0;
 };
 
-// The process's app-events SDK: on the desktop, the simulation (engine/sim).
+// The current world's app-events SDK, from the program's platform services.
 AppEventsSdk& appEventsSdk();
 
 }  // namespace engine

@@ -1,21 +1,20 @@
 #include "engine/AudioBackend.h"
 
-#include "engine/headless/HeadlessAudio.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
 
 namespace engine {
-namespace {
-std::unique_ptr<AudioBackend>& slot() {
-    static std::unique_ptr<AudioBackend> backend;
-    return backend;
-}
-}  // namespace
 
-AudioBackend& audioBackend() {
-    auto& b = slot();
-    if (!b) b = std::make_unique<headless::HeadlessAudio>();
-    return *b;
+AudioBackend* audioBackend() {
+    Platform* p = currentPlatform();
+    if (p && p->audio) return p->audio.get();
+    log::error("No sound backend was chosen: audio sources stay silent");
+    return nullptr;
 }
 
-void setAudioBackend(std::unique_ptr<AudioBackend> backend) { slot() = std::move(backend); }
+void setAudioBackend(std::unique_ptr<AudioBackend> backend) {
+    if (!currentPlatform()) setPlatform(std::make_unique<Platform>());
+    currentPlatform()->audio = std::move(backend);
+}
 
 }  // namespace engine

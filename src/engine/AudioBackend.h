@@ -1,8 +1,8 @@
 // The sound device behind audio sources. Each source owns one voice; the voice is the source's
 // clock: time() is the playback position in seconds of its clip at the moment being simulated
 // (Time::unscaledNow(), so a read inside a physics step gives that step's time). The headless
-// backend (headless/HeadlessAudio.h) runs that clock on the frame time; a device backend plays the
-// samples and reads its clock from the device.
+// backend runs that clock on the frame time; a device backend plays the samples and reads its
+// clock from the device. The program picks one as part of its platform (engine/Platform.h).
 #pragma once
 #include <memory>
 
@@ -43,9 +43,10 @@ public:
     virtual double offsetMs() const { return 0; }
 };
 
-// The backend in use; the headless one until the program chooses another. Choose before any
-// audio source exists: sources keep the voice they were made with.
-AudioBackend& audioBackend();
+// The program's platform's sound backend; none (with an error) before the program chose one.
+// Choose before any audio source exists: sources keep the voice they were made with.
+AudioBackend* audioBackend();
+// Puts a sound backend into the program's platform (making an empty platform if there is none).
 void setAudioBackend(std::unique_ptr<AudioBackend> backend);
 
 }  // namespace engine

@@ -14,7 +14,7 @@ float AudioListener::volume() { return g_volume; }
 
 void AudioListener::setVolume(float v) {
     g_volume = std::isfinite(v) ? clamp01(v) : 0.0f;
-    audioBackend().setListenerGain(g_volume);
+    if (AudioBackend* b = audioBackend()) b->setListenerGain(g_volume);
 }
 
 }  // namespace engine

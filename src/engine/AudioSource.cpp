@@ -8,21 +8,29 @@
 
 namespace engine {
 
-AudioSource::AudioSource() : voice_(audioBackend().createVoice()) {}
+AudioSource::AudioSource() {
+    if (AudioBackend* b = audioBackend()) voice_ = b->createVoice();
+}
 
 AudioSource::~AudioSource() = default;
 
 void AudioSource::setClip(AudioClipPtr clip) {
     clip_ = std::move(clip);
-    voice_->setClip(clip_);
+    if (voice_) voice_->setClip(clip_);
 }
 
-void AudioSource::play() { voice_->play(); }
-void AudioSource::pause() { voice_->pause(); }
-void AudioSource::unPause() {
-    if (voice_->isPaused()) voice_->play();
+void AudioSource::play() {
+    if (voice_) voice_->play();
 }
-void AudioSource::stop() { voice_->stop(); }
+void AudioSource::pause() {
+    if (voice_) voice_->pause();
+}
+void AudioSource::unPause() {
+    if (voice_ && voice_->isPaused()) voice_->play();
+}
+void AudioSource::stop() {
+    if (voice_) voice_->stop();
+}
 
 void AudioSource::setTime(float seconds) {
     float len = clip_ ? clip_->length() : 0;
@@ -31,7 +39,7 @@ void AudioSource::setTime(float seconds) {
                    " s is outside its clip (0 to " + std::to_string(len) + " s); clamped");
         if (!std::isfinite(seconds)) seconds = 0;
     }
-    voice_->setTime(seconds);
+    if (voice_) voice_->setTime(seconds);
 }
 
 void AudioSource::setPitch(float pitch) {
@@ -40,7 +48,7 @@ void AudioSource::setPitch(float pitch) {
         return;
     }
     pitch_ = pitch;
-    voice_->setPitch(pitch);
+    if (voice_) voice_->setPitch(pitch);
 }
 
 void AudioSource::setVolume(float v) {
@@ -55,14 +63,16 @@ void AudioSource::setMute(bool m) {
 
 void AudioSource::setLoop(bool l) {
     loop_ = l;
-    voice_->setLoop(l);
+    if (voice_) voice_->setLoop(l);
 }
 
-void AudioSource::applyGain() { voice_->setGain(mute_ ? 0.0f : volume_); }
+void AudioSource::applyGain() {
+    if (voice_) voice_->setGain(mute_ ? 0.0f : volume_);
+}
 
 void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
     if (!clip) return;
-    voice_->playOneShot(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale));
+    if (voice_) voice_->playOneShot(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale));
 }
 
 void AudioSource::onEnable() {

@@ -24,11 +24,11 @@ public:
     void pause();
     void unPause();
     void stop();
-    bool isPlaying() const { return voice_->isPlaying(); }
-    bool isPaused() const { return voice_->isPaused(); }
+    bool isPlaying() const { return voice_ && voice_->isPlaying(); }
+    bool isPaused() const { return voice_ && voice_->isPaused(); }
 
-    float time() const { return static_cast<float>(voice_->time()); }
-    double timeAsDouble() const { return voice_->time(); }
+    float time() const { return static_cast<float>(timeAsDouble()); }
+    double timeAsDouble() const { return voice_ ? voice_->time() : 0.0; }
     // Clamped into the clip (an error is logged outside it).
     void setTime(float seconds);
 
@@ -43,9 +43,10 @@ public:
 
     // Plays a clip once over whatever the source plays, at volume x volumeScale.
     void playOneShot(AudioClipPtr clip, float volumeScale = 1);
-    int oneShotsPlaying() const { return voice_->oneShotsPlaying(); }
+    int oneShotsPlaying() const { return voice_ ? voice_->oneShotsPlaying() : 0; }
 
-    AudioVoice& voice() { return *voice_; }
+    // None when the program chose no sound backend (the source is then silent).
+    AudioVoice* voice() { return voice_.get(); }
 
     void onEnable() override;
     void onDisable() override;

@@ -8,10 +8,7 @@ namespace engine {
 
 Camera* Camera::main() {
     World* w = World::currentOrNull();
-    if (!w) return nullptr;
-    for (Camera* c : w->findObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled()) return c;
-    return nullptr;
+    return w ? w->mainCamera() : nullptr;
 }
 
 void Camera::onCreate() {

@@ -5,17 +5,18 @@
 // it are screen pixels and its rectangle measures screen / factor.
 #pragma once
 #include "engine/Behaviour.h"
+#include "engine/Drawn.h"
 #include "engine/Math.h"
 #include "engine/Screen.h"
 
 namespace engine {
 
-class Canvas : public Behaviour {
+class Canvas : public Behaviour, public Drawn {
 public:
     Vector2 referenceSize{1080, 1920};
     float matchHeight = 0;
     bool scaleWithScreenSize = true;  // off: one canvas unit is one pixel
-    int sortingOrder = 0;             // a higher order is drawn over (and hit before) a lower one
+    // sortingOrder (from Drawn): a higher order is drawn over (and hit before) a lower one.
 
     float scaleFactor(Vector2 screenSize) const;
     float scaleFactor() const { return scaleFactor(Screen::size()); }
@@ -27,6 +28,10 @@ public:
     // Puts a root canvas over the current screen: when it is created, whenever its layout is
     // read, and in every late step (the window may have changed size).
     void refresh();
+
+    // A root canvas draws its user interface over the world; one inside another is drawn by it.
+    bool drawnOverWorld() const override { return true; }
+    void addDrawItems(DrawList& list) const override;
 
     void onCreate() override { refresh(); }
     void onLateUpdate() override { refresh(); }

@@ -1,5 +1,6 @@
 #include "engine/Component.h"
 
+#include "engine/DrawRegistry.h"
 #include "engine/GameObject.h"
 
 namespace engine {
@@ -9,6 +10,10 @@ EnabledFlag& EnabledFlag::operator=(bool v) {
     value_ = v;
     if (owner_) owner_->onEnabledChanged(v);
     return *this;
+}
+
+Component::~Component() {
+    if (drawRegistry_) drawRegistry_->remove(*this);
 }
 
 Transform& Component::transform() const { return gameObject_->transform(); }

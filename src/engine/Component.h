@@ -1,5 +1,6 @@
 // A component: one piece of an object's behaviour or data, attached to exactly one GameObject.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Component;
+class DrawRegistry;
 
 // `enabled` reads and assigns like a plain bool field; assigning tells the component, so a
 // behaviour gets its enable/disable hooks and leaves or rejoins the frame.
@@ -30,7 +32,7 @@ private:
 class Component : public RefTarget {
 public:
     Component() : enabled(this) {}
-    ~Component() override = default;
+    ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
@@ -56,7 +58,11 @@ private:
     friend class GameObject;
     friend class World;
     friend class EnabledFlag;
+    friend class DrawRegistry;
     GameObject* gameObject_ = nullptr;
+    // Set while the world's drawing registry holds it.
+    DrawRegistry* drawRegistry_ = nullptr;
+    uint32_t drawSlot_ = 0;
 };
 
 }  // namespace engine

@@ -37,6 +37,8 @@ public:
 
     Scene* scene() const { return scene_; }
     World& world() const { return *world_; }
+    // Unique in its world, never reused (what the draw list names an item's object by).
+    uint64_t id() const { return id_; }
     // Destroyed (Refs to it read as none) or marked to be destroyed at the end of this frame.
     bool destroyed() const { return destroyed_; }
     bool pendingDestroy() const { return pendingDestroy_ || destroyed_; }
@@ -136,18 +138,20 @@ private:
         }
     }
 
+    // What each frame's drawing reads of every object comes first, beside the transform.
     World* world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
-    Scene* scene_ = nullptr;
-    size_t slot_ = 0;  // index in the world's object list
+    uint64_t id_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool pendingDestroy_ = false;
     bool dying_ = false;  // its destroy hooks are running or ran
+    Transform transform_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<std::unique_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
+    size_t slot_ = 0;  // index in the world's object list
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
@@ -32,6 +33,25 @@ Vector3 LineRenderer::position(int index) const {
         return {};
     }
     return positions_[static_cast<size_t>(index)];
+}
+
+void LineRenderer::addDrawItems(DrawList& list) const {
+    DrawDetail* d;
+    DrawItem& item = list.addWithDetail(d);
+    item.kind = DrawKind::Line;
+    item.object = gameObject().id();
+    const Transform::Pose pose = transform().worldPose();
+    item.position = pose.position;
+    item.rotation = pose.rotation;
+    if (!useWorldSpace) {
+        d->localScale = {pose.scale.x, pose.scale.y};
+        d->localPoints = true;
+    }
+    item.color = color;
+    d->width = width;
+    d->firstPoint = static_cast<uint32_t>(list.points.size());
+    d->pointCount = static_cast<uint32_t>(positions_.size());
+    list.points.insert(list.points.end(), positions_.begin(), positions_.end());
 }
 
 }  // namespace engine

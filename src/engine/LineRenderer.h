@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Drawn.h"
 #include "engine/Math.h"
 
 namespace engine {
 
-class LineRenderer : public Component {
+class LineRenderer : public Component, public Drawn {
 public:
     float width = 0.1f;
     Color color = Color::white();
-    int sortingOrder = 0;
+    // sortingOrder: from Drawn.
     bool useWorldSpace = true;
 
     int positionCount() const { return static_cast<int>(positions_.size()); }
@@ -24,6 +25,8 @@ public:
     void setPositions(std::vector<Vector3> points) { positions_ = std::move(points); }
     // Appends one point (a trail laid point by point).
     void addPosition(Vector3 p) { positions_.push_back(p); }
+
+    void addDrawItems(DrawList& list) const override;
 
 private:
     std::vector<Vector3> positions_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -70,6 +71,25 @@ void ParticleEmitter::onUpdate() {
     int n = static_cast<int>(emitDebt_);
     emitDebt_ -= static_cast<float>(n);
     emit(n);
+}
+
+void ParticleEmitter::addDrawItems(DrawList& list) const {
+    if (particles_.empty()) return;
+    const Transform::Pose pose = transform().worldPose();
+    DrawDetail* d;
+    DrawItem& item = list.addWithDetail(d);
+    item.kind = DrawKind::Particles;
+    item.object = gameObject().id();
+    item.position = pose.position;
+    item.rotation = pose.rotation;
+    item.size = {lastSize_ * pose.scale.x, lastSize_ * pose.scale.y};
+    item.color = startColor;
+    d->firstParticle = static_cast<uint32_t>(list.particles.size());
+    d->particleCount = static_cast<uint32_t>(particles_.size());
+    for (const Particle& p : particles_) {
+        float life = p.lifetime > 0 ? std::clamp(p.lifeLeft / p.lifetime, 0.0f, 1.0f) : 0;
+        list.particles.push_back({p.position.xy(), p.size, life});
+    }
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/Drawn.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -28,13 +29,13 @@ struct Particle {
     float lifeLeft = 0;
 };
 
-class ParticleEmitter : public Behaviour {
+class ParticleEmitter : public Behaviour, public Drawn {
 public:
     ParticleRange startSize{1};
     ParticleRange startLifetime{5};
     ParticleRange startSpeed{5};
     Color startColor = Color::white();
-    int sortingOrder = 0;
+    // sortingOrder: from Drawn.
     float emissionRate = 10;  // particles per second
     float duration = 5;       // seconds of one emission cycle
     bool looping = true;
@@ -53,6 +54,8 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
     // The start size the latest particle was given.
     float lastStartSize() const { return lastSize_; }
+
+    void addDrawItems(DrawList& list) const override;
 
     void onEnable() override;
     void onUpdate() override;

@@ -5,27 +5,9 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Rect.h"
 
 namespace engine {
-
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-
-    constexpr Rect() = default;
-    constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
-    static constexpr Rect fromMinMax(Vector2 lo, Vector2 hi) { return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}; }
-
-    constexpr float xMin() const { return x; }
-    constexpr float yMin() const { return y; }
-    constexpr float xMax() const { return x + width; }
-    constexpr float yMax() const { return y + height; }
-    constexpr Vector2 min() const { return {x, y}; }
-    constexpr Vector2 max() const { return {x + width, y + height}; }
-    constexpr Vector2 size() const { return {width, height}; }
-    constexpr Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    // Edges included.
-    constexpr bool contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
-};
 
 class RectTransform : public Component {
 public:

@@ -4,18 +4,11 @@
 
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/World.h"
 
 namespace engine {
-namespace {
-struct ScreenSize {
-    int w = 0, h = 0;
-    bool known = false;
-};
-ScreenSize g_size;
 
-void ensureKnown() {
-    if (g_size.known) return;
-    g_size.known = true;
+Vector2 Screen::configuredSize() {
     auto& s = Settings::get();
     int64_t w = s.getInt("window.width", 540), h = s.getInt("window.height", 960);
     if (w < 1 || h < 1 || w > 100000 || h > 100000) {
@@ -24,20 +17,16 @@ void ensureKnown() {
         w = 540;
         h = 960;
     }
-    g_size.w = static_cast<int>(w);
-    g_size.h = static_cast<int>(h);
-}
-}  // namespace
-
-int Screen::width() {
-    ensureKnown();
-    return g_size.w;
+    return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-int Screen::height() {
-    ensureKnown();
-    return g_size.h;
+Vector2 Screen::size() {
+    World* w = World::currentOrNull();
+    return w ? w->screenSize() : configuredSize();
 }
+
+int Screen::width() { return static_cast<int>(size().x); }
+int Screen::height() { return static_cast<int>(size().y); }
 
 void Screen::setSize(int width, int height) {
     if (width < 1 || height < 1) {
@@ -45,7 +34,12 @@ void Screen::setSize(int width, int height) {
                    std::to_string(height));
         return;
     }
-    g_size = {width, height, true};
+    World* w = World::currentOrNull();
+    if (!w) {
+        log::error("Screen size set with no world to show; ignored");
+        return;
+    }
+    w->setScreenSize({static_cast<float>(width), static_cast<float>(height)});
 }
 
 }  // namespace engine

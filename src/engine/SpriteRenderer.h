@@ -3,6 +3,7 @@
 // scale); Sized stretches it to `size`, Tiled repeats it over `size`.
 #pragma once
 #include "engine/Component.h"
+#include "engine/Drawn.h"
 #include "engine/Math.h"
 #include "engine/Sprite.h"
 
@@ -10,18 +11,20 @@ namespace engine {
 
 enum class SpriteDrawMode { Natural, Sized, Tiled };
 
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Component, public Drawn {
 public:
     Sprite sprite;
     Color color = Color::white();
     SpriteDrawMode drawMode = SpriteDrawMode::Natural;
     Vector2 size{1, 1};
-    int sortingOrder = 0;
+    // sortingOrder: from Drawn.
     bool flipX = false;
     bool flipY = false;
 
     // The size it is drawn at before the transform's scale.
     Vector2 drawnSize() const { return drawMode == SpriteDrawMode::Natural ? sprite.size : size; }
+
+    void addDrawItems(DrawList& list) const override;
 };
 
 }  // namespace engine

@@ -86,6 +86,32 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 
+float Transform::worldZ() const {
+    float z = localPosition_.z;
+    for (Transform* t = parent_; t; t = t->parent_) z = t->localScale_.z * z + t->localPosition_.z;
+    return z;
+}
+
+namespace {
+// Most angles are in range already; the wrap costs a division.
+float wrapDegrees(float r) { return r >= 0 && r < 360 ? r : repeat(r, 360.0f); }
+}  // namespace
+
+Transform::Pose Transform::worldPose() const {
+    if (!parent_) return {localPosition_, wrapDegrees(localRotation_), localScale_};
+    Pose p;
+    p.position = parent_->worldMatrix().apply(localPosition_);
+    float r = localRotation_;
+    Vector3 s = localScale_;
+    for (Transform* t = parent_; t; t = t->parent_) {
+        r += t->localRotation_;
+        s = Vector3::scale(s, t->localScale_);
+    }
+    p.rotation = wrapDegrees(r);
+    p.scale = s;
+    return p;
+}
+
 void Transform::setLocalPosition(Vector3 p) {
     localPosition_ = p;
     markChanged();

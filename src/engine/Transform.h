@@ -20,6 +20,14 @@ public:
     float rotation() const;  // degrees in [0, 360)
     void setRotation(float degrees);
     Vector3 lossyScale() const;
+    // Position, rotation and lossy scale in one walk up the parents (what drawing reads).
+    struct Pose {
+        Vector3 position;
+        float rotation = 0;
+        Vector3 scale{1, 1, 1};
+    };
+    Pose worldPose() const;
+    float worldZ() const;  // position().z without the turns
 
     // Values relative to the parent.
     Vector3 localPosition() const { return localPosition_; }

@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <exception>
 
+#include "engine/AdvertOverlay.h"
+#include "engine/Camera.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/Screen.h"
 #include "engine/Settings.h"
 
 namespace engine {
@@ -41,6 +46,8 @@ World::World() {
     persistent_ = scenes_.back().get();
     scenes_.push_back(std::unique_ptr<Scene>(new Scene("", false)));
     active_ = scenes_.back().get();
+
+    screenSize_ = Screen::configuredSize();
 
     previous_ = g_world;
     g_world = this;
@@ -94,6 +101,7 @@ GameObject& World::makeObject(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& o = *owned;
     o.slot_ = objects_.size();
+    o.id_ = nextObjectId_++;
     objects_.push_back(std::move(owned));
     if (parent) {
         GameObject& p = parent->gameObject();
@@ -154,6 +162,8 @@ void World::endBatch() {
 }
 
 void World::attachComponent(GameObject& o, Component& c) {
+    if (auto* d = dynamic_cast<const Drawn*>(&c)) drawRegistry_.add(c, *d);
+    if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.emplace_back(cam);
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
     if (batchDepth_ > 0) {
@@ -693,6 +703,7 @@ void World::step(float dt) {
     calls_.run(time_.time, time_.unscaledTime);
     runHook(Hook::LateUpdate);
     runFrameServices(FramePhase::Draw);
+    paint();
 
     time_.inEndOfFrame = true;
     routines_.run(true);
@@ -714,6 +725,41 @@ void World::step(float dt) {
     time_.frameCount++;
     time_.inFrame = false;
     inFrame_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+Camera* World::mainCamera() const {
+    for (const Ref<Camera>& r : cameras_)
+        if (Camera* c = r.get(); c && c->isActiveAndEnabled() && !c->gameObject().destroyed()) return c;
+    return nullptr;
+}
+
+const DrawList& World::buildDrawList() {
+    std::erase_if(cameras_, [](const Ref<Camera>& r) { return !r; });
+    // The list the renderer still holds stays as it was; the other one is refilled.
+    if (drawBuilt_.use_count() > 1) std::swap(drawBuilt_, drawSpare_);
+    if (drawBuilt_.use_count() > 1) drawBuilt_ = std::make_shared<DrawList>();
+    drawRegistry_.build(*drawBuilt_, mainCamera(), time_.frameCount);
+    if (auto* overlay = findService<AdvertOverlay>()) drawBuilt_->advert = overlay->showing();
+    return *drawBuilt_;
+}
+
+void World::paint() {
+    Platform* p = currentPlatform();
+    if (!p || !p->renderer) return;
+    buildDrawList();
+    try {
+        p->renderer->paint(drawBuilt_);
+    } catch (const std::exception& e) {
+        log::error(std::string("Drawing the frame failed: ") + e.what());
+    }
+}
+
+std::shared_ptr<const DrawList> World::drawList() {
+    if (!inFrame_) buildDrawList();
+    return drawBuilt_;
 }
 
 }  // namespace engine

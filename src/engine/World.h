@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/DrawList.h"
+#include "engine/DrawRegistry.h"
 #include "engine/FrameService.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -31,6 +33,8 @@
 #include "engine/TimedCalls.h"
 
 namespace engine {
+
+class Camera;
 
 // A template (prefab): builds components and children on a fresh object.
 using Template = std::function<void(GameObject&)>;
@@ -142,6 +146,19 @@ public:
     RoutineScheduler& routines() { return routines_; }
     TimedCallService& timedCalls() { return calls_; }
 
+    // The screen this world is shown on, in pixels: from the settings window.width x
+    // window.height (540 x 960) until the window backend or a test sets it.
+    Vector2 screenSize() const { return screenSize_; }
+    void setScreenSize(Vector2 size) { screenSize_ = size; }
+
+    // Drawing. The first camera made that is enabled on an active object: the scene's camera.
+    Camera* mainCamera() const;
+    // What the world shows now (see DrawList.h). Each frame builds it at the drawing place when
+    // the program's platform has a renderer, and hands it over; outside a frame this builds it
+    // afresh.
+    std::shared_ptr<const DrawList> drawList();
+    size_t drawingCount() const { return drawRegistry_.size(); }
+
     void setPhysicsHook(PhysicsHook* hook) { physics_ = hook; }
     PhysicsHook* physicsHook() const { return physics_; }
     void addFrameService(FrameService* s, FramePhase phase = FramePhase::AfterUpdate);
@@ -199,6 +216,8 @@ private:
     void dropUnloadedScenes();
     void setSceneOfSubtree(GameObject& o, Scene* s);
     bool callHook(Behaviour& b, void (Behaviour::*fn)(), const char* hookName);
+    const DrawList& buildDrawList();
+    void paint();
 
     Time::State time_;
     Time timeApi_;
@@ -242,6 +261,14 @@ private:
 
     std::map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<void>> serviceOrder_;
+
+    Vector2 screenSize_;
+    DrawRegistry drawRegistry_;
+    std::vector<Ref<Camera>> cameras_;
+    // Two lists in turn: the renderer may keep the one it was given while the next is built.
+    std::shared_ptr<DrawList> drawBuilt_ = std::make_shared<DrawList>();
+    std::shared_ptr<DrawList> drawSpare_ = std::make_shared<DrawList>();
+    uint64_t nextObjectId_ = 1;
 
     World* previous_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/headless/HeadlessPlatform.h"
 #include "run/GameManager.h"
 #include "run/ProgressKeys.h"
 #include "common/StringClass.h"
@@ -157,6 +158,7 @@ struct LateRelease {
     size_t bend = 5;
     int heldFrames = 0;
     bool pressed = false, done = false;
+    bool tetherToAnchorDrawn = false;  // in mid-swing, what a person sees
     std::optional<Vector2> revivedAt;
     std::optional<RoadView> road;
 
@@ -180,8 +182,17 @@ struct LateRelease {
             }
             return true;
         }
+        if (++heldFrames == 36) {
+            const engine::DrawList& seen = engine::headless::renderer()->last();
+            for (const engine::DrawItem* item : seen.itemsOf(car->id())) {
+                auto points = seen.pointsOf(*item);
+                if (item->kind == engine::DrawKind::Line && points.size() == 2 &&
+                    (points[1].xy() - road->anchors[bend]->transform().position().xy()).magnitude() < 0.01f)
+                    tetherToAnchorDrawn = true;
+            }
+        }
         // About 1.2 s of swing at 0.4 x 7 rad/s: some 190 degrees, far past the bend's exit.
-        if (++heldFrames == 72) {
+        if (heldFrames == 72) {
             pointer.release();
             done = true;
         }
@@ -196,6 +207,7 @@ TEST_F(HeadlessRunTest, AReleaseHeldTooLongCrashesAndAReviveLetsTheRunBeWon) {
         o.pilotOverride = std::ref(late);
         RunSummary run = runHeadless(o);
         EXPECT_TRUE(late.pressed);
+        EXPECT_TRUE(late.tetherToAnchorDrawn);
         EXPECT_EQ(run.result, "crashed");
         EXPECT_EQ(run.stars, 0);
         EXPECT_EQ(run.revivesTaken, 0);

@@ -94,7 +94,7 @@ TEST_F(AudioTest, TimeReadInsidePhysicsStepsIsThatStepsTime) {
 }
 
 TEST_F(AudioTest, VolumeMuteOneShotsAndListener) {
-    auto& voice = static_cast<headless::HeadlessVoice&>(song.voice());
+    auto& voice = static_cast<headless::HeadlessVoice&>(*song.voice());
     song.setVolume(1.7f);
     EXPECT_EQ(song.volume(), 1.0f);
     song.setVolume(0.4f);

@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "engine/Camera.h"
-#include "engine/DrawOrder.h"
+#include "engine/DrawList.h"
 #include "engine/LineRenderer.h"
 #include "engine/Log.h"
 #include "engine/ParticleEmitter.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
+#include "engine/Screen.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/headless/HeadlessPlatform.h"
 
 using namespace engine;
 
@@ -24,6 +26,16 @@ struct DrawingFixture : ::testing::Test {
 
 using DrawingTest = DrawingFixture;
 
+// The names of the objects in the last painted list, in list order.
+std::vector<std::string> drawnNames(const World& world) {
+    std::vector<std::string> names;
+    const DrawList& list = headless::renderer()->last();
+    for (const DrawItem& item : list.items)
+        for (Transform* t : world.findObjectsOfType<Transform>(true))
+            if (t->gameObject().id() == item.object) names.push_back(t->gameObject().name());
+    return names;
+}
+
 TEST_F(DrawingTest, DrawOrderIsSortingOrderThenFartherZFirstThenCreationOrder) {
     auto sprite = [&](const char* name, int order, float z) -> GameObject& {
         GameObject& o = world.createObject(name);
@@ -35,19 +47,72 @@ TEST_F(DrawingTest, DrawOrderIsSortingOrderThenFartherZFirstThenCreationOrder) {
     sprite("near", 1, -1);
     GameObject& parent = sprite("far", 1, 5);
     world.createObject("lineUnderFar", &parent.transform()).addComponent<LineRenderer>().sortingOrder = 1;  // z 5 too
-    sprite("back", 0, -3);
+    GameObject& back = sprite("back", 0, -3);
     sprite("hidden", 0, 0).setActive(false);
     sprite("off", 0, 0).getComponent<SpriteRenderer>()->setEnabled(false);
-    world.createObject("smoke").addComponent<ParticleEmitter>().sortingOrder = 1;  // z 0
+    world.createObject("smoke").addComponent<ParticleEmitter>().sortingOrder = 1;  // z 0, emits at once
+    driver.runFrame();
+    EXPECT_EQ(drawnNames(world), (std::vector<std::string>{"back", "far", "lineUnderFar", "smoke", "near", "front"}));
 
-    std::vector<std::string> names;
-    for (const Drawable& d : drawOrder(world)) {
-        const Component* c = d.sprite ? static_cast<Component*>(d.sprite)
-                             : d.line ? static_cast<Component*>(d.line)
-                                      : static_cast<Component*>(d.particles);
-        names.push_back(c->gameObject().name());
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"back", "far", "lineUnderFar", "smoke", "near", "front"}));
+    // The next frame follows what changed: an order raised, an object moved nearer, one gone.
+    back.getComponent<SpriteRenderer>()->sortingOrder = 3;
+    parent.transform().setPosition({0, 0, -2});
+    world.destroy(*world.find("near"));
+    driver.runFrame();
+    EXPECT_EQ(drawnNames(world), (std::vector<std::string>{"smoke", "far", "lineUnderFar", "front", "back"}));
+}
+
+TEST_F(DrawingTest, ItemsCarryWhatIsSeen) {
+    GameObject& camObj = world.createObject("camera");
+    camObj.addComponent<Camera>().backgroundColor = Color::blue();
+    GameObject& car = world.createObject("car");
+    car.transform().setPosition({2, 3, 0});
+    car.transform().setRotation(30);
+    car.transform().setLocalScale({2, 2, 1});
+    auto& picture = world.createObject("picture", &car.transform()).addComponent<SpriteRenderer>();
+    picture.sprite = Sprite("car0", {0.9f, 1.8f});
+    picture.color = Color::red();
+    auto& tether = world.createObject("tether").addComponent<LineRenderer>();
+    tether.width = 0.05f;
+    tether.setPositions({{0, 0, 0}, {1, 1, 0}});
+    driver.runFrame();
+
+    const DrawList& list = headless::renderer()->last();
+    EXPECT_TRUE(list.camera.present);
+    EXPECT_EQ(list.camera.background.b, 1.0f);
+    EXPECT_EQ(list.screenSize, Screen::size());
+    ASSERT_EQ(list.items.size(), 2u);
+    const DrawItem& s = list.items[0];
+    EXPECT_EQ(s.kind, DrawKind::Sprite);
+    EXPECT_EQ(imageName(s.image), "car0");
+    EXPECT_EQ(s.object, picture.gameObject().id());
+    EXPECT_NEAR(Vector3::distance(s.position, {2, 3, 0}), 0, 1e-5);
+    EXPECT_NEAR(s.rotation, 30, 1e-4);
+    EXPECT_EQ(s.size, (Vector2{1.8f, 3.6f}));  // the sprite's size at the car's scale
+    EXPECT_EQ(s.color.r, 1.0f);
+    const DrawItem& l = list.items[1];
+    EXPECT_EQ(l.kind, DrawKind::Line);
+    EXPECT_EQ(list.detailOf(l).width, 0.05f);
+    auto points = list.pointsOf(l);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1], (Vector3{1, 1, 0}));
+
+    // A list the renderer was given stays as it was while later frames are built.
+    auto held = world.drawList();
+    tether.setEnabled(false);
+    driver.runFrames(2);
+    EXPECT_EQ(held->items.size(), 2u);
+    EXPECT_EQ(headless::renderer()->last().items.size(), 1u);
+}
+
+TEST(SpriteHandleTest, OneHandlePerNameNeverReused) {
+    const Sprite a("coin"), b("coin"), c("star");
+    EXPECT_NE(a.image(), 0u);
+    EXPECT_EQ(a.image(), b.image());
+    EXPECT_NE(a.image(), c.image());
+    EXPECT_EQ(imageName(c.image()), "star");
+    EXPECT_EQ(Sprite().image(), 0u);
+    EXPECT_EQ(imageName(999999), "");
 }
 
 TEST_F(DrawingTest, CameraStandsAtMinusTenAndProjectsBothWays) {

@@ -12,11 +12,13 @@
 #include "engine/RectTransform.h"
 #include "engine/Screen.h"
 #include "engine/ScrollView.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/TextLabel.h"
 #include "engine/Toggle.h"
 #include "engine/UiRaycast.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/headless/HeadlessPlatform.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -260,6 +262,45 @@ TEST_F(UiTest, ScrollViewWithInertiaGlidesOnAfterADragAndStopsAtTheEnd) {
     driver.pointer().release();
     driver.runFrames(120);
     EXPECT_NEAR(cr.anchoredPosition().y, 800, 1e-3);
+
+TEST_F(UiTest, DrawListShowsTheInterfaceOverTheWorldCanvasByCanvasClippedByScrollViews) {
+    GameObject& top = makeCanvas("top", 1);
+    GameObject& label = world.createObject("label", &top.transform());
+    label.addComponent<RectTransform>().sizeDelta = {200, 50};
+    label.addComponent<TextLabel>().text = "percent";
+    GameObject& view = widget(canvasObj, "list", {400, 400});
+    view.addComponent<ScrollView>();
+    GameObject& item = widget(view, "item", {100, 100});
+    auto& bar = *item.getComponent<Image>();
+    bar.sprite = Sprite("bar");
+    bar.type = ImageType::Filled;
+    bar.setFillAmount(0.25f);
+    widget(canvasObj, "hidden", {10, 10}).setActive(false);
+    world.createObject("ground").addComponent<SpriteRenderer>().sortingOrder = 100;
+    driver.runFrame();
+
+    const DrawList& list = headless::renderer()->last();
+    ASSERT_EQ(list.items.size(), 4u);
+    const uint64_t want[] = {world.find("ground")->id(), view.id(), item.id(), label.id()};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list.items[i].object, want[i]) << i;
+    EXPECT_FALSE(list.items[0].ui);
+    const DrawItem& viewItem = list.items[1];
+    EXPECT_TRUE(viewItem.ui);
+    EXPECT_FALSE(list.detailOf(viewItem).clipped);  // a scroll view's own picture is not clipped
+    const DrawItem& barItem = list.items[2];
+    EXPECT_EQ(barItem.kind, DrawKind::Image);
+    EXPECT_EQ(imageName(barItem.image), "bar");
+    EXPECT_EQ(barItem.position, (Vector3{270, 480, 0}));
+    EXPECT_EQ(barItem.size, (Vector2{50, 50}));  // canvas scale 0.5
+    const DrawDetail& barDetail = list.detailOf(barItem);
+    EXPECT_TRUE(barDetail.filled);
+    EXPECT_FLOAT_EQ(barDetail.fillAmount, 0.25f);
+    ASSERT_TRUE(barDetail.clipped);
+    EXPECT_EQ(barDetail.clip.min(), (Vector2{170, 380}));
+    EXPECT_EQ(barDetail.clip.size(), (Vector2{200, 200}));
+    const DrawItem& text = list.items[3];
+    EXPECT_EQ(text.kind, DrawKind::Text);
+    EXPECT_EQ(list.detailOf(text).text, "percent");
 }
 
 TEST_F(UiTest, ImageFillAmountClamps) {

@@ -201,15 +201,15 @@ bool SdlWindow::pumpEvents(World& world) {
     return !quit_;
 }
 
-void SdlWindow::present(World& world) {
+void SdlWindow::present(const DrawList& list) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    painter_->paint(world, area_);
+    painter_->paint(list, area_);
     SDL_RenderPresent(renderer_);
 }
 
-bool SdlWindow::savePng(World& world, const std::string& path, std::string& error) {
+bool SdlWindow::savePng(const DrawList& list, const std::string& path, std::string& error) {
     const int w = area_.w, h = area_.h;
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) {
@@ -219,7 +219,7 @@ bool SdlWindow::savePng(World& world, const std::string& path, std::string& erro
     SDL_SetRenderTarget(renderer_, target);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    painter_->paint(world, SDL_Rect{0, 0, w, h});
+    painter_->paint(list, SDL_Rect{0, 0, w, h});
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
     SDL_SetRenderTarget(renderer_, nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/Math.h"
+#include "engine/Renderer.h"
 #include "engine/sdl/WorldPainter.h"
 
 struct SDL_Window;
@@ -42,11 +43,11 @@ public:
 
     // Handles the events that came in: false once the player asked to quit.
     bool pumpEvents(World& world);
-    // Paints the world and shows it.
-    void present(World& world);
-    // Paints the world offscreen at the game area's size and writes it as a PNG file (whole or not
-    // at all). False with `error` set when it cannot.
-    bool savePng(World& world, const std::string& path, std::string& error);
+    // Paints a frame's draw list and shows it.
+    void present(const DrawList& list);
+    // Paints a draw list offscreen at the game area's size and writes it as a PNG file (whole or
+    // not at all). False with `error` set when it cannot.
+    bool savePng(const DrawList& list, const std::string& path, std::string& error);
 
     // Where a press of the space bar lands (a screen point); the game area's centre when unset.
     std::function<Vector2()> spacePosition;
@@ -85,6 +86,17 @@ private:
     long long finger_ = -1;      // the touch that acts as the pointer
     bool swallowed_ = false;     // the current press went to the advert
     bool screenshotRequested_ = false;
+};
+
+// The window as the platform's renderer: each frame's list is painted and shown.
+class WindowRenderer : public Renderer {
+public:
+    explicit WindowRenderer(SdlWindow& window) : window_(window) {}
+    void paint(const std::shared_ptr<const DrawList>& list) override { window_.present(*list); }
+    const char* name() const override { return "window"; }
+
+private:
+    SdlWindow& window_;
 };
 
 }  // namespace engine::sdl

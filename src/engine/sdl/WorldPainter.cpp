@@ -5,22 +5,9 @@
 #include <cstdio>
 
 #include "engine/AdvertOverlay.h"
-#include "engine/Button.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/DrawOrder.h"
-#include "engine/GameObject.h"
 #include "engine/Image.h"
-#include "engine/Input.h"
-#include "engine/LineRenderer.h"
-#include "engine/ParticleEmitter.h"
-#include "engine/ScrollView.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/TextLabel.h"
-#include "engine/Toggle.h"
-#include "engine/Transform.h"
-#include "engine/UiPointerEvents.h"
-#include "engine/World.h"
 
 namespace engine::sdl {
 
@@ -30,9 +17,6 @@ Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 SDL_Color sdlColour(const Color& c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 
 constexpr SDL_FRect kWholeTexture{0, 0, 1, 1};
-// Looks of the widgets' states: a pressed one darkens, one that cannot be used greys out.
-constexpr float kPressedShade = 0.75f;
-constexpr float kDisabledShade = 0.5f, kDisabledAlpha = 0.7f;
 
 // The camera's view as an affine map from world units to target pixels.
 struct View {
@@ -86,66 +70,66 @@ void WorldPainter::drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, S
     ++stats_.quads;
 }
 
-void WorldPainter::paint(World& world, SDL_Rect viewport) {
+void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
     stats_ = {};
     viewport_ = viewport;
     screen_ = {static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
     batchTexture_ = nullptr;
 
-    Camera* camera = Camera::main();
-    Color background = camera ? camera->backgroundColor : Color::black();
+    Color background = list.camera.present ? list.camera.background : Color::black();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_Color bg = sdlColour(background);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderFillRect(renderer_, &viewport);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
-    if (camera) paintWorld(world, *camera);
-    paintUi(world);
-    paintAdvert(world);
+    if (list.camera.present) paintWorld(list);
+    paintUi(list);
+    advertUp_ = false;
+    if (list.advert) paintAdvert(*list.advert);
     flush();
     texts_.endFrame();
 }
 
-void WorldPainter::paintWorld(World& world, const Camera& camera) {
-    const Transform& ct = camera.transform();
+void WorldPainter::paintWorld(const DrawList& list) {
+    const DrawCamera& camera = list.camera;
     View view;
-    view.eye = ct.position().xy();
-    float a = -ct.rotation() * kDeg2Rad;
+    view.eye = camera.position.xy();
+    float a = -camera.rotation * kDeg2Rad;
     view.cos = std::cos(a);
     view.sin = std::sin(a);
     view.pixelsPerUnit = camera.orthographicSize > 0 ? screen_.y / (2 * camera.orthographicSize) : 1;
-    float hw = camera.halfWidth(screen_), hh = camera.orthographicSize;
+    float aspect = screen_.y > 0 ? screen_.x / screen_.y : 1.0f;
+    float hw = camera.orthographicSize * aspect, hh = camera.orthographicSize;
     // A turned view reaches further along both axes.
     float reach = std::fabs(view.sin);
     view.half = {hw + hh * reach, hh + hw * reach};
     view.centre = {static_cast<float>(viewport_.x) + screen_.x / 2, static_cast<float>(viewport_.y) + screen_.y / 2};
 
     TextureRef smoke = textures_.get("smoke", 64);
-    for (const Drawable& d : drawOrder(world)) {
-        if (SpriteRenderer* s = d.sprite) {
-            const Transform& t = s->transform();
-            Vector3 scale = t.lossyScale();
-            Vector2 size = s->drawnSize();
-            float w = size.x * scale.x, h = size.y * scale.y;
-            Vector2 at = t.position().xy();
+    for (const DrawItem& item : list.items) {
+        if (item.ui) continue;
+        if (item.kind == DrawKind::Sprite) {
+            float w = item.size.x, h = item.size.y;
+            Vector2 at = item.position.xy();
             if (!view.visible(at, 0.5f * std::hypot(w, h))) {
                 ++stats_.culled;
                 continue;
             }
-            TextureRef tex = textures_.get(s->sprite.name, std::fabs(h) * view.pixelsPerUnit);
+            TextureRef tex = textures_.get(imageName(item.image), std::fabs(h) * view.pixelsPerUnit);
             if (!tex) continue;
-            float r = t.rotation() * kDeg2Rad;
+            float r = item.rotation * kDeg2Rad;
             Vector2 ax{std::cos(r), std::sin(r)}, ay{-std::sin(r), std::cos(r)};
-            SDL_Color colour = sdlColour(s->color);
+            SDL_Color colour = sdlColour(item.color);
             auto corner = [&](float lx, float ly) { return view.map(at + ax * lx + ay * ly); };
             auto quad = [&](float x0, float y0, float x1, float y1, SDL_FRect uv) {
                 Quad q{{corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)}};
                 drawQuad(tex.texture, q, uv, colour, tex.opaque);
             };
-            if (s->drawMode == SpriteDrawMode::Tiled && s->sprite.size.x > 0 && s->sprite.size.y > 0) {
+            const Vector2 tile = list.detailOf(item).tileSize;
+            if (item.drawMode == static_cast<uint8_t>(SpriteDrawMode::Tiled) && tile.x > 0 && tile.y > 0) {
                 // Whole tiles from the bottom-left corner; the last row and column cut short.
-                float tw = s->sprite.size.x * std::fabs(scale.x), th = s->sprite.size.y * std::fabs(scale.y);
+                float tw = tile.x, th = tile.y;
                 float sx = w < 0 ? -1.0f : 1.0f, sy = h < 0 ? -1.0f : 1.0f;
                 float W = std::fabs(w), H = std::fabs(h);
                 for (float y = 0; y < H - 1e-4f; y += th) {
@@ -158,19 +142,27 @@ void WorldPainter::paintWorld(World& world, const Camera& camera) {
                 }
             } else {
                 SDL_FRect uv = kWholeTexture;
-                if (s->flipX) uv = {1, uv.y, -1, uv.h};
-                if (s->flipY) uv = {uv.x, 1, uv.w, -1};
+                if (item.flipX) uv = {1, uv.y, -1, uv.h};
+                if (item.flipY) uv = {uv.x, 1, uv.w, -1};
                 quad(-w / 2, -h / 2, w / 2, h / 2, uv);
             }
-        } else if (LineRenderer* l = d.line) {
-            const auto& points = l->positions();
-            if (points.size() < 2 || l->width <= 0) continue;
-            const Transform& t = l->transform();
-            SDL_Color colour = sdlColour(l->color);
-            const float halfWidth = l->width / 2;
+        } else if (item.kind == DrawKind::Line) {
+            const DrawDetail& d = list.detailOf(item);
+            auto points = list.pointsOf(item);
+            if (points.size() < 2 || d.width <= 0) continue;
+            SDL_Color colour = sdlColour(item.color);
+            const float halfWidth = d.width / 2;
+            // Local points stand in the line's own pose.
+            float r = item.rotation * kDeg2Rad;
+            const float cr = std::cos(r), sr = std::sin(r);
+            auto place = [&](Vector3 p) -> Vector2 {
+                if (!d.localPoints) return p.xy();
+                float x = p.x * d.localScale.x, y = p.y * d.localScale.y;
+                return Vector2{item.position.x + x * cr - y * sr, item.position.y + x * sr + y * cr};
+            };
             for (size_t i = 0; i + 1 < points.size(); ++i) {
-                Vector2 p0 = (l->useWorldSpace ? points[i] : t.TransformPoint(points[i])).xy();
-                Vector2 p1 = (l->useWorldSpace ? points[i + 1] : t.TransformPoint(points[i + 1])).xy();
+                Vector2 p0 = place(points[i]);
+                Vector2 p1 = place(points[i + 1]);
                 Vector2 dir = p1 - p0;
                 float len = dir.magnitude();
                 if (len < 1e-6f) continue;
@@ -181,15 +173,14 @@ void WorldPainter::paintWorld(World& world, const Camera& camera) {
                 Quad q{{view.map(p0 - e + n), view.map(p0 - e - n), view.map(p1 + e - n), view.map(p1 + e + n)}};
                 drawQuad(nullptr, q, kWholeTexture, colour);
             }
-        } else if (ParticleEmitter* e = d.particles) {
+        } else if (item.kind == DrawKind::Particles) {
             if (!smoke) continue;
-            const Color c = e->startColor;
-            for (const Particle& p : e->particles()) {
-                Vector2 at = p.position.xy();
+            const Color c = item.color;
+            for (const DrawParticle& p : list.particlesOf(item)) {
+                Vector2 at = p.position;
                 float half = p.size / 2;
                 if (!view.visible(at, half)) continue;
-                float life = p.lifetime > 0 ? std::clamp(p.lifeLeft / p.lifetime, 0.0f, 1.0f) : 0;
-                Color faded{c.r, c.g, c.b, c.a * life};
+                Color faded{c.r, c.g, c.b, c.a * p.life};
                 Quad q{{view.map(at + Vector2{-half, -half}), view.map(at + Vector2{half, -half}),
                         view.map(at + Vector2{half, half}), view.map(at + Vector2{-half, half})}};
                 drawQuad(smoke.texture, q, kWholeTexture, sdlColour(faded));
@@ -198,72 +189,46 @@ void WorldPainter::paintWorld(World& world, const Camera& camera) {
     }
 }
 
-void WorldPainter::paintUi(World& world) {
-    pressedTarget_ = Input::pointerHeld() ? ui::PointerEvents::clickTargetAt(Input::pointerPosition()) : nullptr;
-    std::vector<Canvas*> roots;
-    for (Canvas* c : world.findObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRoot()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : roots) paintUiTree(c->transform(), c->scaleFactor(screen_), false);
+// A clipping scroll view shows its content only inside its viewport.
+void WorldPainter::setClip(const DrawDetail& d) {
+    if (d.clipped == clipped_ && (!d.clipped || (d.clip.x == clip_.x && d.clip.y == clip_.y &&
+                                                 d.clip.width == clip_.width && d.clip.height == clip_.height)))
+        return;
+    flush();
+    clipped_ = d.clipped;
+    clip_ = d.clip;
+    if (!clipped_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_FPoint tl = toTarget({clip_.xMin(), clip_.yMax()});
+    SDL_Rect area{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
+                  static_cast<int>(std::ceil(clip_.width)), static_cast<int>(std::ceil(clip_.height))};
+    SDL_RenderSetClipRect(renderer_, &area);
 }
 
-void WorldPainter::paintUiTree(Transform& t, float canvasScale, bool pressedLook) {
-    GameObject& go = t.gameObject();
-    if (!go.activeInHierarchy()) return;
-    // A pressed or disabled widget's look reaches the pictures and labels under it.
-    auto* button = go.getComponent<ui::Button>();
-    auto* toggle = go.getComponent<ui::Toggle>();
-    const void* widget = button ? static_cast<const void*>(button) : static_cast<const void*>(toggle);
-    bool disabled = (button && button->isActiveAndEnabled() && !button->interactable) ||
-                    (toggle && toggle->isActiveAndEnabled() && !toggle->interactable);
-    bool pressed = pressedLook || (widget && widget == pressedTarget_);
-
-    for (auto* image : go.getComponents<ui::Image>()) {
-        if (!image->isEnabled()) continue;
-        Color c = image->color;
-        if (pressed) c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
-        if (disabled) c = {c.r * kDisabledShade, c.g * kDisabledShade, c.b * kDisabledShade, c.a * kDisabledAlpha};
-        paintImage(*image, c);
+void WorldPainter::paintUi(const DrawList& list) {
+    clipped_ = false;
+    for (const DrawItem& item : list.items) {
+        if (!item.ui) continue;
+        const DrawDetail& d = list.detailOf(item);
+        setClip(d);
+        if (item.kind == DrawKind::Image) paintImage(item, d);
+        else if (item.kind == DrawKind::Text) paintText(item, d);
     }
-    for (auto* label : go.getComponents<ui::TextLabel>())
-        if (label->isEnabled()) paintText(*label, canvasScale, disabled);
-
-    // A clipping scroll view shows its content only inside its viewport.
-    auto* scroll = go.getComponent<ui::ScrollView>();
-    bool clip = scroll && scroll->isActiveAndEnabled() && scroll->clipContent && scroll->viewportRect();
-    SDL_Rect before{};
-    bool hadClip = false;
-    if (clip) {
-        flush();
-        hadClip = SDL_RenderIsClipEnabled(renderer_);
-        SDL_RenderGetClipRect(renderer_, &before);
-        Rect r = scroll->viewportRect()->screenRect();
-        SDL_FPoint tl = toTarget({r.xMin(), r.yMax()});
-        SDL_Rect area{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
-                      static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
-        SDL_RenderSetClipRect(renderer_, &area);
-    }
-    for (Transform* child : t.children())
-        if (child) paintUiTree(*child, canvasScale, pressed);
-    if (clip) {
-        flush();
-        SDL_RenderSetClipRect(renderer_, hadClip ? &before : nullptr);
-    }
+    setClip(DrawDetail{});
 }
 
-void WorldPainter::paintImage(const ui::Image& image, Color colour) {
-    RectTransform* rt = image.rectTransform();
-    if (!rt || colour.a <= 0) return;
-    const Transform& t = rt->transform();
-    Rect r = rt->rect();
+void WorldPainter::paintImage(const DrawItem& item, const DrawDetail& d) {
+    if (item.color.a <= 0) return;
+    const Rect r(item.position.x - item.size.x / 2, item.position.y - item.size.y / 2, item.size.x, item.size.y);
     TextureRef tex;
-    if (!image.sprite.empty()) {
-        Rect onScreen = rt->screenRect();
-        tex = textures_.get(image.sprite.name, onScreen.height);
+    if (item.image != 0) {
+        tex = textures_.get(imageName(item.image), r.height);
         if (!tex) return;
     }
     float x0 = r.xMin(), y0 = r.yMin(), x1 = r.xMax(), y1 = r.yMax();
-    if (image.preserveAspect && tex && tex.height > 0 && r.height > 0) {
+    if (d.preserveAspect && tex && tex.height > 0 && r.height > 0) {
         float want = static_cast<float>(tex.width) / static_cast<float>(tex.height);
         float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
         if (r.width / r.height > want) {
@@ -275,10 +240,10 @@ void WorldPainter::paintImage(const ui::Image& image, Color colour) {
         }
     }
     SDL_FRect uv = kWholeTexture;
-    if (image.type == ui::ImageType::Filled) {
-        float f = image.fillAmount();
+    if (d.filled) {
+        float f = d.fillAmount;
         if (f <= 0) return;
-        if (image.fillMethod == ui::FillMethod::Horizontal) {
+        if (d.fillMethod == static_cast<uint8_t>(ui::FillMethod::Horizontal)) {
             x1 = x0 + (x1 - x0) * f;
             uv.w = f;
         } else {
@@ -287,21 +252,15 @@ void WorldPainter::paintImage(const ui::Image& image, Color colour) {
             uv = {0, 1 - f, 1, f};
         }
     }
-    auto corner = [&](float x, float y) { return toTarget(t.TransformPoint({x, y, 0}).xy()); };
-    Quad q{{corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)}};
-    drawQuad(tex.texture, q, uv, sdlColour(colour));
+    Quad q{{toTarget({x0, y0}), toTarget({x1, y0}), toTarget({x1, y1}), toTarget({x0, y1})}};
+    drawQuad(tex.texture, q, uv, sdlColour(item.color));
 }
 
-void WorldPainter::paintText(const ui::TextLabel& label, float canvasScale, bool disabled) {
-    RectTransform* rt = label.rectTransform();
-    if (!rt || label.text.empty() || label.color.a <= 0) return;
-    const Transform& t = rt->transform();
-    const float scale = std::fabs(t.lossyScale().y);
-    if (scale < 1e-3f) return;
-    Rect box = rt->screenRect();
+void WorldPainter::paintText(const DrawItem& item, const DrawDetail& d) {
+    if (d.text.empty() || item.color.a <= 0 || d.fontPixels <= 0) return;
+    const Rect box(item.position.x - item.size.x / 2, item.position.y - item.size.y / 2, item.size.x, item.size.y);
     // Rendered at the size it shows at, so scaling labels stay sharp.
-    int pixels = static_cast<int>(std::lround(static_cast<float>(label.fontSize) * canvasScale * scale));
-    TextureRef tex = texts_.get(label.text, pixels, label.fontStyle);
+    TextureRef tex = texts_.get(d.text, d.fontPixels, static_cast<ui::FontStyle>(d.fontStyle));
     if (!tex) return;
     float w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
     // A text wider than its box shrinks to fit rather than spill over the screen's edge.
@@ -309,14 +268,12 @@ void WorldPainter::paintText(const ui::TextLabel& label, float canvasScale, bool
         h *= box.width / w;
         w = box.width;
     }
-    const int a = static_cast<int>(label.alignment);
+    const int a = d.alignment;
     const int column = a % 3, row = a / 3;  // 0 left/top, 1 centre, 2 right/bottom
     float x = column == 0 ? box.xMin() : column == 1 ? box.center().x - w / 2 : box.xMax() - w;
     float yTop = row == 0 ? box.yMax() : row == 1 ? box.center().y + h / 2 : box.yMin() + h;
-    Color c = label.color;
-    if (disabled) c = {c.r * kDisabledShade, c.g * kDisabledShade, c.b * kDisabledShade, c.a * kDisabledAlpha};
     Quad q{{toTarget({x, yTop - h}), toTarget({x + w, yTop - h}), toTarget({x + w, yTop}), toTarget({x, yTop})}};
-    drawQuad(tex.texture, q, kWholeTexture, sdlColour(c));
+    drawQuad(tex.texture, q, kWholeTexture, sdlColour(item.color));
 }
 
 bool WorldPainter::advertCloseButton(Rect& out) const {
@@ -325,11 +282,8 @@ bool WorldPainter::advertCloseButton(Rect& out) const {
     return true;
 }
 
-void WorldPainter::paintAdvert(World& world) {
-    advertUp_ = false;
-    auto* overlay = world.findService<AdvertOverlay>();
-    std::optional<OnScreenAdvert> ad = overlay ? overlay->showing() : std::nullopt;
-    if (!ad) return;
+void WorldPainter::paintAdvert(const OnScreenAdvert& advert) {
+    const OnScreenAdvert* ad = &advert;
     advertUp_ = true;
     auto full = [&](float x0, float y0, float x1, float y1) {
         return Quad{{toTarget({x0, y0}), toTarget({x1, y0}), toTarget({x1, y1}), toTarget({x0, y1})}};

@@ -1,27 +1,18 @@
-// Paints a World with an SDL_Renderer: the camera's background, the world's renderers in their
-// drawing order (sprites as textured quads, lines as geometry, particles), then the user interface
-// canvases, then the simulated advert over everything. Quads that share a texture go out in one
-// geometry call; what lies outside the camera's view is skipped.
+// Paints a frame's draw list with an SDL_Renderer: the camera's background, the world's items in
+// their order (sprites as textured quads, lines as geometry, particles), then the user interface,
+// then the simulated advert over everything. Quads that share a texture go out in one geometry
+// call; what lies outside the camera's view is skipped.
 #pragma once
 #include <SDL.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/DrawList.h"
 #include "engine/Math.h"
-#include "engine/RectTransform.h"
+#include "engine/Rect.h"
 #include "engine/sdl/TextCache.h"
 #include "engine/sdl/TextureCache.h"
-
-namespace engine {
-class World;
-class Transform;
-class Camera;
-namespace ui {
-class Image;
-class TextLabel;
-}  // namespace ui
-}  // namespace engine
 
 namespace engine::sdl {
 
@@ -37,7 +28,7 @@ public:
 
     // Paints the frame into the renderer's current target, over the whole `viewport` (game pixels
     // with the origin at its top-left on the target).
-    void paint(World& world, SDL_Rect viewport);
+    void paint(const DrawList& list, SDL_Rect viewport);
     const PaintStats& stats() const { return stats_; }
 
     // Where the advert's close button is, in screen points (pixels from the game area's
@@ -54,12 +45,12 @@ private:
     void flush();
     SDL_FPoint toTarget(Vector2 screenPoint) const;  // game pixels (y up) to target pixels
 
-    void paintWorld(World& world, const Camera& camera);
-    void paintUi(World& world);
-    void paintUiTree(Transform& t, float canvasScale, bool pressedLook);
-    void paintImage(const ui::Image& image, Color colour);
-    void paintText(const ui::TextLabel& label, float canvasScale, bool disabled);
-    void paintAdvert(World& world);
+    void paintWorld(const DrawList& list);
+    void paintUi(const DrawList& list);
+    void paintImage(const DrawItem& item, const DrawDetail& d);
+    void paintText(const DrawItem& item, const DrawDetail& d);
+    void paintAdvert(const OnScreenAdvert& ad);
+    void setClip(const DrawDetail& d);
 
     SDL_Renderer* renderer_;
     TextureCache textures_;
@@ -72,7 +63,8 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     PaintStats stats_;
-    const void* pressedTarget_ = nullptr;
+    bool clipped_ = false;
+    Rect clip_{};
     bool advertUp_ = false;
     Rect advertClose_{};
 };

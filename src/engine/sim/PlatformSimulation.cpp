@@ -38,11 +38,6 @@ void PlatformSimulation::advance(double unscaledDt) {
 
 PlatformSimulation& PlatformSimulation::current() { return World::current().service<PlatformSimulation>(); }
 
-}  // namespace engine::sim
+PlatformServices& PlatformSimulation::servicesOf(World& world) { return world.service<PlatformSimulation>(); }
 
-namespace engine {
-AdNetworkA& adNetworkA() { return sim::PlatformSimulation::current().a(); }
-AdNetworkB& adNetworkB() { return sim::PlatformSimulation::current().b(); }
-AdNetworkC& adNetworkC() { return sim::PlatformSimulation::current().c(); }
-AppEventsSdk& appEventsSdk() { return sim::PlatformSimulation::current().appEvents(); }
-}  // namespace engine
+}  // namespace engine::sim

@@ -2,8 +2,8 @@
 // the three ad networks and the app-events SDK, on one clock that the frame loop advances with
 // its unscaled frame time (an SDK keeps running while the game is paused). Their loads, outcomes
 // and completions therefore arrive on the game thread, from the frame loop, after their delays.
-// Each World has one, made on first use (engine::adNetworkA() and the others reach it), so a test's
-// fresh World starts with fresh networks.
+// Each World has one, made on first use (a platform whose services are servicesOf reaches it
+// through engine::adNetworkA() and the others), so a fresh World starts with fresh networks.
 //
 // Settings (read when the simulation is made):
 //   ads.sim.a.fill true, ads.sim.b.fill false, ads.sim.c.fill false
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/FrameService.h"
+#include "engine/PlatformServices.h"
 #include "engine/sim/AdStage.h"
 #include "engine/sim/SimAdNetworkA.h"
 #include "engine/sim/SimAdNetworkB.h"
@@ -28,7 +29,7 @@ class World;
 
 namespace engine::sim {
 
-class PlatformSimulation : public FrameService {
+class PlatformSimulation : public FrameService, public PlatformServices {
 public:
     // Unattached: advanced by hand.
     PlatformSimulation();
@@ -42,6 +43,10 @@ public:
     SimAdNetworkB& b() { return b_; }
     SimAdNetworkC& c() { return c_; }
     SimAppEventsSdk& appEvents() { return appEvents_; }
+    AdNetworkA& adNetworkA() override { return a_; }
+    AdNetworkB& adNetworkB() override { return b_; }
+    AdNetworkC& adNetworkC() override { return c_; }
+    AppEventsSdk& appEventsSdk() override { return appEvents_; }
     // Where the window build hangs its overlay (setObserver) and its close button (closeNow).
     AdStage& stage() { return stage_; }
     SimSchedule& schedule() { return schedule_; }
@@ -58,6 +63,8 @@ public:
 
     // The current world's simulation.
     static PlatformSimulation& current();
+    // A world's simulation, as a platform's services.
+    static PlatformServices& servicesOf(World& world);
 
 private:
     World* world_ = nullptr;

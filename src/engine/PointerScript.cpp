@@ -1,7 +1,7 @@
-#include "engine/headless/HeadlessDriver.h"
+#include "engine/PointerScript.h"
 
-#include <climits>
-#include <cmath>
+#include "engine/Time.h"
+#include "engine/World.h"
 
 namespace engine {
 
@@ -35,30 +35,6 @@ void PointerScript::feed(Input& input, uint64_t frame) {
     }
 }
 
-void HeadlessDriver::runFrame(float dt) {
-    pointer_.feed(world_.input(), world_.timeState().frameCount);
-    world_.step(dt);
-    ++framesRun_;
-}
-
-void HeadlessDriver::runFrames(int n) {
-    for (int i = 0; i < n; ++i) runFrame();
-}
-
-void HeadlessDriver::runSeconds(float seconds) {
-    if (dt_ <= 0 || !(seconds > 0)) return;
-    // Cast only what fits an int: a converted float past it is undefined.
-    const double frames = std::ceil(static_cast<double>(seconds) / dt_ - 1e-4);
-    runFrames(frames >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(frames));
-}
-
-bool HeadlessDriver::runUntil(const std::function<bool()>& pred, int maxFrames) {
-    if (pred()) return true;
-    for (int i = 0; i < maxFrames; ++i) {
-        runFrame();
-        if (pred()) return true;
-    }
-    return false;
-}
+void PointerScript::pump(World& world) { feed(world.input(), world.timeState().frameCount); }
 
 }  // namespace engine

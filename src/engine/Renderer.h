@@ -1,0 +1,18 @@
+// Paints a frame's draw list: the window's renderer draws it, the headless one keeps it. The World
+// hands it the list at the drawing place of each frame when the program's platform has a renderer.
+// The list is shared so a renderer may keep it past the frame without a copy.
+#pragma once
+#include <memory>
+
+#include "engine/DrawList.h"
+
+namespace engine {
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void paint(const std::shared_ptr<const DrawList>& list) = 0;
+    virtual const char* name() const = 0;
+};
+
+}  // namespace engine
