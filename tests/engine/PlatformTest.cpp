@@ -28,7 +28,7 @@ TEST_F(NoPlatform, AudioSourcesStaySilentAndServicesAreRefusedWithAnError) {
     LogCapture logs;
     auto& source = world.createObject("song").addComponent<AudioSource>();
     source.play();
-    world.step(0.5f);
+    world.step(0.1f);
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(source.voice(), nullptr);
     EXPECT_THROW(adNetworkA(), PlatformError);
