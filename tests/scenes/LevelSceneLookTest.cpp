@@ -9,13 +9,13 @@
 #include "autoplay/HeadlessRun.h"
 #include "car/PlayerMovement.h"
 #include "engine/AppFocus.h"
-#include "engine/DrawOrder.h"
+#include "engine/DrawList.h"
+#include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/LineRenderer.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "engine/headless/HeadlessDriver.h"
 #include "hud/UIManager.h"
 #include "run/GameManager.h"
 
@@ -39,7 +39,7 @@ protected:
 TEST_F(LevelSceneLook, ASwingFrameDrawsTheTetherFromTheCarToItsAnchor) {
     HeadlessRunOptions o = options();
     bool swung = false;
-    o.frameRunner = [&](engine::HeadlessDriver& d) -> std::optional<double> {
+    o.frameRunner = [&](engine::FrameLoop& d) -> std::optional<double> {
         d.runFrame();
         PlayerMovement* car = d.world().findObjectOfType<PlayerMovement>();
         if (car && car->isDrafting) {
@@ -54,7 +54,9 @@ TEST_F(LevelSceneLook, ASwingFrameDrawsTheTetherFromTheCarToItsAnchor) {
         auto* tether = car->gameObject().getComponent<engine::LineRenderer>();
         ASSERT_NE(tether, nullptr);
         bool drawn = false;
-        for (const engine::Drawable& d : engine::drawOrder(world)) drawn = drawn || d.line == tether;
+        auto list = world.drawList();
+        for (const engine::DrawItem* item : list->itemsOf(car->gameObject().id()))
+            drawn = drawn || (item->kind == engine::DrawKind::Line && list->pointsOf(*item).size() == 2);
         EXPECT_TRUE(drawn);
         ASSERT_EQ(tether->positionCount(), 2);
         EXPECT_LT(engine::Vector2::distance(tether->position(0).xy(), car->transform().position().xy()), 0.01f);
@@ -67,7 +69,7 @@ TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
     HeadlessRunOptions o = options();
     int frame = 0;
     bool checked = false;
-    o.frameRunner = [&](engine::HeadlessDriver& d) -> std::optional<double> {
+    o.frameRunner = [&](engine::FrameLoop& d) -> std::optional<double> {
         d.runFrame();
         ++frame;
         engine::World& world = d.world();
