@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "autoplay/HeadlessRun.h"
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
-#include "engine/headless/HeadlessDriver.h"
+#include "engine/World.h"
 #include "engine/sdl/SdlWindow.h"
 #include "track/MusicDataSO.h"
 
@@ -111,12 +112,12 @@ void BM_WindowLevelScene(benchmark::State& state) {
             HeadlessRunOptions run;
             run.startup = false;
             run.level = level;
-            run.frameRunner = [&](engine::HeadlessDriver& driver) -> std::optional<double> {
+            run.frameRunner = [&](engine::FrameLoop& driver) -> std::optional<double> {
                 auto t0 = Clock::now();
                 window->pumpEvents(driver.world());
                 driver.runFrame();
                 auto t1 = Clock::now();
-                window->present(driver.world());
+                window->present(*driver.world().drawList());
                 double ms = msSince(t0);
                 if (firstFrame < 0) firstFrame = msSince(start);
                 if (record) {

@@ -92,7 +92,8 @@ void OffsetCalibration::onUpdate() {
 void OffsetCalibration::finish() {
     running_ = false;
     if (auto* src = clicks.get()) src->stop();
-    Result r = Evaluate(errorsMs_, tapsDiscarded, engine::audioBackend().offsetMs());
+    engine::AudioBackend* device = engine::audioBackend();
+    Result r = Evaluate(errorsMs_, tapsDiscarded, device ? device->offsetMs() : 0.0);
     // The setting's range: beyond half a second the taps were not on the clicks.
     if (std::abs(r.offsetMs) > kLargestOffsetMs) {
         engine::log::warning("Calibration: an offset of " + std::to_string(r.offsetMs) + " ms is out of range; kept at " +
@@ -100,7 +101,7 @@ void OffsetCalibration::finish() {
         r.offsetMs = std::clamp(r.offsetMs, -kLargestOffsetMs, kLargestOffsetMs);
     }
     result_ = r;
-    engine::audioBackend().setOffsetMs(r.offsetMs);
+    if (device) device->setOffsetMs(r.offsetMs);
     if (storeSetting) {
         try {
             engine::Settings::get().storeNumber("audio.offsetMs", std::round(r.offsetMs * 10) / 10);
