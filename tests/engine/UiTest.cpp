@@ -262,6 +262,7 @@ TEST_F(UiTest, ScrollViewWithInertiaGlidesOnAfterADragAndStopsAtTheEnd) {
     driver.pointer().release();
     driver.runFrames(120);
     EXPECT_NEAR(cr.anchoredPosition().y, 800, 1e-3);
+}
 
 TEST_F(UiTest, DrawListShowsTheInterfaceOverTheWorldCanvasByCanvasClippedByScrollViews) {
     GameObject& top = makeCanvas("top", 1);
