@@ -161,11 +161,13 @@ TEST_F(SongDownload, ASongThatDoesNotDecodeIsOfferedAgain) {
         std::filesystem::remove(path);
         if (!c.bytes.empty()) engine::files::writeWhole(path, c.bytes);
         const int before = mainLoads;
-        MenuScene& menu = openMenu();
+        openMenu();
         levelButton(3).buttonPlay->click();
         driver.runFrames(35);
         EXPECT_EQ(mainLoads - before, c.plays ? 1 : 0);
-        EXPECT_EQ(menu.downloadView && menu.downloadView->bg->activeSelf(), !c.plays);
+        // A song that plays has loaded the level scene, and the menu is gone with its scene.
+        MenuScene* menu = MenuScene::instance.get();
+        EXPECT_EQ(menu && menu->downloadView && menu->downloadView->bg->activeSelf(), !c.plays);
         if (MenuScene::instance) MenuScene::instance->OnStopDownload();
     }
 }
