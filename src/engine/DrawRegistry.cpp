@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Assert.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
@@ -47,10 +48,11 @@ void DrawRegistry::remove(Component& component) {
         std::erase_if(canvases_, [&](const Entry& e) { return e.component == &component; });
         return;
     }
-    if (component.drawSlot_ < entries_.size() && entries_[component.drawSlot_].component == &component) {
-        entries_[component.drawSlot_].component = nullptr;
-        ++dead_;
-    }
+    if (!ENGINE_ASSERT(component.drawSlot_ < entries_.size() && entries_[component.drawSlot_].component == &component,
+                       "a drawing component left a registry slot that is not its own"))
+        return;
+    entries_[component.drawSlot_].component = nullptr;
+    ++dead_;
 }
 
 void DrawRegistry::compact() {

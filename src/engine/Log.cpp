@@ -18,7 +18,10 @@ struct LogState {
     size_t fileBytes = 0;  // what the open file holds
     size_t fileLimit = log::kDefaultFileLimit;
     std::vector<LogCapture*> captures;
+    size_t uncaptured = 0;
+    std::vector<std::string> latestUncaptured;  // at most kKeptUncaptured
 };
+constexpr size_t kKeptUncaptured = 16;
 
 // Opens s.path for appending, first moving a file over the limit to <path>.1. Caller holds the lock.
 bool openFile(LogState& s) {
@@ -59,6 +62,21 @@ void write(LogLevel level, std::string_view text) {
         std::lock_guard inner(c->mutex_);
         c->lines_.push_back({level, std::string(text)});
     }
+    if (level == LogLevel::Error && s.captures.empty()) {
+        ++s.uncaptured;
+        if (s.latestUncaptured.size() == kKeptUncaptured) s.latestUncaptured.erase(s.latestUncaptured.begin());
+        s.latestUncaptured.emplace_back(text);
+    }
+}
+size_t uncapturedErrorCount() {
+    std::lock_guard lock(state().mutex);
+    return state().uncaptured;
+}
+std::vector<std::string> uncapturedErrorsSince(size_t count) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    const size_t n = std::min(s.uncaptured - std::min(count, s.uncaptured), s.latestUncaptured.size());
+    return {s.latestUncaptured.end() - static_cast<std::ptrdiff_t>(n), s.latestUncaptured.end()};
 }
 void info(std::string_view text) { write(LogLevel::Info, text); }
 void warning(std::string_view text) { write(LogLevel::Warning, text); }

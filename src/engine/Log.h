@@ -32,9 +32,15 @@ void setStderrEnabled(bool enabled);
 bool setFile(const std::string& path);
 constexpr size_t kDefaultFileLimit = 8u << 20;
 void setFileLimit(size_t bytes);  // kDefaultFileLimit unless changed (tests)
+
+// Errors logged while no LogCapture was open, counted since the program started; the latest
+// ones' texts are kept (tests fail on an error nobody was watching for).
+size_t uncapturedErrorCount();
+std::vector<std::string> uncapturedErrorsSince(size_t count);
 }  // namespace log
 
-// Collects every line written while it lives; for tests.
+// Collects every line written while it lives; for tests. An error logged while one is open is
+// one the test looks for.
 class LogCapture {
 public:
     LogCapture();

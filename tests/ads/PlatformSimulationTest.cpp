@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/sim/PlatformSimulation.h"
 
@@ -129,8 +130,10 @@ TEST(PlatformSimulation, NetworkBReportsFailedForAPlacementThatIsNotReady) {
 
 TEST(PlatformSimulation, NetworkBRefusesAGameIdThatIsNotDigits) {
     PlatformSimulation sim;
+    engine::LogCapture logs;
     sim.b().initialize("12a4", false);
     EXPECT_FALSE(sim.b().isInitialized());
+    EXPECT_TRUE(logs.contains("AdNetworkB: the game id is not a string of decimal digits; not initialised"));
     sim.b().initialize("1234", false);
     EXPECT_TRUE(sim.b().isInitialized());
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestDataFolder.h"
+#include "engine/Assert.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 
@@ -36,4 +37,21 @@ TEST(Log, FileOverItsLimitMovesToDotOneAndAFreshOneStarts) {
     engine::log::setFile("");
     engine::log::setFileLimit(engine::log::kDefaultFileLimit);
     engine::log::setStderrEnabled(true);
+}
+
+// An error logged with a capture open is one the test looked for; the tests' main fails a test
+// that logs any other.
+TEST(Log, ACapturedErrorIsExpectedAndABrokenInvariantIsLoggedAsOne) {
+    const size_t before = engine::log::uncapturedErrorCount();
+    engine::LogCapture looking;
+    engine::log::error("looked for");
+    const int slots = 2;
+    const bool held = ENGINE_ASSERT(slots > 3, "three slots at least");  // release builds go on
+    EXPECT_FALSE(held);
+    EXPECT_TRUE(ENGINE_ASSERT(slots == 2, "two slots"));
+    EXPECT_EQ(engine::log::uncapturedErrorCount(), before);
+    const auto lines = looking.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].level, engine::LogLevel::Error);
+    EXPECT_EQ(lines[1].text.rfind("Engine invariant broken: three slots at least (slots > 3 at ", 0), 0u) << lines[1].text;
 }
