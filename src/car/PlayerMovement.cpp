@@ -87,6 +87,9 @@ void PlayerMovement::onStart() {
 
 void PlayerMovement::onUpdate() {
     if (endGame) return;
+    // The run won (its controller ended it without a crash): the car drives on, its run over.
+    if (phase_ != CarPhase::finished && GameManager::instance && GameManager::instance->endGame)
+        OnCarEvent(CarEvent::runWon);
     engine::Input& input = gameObject().world().input();
 
     if (input.pointerDown() && !IsPointerOverUIObject()) startTouch = true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "car/CarPhase.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -86,6 +87,9 @@ public:
     engine::Ref<engine::Sequence> searchCoinGetCoin;
     int wayPass = 0;
 
+    // What the car is doing (CarPhase.h holds every transition).
+    CarPhase phase() const { return phase_; }
+
     // Small operations.
     void SetSpeed(float newSpeed);
     void SetDirection(engine::Vector2 direction);
@@ -158,4 +162,9 @@ private:
     engine::Vector2 velocity() const;
     void faceAlong(engine::Vector2 dir);
     bool beenOnRoad_ = false;
+    // The one place the phase changes.
+    void OnCarEvent(CarEvent event) { phase_ = nextCarPhase(phase_, event); }
+    // The exit steering is over once neither the exit routine nor its centring runs.
+    void EndExitIfDone();
+    CarPhase phase_ = CarPhase::driving;
 };

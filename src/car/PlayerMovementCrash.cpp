@@ -42,6 +42,7 @@ void PlayerMovement::CarCrashed() {
     }
     if (driftSpring) driftSpring->enabled = false;
     endGame = true;
+    OnCarEvent(CarEvent::crashed);
     killSequence(searchCoinGetCoin);
     killSequence(centerSequence);
 }
@@ -132,6 +133,7 @@ void PlayerMovement::RevivePlayer() {
     transform().setPosition(transform().position() - Vector3(driftFoundDir.x, driftFoundDir.y, 0));
     faceAlong(driftFoundDir);
     isStarted = false;
+    OnCarEvent(CarEvent::revived);
     engine::Ref<PlayerMovement> self(this);
     startRoutine(DependAction(0.5f, [self] {
         if (self) self->endGame = false;

@@ -63,6 +63,7 @@ void PlayerMovement::OnTouchDrift() {
         driftSpring->setDistance(d);
         driftSpring->enabled = true;
     }
+    OnCarEvent(CarEvent::attached);
     if (driftPointPass.get() != anchor) anchor->firstTouchAction.invoke();
 }
 
@@ -70,6 +71,7 @@ void PlayerMovement::OnDragDrift() {
     DriftPoint* anchor = pointDrift.get();
     if (!anchor) return;
     isDrafting = true;
+    OnCarEvent(CarEvent::swung);
     Vector2 r = anchor->transform().position().xy() - carPos();
     Vector2 t = Vector2(-r.y, r.x).normalized();
     float m = r.magnitude() / halfCurve * 1.1f;

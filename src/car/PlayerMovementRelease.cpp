@@ -63,6 +63,7 @@ void PlayerMovement::OnEndDragDrift() {
     AfterDrift(direct, vc, anchor->clockwise);
     canDraft = false;
     isDrafting = false;
+    OnCarEvent(afterDriftRoutine ? CarEvent::releasedOntoExit : CarEvent::releasedFree);
 }
 
 void PlayerMovement::ChooseRoundAboutExit(Vector2 vc, Vector2& direct) {
@@ -102,6 +103,10 @@ void PlayerMovement::AfterDrift(Vector2 direct, Vector2 vecContinue, bool clockw
         StopAfterDrift();
         afterDriftRoutine = startRoutine(DriftVelocity(direct, vecContinue));
     }
+}
+
+void PlayerMovement::EndExitIfDone() {
+    if (!centerSequence && !afterDriftRoutine) OnCarEvent(CarEvent::exitEnded);
 }
 
 void PlayerMovement::StopAfterDrift() {
@@ -146,6 +151,7 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
     if (currentDriftP.get() != pointDrift.get() && pointDrift &&
         (pointDrift->transform().position().xy() - carPos()).magnitude() < searchRadius) {
         killSequence(centerSequence);
+        EndExitIfDone();
     }
     Transform* straight = SearchingStraight();
     if (straight) {
@@ -174,6 +180,7 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
         engine::log::info("Khong tim thay duong");
         setVelocity(carDirection * speed);
         killSequence(centerSequence);
+        EndExitIfDone();
     }
     ApplySpeedBand();
 }

@@ -39,12 +39,14 @@ void PlayerMovement::SearchCoinStep() {
 
 void PlayerMovement::ResetVelocity() {
     killSequence(centerSequence);
+    EndExitIfDone();
     setVelocity(carDirection * speed);
 }
 
 void PlayerMovement::GoThroughSection(Vector2 wayPos) {
     killSequence(searchCoinGetCoin);
     StopAfterDrift();
+    EndExitIfDone();
     setVelocity(carDirection * speed * speedThroughSection);
     startRoutine(IEGoThroughSection(wayPos));
     isThroughSpeed = true;

@@ -1,0 +1,44 @@
+// What the car is doing, as one value, and every way it changes, in one table. The car
+// controller's state flags (canDraft, isDrafting, endGame, isStarted, ...) keep their own meaning;
+// the phase follows the events that set them.
+#pragma once
+
+enum class CarPhase {
+    driving,   // on the road, not tied (also waiting to start or restart)
+    attached,  // tied to an anchor by the spring this hold, not yet swung
+    swinging,  // swung around the anchor
+    exiting,   // released onto the bend's exit: the exit routine or its centring steers the car
+    crashed,   // stopped by a wall (or off the road); only a revive leaves it
+    finished,  // the run is won; the car drives on with the run over
+};
+
+enum class CarEvent {
+    attached,          // the spring ties the car to the anchor
+    swung,             // a swing step
+    releasedOntoExit,  // a release within the exit gate: the exit routine starts
+    releasedFree,      // a release outside the gate: nothing steers the car
+    exitEnded,         // the exit routine or the centring stopped
+    crashed,
+    revived,
+    runWon,
+};
+
+const char* carPhaseName(CarPhase phase);
+
+// The phase after `event` in `phase`.
+constexpr CarPhase nextCarPhase(CarPhase phase, CarEvent event) {
+    if (event == CarEvent::crashed) return CarPhase::crashed;
+    if (phase == CarPhase::crashed) return event == CarEvent::revived ? CarPhase::driving : phase;
+    if (phase == CarPhase::finished) return phase;
+    switch (event) {
+        case CarEvent::attached: return CarPhase::attached;
+        case CarEvent::swung: return CarPhase::swinging;
+        case CarEvent::releasedOntoExit: return CarPhase::exiting;
+        case CarEvent::releasedFree: return CarPhase::driving;
+        case CarEvent::exitEnded: return phase == CarPhase::exiting ? CarPhase::driving : phase;
+        case CarEvent::revived: return CarPhase::driving;
+        case CarEvent::runWon: return CarPhase::finished;
+        case CarEvent::crashed: break;
+    }
+    return phase;
+}
