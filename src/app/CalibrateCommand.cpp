@@ -19,6 +19,7 @@
 #include <rapidjson/writer.h>
 
 #include "app/Command.h"
+#include "app/SoundDevice.h"
 #include "engine/AudioBackend.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
@@ -26,7 +27,6 @@
 #include "engine/World.h"
 #include "engine/headless/HeadlessAudio.h"
 #include "engine/headless/HeadlessDriver.h"
-#include "engine/openal/OpenALAudio.h"
 #include "music/OffsetCalibration.h"
 
 namespace {
@@ -106,9 +106,7 @@ OffsetCalibration::Result runScripted(int taps, const std::vector<double>& error
 
 // On the sound device in real time; each line on standard input (Enter) is a tap.
 OffsetCalibration::Result runInTerminal(int taps) {
-    engine::openal::OpenALOptions o;
-    o.offsetMs = engine::Settings::get().getNumber("audio.offsetMs", 0);
-    engine::setAudioBackend(std::make_unique<engine::openal::OpenALAudio>(o));
+    app::useSoundDevice();
     engine::World world;
     auto& calibration = addCalibration(world, taps);
     std::cerr << "beatsling calibrate: press Enter on each click, " << taps << " times (the first "

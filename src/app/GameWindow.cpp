@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/Command.h"
+#include "app/SoundDevice.h"
 #include "autoplay/Autopilot.h"
 #include "common/StringClass.h"
 #include "engine/AdvertOverlay.h"
@@ -22,8 +23,6 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "engine/headless/HeadlessAudio.h"
-#include "engine/openal/OpenALAudio.h"
 #include "engine/sdl/FramePacer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sim/PlatformSimulation.h"
@@ -95,17 +94,9 @@ void saveScreenshot(engine::sdl::SdlWindow& window, engine::World& world) {
 std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why) {
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(false), why);
     if (!window) return std::nullopt;
-    // A person hears the song on the sound device, its clock the song clock; with no device the
-    // game still plays, on the virtual clock.
-    engine::openal::OpenALOptions sound;
-    sound.offsetMs = engine::Settings::get().getNumber("audio.offsetMs");
-    auto openal = std::make_unique<engine::openal::OpenALAudio>(sound);
-    if (openal->hasDevice()) {
-        engine::setAudioBackend(std::move(openal));
-    } else {
-        engine::log::warning("no sound device: the window plays silent, on the virtual song clock");
-        engine::setAudioBackend(std::make_unique<engine::headless::HeadlessAudio>());
-    }
+    // A person hears the game on the sound device, its clock the song clock; with no device the
+    // game still plays in time on the steady clock, and takes a device when one opens.
+    useSoundDevice();
     engine::sdl::FramePacer pacer(window->refreshRate());
     // The window paints each frame for the run, in the headless renderer's place.
     engine::Platform* platform = engine::currentPlatform();

@@ -66,6 +66,9 @@ const SettingDefinition kDefinitions[] = {
     // How late the player hears the sound (and sees the frame), in milliseconds, as the
     // calibration measures it; the song clock reads that much earlier.
     {.key = "audio.offsetMs", .type = T::Number, .defaultValue = "0", .min = -500, .max = 500},
+    // A file that the sound device backend writes every started sound to as it closes (checking
+    // a recording against what the game played).
+    {.key = "audio.traceFile", .type = T::String},
     // The folder of the DejaVu faces the window draws its text with.
     {.key = "window.fontFolder", .type = T::String, .defaultValue = "/usr/share/fonts/truetype/dejavu"},
     // Early / late marks beside each coin eaten off its beat.

@@ -2,6 +2,7 @@
 
 #include "music/SongClips.h"
 #include "run/GameManager.h"
+#include "track/WayInitialization.h"
 
 namespace scenes {
 
@@ -13,7 +14,10 @@ engine::AudioClipPtr effectClip(const std::string& name, float fallbackSeconds) 
 void ResultJingle::onEnable() {
     GameManager* gm = GameManager::instance.get();
     if (!gm || !gm->endGame) return;  // the panel opens only at a run's end
-    engine::AudioSource* jingle = gm && gm->finishedLevel ? won.get() : lost.get();
+    // Won: every star of the level taken (the run's end then comes at the finish or a later crash).
+    WayInitialization* road = WayInitialization::instance.get();
+    bool wonRun = gm->finishedLevel || gm->starsGet >= (road ? road->starsDefault : 3);
+    engine::AudioSource* jingle = wonRun ? won.get() : lost.get();
     if (jingle) jingle->play();
 }
 

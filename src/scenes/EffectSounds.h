@@ -16,8 +16,8 @@ namespace scenes {
 
 engine::AudioClipPtr effectClip(const std::string& name, float fallbackSeconds);
 
-// On the result panel: plays `won` when it opens at the end of a finished level, `lost` after a
-// crash.
+// On the result panel: plays `won` when it opens on a run that took all the level's stars (or
+// reached the finish), `lost` otherwise.
 class ResultJingle : public engine::Behaviour {
 public:
     engine::Ref<engine::AudioSource> won, lost;

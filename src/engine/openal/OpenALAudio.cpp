@@ -16,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ClipReader.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SongClock.h"
 #include "engine/Time.h"
@@ -62,6 +65,10 @@ struct OpenALCore {
         ALuint buffer = 0;
     };
     std::map<const AudioClip*, CachedBuffer> oneShotBuffers;
+
+    std::vector<std::string> trace;
+    void traceStart(const AudioClipPtr& clip, double at, double pitch, bool oneShot);
+    void writeTrace();
 
     std::thread feeder;
     bool quit = false;
@@ -242,6 +249,7 @@ public:
                 alSourcePlay(shot.source);
             }
         }
+        core_->traceStart(clip, 0, pitch_, true);
         shot.clip = std::move(clip);
         oneShots_.push_back(std::move(shot));
     }
@@ -390,6 +398,7 @@ private:
         double now = core_->now();
         bool onDevice = source_ && restartStream(at);
         if (onDevice) alSourcePlay(source_);
+        core_->traceStart(clip_, at, pitch_, false);
         clock_.setPitch(pitch_, now);
         clock_.start(at, now, onDevice);
     }
@@ -558,6 +567,30 @@ void OpenALCore::lose() {
     lastOpenTry = now();
 }
 
+void OpenALCore::traceStart(const AudioClipPtr& clip, double at, double pitch, bool oneShot) {
+    if (options.traceFile.empty() || !clip) return;
+    double mixed = -1;
+    if (device && alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) {
+        ALCint64SOFT ns = 0;
+        alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+        mixed = static_cast<double>(ns) * 1e-9;
+    }
+    nlohmann::json line = {{"t", now()}, {"deviceClock", mixed}, {"clip", clip->name()}, {"at", at},
+                           {"pitch", pitch}, {"oneShot", oneShot}};
+    trace.push_back(line.dump());
+}
+
+void OpenALCore::writeTrace() {
+    if (options.traceFile.empty()) return;
+    std::string text;
+    for (const auto& l : trace) text += l + "\n";
+    try {
+        files::writeWhole(options.traceFile, text);
+    } catch (const FileError& e) {
+        log::error(std::string("Sound trace not written: ") + e.what());
+    }
+}
+
 ALuint OpenALCore::oneShotBuffer(const AudioClipPtr& clip) {
     auto it = oneShotBuffers.find(clip.get());
     if (it != oneShotBuffers.end()) {
@@ -629,6 +662,7 @@ OpenALAudio::~OpenALAudio() {
     if (core_->feeder.joinable()) core_->feeder.join();
     std::lock_guard lock(core_->m);
     core_->close();
+    core_->writeTrace();
 }
 
 std::unique_ptr<AudioVoice> OpenALAudio::createVoice() { return std::make_unique<OpenALVoice>(core_); }

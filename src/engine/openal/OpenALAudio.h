@@ -31,6 +31,11 @@ struct OpenALOptions {
     std::string deviceName;
     // Make no attempt to open a device (as if none would open).
     bool noDevice = false;
+    // When set, every sound started (play from a place, one-shot) is written to this file as one
+    // JSON line when the backend closes: the backend's time, the device's mixing clock then (the
+    // sound's first sample is mixed in the next period from there), clip, place and pitch. For
+    // checking a recording against what the game played (setting audio.traceFile).
+    std::string traceFile;
 };
 
 struct OpenALCore;
