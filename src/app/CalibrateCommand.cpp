@@ -1,6 +1,6 @@
 // `beatsling calibrate [--taps N]`: the audio offset calibration. Plays a click track at 120 beats
-// a minute on the sound device; the player taps on each click (Enter in the terminal while no
-// window exists); prints {"offsetMs": f, "spreadMs": f, "taps": n} and writes audio.offsetMs to the
+// a minute on the sound device in a window; the player taps on each click (a click, a touch or the
+// space bar; Enter in the terminal when no window opens); prints {"offsetMs": f, "spreadMs": f, "taps": n} and writes audio.offsetMs to the
 // settings file. `--headless --tap-errors-ms LIST` runs it without a device, the scripted pointer
 // tapping each click that many milliseconds late (negative: early).
 #include <poll.h>
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,13 +22,20 @@
 #include "app/Command.h"
 #include "app/SoundDevice.h"
 #include "engine/AudioBackend.h"
+#include "engine/Canvas.h"
+#include "engine/Paths.h"
+#include "engine/Screen.h"
+#include "engine/TextLabel.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessAudio.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/sdl/FramePacer.h"
+#include "engine/sdl/SdlWindow.h"
 #include "music/OffsetCalibration.h"
+#include "scenes/UiParts.h"
 
 namespace {
 
@@ -104,6 +112,38 @@ OffsetCalibration::Result runScripted(int taps, const std::vector<double>& error
     return *calibration.result();
 }
 
+// In a window on the sound device: a tap is a click, a touch or the space bar.
+std::optional<OffsetCalibration::Result> runInWindow(int taps, std::string& why) {
+    engine::sdl::WindowOptions wo;
+    wo.width = engine::Screen::width();
+    wo.height = engine::Screen::height();
+    wo.title = "beatsling: calibrate";
+    wo.assetsFolder = engine::paths::assetsFolder();
+    wo.fontFolder = engine::Settings::get().getString("window.fontFolder", wo.fontFolder);
+    std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(wo, why);
+    if (!window) return std::nullopt;
+    app::useSoundDevice();
+    engine::World world;
+    scenes::ui_parts::mainCamera(world, engine::Color{0.08f, 0.09f, 0.14f, 1});
+    engine::Canvas& canvas = scenes::ui_parts::canvasRoot(world, "Calibration screen");
+    scenes::ui_parts::label(scenes::ui_parts::rectObject(world, "Title", canvas.transform(), scenes::ui_parts::kCentre, {0, 200}, {1000, 140}),
+                                "TAP ON EACH CLICK", 72);
+    auto& count = scenes::ui_parts::label(scenes::ui_parts::rectObject(world, "Count", canvas.transform(), scenes::ui_parts::kCentre, {0, -40}, {1000, 160}),
+                                "", 120);
+    auto& calibration = addCalibration(world, taps);
+    calibration.Begin();
+    engine::sdl::FramePacer pacer(window->refreshRate());
+    while (!calibration.result()) {
+        const double dt = pacer.beginFrame();
+        if (!window->pumpEvents(world)) throw app::CommandFailure(1, "beatsling calibrate: the window closed before the taps; nothing written");
+        world.step(static_cast<float>(dt));
+        count.text = std::to_string(calibration.tapsTaken()) + " / " + std::to_string(taps);
+        window->present(world);
+        pacer.endFrame();
+    }
+    return calibration.result();
+}
+
 // On the sound device in real time; each line on standard input (Enter) is a tap.
 OffsetCalibration::Result runInTerminal(int taps) {
     app::useSoundDevice();
@@ -155,7 +195,13 @@ int runCalibrate(const CalibrateOptions& o) {
                                              " taps, --taps asks for " + std::to_string(o.taps));
         r = runScripted(o.taps, errors);
     } else {
-        r = runInTerminal(o.taps);
+        std::string why;
+        if (auto inWindow = runInWindow(o.taps, why)) {
+            r = *inWindow;
+        } else {
+            std::cerr << "beatsling calibrate: no window (" << why << "): taps from the terminal\n";
+            r = runInTerminal(o.taps);
+        }
     }
     print(r);
     return 0;
