@@ -24,6 +24,7 @@
 #include "engine/AudioBackend.h"
 #include "engine/Canvas.h"
 #include "engine/Paths.h"
+#include "engine/Platform.h"
 #include "engine/Screen.h"
 #include "engine/TextLabel.h"
 #include "engine/GameObject.h"
@@ -123,6 +124,10 @@ std::optional<OffsetCalibration::Result> runInWindow(int taps, std::string& why)
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(wo, why);
     if (!window) return std::nullopt;
     app::useSoundDevice();
+    // The window paints the frames.
+    engine::Platform* platform = engine::currentPlatform();
+    if (!platform) throw app::CommandFailure(1, "beatsling calibrate: no platform was chosen");
+    platform->renderer = std::make_unique<engine::sdl::WindowRenderer>(*window);
     engine::World world;
     scenes::ui_parts::mainCamera(world, engine::Color{0.08f, 0.09f, 0.14f, 1});
     engine::Canvas& canvas = scenes::ui_parts::canvasRoot(world, "Calibration screen");
@@ -138,10 +143,11 @@ std::optional<OffsetCalibration::Result> runInWindow(int taps, std::string& why)
         if (!window->pumpEvents(world)) throw app::CommandFailure(1, "beatsling calibrate: the window closed before the taps; nothing written");
         world.step(static_cast<float>(dt));
         count.text = std::to_string(calibration.tapsTaken()) + " / " + std::to_string(taps);
-        window->present(world);
         pacer.endFrame();
     }
-    return calibration.result();
+    std::optional<OffsetCalibration::Result> result = calibration.result();
+    platform->renderer.reset();  // it paints into the window, which goes now
+    return result;
 }
 
 // On the sound device in real time; each line on standard input (Enter) is a tap.
