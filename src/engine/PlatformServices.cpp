@@ -4,6 +4,10 @@
 #include "engine/AdNetworkB.h"
 #include "engine/AdNetworkC.h"
 #include "engine/AppEventsSdk.h"
+#include "engine/DeviceInfo.h"
+#include "engine/HostResolver.h"
+#include "engine/LocationService.h"
+#include "engine/PluginBridge.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/World.h"
@@ -24,5 +28,10 @@ AdNetworkA& adNetworkA() { return platformServices().adNetworkA(); }
 AdNetworkB& adNetworkB() { return platformServices().adNetworkB(); }
 AdNetworkC& adNetworkC() { return platformServices().adNetworkC(); }
 AppEventsSdk& appEventsSdk() { return platformServices().appEventsSdk(); }
+PluginBridge& pluginBridge() { return platformServices().pluginBridge(); }
+DeviceServices& deviceServices() { return platformServices().deviceServices(); }
+LocationService& locationService() { return platformServices().locationService(); }
+HostResolver& hostResolver() { return platformServices().hostResolver(); }
+void setHostResolver(std::shared_ptr<HostResolver> r) { platformServices().setHostResolver(std::move(r)); }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 // The phone's platform services that have no desktop counterpart, as one world sees them: the
-// three ad networks and the app-events SDK (later the plugin bridge, the location service and the
-// advertising identifier). The platform makes them per World, so a fresh World starts with fresh
+// three ad networks, the app-events SDK, the native plugin bridge, device information with the
+// advertising identifier, the location service and host-name resolution. The platform makes them per World, so a fresh World starts with fresh
 // services; their callbacks arrive on the game thread, from the frame loop.
 #pragma once
+#include <memory>
 
 namespace engine {
 
@@ -10,6 +11,10 @@ class AdNetworkA;
 class AdNetworkB;
 class AdNetworkC;
 class AppEventsSdk;
+class PluginBridge;
+class DeviceServices;
+class LocationService;
+class HostResolver;
 
 class PlatformServices {
 public:
@@ -18,6 +23,12 @@ public:
     virtual AdNetworkB& adNetworkB() = 0;
     virtual AdNetworkC& adNetworkC() = 0;
     virtual AppEventsSdk& appEventsSdk() = 0;
+    virtual PluginBridge& pluginBridge() = 0;
+    virtual DeviceServices& deviceServices() = 0;
+    virtual LocationService& locationService() = 0;
+    virtual HostResolver& hostResolver() = 0;
+    // Nullptr puts the system resolver back.
+    virtual void setHostResolver(std::shared_ptr<HostResolver> resolver) = 0;
 };
 
 // The current world's services from the program's platform. Throws PlatformError (after logging

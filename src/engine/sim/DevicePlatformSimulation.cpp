@@ -25,11 +25,3 @@ DevicePlatformSimulation& DevicePlatformSimulation::current() {
 }
 
 }  // namespace engine::sim
-
-namespace engine {
-PluginBridge& pluginBridge() { return sim::DevicePlatformSimulation::current().bridge(); }
-DeviceServices& deviceServices() { return sim::DevicePlatformSimulation::current().devices(); }
-LocationService& locationService() { return sim::DevicePlatformSimulation::current().location(); }
-HostResolver& hostResolver() { return sim::DevicePlatformSimulation::current().resolver(); }
-void setHostResolver(std::shared_ptr<HostResolver> r) { sim::DevicePlatformSimulation::current().setResolver(std::move(r)); }
-}  // namespace engine

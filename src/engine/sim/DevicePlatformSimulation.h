@@ -1,6 +1,7 @@
 // The desktop's stand-ins for the device services of a phone platform: the native plugin bridge,
 // device information with the advertising identifier, the location service and host-name
-// resolution. One per World, made on first use (engine::pluginBridge() and the others reach it);
+// resolution. One per World, made on first use (PlatformSimulation hands them out as the world's
+// platform services, so engine::pluginBridge() and the others reach it);
 // the frame loop advances the location service and delivers plugin messages and identifier
 // answers with its unscaled frame time, so they reach the game on the game thread. An exception
 // escaping a receiver is logged as an error and ends only that one delivery.

@@ -40,4 +40,8 @@ PlatformSimulation& PlatformSimulation::current() { return World::current().serv
 
 PlatformServices& PlatformSimulation::servicesOf(World& world) { return world.service<PlatformSimulation>(); }
 
+DevicePlatformSimulation& PlatformSimulation::devicePlatform() {
+    return (world_ ? *world_ : World::current()).service<DevicePlatformSimulation>();
+}
+
 }  // namespace engine::sim

@@ -17,6 +17,7 @@
 #include "engine/FrameService.h"
 #include "engine/PlatformServices.h"
 #include "engine/sim/AdStage.h"
+#include "engine/sim/DevicePlatformSimulation.h"
 #include "engine/sim/SimAdNetworkA.h"
 #include "engine/sim/SimAdNetworkB.h"
 #include "engine/sim/SimAdNetworkC.h"
@@ -47,6 +48,12 @@ public:
     AdNetworkB& adNetworkB() override { return b_; }
     AdNetworkC& adNetworkC() override { return c_; }
     AppEventsSdk& appEventsSdk() override { return appEvents_; }
+    // The device services live in the world's DevicePlatformSimulation.
+    PluginBridge& pluginBridge() override { return devicePlatform().bridge(); }
+    DeviceServices& deviceServices() override { return devicePlatform().devices(); }
+    LocationService& locationService() override { return devicePlatform().location(); }
+    HostResolver& hostResolver() override { return devicePlatform().resolver(); }
+    void setHostResolver(std::shared_ptr<HostResolver> r) override { devicePlatform().setResolver(std::move(r)); }
     // Where the window build hangs its overlay (setObserver) and its close button (closeNow).
     AdStage& stage() { return stage_; }
     SimSchedule& schedule() { return schedule_; }
@@ -67,6 +74,8 @@ public:
     static PlatformServices& servicesOf(World& world);
 
 private:
+    DevicePlatformSimulation& devicePlatform();
+
     World* world_ = nullptr;
     SimSchedule schedule_;
     AdStage stage_;
