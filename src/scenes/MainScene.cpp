@@ -40,7 +40,9 @@ namespace {
 
 using namespace main_values;
 
-// The calls the road makes into this scene's controllers: set while the scene lives.
+// The calls the road makes into this scene's car: set while the scene lives, and only those. The
+// run controller, the tutorial and the persistent music player set and clear their own seams, so
+// leaving the scene takes none of theirs (the music player's outlives the scene).
 class LevelSceneLinks : public engine::Behaviour {
 public:
     Ref<PlayerMovement> car;
@@ -49,32 +51,22 @@ public:
     void onCreate() override {
         auto& seams = TrackSeams::get();
         Ref<PlayerMovement> carRef = car;
-        Ref<GameManager> gm = runController;
-        seams.tutorialExists = [] { return static_cast<bool>(TutorialManager::instance); };
-        seams.currentLevel = [] { return UserData::CurrentLevel; };
-        seams.playSongAtLevel = [](int level, bool play) {
-            if (SoundManager* s = SoundManager::instance.get()) s->PlaySongAtLevel(level, play);
-        };
         seams.setWaysContain = [carRef](engine::Transform& root) {
             if (PlayerMovement* p = carRef.get()) p->waysContain = &root;
         };
-        seams.setStarsOnPowerBar = [gm](GameObject& root) {
-            if (GameManager* g = gm.get()) g->SetStarsOnPowerBar(root);
-        };
         seams.onCheckPoint = [carRef](const std::vector<engine::Transform*>& flags) {
             if (PlayerMovement* p = carRef.get()) p->OnCheckPoint(flags);
-        };
-        seams.finishedLevel = [gm] {
-            if (GameManager* g = gm.get()) g->FinishedLevel();
-        };
-        seams.endTutorial = [] {
-            if (TutorialManager* t = TutorialManager::instance.get()) t->EndTutorial();
         };
         seams.setCarSpriteLayer = [](GameObject& carObject, int layer) {
             if (CarView* v = carObject.getComponent<CarView>()) v->SetSpriteLayer(layer);
         };
     }
-    void onDestroy() override { TrackSeams::get().clear(); }
+    void onDestroy() override {
+        auto& seams = TrackSeams::get();
+        seams.setWaysContain = nullptr;
+        seams.onCheckPoint = nullptr;
+        seams.setCarSpriteLayer = nullptr;
+    }
 };
 
 }  // namespace

@@ -96,6 +96,9 @@ TEST_F(MainSceneTest, AReloadKeepsOneMusicPlayerAndRewiresTheRoad) {
     auto* car = world.findObjectOfType<PlayerMovement>();
     ASSERT_TRUE(car && car->waysContain);
     EXPECT_TRUE(TrackSeams::get().setWaysContain && TrackSeams::get().onCheckPoint);
+    // The old scene's going took only its own seams: the music player's is still the one it set.
+    EXPECT_TRUE(TrackSeams::get().playSongAtLevel);
+    EXPECT_TRUE(TrackSeams::get().finishedLevel);
 }
 
 }  // namespace
