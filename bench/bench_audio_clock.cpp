@@ -57,7 +57,7 @@ void ClockJitter(benchmark::State& state) {
             state.SkipWithError("no OpenAL device (ALSOFT_DRIVERS=null?)");
             return;
         }
-        auto clip = clickTrack(seconds + 5);
+        auto clip = clickTrack(seconds * pitch + 5);
         auto voice = audio.createVoice();
         voice->setClip(clip);
         voice->setPitch(pitch);
