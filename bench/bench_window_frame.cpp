@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessBench.h"
 #include "autoplay/HeadlessRun.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
