@@ -5,11 +5,16 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "app/GameWindow.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
 #include "engine/Startup.h"
+#include "engine/Time.h"
+#include "engine/World.h"
 
 namespace {
 
@@ -20,7 +25,11 @@ struct ScreenshotOptions {
     bool autoplay = false;
     std::string out;
     std::string layoutFile, beatsFile;
+    std::vector<std::string> clicks;  // buttons pressed, in order, before the frame is taken
 };
+
+// The frames at which the buttons named are pressed: one every quarter second from half a second.
+constexpr uint64_t kFirstClickFrame = 30, kClickEvery = 15;
 
 int runScreenshot(const ScreenshotOptions& o) {
     if (o.frames < 1 || o.frames > 1000000) throw app::CommandFailure(2, "beatsling screenshot: --frames must be 1 to 1000000");
@@ -33,6 +42,24 @@ int runScreenshot(const ScreenshotOptions& o) {
     run.untilStopped = true;
     run.maxFrames = static_cast<uint64_t>(o.frames);
     if (!o.layoutFile.empty()) app::readAuthorRoad("beatsling screenshot", o.layoutFile, o.beatsFile, run);
+    if (!o.clicks.empty()) {
+        if (kFirstClickFrame + kClickEvery * o.clicks.size() > static_cast<uint64_t>(o.frames))
+            throw app::CommandFailure(2, "beatsling screenshot: --frames must leave time for the clicks (" +
+                                             std::to_string(kFirstClickFrame + kClickEvery * o.clicks.size()) + ")");
+        auto clicks = std::make_shared<std::vector<std::string>>(o.clicks);
+        run.pilotOverride = [clicks](engine::World& world, engine::PointerScript&) {
+            const uint64_t frame = engine::Time::frameCount();
+            if (frame < kFirstClickFrame || (frame - kFirstClickFrame) % kClickEvery != 0) return false;
+            const uint64_t i = (frame - kFirstClickFrame) / kClickEvery;
+            if (i >= clicks->size()) return false;
+            const std::string& name = (*clicks)[i];
+            engine::GameObject* go = world.find(name);
+            engine::ui::Button* button = go ? go->getComponent<engine::ui::Button>() : nullptr;
+            if (!button) throw app::CommandFailure(1, "beatsling screenshot: no button named " + name + " to click");
+            button->click();
+            return false;
+        };
+    }
     try {
         app::screenshot(run, o.out);
     } catch (const std::invalid_argument& e) {
@@ -48,6 +75,7 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_option("--level", options->level, "level number (default 1)")->check(CLI::Range(1, 1000000));
     cmd->add_option("--frames", options->frames, "frames to run (default 120)");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
+    cmd->add_option("--click", options->clicks, "press the button of this object name (repeatable, in order)");
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
     auto* layout = cmd->add_option("--layout", options->layoutFile, "a level layout text of your own");
     auto* beats = cmd->add_option("--beats", options->beatsFile, "its beat list: one beat time in seconds per line");

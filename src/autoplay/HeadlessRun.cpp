@@ -237,6 +237,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         // Points go on counting after the end; the run's are those at its end, read in the frame
         // step right after the contact that ended it, before the points routine steps again.
         RunEndWatch& watch = world.createObject("RunEndWatch").addComponent<RunEndWatch>();
+        // Read after the loop, whatever scenes came and went (a retry, a way back to the menu).
+        world.dontDestroyOnLoad(watch.gameObject());
         // Frames of equal length on any platform, so a run replays exactly; the device's events
         // (a window's) still come in.
         engine::FixedFrameClock clock(kFrameTime);

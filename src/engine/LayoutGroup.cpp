@@ -1,5 +1,7 @@
 #include "engine/LayoutGroup.h"
 
+#include <vector>
+
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 
@@ -7,25 +9,37 @@ namespace engine::ui {
 
 void LayoutGroup::layout() {
     const bool vertical = axis == Axis::Vertical;
-    float at = padding;
-    int placed = 0;
+    std::vector<RectTransform*> placed;
+    float length = padding;
     for (Transform* child : transform().children()) {
         GameObject& o = child->gameObject();
         if (!o.activeSelf() || o.pendingDestroy()) continue;
         auto* rect = o.getComponent<RectTransform>();
         if (!rect) continue;
-        if (placed > 0) at += spacing;
-        const Vector2 anchor = vertical ? Vector2{0.5f, 1} : Vector2{0, 0.5f};
-        rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
-        rect->setAnchoredPosition(vertical ? Vector2{0, -at} : Vector2{at, 0});
-        at += vertical ? rect->size().y : rect->size().x;
-        ++placed;
+        if (!placed.empty()) length += spacing;
+        length += vertical ? rect->size().y : rect->size().x;
+        placed.push_back(rect);
     }
-    if (!fitContent) return;
-    auto* own = gameObject().getComponent<RectTransform>();
-    if (!own) return;
-    const Vector2 size = own->size();
-    own->setSize(vertical ? Vector2{size.x, at + padding} : Vector2{at + padding, size.y});
+    length += padding;
+    // Sized first: the children's anchors stand on this rectangle's edges.
+    if (auto* own = fitContent ? gameObject().getComponent<RectTransform>() : nullptr) {
+        const Vector2 size = own->size();
+        own->setSize(vertical ? Vector2{size.x, length} : Vector2{length, size.y});
+    }
+    // Each child keeps its own pivot (its children are placed around it).
+    float at = padding;
+    for (RectTransform* rect : placed) {
+        const Vector2 size = rect->size();
+        if (vertical) {
+            rect->anchorMin = rect->anchorMax = {0.5f, 1};
+            rect->setAnchoredPosition({(rect->pivot.x - 0.5f) * size.x, -at - (1 - rect->pivot.y) * size.y});
+            at += size.y + spacing;
+        } else {
+            rect->anchorMin = rect->anchorMax = {0, 0.5f};
+            rect->setAnchoredPosition({at + rect->pivot.x * size.x, (rect->pivot.y - 0.5f) * size.y});
+            at += size.x + spacing;
+        }
+    }
 }
 
 }  // namespace engine::ui

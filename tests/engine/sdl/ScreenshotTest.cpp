@@ -60,6 +60,7 @@ struct Shot {
     const char* name;  // reference file: <name>.png
     const char* args;
     const char* what;
+    const char* prepare = nullptr;  // a command run first on the same data folder, if any
 };
 
 class ScreenshotTest : public ::testing::TestWithParam<Shot> {
@@ -84,10 +85,16 @@ protected:
 TEST_P(ScreenshotTest, MatchesItsReference) {
     const Shot& shot = GetParam();
     const fs::path out = dir_ / "shot.png";
-    // Its own data folder (no coins from elsewhere) and a fixed random seed (the background).
-    std::string cmd = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() +
-                      "' BEATSLING_RANDOM_SEED=7 '" + BEATSLING_EXE + "' screenshot " + shot.args + road() + " --out '" +
-                      out.string() + "' >out.txt 2>err.txt";
+    // Its own data folder (no coins from elsewhere), a fixed random seed (the background) and a
+    // fixed calendar date (the daily reward).
+    const std::string env = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() +
+                            "' BEATSLING_RANDOM_SEED=7 BEATSLING_CALENDAR_TODAY=2024-12-17 '" + BEATSLING_EXE + "' ";
+    if (shot.prepare) {
+        const std::string first = env + shot.prepare + " >prepare.txt 2>&1";
+        const int status = std::system(first.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first;
+    }
+    std::string cmd = env + "screenshot " + shot.args + road() + " --out '" + out.string() + "' >out.txt 2>err.txt";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
     Surface got = load(out);
@@ -117,6 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Shot{"main_swing", "--scene Main --frames 285 --autoplay", "the car swinging on its tether, skid marks"},
                       Shot{"main_advert", "--scene Main --frames 720 --autoplay", "the interstitial advert over the run's end"},
                       Shot{"main_result", "--scene Main --frames 1000 --autoplay", "the result panel of a won level"}),
+    [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
+
+// Around the runs. The menu needs a player who has opened the level scene once (else it sends
+// them straight into level 1), which a short headless run makes.
+constexpr const char* kPlayedOnce = "play --headless --frames 5";
+INSTANTIATE_TEST_SUITE_P(
+    FrontEnd, ScreenshotTest,
+    ::testing::Values(Shot{"loading", "--scene Loading --frames 60", "the title, its glow and the loading dots"},
+                      Shot{"menu_daily_reward", "--scene Menu --frames 90", "the daily reward panel over the menu",
+                           kPlayedOnce},
+                      Shot{"menu", "--scene Menu --frames 90 --click LaterButton",
+                           "the level list with locks and stars, the menu's buttons", kPlayedOnce},
+                      Shot{"menu_shop", "--scene Menu --frames 120 --click LaterButton --click ShopButton",
+                           "the car shop: the car in use ringed, the others locked with prices", kPlayedOnce},
+                      Shot{"tutorial", "--scene Tutorial --frames 60", "the tutorial road, the car and its prompt"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
 
 }  // namespace
