@@ -168,7 +168,7 @@ void buildMenuScene(engine::World& world) {
     menu.unlockWarning = &label(warning, kUnlockWarningText, 44);
     menu.unlockWarning->color.a = 0;
 
-    // Offset calibration runs as its own command in a window; the menu says so.
+    // Offset calibration is its own command with a window of its own; the menu says how to run it.
     GameObject& unavailable = rectObject(world, "CalibrateNotice", canvas, kCentre, {0, -100}, {960, 240});
     unavailable.addComponent<ui::Image>().color = {0, 0, 0, 0.85f};
     label(rectObject(world, "Text", unavailable.transform(), kCentre, {0, 30}, {900, 100}), kCalibrateUnavailableText,

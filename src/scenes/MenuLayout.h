@@ -19,7 +19,8 @@ inline constexpr float kLevelButtonHeight = 210, kLevelSpacing = 24;
 inline const engine::Color kBackground{0.08f, 0.09f, 0.15f, 1};
 inline constexpr const char* kUnlockWarningText = "No reward this time. Watch the whole video to unlock the level.";
 inline constexpr const char* kDownloadFailText = "Download failed. Check your connection and try again.";
-inline constexpr const char* kCalibrateUnavailableText = "Calibration is not available in this build yet.";
+// Offset calibration runs as its own program window: the menu points the player at it.
+inline constexpr const char* kCalibrateUnavailableText = "To calibrate, run: beatsling calibrate";
 }  // namespace menu_values
 
 }  // namespace scenes
