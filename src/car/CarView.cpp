@@ -1,5 +1,9 @@
 #include "car/CarView.h"
 
+#include "economy/ShopManager.h"
+#include "engine/PreferenceStore.h"
+#include "run/ProgressKeys.h"
+
 #include "car/SlingDrift.h"
 #include "engine/GameObject.h"
 #include "engine/LineRenderer.h"
@@ -7,6 +11,16 @@
 #include "engine/World.h"
 
 void CarView::onCreate() { _sprite = gameObject().getComponent<engine::SpriteRenderer>(); }
+
+void CarView::onStart() {
+    const int64_t id = engine::PreferenceStore::get().getInt(ProgressKeys::CAR_ID);
+    ShopManager* shop = ShopManager::instance.get();
+    if (!shop || !shop->carsSprite || !_sprite) return;
+    const auto& cars = shop->carsSprite->carSprites;
+    // An id beyond the catalogue (a shrunk catalogue) keeps the scene's picture.
+    if (id < 0 || id >= static_cast<int64_t>(cars.size())) return;
+    _sprite->sprite.name = cars[static_cast<size_t>(id)].name;  // drawn at the scene's size
+}
 
 void CarView::SetSpriteLayer(int layer) {
     if (_sprite) _sprite->sortingOrder = layer;

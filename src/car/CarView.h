@@ -37,6 +37,7 @@ public:
     void CarRevive();
 
     void onCreate() override;
-    // Drawing the car in use from the shop's catalogue ("CarId") belongs to the car shop; a scene
-    // without the shop keeps the picture it gives the car, which is every scene so far.
+    // Draws the car in use ("CarId") from the shop's catalogue; a scene without a shop keeps the
+    // picture it gives the car.
+    void onStart() override;
 };

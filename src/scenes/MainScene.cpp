@@ -6,6 +6,7 @@
 #include "car/CameraFollow.h"
 #include "car/CarView.h"
 #include "car/PlayerMovement.h"
+#include "economy/ShopManager.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
@@ -25,6 +26,7 @@
 #include "scenes/HudLayout.h"
 #include "scenes/LevelRoad.h"
 #include "scenes/RoadTemplates.h"
+#include "scenes/ShopLayout.h"
 #include "track/TrackSeams.h"
 #include "track/WayInitialization.h"
 #include "tutorial/TutorialManager.h"
@@ -107,6 +109,11 @@ void buildMainScene(engine::World& world) {
     }
     // Application-wide objects; a reload's copies remove themselves.
     addAppObjects(world, hud.soundToggle);
+
+    // The catalogue for the car's look; no shop is drawn here.
+    auto& shop = world.createObject("ShopManager").addComponent<ShopManager>();
+    shop.renderCarShop = false;
+    shop.carsSprite = loadCarCatalogue();
 
     addOpeningRoad(world);
     GameObject& linksGo = world.createObject("LevelSceneLinks");
