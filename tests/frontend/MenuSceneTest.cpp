@@ -169,6 +169,11 @@ TEST_F(MenuScreen, ContentSampleLogsItsStringOrNothing) {
         EXPECT_EQ(info, c.expectInfo != nullptr);
         EXPECT_EQ(error, c.expectError != nullptr);
     }
+    // The sample shipped with the game.
+    log.clear();
+    menu.LoadFile();
+    driver.runFrames(5);
+    EXPECT_TRUE(log.contains("beatsling content sample: this archive holds one text asset"));
 }
 
 }  // namespace
