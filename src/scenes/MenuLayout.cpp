@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/LayoutGroup.h"
@@ -12,6 +13,8 @@
 #include "frontend/LevelButton.h"
 #include "frontend/MenuScene.h"
 #include "frontend/TransitionScene.h"
+#include "music/CalibrationPanel.h"
+#include "music/OffsetCalibration.h"
 #include "scenes/AppObjects.h"
 #include "scenes/GameScenes.h"
 #include "scenes/ShopLayout.h"
@@ -168,19 +171,31 @@ void buildMenuScene(engine::World& world) {
     menu.unlockWarning = &label(warning, kUnlockWarningText, 44);
     menu.unlockWarning->color.a = 0;
 
-    // Offset calibration is its own command with a window of its own; the menu says how to run it.
-    GameObject& unavailable = rectObject(world, "CalibrateNotice", canvas, kCentre, {0, -100}, {960, 240});
-    unavailable.addComponent<ui::Image>().color = {0, 0, 0, 0.85f};
-    label(rectObject(world, "Text", unavailable.transform(), kCentre, {0, 30}, {900, 100}), kCalibrateUnavailableText,
-          40);
-    ui::Button& ok = captionButton(world, "OkButton", unavailable.transform(), kBottomCentre, {0, 50}, {240, 80},
-                                   "sprites/button_wide", "OK", 40);
-    engine::Ref<GameObject> noticeRef(&unavailable);
-    ok.onClick += [noticeRef] {
-        if (GameObject* n = noticeRef.get()) n->setActive(false);
-    };
-    unavailable.setActive(false);
-    opens(calibrate, unavailable);
+    // The offset calibration over the menu: the click track plays while the player taps.
+    GameObject& calibration = fullScreen(world, "CalibrationPanel", canvas);
+    calibration.addComponent<ui::Image>().color = {0, 0, 0, 0.85f};  // the whole screen takes the taps
+    GameObject& calibrationBox = rectObject(world, "Box", calibration.transform(), kCentre, {0, 0}, {900, 700});
+    picture(calibrationBox, "sprites/panel");
+    label(rectObject(world, "Title", calibrationBox.transform(), kTopCentre, {0, -90}, {820, 100}), kCalibrateTitleText,
+          60);
+    // Added after the calibration so that it shows each frame's tap in that frame.
+    auto& offsetCalibration = calibration.addComponent<OffsetCalibration>();
+    offsetCalibration.clicks = &calibration.addComponent<engine::AudioSource>();
+    offsetCalibration.tapsWanted = kCalibrateTaps;
+    offsetCalibration.bpm = kCalibrateBpm;
+    auto& calibrationView = calibration.addComponent<CalibrationPanel>();
+    calibrationView.panel = &calibration;
+    calibrationView.progressText =
+        &label(rectObject(world, "Progress", calibrationBox.transform(), kCentre, {0, 60}, {820, 110}), "", 80);
+    calibrationView.resultText =
+        &label(rectObject(world, "Result", calibrationBox.transform(), kCentre, {0, -70}, {820, 80}), "", 44);
+    calibrationView.calibration = &offsetCalibration;
+    ui::Button& closeCalibration = captionButton(world, "CalibrationCloseButton", calibrationBox.transform(), kBottomCentre,
+                                                 {0, 100}, {340, 120}, "sprites/button_wide", "CLOSE", 56);
+    bind(closeCalibration, calibrationView, &CalibrationPanel::Close);
+    clickSound(closeCalibration);
+    calibration.setActive(false);
+    bind(calibrate, calibrationView, &CalibrationPanel::Open);
 
     menu.downloadView = &buildDownloadView(world, canvas);
     ShopObjects shop = buildShopPanel(world, canvas);

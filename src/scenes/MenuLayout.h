@@ -19,8 +19,10 @@ inline constexpr float kLevelButtonHeight = 210, kLevelSpacing = 24;
 inline const engine::Color kBackground{0.08f, 0.09f, 0.15f, 1};
 inline constexpr const char* kUnlockWarningText = "No reward this time. Watch the whole video to unlock the level.";
 inline constexpr const char* kDownloadFailText = "Download failed. Check your connection and try again.";
-// Offset calibration runs as its own program window: the menu points the player at it.
-inline constexpr const char* kCalibrateUnavailableText = "To calibrate, run: beatsling calibrate";
+// The offset calibration panel: a click track at 120 beats a minute, 16 taps.
+inline constexpr const char* kCalibrateTitleText = "TAP ON EACH CLICK";
+inline constexpr double kCalibrateBpm = 120;
+inline constexpr int kCalibrateTaps = 16;
 }  // namespace menu_values
 
 }  // namespace scenes

@@ -1,6 +1,15 @@
 // The menu through its buttons: the first launch, the level list with its locks and stars, the
-// advert unlock, the warning, the parallax layers, the scene changes and the content sample.
+// advert unlock, the warning, the parallax layers, the scene changes, the content sample and the
+// offset calibration panel.
 #include "MenuTestWorld.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/AssetArchive.h"
 #include "engine/Files.h"
@@ -8,7 +17,10 @@
 #include "engine/ScrollView.h"
 #include "engine/Settings.h"
 #include "engine/Tween.h"
+#include "engine/Screen.h"
+#include "engine/TextLabel.h"
 #include "frontend/TransitionScene.h"
+#include "music/OffsetCalibration.h"
 #include "run/GameManager.h"
 #include "run/UserData.h"
 
@@ -177,3 +189,80 @@ TEST_F(MenuScreen, ContentSampleLogsItsStringOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings file of one test, in a folder of its own; the settings read before come back after.
+struct TestSettingsFile {
+    std::filesystem::path dir;
+    std::string before = engine::Settings::get().filePath();
+    TestSettingsFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-menu-settings-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+        dir = pattern;
+        std::ofstream(file()) << R"({"window": {"width": 600}})";
+        engine::Settings::get().load(file().string());
+    }
+    ~TestSettingsFile() {
+        if (!before.empty() && std::filesystem::exists(before))
+            engine::Settings::get().load(before);
+        else
+            engine::Settings::get().load();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path file() const { return dir / "settings.json"; }
+    std::string text() const {
+        std::ifstream in(file());
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuScreen, CalibrateButtonTakesTapsOnTheClicksAndStoresTheOffset) {
+    TestSettingsFile settingsFile;
+    openMenu();
+    EXPECT_EQ(world.find("CalibrationPanel"), nullptr);  // hidden until the button
+    buttonNamed(world, "CalibrateButton").click();
+    auto* panel = world.find("CalibrationPanel");
+    ASSERT_NE(panel, nullptr);
+    auto& calibration = *panel->getComponent<OffsetCalibration>();
+    auto text = [&](const char* name) { return world.find(name)->getComponent<engine::ui::TextLabel>()->text; };
+    EXPECT_EQ(text("Progress"), "tap 1 / 16");
+    EXPECT_TRUE(calibration.clicks->isPlaying());
+
+    // Frames late (negative: early) per tap at 60 frames a second, the clicks every 30 frames from
+    // the click of the button; the first four are the player finding the beat.
+    const int late[] = {-9, 8, 12, -6, 2, 3, 2, 3, 2, 3, 3, 2, 3, 3, 2, -1};
+    const uint64_t opened = driver.framesRun();
+    const engine::Vector2 backdrop{engine::Screen::width() * 0.05f, engine::Screen::height() * 0.5f};
+    for (int k = 0; k < 16; ++k) {
+        uint64_t at = opened + static_cast<uint64_t>(30 * (k + 1) + late[k] - 1);
+        driver.pointer().pressAt(at, backdrop);
+        driver.pointer().releaseAt(at + 1);
+    }
+    driver.runFrames(30 * 5 + 10);
+    EXPECT_EQ(calibration.tapsTaken(), 5);
+    EXPECT_EQ(text("Progress"), "tap 6 / 16");
+    EXPECT_EQ(text("Result"), "");
+    ASSERT_TRUE(driver.runUntil([&] { return calibration.result().has_value(); }, 600));
+
+    // Kept: 2,3,2,3,2,3,3,2,3,3,2,-1 frames: the median between 2 and 3 frames (41.7 ms).
+    EXPECT_NEAR(calibration.result()->offsetMs, 2.5 * 1000 / 60, 0.01);
+    EXPECT_NEAR(calibration.result()->spreadMs, 1000.0 / 60, 0.01);
+    EXPECT_EQ(text("Progress"), "tap 16 / 16");
+    EXPECT_EQ(text("Result"), "offset 41.7 ms, spread 16.7 ms");
+    EXPECT_FALSE(calibration.clicks->isPlaying());
+    auto stored = nlohmann::json::parse(settingsFile.text());
+    EXPECT_DOUBLE_EQ(stored["audio"]["offsetMs"].get<double>(), 41.7);
+    EXPECT_EQ(stored["window"]["width"], 600);
+    EXPECT_EQ(engine::Settings::get().filePath(), settingsFile.file().string());
+
+    buttonNamed(world, "CalibrationCloseButton").click();
+    driver.runFrame();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(world.activeSceneName(), "Menu");
+}
