@@ -14,7 +14,6 @@
 #include "track/BeatList.h"
 #include "track/LayoutText.h"
 #include "track/MusicDataSO.h"
-#include "track/TrackSeams.h"
 #include "track/WayInitialization.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     builder.layoutOverride = layout;
     builder.roadTemplates = std::make_shared<RoadTemplateSet>(scenes::roadTemplateSet(3));
     world.step(1.0f / 60);
-    TrackSeams::get().clear();
     return 0;
 }

@@ -28,7 +28,6 @@
 #include "run/UserData.h"
 #include "scenes/MainScene.h"
 #include "track/MusicDataSO.h"
-#include "track/TrackSeams.h"
 #include "track/WayInitialization.h"
 
 namespace {
@@ -165,7 +164,6 @@ public:
     ~ProcessStateGuard() {
         for (const auto& path : clips) SongClips::remove(path);
         MusicDataSO::resetShared();
-        TrackSeams::get().clear();
         PlayerMovement::checkPoint = checkPoint;
         PlayerMovement::speed = speed;
         UserData::CurrentLevel = level;
@@ -193,7 +191,6 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
     PlayerMovement::speed = PlayerMovement::speedDefault;
     UserData::CurrentLevel = options.level;
     GameManager::playType = options.endless ? PlayType::endless : PlayType::level;
-    TrackSeams::get().clear();
     MusicDataSO::resetShared();
     if (options.layoutText) {
         MusicDataSO::setShared(customMusicList(options.level, options.beats));

@@ -51,7 +51,7 @@ void PlayerMovement::onCreate() {
     _lineRender = gameObject().getComponent<engine::LineRenderer>();
     // The track builder hands the road and its flags to the car through these while it lives.
     engine::Ref<PlayerMovement> self(this);
-    TrackSeams& seams = TrackSeams::get();
+    TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.setWaysContain = [self](engine::Transform& road) {
         if (self) self->waysContain = &road;
     };
@@ -180,7 +180,7 @@ bool PlayerMovement::IsPointerOverUIObject() const {
 }
 
 void PlayerMovement::onDestroy() {
-    TrackSeams& seams = TrackSeams::get();
+    TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.setWaysContain = nullptr;
     seams.onCheckPoint = nullptr;
     seams.setCarSpriteLayer = nullptr;

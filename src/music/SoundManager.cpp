@@ -33,14 +33,14 @@ void SoundManager::onCreate() {
     engine::World::current().dontDestroyOnLoad(gameObject());
     registerCall(kPlayBgMusic, [this] { PlayBgMusic(); });
     engine::Ref<SoundManager> self(this);
-    TrackSeams::get().playSongAtLevel = [self](int level, bool play) {
+    TrackSeams::of(gameObject().world()).playSongAtLevel = [self](int level, bool play) {
         if (auto* player = self.get()) player->PlaySongAtLevel(level, play);
     };
 }
 
 void SoundManager::onDestroy() {
     if (instance && instance.get() != this) return;
-    TrackSeams::get().playSongAtLevel = nullptr;
+    TrackSeams::of(gameObject().world()).playSongAtLevel = nullptr;
 }
 
 MusicDataSO* SoundManager::musicList() {

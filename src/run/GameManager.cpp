@@ -40,7 +40,7 @@ void GameManager::onCreate() {
     instance = engine::Ref<GameManager>(this);
     engine::Time::setTargetFrameRate(60);
     engine::Ref<GameManager> self(this);
-    auto& seams = TrackSeams::get();
+    auto& seams = TrackSeams::of(gameObject().world());
     seams.currentLevel = [] { return UserData::CurrentLevel; };
     seams.setStarsOnPowerBar = [self](engine::GameObject& roadRoot) {
         if (auto* gm = self.get()) gm->SetStarsOnPowerBar(roadRoot);
@@ -52,7 +52,7 @@ void GameManager::onCreate() {
 
 void GameManager::onDestroy() {
     if (instance.get() != this && instance) return;
-    auto& seams = TrackSeams::get();
+    auto& seams = TrackSeams::of(gameObject().world());
     seams.currentLevel = nullptr;
     seams.setStarsOnPowerBar = nullptr;
     seams.finishedLevel = nullptr;

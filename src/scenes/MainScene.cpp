@@ -51,7 +51,7 @@ public:
     Ref<GameManager> runController;
 
     void onCreate() override {
-        auto& seams = TrackSeams::get();
+        auto& seams = TrackSeams::of(gameObject().world());
         Ref<PlayerMovement> carRef = car;
         seams.setWaysContain = [carRef](engine::Transform& root) {
             if (PlayerMovement* p = carRef.get()) p->waysContain = &root;
@@ -64,7 +64,7 @@ public:
         };
     }
     void onDestroy() override {
-        auto& seams = TrackSeams::get();
+        auto& seams = TrackSeams::of(gameObject().world());
         seams.setWaysContain = nullptr;
         seams.onCheckPoint = nullptr;
         seams.setCarSpriteLayer = nullptr;

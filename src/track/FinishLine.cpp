@@ -6,7 +6,7 @@
 
 void FinishLine::onTriggerEnter(engine::Collider2D& other) {
     if (!other.gameObject().compareTag("Player")) return;
-    auto& seams = TrackSeams::get();
+    auto& seams = TrackSeams::of(gameObject().world());
     if (seams.finishedLevel)
         seams.finishedLevel();
     else if (seams.endTutorial)

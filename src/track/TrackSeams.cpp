@@ -1,8 +1,9 @@
 #include "track/TrackSeams.h"
 
-TrackSeams& TrackSeams::get() {
-    static TrackSeams seams;
-    return seams;
-}
+#include "engine/World.h"
+
+TrackSeams& TrackSeams::get() { return of(engine::World::current()); }
+
+TrackSeams& TrackSeams::of(engine::World& world) { return world.service<TrackSeams>(); }
 
 void TrackSeams::clear() { *this = TrackSeams{}; }

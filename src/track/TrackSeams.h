@@ -2,6 +2,7 @@
 // controller, car, tutorial). Each seam is set by its controller while it lives in the scene
 // (set when created, cleared when destroyed); an empty seam is that controller's existence test
 // failing, and the track then leaves the call out. Tests set them to observe the calls.
+// The table is a service of the World: a fresh World starts with every seam empty.
 #pragma once
 #include <functional>
 #include <vector>
@@ -9,9 +10,13 @@
 namespace engine {
 class GameObject;
 class Transform;
+class World;
 }  // namespace engine
 
 struct TrackSeams {
+    TrackSeams() = default;
+    explicit TrackSeams(engine::World&) {}
+
     // TutorialManager.instance exists: the tutorial scene lays its own road.
     std::function<bool()> tutorialExists;
     // UserData.CurrentLevel; level 1 when unset.
@@ -31,7 +36,9 @@ struct TrackSeams {
     // CarView.SetSpriteLayer(layer) on the car that entered a tunnel.
     std::function<void(engine::GameObject& car, int layer)> setCarSpriteLayer;
 
+    // The current World's seams.
     static TrackSeams& get();
-    // Empties every seam (a scene change, a test's end).
+    static TrackSeams& of(engine::World& world);
+    // Empties every seam.
     void clear();
 };

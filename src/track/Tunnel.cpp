@@ -16,7 +16,7 @@ void Tunnel::onTriggerEnter(engine::Collider2D& other) {
     engine::GameObject& car = other.gameObject();
     if (!car.compareTag("Player")) return;
     const int layer = GetLayer();
-    auto& seams = TrackSeams::get();
+    auto& seams = TrackSeams::of(gameObject().world());
     if (seams.setCarSpriteLayer) seams.setCarSpriteLayer(car, layer + 1);
     if (renderInFirstCurve) renderInFirstCurve->sortingOrder = layer;
     for (auto& c : headCollider)

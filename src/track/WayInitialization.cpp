@@ -49,7 +49,7 @@ void WayInitialization::onDestroy() {
 }
 
 void WayInitialization::onStart() {
-    auto& seams = TrackSeams::get();
+    auto& seams = TrackSeams::of(gameObject().world());
     if (seams.tutorialExists && seams.tutorialExists()) return;
     int chosen = levelOverride > 0 ? levelOverride : (seams.currentLevel ? seams.currentLevel() : 1);
     if (seams.playSongAtLevel) seams.playSongAtLevel(chosen, false);

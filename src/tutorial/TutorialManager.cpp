@@ -18,7 +18,7 @@
 void TutorialManager::onCreate() {
     instance = this;
     engine::Ref<TutorialManager> self(this);
-    TrackSeams& seams = TrackSeams::get();
+    TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.tutorialExists = [self] { return static_cast<bool>(self); };
     seams.endTutorial = [self] {
         if (self) self->EndTutorial();
@@ -27,7 +27,7 @@ void TutorialManager::onCreate() {
 
 void TutorialManager::onDestroy() {
     if (instance.get() == this) instance = nullptr;
-    TrackSeams& seams = TrackSeams::get();
+    TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.tutorialExists = nullptr;
     seams.endTutorial = nullptr;
 }

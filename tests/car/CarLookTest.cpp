@@ -8,7 +8,6 @@
 #include "engine/World.h"
 #include "run/ProgressKeys.h"
 #include "scenes/GameScenes.h"
-#include "track/TrackSeams.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ TEST(CarLook, TheLevelSceneDrawsTheCarInUse) {
         PlayerMovement* car = world.findObjectOfType<PlayerMovement>();
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->gameObject().getComponent<engine::SpriteRenderer>()->sprite.name, c.sprite);
-        TrackSeams::get().clear();
     }
     engine::log::setStderrEnabled(true);
 }

@@ -86,7 +86,6 @@ protected:
         scene.reset();
         SongClips::clear();
         MusicDataSO::resetShared();
-        TrackSeams::get().clear();
         engine::AudioListener::setVolume(1);
     }
     SoundManager& player() { return *scene->player; }
@@ -178,7 +177,7 @@ TEST_F(SoundManagerTest, ThePlayerServesTheTrackBuilder) {
     TrackSeams::get().playSongAtLevel(1, false);
     EXPECT_EQ(player().levelData, 1);
     EXPECT_EQ(music().clip()->name(), "one");
-    scene.reset();
+    scene->world.destroyImmediate(player().gameObject());
     EXPECT_FALSE(TrackSeams::get().playSongAtLevel);
 }
 

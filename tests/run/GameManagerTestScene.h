@@ -63,7 +63,6 @@ protected:
     ~RunScene() override {
         SongClips::clear();
         MusicDataSO::resetShared();
-        TrackSeams::get().clear();
         engine::Analytics::get().clear();
         engine::AudioListener::setVolume(1);
         GameManager::playType = PlayType::level;

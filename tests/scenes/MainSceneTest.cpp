@@ -33,7 +33,6 @@ protected:
     }
     ~MainSceneTest() override {
         engine::Settings::get().unset("physics.levelStep");
-        TrackSeams::get().clear();
         engine::log::setStderrEnabled(true);
     }
     TestDataFolder data;

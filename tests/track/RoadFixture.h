@@ -72,17 +72,12 @@ struct Road {
     WayInitialization* builder = nullptr;
 };
 
-// Seams are process-wide: every test starts and ends with none set.
 class RoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TrackSeams::get().clear();
         engine::log::setStderrEnabled(false);  // the builder's lines are read from the capture
     }
-    void TearDown() override {
-        TrackSeams::get().clear();
-        engine::log::setStderrEnabled(true);
-    }
+    void TearDown() override { engine::log::setStderrEnabled(true); }
     engine::LogCapture log;
 };
 

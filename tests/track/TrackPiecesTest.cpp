@@ -48,11 +48,10 @@ TEST_F(TrackPiecesTest, FinishLineTellsTheRunControllerOrElseEndsTheTutorial) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TrackSeams::get().clear();
         int finished = 0, ended = 0;
+        engine::World world;
         if (c.runController) TrackSeams::get().finishedLevel = [&] { ++finished; };
         if (c.tutorial) TrackSeams::get().endTutorial = [&] { ++ended; };
-        engine::World world;
         world.instantiate(scenes::finishLineTemplate(), Vector3(0, 3, 0), 0);
         driveUpThroughOrigin(world, c.carTag);
         EXPECT_EQ(finished, c.finished);
@@ -64,8 +63,8 @@ TEST_F(TrackPiecesTest, TunnelSwitchesWallsAndLayersOnlyForTheCar) {
     for (std::string tag : {"Untagged", "Player"}) {
         SCOPED_TRACE(tag);
         int carLayer = -1;
-        TrackSeams::get().setCarSpriteLayer = [&](GameObject&, int layer) { carLayer = layer; };
         engine::World world;
+        TrackSeams::get().setCarSpriteLayer = [&](GameObject&, int layer) { carLayer = layer; };
         GameObject& bend = world.createObject("bend");
         auto& bendPicture = bend.addComponent<engine::SpriteRenderer>();
         bendPicture.sortingOrder = 0;
@@ -95,7 +94,6 @@ TEST_F(TrackPiecesTest, TunnelSwitchesWallsAndLayersOnlyForTheCar) {
         EXPECT_EQ(static_cast<bool>(tail.enabled), car);
         tunnel.Setlayer(9);
         EXPECT_EQ(tunnel.GetLayer(), 9);
-        TrackSeams::get().clear();
     }
 }
 

@@ -348,7 +348,8 @@ TEST_F(RoadTest, LevelsWithoutDataAreNotBuilt) {
 
 TEST_F(RoadTest, LevelStartCallsTheSceneControllersInOrder) {
     std::vector<std::string> calls;
-    auto& seams = TrackSeams::get();
+    Road road("line", beatsAtDistances({13, 19}), 2, 3, false);
+    auto& seams = TrackSeams::of(road.world);
     seams.currentLevel = [] { return 2; };
     seams.playSongAtLevel = [&](int level, bool play) {
         calls.push_back("song " + std::to_string(level) + (play ? " play" : " load"));
@@ -358,7 +359,6 @@ TEST_F(RoadTest, LevelStartCallsTheSceneControllersInOrder) {
     seams.onCheckPoint = [&](const std::vector<engine::Transform*>& f) {
         calls.push_back("flags " + std::to_string(f.size()));
     };
-    Road road("line", beatsAtDistances({13, 19}), 2, 3, false);
     road.builder->levelOverride = 0;  // the current level then decides
     EXPECT_EQ(WayInitialization::instance.get(), road.builder);
     road.world.step(1.0f / 60);
@@ -366,13 +366,13 @@ TEST_F(RoadTest, LevelStartCallsTheSceneControllersInOrder) {
 }
 
 TEST_F(RoadTest, TutorialSceneLaysNoRoadAndLaterLevelsShowNoMarks) {
-    TrackSeams::get().tutorialExists = [] { return true; };
     {
-        Road tutorial("left,line", beatsAtDistances({30}));
+        Road tutorial("left,line", beatsAtDistances({30}), 1, 3, false);
+        TrackSeams::of(tutorial.world).tutorialExists = [] { return true; };
+        tutorial.world.step(1.0f / 60);
         EXPECT_EQ(tutorial.root(), nullptr);
         EXPECT_FALSE(log.contains("Load level 1"));
     }
-    TrackSeams::get().clear();
     Road three("left,line", beatsAtDistances({30}), 3);
     EXPECT_EQ(three.builder->tutorialMarks.size(), 2u);
     Road four("left,line", beatsAtDistances({30}), 4);

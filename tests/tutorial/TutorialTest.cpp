@@ -15,7 +15,6 @@
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "scenes/GameScenes.h"
-#include "track/TrackSeams.h"
 #include "track/DriftPoint.h"
 #include "tutorial/CarTutorial.h"
 #include "tutorial/TutorialManager.h"
@@ -31,7 +30,6 @@ protected:
         world.loadScene(scenes::kTutorialScene);
     }
     ~Tutorial() override {
-        TrackSeams::get().clear();
         engine::log::setStderrEnabled(true);
     }
     TutorialManager& tm() { return *TutorialManager::instance; }
