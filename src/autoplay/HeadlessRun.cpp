@@ -99,18 +99,16 @@ std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>
 
 // The level's song, or a click track of its beats where the song's sound file is not there (the
 // songs are rendered at build time; a click track keeps the clock and the length honest).
-// Returns the path of the clip it made, if it made one.
-std::optional<std::string> provideSong(int level) {
+void provideSong(int level) {
     auto list = MusicDataSO::shared();
     MusicData* entry = list ? list->forLevel(level) : nullptr;
-    if (!entry) return std::nullopt;
+    if (!entry) return;
     std::string path = "Music/" + entry->fileName;
-    if (SongClips::load(path)) return std::nullopt;
+    if (SongClips::load(path)) return;
     std::vector<float> beats;
     for (const auto& t : entry->musicTimeLines) beats.push_back(t.timeline);
     engine::log::info("no sound file for " + path + ": playing a click track of its beats");
     SongClips::put(path, makeClickTrack(entry->fileName, beats));
-    return path;
 }
 
 engine::Vector2 screenPointOf(engine::Vector2 world) {
@@ -156,37 +154,14 @@ engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<f
     return clip;
 }
 
-namespace {
-// Puts back the process-wide state a run changes, so that what runs next in the process (another
-// run, a test) starts from what it had.
-class ProcessStateGuard {
-public:
-    ~ProcessStateGuard() {
-        for (const auto& path : clips) SongClips::remove(path);
-        MusicDataSO::resetShared();
-        PlayerMovement::checkPoint = checkPoint;
-        PlayerMovement::speed = speed;
-        UserData::CurrentLevel = level;
-        GameManager::playType = playType;
-    }
-    std::vector<std::string> clips;
-
-private:
-    int checkPoint = PlayerMovement::checkPoint;
-    float speed = PlayerMovement::speed;
-    int level = UserData::CurrentLevel;
-    PlayType playType = GameManager::playType;
-};
-}  // namespace
-
 RunSummary runHeadless(const HeadlessRunOptions& options) {
     const double cpuStart = processCpuMs();
     if (options.startup) engine::startup();
-    ProcessStateGuard restore;
     // Checked here, where a bad value can end the run with its message, not inside the scene load.
     (void)scenes::main_values::levelStep();
 
-    // What a fresh process starts with: no checkpoint reached, base speed, the assets' lists.
+    // The run's start: no checkpoint reached, base speed, its level and mode, the assets' music
+    // list (the music list and the song clips are still kept for the whole program).
     PlayerMovement::checkPoint = 0;
     PlayerMovement::speed = PlayerMovement::speedDefault;
     UserData::CurrentLevel = options.level;
@@ -195,9 +170,8 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
     if (options.layoutText) {
         MusicDataSO::setShared(customMusicList(options.level, options.beats));
         SongClips::put(std::string("Music/") + kClickTrackName, makeClickTrack(kClickTrackName, options.beats));
-        restore.clips.push_back(std::string("Music/") + kClickTrackName);
-    } else if (auto made = provideSong(options.level)) {
-        restore.clips.push_back(*made);
+    } else {
+        provideSong(options.level);
     }
 
     RunSummary summary;

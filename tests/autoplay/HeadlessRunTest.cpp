@@ -126,7 +126,11 @@ TEST_F(HeadlessRunTest, RampedSpeedFromTheStartStillWinsMostlyOnTheBeat) {
     EXPECT_EQ(run.result, "won");
     EXPECT_EQ(run.stars, 3);
     EXPECT_GE(onTimeShare(run), 0.90) << run.coinsOnTime << " of " << run.coins;
-    EXPECT_NEAR(PlayerMovement::speed, PlayerMovement::speedDefault, 1e-6f);  // put back afterwards
+    // The ramp is the run's own: the next run in the process starts at the base speed.
+    HeadlessRunOptions next = options();
+    next.maxFrames = 1;
+    runHeadless(next);
+    EXPECT_NEAR(PlayerMovement::speed, PlayerMovement::speedDefault, 1e-6f);
 }
 
 TEST_F(HeadlessRunTest, WithoutInputTheCarCrashesAtTheFirstBend) {

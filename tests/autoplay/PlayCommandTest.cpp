@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,10 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "TestDataFolder.h"
+#include "autoplay/HeadlessRun.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -169,6 +175,64 @@ TEST_F(PlayCommandTest, BadInputIsNamedAndNothingIsPrintedOnStdout) {
         EXPECT_NE(o.err.find(c.says), std::string::npos) << c.args << "\n" << o.err;
         EXPECT_TRUE(o.out.empty()) << c.args;
     }
+}
+
+// What a run leaves behind in the process must not reach the next run: runs one after another here,
+// with nothing put back between them, print what each prints alone in a fresh program.
+TEST_F(PlayCommandTest, RunsOneAfterAnotherInOneProcessEqualEachRunInAFreshProcess) {
+    struct Case {
+        HeadlessRunOptions run;
+        std::string args;
+    };
+    auto level = [](int n) {
+        HeadlessRunOptions o;
+        o.level = n;
+        return o;
+    };
+    HeadlessRunOptions endless = level(1);
+    endless.endless = true;
+    endless.maxSongSeconds = 20;
+    const std::vector<Case> sequence = {
+        {level(2), "play --headless --autoplay --level 2"},
+        {level(5), "play --headless --autoplay --level 5"},
+        {endless, "play --headless --autoplay --endless --seconds 20"},
+        {level(3), "play --headless --autoplay --level 3"},
+    };
+    auto near = [](double a, double b) { return std::abs(a - b) <= 1e-7 * std::max(1.0, std::abs(b)); };
+
+    engine::log::setStderrEnabled(false);
+    TestDataFolder data;
+    for (const Case& c : sequence) {
+        SCOPED_TRACE(c.args);
+        HeadlessRunOptions o = c.run;
+        o.startup = false;  // the test's own data folder
+        RunSummary here = runHeadless(o);
+
+        std::error_code ec;
+        fs::remove_all(dir_ / "data", ec);  // the fresh program's store is as new as the run's start
+        Outcome alone = run(c.args);
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        nlohmann::json s = summaryOf(alone);
+        EXPECT_EQ(s["level"], here.level);
+        EXPECT_EQ(s["mode"], here.mode);
+        EXPECT_EQ(s["result"], here.result);
+        EXPECT_EQ(s["stars"], here.stars);
+        EXPECT_EQ(s["coins"], here.coins);
+        EXPECT_EQ(s["beats"], here.beats);
+        EXPECT_EQ(s["coinsOnTime"], here.coinsOnTime);
+        EXPECT_EQ(s["percent"], here.percent);
+        EXPECT_EQ(s["points"], here.points);
+        EXPECT_EQ(s["frames"], here.frames);
+        EXPECT_TRUE(near(s["songTime"].get<double>(), here.songTime)) << s["songTime"] << " vs " << here.songTime;
+        for (auto [key, v] : {std::pair{"median", here.beatErrorMs.median}, std::pair{"p95", here.beatErrorMs.p95},
+                              std::pair{"max", here.beatErrorMs.max}})
+            EXPECT_TRUE(near(s["beatErrorMs"][key].get<double>(), v)) << key << ": " << s["beatErrorMs"][key] << " vs " << v;
+        for (auto [key, n] : {std::pair{"within22", here.timing.within22}, std::pair{"within45", here.timing.within45},
+                              std::pair{"within90", here.timing.within90}, std::pair{"early", here.timing.early},
+                              std::pair{"late", here.timing.late}})
+            EXPECT_EQ(s["timing"][key], n) << key;
+    }
+    engine::log::setStderrEnabled(true);
 }
 
 }  // namespace
