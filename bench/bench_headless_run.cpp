@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchDataFolder.h"
 #include "HeadlessBench.h"
 #include "autoplay/HeadlessRun.h"
 #include "engine/Log.h"
@@ -17,21 +18,7 @@
 
 namespace {
 
-struct TempDataFolder {
-    std::filesystem::path folder;
-    TempDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        folder = pattern;
-        engine::Settings::get().set("data.folder", folder.string());
-        engine::PreferenceStore::get().open((folder / engine::PreferenceStore::kFileName).string());
-    }
-    ~TempDataFolder() {
-        engine::PreferenceStore::get().close();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
+using bench::TempDataFolder;
 
 void BM_HeadlessRunLevel1(benchmark::State& state) {
     TempDataFolder data;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataFolder.h"
 #include "autoplay/HeadlessRun.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -16,21 +17,7 @@
 
 namespace {
 
-struct TempDataFolder {
-    std::filesystem::path folder;
-    TempDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        folder = pattern;
-        engine::Settings::get().set("data.folder", folder.string());
-        engine::PreferenceStore::get().open((folder / engine::PreferenceStore::kFileName).string());
-    }
-    ~TempDataFolder() {
-        engine::PreferenceStore::get().close();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
+using bench::TempDataFolder;
 
 // A road of `beats` beats, half a second apart, on straights with a bend every third piece.
 HeadlessRunOptions road(int beats, uint64_t frames) {

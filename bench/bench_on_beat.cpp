@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataFolder.h"
 #include "HeadlessBench.h"
 #include "autoplay/HeadlessRun.h"
 #include "engine/Log.h"
@@ -27,21 +28,7 @@
 
 namespace {
 
-struct TempDataFolder {
-    std::filesystem::path folder;
-    TempDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        folder = pattern;
-        engine::Settings::get().set("data.folder", folder.string());
-        engine::PreferenceStore::get().open((folder / engine::PreferenceStore::kFileName).string());
-    }
-    ~TempDataFolder() {
-        engine::PreferenceStore::get().close();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
+using bench::TempDataFolder;
 
 struct Road {
     std::string name, band;
@@ -73,8 +60,8 @@ std::vector<Road> roads() {
     for (const auto& g : roadgen::generateRoads(count, 1)) {
         Road r;
         r.name = g.name;
-        r.band = roadgen::tempoBand(g.spec.bpm);
-        r.options.level = g.spec.level;
+        r.band = roadgen::tempoBand(g.params.bpm);
+        r.options.level = g.params.level;
         r.options.layoutText = g.layout;
         r.options.beats = g.beats;
         out.push_back(r);

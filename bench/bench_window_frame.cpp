@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataFolder.h"
 #include "HeadlessBench.h"
 #include "autoplay/HeadlessRun.h"
 #include "engine/FrameLoop.h"
@@ -32,24 +33,10 @@
 
 namespace {
 
+using bench::TempDataFolder;
+
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-struct TempDataFolder {
-    std::filesystem::path folder;
-    TempDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        folder = pattern;
-        engine::Settings::get().set("data.folder", folder.string());
-        engine::PreferenceStore::get().open((folder / engine::PreferenceStore::kFileName).string());
-    }
-    ~TempDataFolder() {
-        engine::PreferenceStore::get().close();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;

@@ -25,25 +25,25 @@ double rms(const std::vector<float>& s, size_t from, size_t to) {
 }  // namespace
 
 TEST(SoundEffectsTest, EachDecodesToItsLengthAndLoudness) {
-    for (const sfx::EffectSpec& spec : sfx::kEffects) {
-        std::string name(spec.name);
+    for (const sfx::EffectRecipe& fx : sfx::kEffects) {
+        std::string name(fx.name);
         SCOPED_TRACE(name);
         auto clip = engine::AudioClip::fromFile(std::string(BEATSLING_BINARY_DIR) + "/assets/Sounds/" + name + ".wav");
         ASSERT_TRUE(clip);
-        EXPECT_EQ(clip->frames(), std::llround(spec.seconds * sfx::kRate));
+        EXPECT_EQ(clip->frames(), std::llround(fx.seconds * sfx::kRate));
         EXPECT_EQ(clip->frequency(), sfx::kRate);
         engine::ClipReader reader(clip);
         ASSERT_TRUE(reader.ok());
         std::vector<float> s(static_cast<size_t>(reader.frames()));
         ASSERT_EQ(reader.read(s.data(), reader.frames()), reader.frames());
 
-        EXPECT_NEAR(db(rms(s, 0, s.size())), spec.rmsDb, 0.2);
+        EXPECT_NEAR(db(rms(s, 0, s.size())), fx.rmsDb, 0.2);
         float peak = 0;
         for (float v : s) peak = std::max(peak, std::abs(v));
         EXPECT_LT(peak, 0.99f);
         // Heard from its first 20 ms on, not after a lead-in of silence.
-        EXPECT_GT(db(rms(s, 0, sfx::kRate / 50)), spec.rmsDb - 20);
-        if (spec.loops) {
+        EXPECT_GT(db(rms(s, 0, sfx::kRate / 50)), fx.rmsDb - 20);
+        if (fx.loops) {
             // The step from the last sample to the first is no bigger than the steps inside it.
             double widest = 0;
             for (size_t i = 1; i < s.size(); ++i) widest = std::max(widest, std::abs(double(s[i]) - s[i - 1]));

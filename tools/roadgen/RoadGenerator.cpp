@@ -221,20 +221,20 @@ std::string tempoBand(float bpm) {
     return "168-180";
 }
 
-GeneratedRoad generateRoad(const RoadSpec& spec) {
+GeneratedRoad generateRoad(const RoadParams& params) {
     GeneratedRoad road;
-    road.spec = spec;
+    road.params = params;
     char name[64];
-    std::snprintf(name, sizeof name, "r%u-L%d-%.0fbpm", spec.seed, spec.level, spec.bpm);
+    std::snprintf(name, sizeof name, "r%u-L%d-%.0fbpm", params.seed, params.level, params.bpm);
     road.name = name;
-    std::mt19937 rng(spec.seed);
-    const int count = spec.beats > 0 ? spec.beats : beatLimit(spec.level);
-    road.beats = makeBeats(rng, spec.bpm, count);
+    std::mt19937 rng(params.seed);
+    const int count = params.beats > 0 ? params.beats : beatLimit(params.level);
+    road.beats = makeBeats(rng, params.bpm, count);
     const float lastBeatDist = road.beats.back() * kRoadUnitsPerSecond;
     for (int attempt = 0; attempt < 500; ++attempt) {
         Layout l;
         l.boxes.push_back({-kRoadHalfWidth, kStartY - kStartMusicDist, kRoadHalfWidth, kStartY, -1});
-        if (!layRoad(rng, l, lastBeatDist, spec.speedUpPieces)) continue;
+        if (!layRoad(rng, l, lastBeatDist, params.speedUpPieces)) continue;
         road.tokens = l.tokens;
         for (size_t i = 0; i < road.tokens.size(); ++i) road.layout += (i ? ", " : "") + road.tokens[i];
         return road;
@@ -245,12 +245,12 @@ GeneratedRoad generateRoad(const RoadSpec& spec) {
 std::vector<GeneratedRoad> generateRoads(int count, uint32_t seed) {
     std::vector<GeneratedRoad> out;
     for (int k = 0; k < count; ++k) {
-        RoadSpec spec;
-        spec.seed = seed + static_cast<uint32_t>(k);
-        spec.bpm = count > 1 ? 96.0f + 84.0f * static_cast<float>(k) / static_cast<float>(count - 1) : 150.0f;
-        spec.bpm = std::round(spec.bpm);
-        spec.level = 1 + (k * 5) % 12;  // every level, in a shuffled order against the tempos
-        out.push_back(generateRoad(spec));
+        RoadParams params;
+        params.seed = seed + static_cast<uint32_t>(k);
+        params.bpm = count > 1 ? 96.0f + 84.0f * static_cast<float>(k) / static_cast<float>(count - 1) : 150.0f;
+        params.bpm = std::round(params.bpm);
+        params.level = 1 + (k * 5) % 12;  // every level, in a shuffled order against the tempos
+        out.push_back(generateRoad(params));
     }
     return out;
 }

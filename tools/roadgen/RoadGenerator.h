@@ -10,7 +10,7 @@
 
 namespace roadgen {
 
-struct RoadSpec {
+struct RoadParams {
     uint32_t seed = 1;
     int level = 5;       // 1..12: picks the beat limit (and tutorial marks on 1..3)
     float bpm = 150;     // quarter notes per minute; coins stand on eighth notes
@@ -20,14 +20,14 @@ struct RoadSpec {
 
 struct GeneratedRoad {
     std::string name;  // "r<seed>-L<level>-<bpm>bpm"
-    RoadSpec spec;
+    RoadParams params;
     std::string layout;          // comma-separated tokens
     std::vector<float> beats;    // seconds, ascending
     std::vector<std::string> tokens;
 };
 
 // One road. Throws std::runtime_error when no layout without overlaps can be found for the seed.
-GeneratedRoad generateRoad(const RoadSpec& spec);
+GeneratedRoad generateRoad(const RoadParams& params);
 
 // `count` roads: tempos spread evenly over 96..180 BPM, levels cycling through 1..12, seeds from
 // `seed` on.

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
                 std::snprintf(line, sizeof line, "%.6f\n", t);
                 b << line;
             }
-            std::printf("%s %d %.0f %s %s\n", road.name.c_str(), road.spec.level, road.spec.bpm, layout.c_str(),
+            std::printf("%s %d %.0f %s %s\n", road.name.c_str(), road.params.level, road.params.bpm, layout.c_str(),
                         beats.c_str());
         }
         return 0;

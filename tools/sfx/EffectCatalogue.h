@@ -9,14 +9,14 @@ namespace sfx {
 
 constexpr int kRate = 44100;
 
-struct EffectSpec {
+struct EffectRecipe {
     std::string_view name;
     double seconds;
     double rmsDb;  // loudness over the whole clip
     bool loops;    // its end runs seamlessly into its start
 };
 
-inline constexpr std::array<EffectSpec, 11> kEffects{{
+inline constexpr std::array<EffectRecipe, 11> kEffects{{
     {"drift", 1.0, -20, true},      // tyre squeal while the car swings
     {"crash", 1.2, -22, false},     // the car hits a wall
     {"coin", 0.25, -18, false},     // a coin picked up

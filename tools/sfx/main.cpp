@@ -271,23 +271,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sfx: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
         return 1;
     }
-    for (const sfx::EffectSpec& spec : sfx::kEffects) {
-        Buffer x = kMakers.at(spec.name)(framesOf(spec.seconds));
+    for (const sfx::EffectRecipe& fx : sfx::kEffects) {
+        Buffer x = kMakers.at(fx.name)(framesOf(fx.seconds));
         double sum = 0;
         for (double v : x) sum += v * v;
         double rms = std::sqrt(sum / static_cast<double>(x.size()));
-        double gain = std::pow(10.0, spec.rmsDb / 20) / rms;
+        double gain = std::pow(10.0, fx.rmsDb / 20) / rms;
         double peak = 0;
         for (double v : x) peak = std::max(peak, std::abs(v * gain));
         if (peak > 0.98) {
             // Brought to its loudness it would clip: the recipe needs changing, not the file.
             std::fprintf(stderr, "sfx: %s would peak at %.2f of full scale at %.1f dB RMS\n",
-                         std::string(spec.name).c_str(), peak, spec.rmsDb);
+                         std::string(fx.name).c_str(), peak, fx.rmsDb);
             return 1;
         }
         std::vector<short> pcm(x.size());
         for (size_t i = 0; i < x.size(); ++i) pcm[i] = static_cast<short>(std::lround(x[i] * gain * 32767));
-        if (!write(dir / (std::string(spec.name) + ".wav"), pcm)) return 1;
+        if (!write(dir / (std::string(fx.name) + ".wav"), pcm)) return 1;
     }
     return 0;
 }

@@ -96,6 +96,7 @@ struct OpenALCore {
     bool open();
     void close();
     void lose();
+    void releaseDevice();  // the context and device, whether closed on purpose or lost
     void service();
     void feederLoop();
     ALuint oneShotBuffer(const AudioClipPtr& clip);
@@ -547,6 +548,10 @@ void OpenALCore::close() {
     for (auto* v : voices) v->unbind();
     for (auto& [clip, cached] : oneShotBuffers) alDeleteBuffers(1, &cached.buffer);
     oneShotBuffers.clear();
+    releaseDevice();
+}
+
+void OpenALCore::releaseDevice() {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alcCloseDevice(device);
@@ -559,11 +564,7 @@ void OpenALCore::lose() {
     log::warning("Sound device lost: the game goes on in time without sound until a device opens");
     for (auto* v : voices) v->forgetDevice();
     oneShotBuffers.clear();
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
-    context = nullptr;
-    device = nullptr;
+    releaseDevice();
     lastOpenTry = now();
 }
 
