@@ -61,7 +61,7 @@ double peakRssMb() {
 
 // The level with the longest song, by its last beat.
 int longestLevel() {
-    auto list = MusicDataSO::shared();
+    auto list = MusicDataSO::load();
     int best = 1;
     float longest = 0;
     for (size_t i = 0; list && i < list->musicDatas.size(); ++i) {

@@ -32,7 +32,7 @@ class DownloadHost : public engine::Behaviour {};
 int download(int level) {
     engine::startup();
     engine::log::setStderrEnabled(false);  // stderr carries the progress lines
-    auto songs = SongInfosSO::shared();
+    auto songs = SongInfosSO::load();
     const SongInfo* song = songs ? songs->forLevel(level) : nullptr;
     if (!song)
         throw app::CommandFailure(2, "beatsling download: no level " + std::to_string(level) + " (the song list has " +

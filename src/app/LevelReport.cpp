@@ -163,10 +163,8 @@ void judge(LevelReport& r) {
 LevelReport reportLevel(int level) {
     LevelReport report;
     report.level = level;
-    MusicDataSO::resetShared();
-    auto shared = MusicDataSO::shared();
-    // The builder cuts the list it is given: hand it a copy, so the list's own length stays known.
-    auto music = shared ? std::make_shared<MusicDataSO>(*shared) : nullptr;
+    // The builder cuts the list it is given: read the entry's own length before it does.
+    auto music = MusicDataSO::load();
     if (const MusicData* entry = music ? music->forLevel(level) : nullptr)
         report.beatsInList = static_cast<int>(entry->musicTimeLines.size());
     {

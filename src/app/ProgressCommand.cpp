@@ -53,7 +53,7 @@ std::optional<std::string> nonEmpty(std::string s) {
 Progress read() {
     engine::PreferenceStore& store = engine::PreferenceStore::get();
     Progress p;
-    auto songs = SongInfosSO::shared();
+    auto songs = SongInfosSO::load();
     const int levels = songs ? static_cast<int>(songs->songInfos.size()) : 0;
     for (int n = 1; n <= levels; ++n)
         p.levels.push_back({n, store.hasKey(ProgressKeys::levelUnlock(n)), store.getInt(ProgressKeys::levelStars(n)),

@@ -179,7 +179,7 @@ int runTrack(const TrackOptions& options) {
     // a missing asset is left to the builder, which reports the level as not built.
     std::shared_ptr<const RoadTemplateSet> authored;
     try {
-        if (!music) music = MusicDataSO::shared();
+        if (!music) music = MusicDataSO::load();
         authored = RoadTemplateSet::load(scenes::roadTemplateSet);
         if (!layout) layout = engine::resources::loadText("WayData/level" + std::to_string(options.level));
     } catch (const engine::ResourceError& e) {

@@ -80,11 +80,11 @@ BeatError beatError(const std::vector<double>& signedMs) {
     return out;
 }
 
-// The music list the run reads: the game's own, or one whose entry for the level is the author's
-// beats (the entries before it, when the game's list is shorter, repeat it).
+// The game's music list with the level's entry replaced by the author's beats (the entries before
+// it, when the game's list is shorter, repeat it).
 std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>& beats) {
-    auto list = std::make_shared<MusicDataSO>();
-    if (auto own = MusicDataSO::shared()) *list = *own;
+    auto list = MusicDataSO::load();
+    if (!list) list = std::make_shared<MusicDataSO>();
     MusicData custom;
     custom.fileName = kClickTrackName;
     for (float b : beats) {
@@ -99,16 +99,17 @@ std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>
 
 // The level's song, or a click track of its beats where the song's sound file is not there (the
 // songs are rendered at build time; a click track keeps the clock and the length honest).
-void provideSong(int level) {
-    auto list = MusicDataSO::shared();
+void provideSong(engine::World& world, int level) {
+    auto list = MusicDataSO::of(world);
     MusicData* entry = list ? list->forLevel(level) : nullptr;
     if (!entry) return;
     std::string path = "Music/" + entry->fileName;
-    if (SongClips::load(path)) return;
+    SongClips& clips = SongClips::of(world);
+    if (clips.load(path)) return;
     std::vector<float> beats;
     for (const auto& t : entry->musicTimeLines) beats.push_back(t.timeline);
     engine::log::info("no sound file for " + path + ": playing a click track of its beats");
-    SongClips::put(path, makeClickTrack(entry->fileName, beats));
+    clips.put(path, makeClickTrack(entry->fileName, beats));
 }
 
 engine::Vector2 screenPointOf(engine::Vector2 world) {
@@ -160,25 +161,25 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
     // Checked here, where a bad value can end the run with its message, not inside the scene load.
     (void)scenes::main_values::levelStep();
 
-    // The run's start: no checkpoint reached, base speed, its level and mode, the assets' music
-    // list (the music list and the song clips are still kept for the whole program).
+    // The run's start: no checkpoint reached, base speed, its level and mode (the class-wide
+    // fields; the music list and the song clips are the run's world's own).
     PlayerMovement::checkPoint = 0;
     PlayerMovement::speed = PlayerMovement::speedDefault;
     UserData::CurrentLevel = options.level;
     GameManager::playType = options.endless ? PlayType::endless : PlayType::level;
-    MusicDataSO::resetShared();
-    if (options.layoutText) {
-        MusicDataSO::setShared(customMusicList(options.level, options.beats));
-        SongClips::put(std::string("Music/") + kClickTrackName, makeClickTrack(kClickTrackName, options.beats));
-    } else {
-        provideSong(options.level);
-    }
 
     RunSummary summary;
     summary.level = options.level;
     summary.mode = options.endless ? "endless" : "level";
     {
         engine::World world;
+        if (options.layoutText) {
+            MusicDataSO::setFor(world, customMusicList(options.level, options.beats));
+            SongClips::of(world).put(std::string("Music/") + kClickTrackName,
+                                     makeClickTrack(kClickTrackName, options.beats));
+        } else {
+            provideSong(world, options.level);
+        }
         scenes::registerGameScenes(world);
         if (options.layoutText) {
             // The builder lays the road in its start hook, which runs inside the load: hand it

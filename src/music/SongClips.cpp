@@ -1,30 +1,23 @@
 #include "music/SongClips.h"
 
 #include <filesystem>
-#include <map>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/World.h"
 
-namespace {
-std::map<std::string, engine::AudioClipPtr, std::less<>>& registry() {
-    static std::map<std::string, engine::AudioClipPtr, std::less<>> clips;
-    return clips;
-}
-}  // namespace
+SongClips& SongClips::of(engine::World& world) { return world.service<SongClips>(); }
 
-void SongClips::put(std::string path, engine::AudioClipPtr clip) { registry()[std::move(path)] = std::move(clip); }
+void SongClips::put(std::string path, engine::AudioClipPtr clip) { clips_[std::move(path)] = std::move(clip); }
 
 void SongClips::remove(std::string_view path) {
-    auto it = registry().find(path);
-    if (it != registry().end()) registry().erase(it);
+    auto it = clips_.find(path);
+    if (it != clips_.end()) clips_.erase(it);
 }
 
-void SongClips::clear() { registry().clear(); }
-
-engine::AudioClipPtr SongClips::load(std::string_view path) {
-    auto it = registry().find(path);
-    if (it != registry().end()) return it->second;
+engine::AudioClipPtr SongClips::load(std::string_view path) const {
+    auto it = clips_.find(path);
+    if (it != clips_.end()) return it->second;
     std::string base;
     try {
         base = engine::paths::assetsFolder() + "/" + std::string(path);

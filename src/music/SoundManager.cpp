@@ -44,8 +44,8 @@ void SoundManager::onDestroy() {
 }
 
 MusicDataSO* SoundManager::musicList() {
-    // Unset in the scene: the one shared list the track builder cuts.
-    if (!musicData) musicData = MusicDataSO::shared();
+    // Unset in the scene: the world's one list, which the track builder cuts.
+    if (!musicData) musicData = MusicDataSO::of(gameObject().world());
     return musicData.get();
 }
 
@@ -78,12 +78,12 @@ engine::AudioClipPtr SoundManager::downloadedClip(const std::string& name) {
 bool SoundManager::CheckMusicHasDownloaded(int level) {
     MusicData* entry = musicList() ? musicList()->forLevel(level) : nullptr;
     if (!entry) return true;  // a level beyond the list plays a random listed song
-    if (SongClips::load("Music/" + entry->fileName)) return true;
+    if (SongClips::of(gameObject().world()).load("Music/" + entry->fileName)) return true;
     return downloadedClip(entry->fileName) != nullptr;
 }
 
 bool SoundManager::useResourceClip(const std::string& name) {
-    auto clip = SongClips::load("Music/" + name);
+    auto clip = SongClips::of(gameObject().world()).load("Music/" + name);
     if (!clip) clip = downloadedClip(name);
     if (!clip) {
         // The song source keeps whatever clip it has; say so for whoever wonders why.

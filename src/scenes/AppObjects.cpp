@@ -42,11 +42,11 @@ void buildMusicPlayer(engine::World& world, SwitchSoundToggle* toggle) {
     player.music = &audioChild(world, "Music", go.transform(), false, 1);
     player.musicBg = &audioChild(world, "MusicBg", go.transform(), false, 0.6f);
     player._buttonClick = &audioChild(world, "ButtonClick", go.transform(), false, 1);
-    player._buttonClick->setClip(effectClip("click", 0.06f));
+    player._buttonClick->setClip(effectClip(world, "click", 0.06f));
     player.selectSound = &audioChild(world, "SelectSound", go.transform(), false, 1);
-    player.selectSound->setClip(effectClip("select", 0.15f));
+    player.selectSound->setClip(effectClip(world, "select", 0.15f));
     player.buyingSound = &audioChild(world, "BuyingSound", go.transform(), false, 1);
-    player.buyingSound->setClip(effectClip("buy", 0.45f));
+    player.buyingSound->setClip(effectClip(world, "buy", 0.45f));
     player.musicBgClips = {silentClip("menu1", 90), silentClip("menu2", 75)};
 }
 

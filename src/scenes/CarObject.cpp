@@ -121,14 +121,14 @@ PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* fol
     sling.setActive(false);
 
     auto& sound = car.addComponent<CarSound>();
-    sound.driftAudio = &addSound(car, "driftAudio", effectClip("drift", 1.0f), true);
-    sound.crashAudio = &addSound(car, "crashAudio", effectClip("crash", 1.2f), false);
-    sound.pickCoinAudio = &addSound(car, "pickCoinAudio", effectClip("coin", 0.25f), false);
+    sound.driftAudio = &addSound(car, "driftAudio", effectClip(world, "drift", 1.0f), true);
+    sound.crashAudio = &addSound(car, "crashAudio", effectClip(world, "crash", 1.2f), false);
+    sound.pickCoinAudio = &addSound(car, "pickCoinAudio", effectClip(world, "coin", 0.25f), false);
     // The car has no engine sound of its own: the song carries the drive.
     sound.engineSound = &addSound(car, "engineSound", engine::AudioClip::makeSilent("engine", 3), true);
     sound.oneShotSound = &addSound(car, "oneShotSound", engine::AudioClip::makeSilent("oneShot", 0.1f), false);
-    sound.hitStarSound = effectClip("star", 0.7f);
-    sound.speedUpSound = effectClip("speedUp", 0.8f);
+    sound.hitStarSound = effectClip(world, "star", 0.7f);
+    sound.speedUpSound = effectClip(world, "speedUp", 0.8f);
 
     GameObject& exhaust = world.createObject("Exhaust", &car.transform());
     exhaust.transform().setLocalPosition({0, -0.95f, 0});

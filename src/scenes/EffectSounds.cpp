@@ -6,8 +6,8 @@
 
 namespace scenes {
 
-engine::AudioClipPtr effectClip(const std::string& name, float fallbackSeconds) {
-    if (auto clip = SongClips::load("Sounds/" + name)) return clip;
+engine::AudioClipPtr effectClip(engine::World& world, const std::string& name, float fallbackSeconds) {
+    if (auto clip = SongClips::of(world).load("Sounds/" + name)) return clip;
     return engine::AudioClip::makeSilent(name, fallbackSeconds);
 }
 

@@ -11,10 +11,11 @@
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 #include "engine/TextLabel.h"
+#include "engine/World.h"
 
 namespace scenes {
 
-engine::AudioClipPtr effectClip(const std::string& name, float fallbackSeconds);
+engine::AudioClipPtr effectClip(engine::World& world, const std::string& name, float fallbackSeconds);
 
 // On the result panel: plays `won` when it opens on a run that took all the level's stars (or
 // reached the finish), `lost` otherwise.

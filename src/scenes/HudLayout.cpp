@@ -116,7 +116,7 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     auto& jingle = panelGo.addComponent<ResultJingle>();
     for (auto [name, seconds, slot] : {std::tuple{"win", 1.8f, &jingle.won}, std::tuple{"lose", 1.6f, &jingle.lost}}) {
         auto& source = world.createObject(std::string(name) + "Jingle", &panelGo.transform()).addComponent<engine::AudioSource>();
-        source.setClip(effectClip(name, seconds));
+        source.setClip(effectClip(world, name, seconds));
         *slot = &source;
     }
     panelGo.setActive(false);
@@ -223,7 +223,7 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     auto& chime = checkPoint.addComponent<FadeInSound>();
     chime.label = ui.checkPointText;
     chime.sound = &checkPoint.addComponent<engine::AudioSource>();
-    chime.sound->setClip(effectClip("checkpoint", 0.6f));
+    chime.sound->setClip(effectClip(world, "checkpoint", 0.6f));
 
     // Side buttons: at the same anchored x, slid in by the HUD when the scene opens.
     const Vector2 side{kSideButtonSize, kSideButtonSize};

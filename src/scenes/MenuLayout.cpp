@@ -116,7 +116,7 @@ void buildMenuScene(engine::World& world) {
     engine::Transform& canvas = canvasComponent.transform();
     GameObject& menuGo = world.createObject("MenuScene");
     auto& menu = menuGo.addComponent<MenuScene>();
-    menu.songInfos = SongInfosSO::shared();
+    menu.songInfos = SongInfosSO::of(world);
     menu.levelButtonTemplate = levelButtonTemplate;
 
     GameObject& layers = fullScreen(world, "Backgrounds", canvas);

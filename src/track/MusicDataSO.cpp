@@ -1,28 +1,31 @@
 #include "track/MusicDataSO.h"
 
 #include "engine/Resources.h"
+#include "engine/World.h"
 #include "track/AssetJson.h"
 
 namespace {
-std::shared_ptr<MusicDataSO>& sharedSlot() {
-    static std::shared_ptr<MusicDataSO> slot;
-    return slot;
-}
+struct WorldMusicList {
+    explicit WorldMusicList(engine::World&) {}
+    std::shared_ptr<MusicDataSO> list;
+};
 }  // namespace
 
-std::shared_ptr<MusicDataSO> MusicDataSO::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        auto json = engine::resources::loadJson("MusicData");
-        if (!json) return nullptr;
-        slot = std::make_shared<MusicDataSO>(fromJson(*json, "MusicData.json"));
-    }
+std::shared_ptr<MusicDataSO> MusicDataSO::load() {
+    auto json = engine::resources::loadJson("MusicData");
+    if (!json) return nullptr;
+    return std::make_shared<MusicDataSO>(fromJson(*json, "MusicData.json"));
+}
+
+std::shared_ptr<MusicDataSO> MusicDataSO::of(engine::World& world) {
+    auto& slot = world.service<WorldMusicList>().list;
+    if (!slot) slot = load();
     return slot;
 }
 
-void MusicDataSO::resetShared() { sharedSlot().reset(); }
-
-void MusicDataSO::setShared(std::shared_ptr<MusicDataSO> data) { sharedSlot() = std::move(data); }
+void MusicDataSO::setFor(engine::World& world, std::shared_ptr<MusicDataSO> data) {
+    world.service<WorldMusicList>().list = std::move(data);
+}
 
 MusicDataSO MusicDataSO::fromJson(const nlohmann::json& json, const std::string& origin) {
     using namespace assetjson;

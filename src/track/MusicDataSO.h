@@ -1,12 +1,16 @@
 // The music list: one beat list per level, entry N - 1 for level N. The track builder and the
-// music player share one loaded copy, so the builder's cut of a level's list is what the on-time
-// check sees too.
+// music player of a world share its one loaded copy, so the builder's cut of a level's list is
+// what the on-time check sees too.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+namespace engine {
+class World;
+}
 
 struct MusicTimeLine {
     float timeline = 0;  // song time of the beat, seconds from the start of the clip
@@ -24,13 +28,15 @@ struct MusicData {
 struct MusicDataSO {
     std::vector<MusicData> musicDatas;
 
-    // The one shared copy of the asset "MusicData", loaded on first use; none when the asset is
-    // missing. Throws engine::ResourceError when it is there but broken.
-    static std::shared_ptr<MusicDataSO> shared();
-    // Drops the shared copy so the next shared() reads the asset again (tests, asset reloads).
-    static void resetShared();
-    // Makes `data` the shared copy (a host that builds its music list in memory).
-    static void setShared(std::shared_ptr<MusicDataSO> data);
+    // The asset "MusicData" read into a list of its own; none when the asset is missing. Throws
+    // engine::ResourceError when it is there but broken.
+    static std::shared_ptr<MusicDataSO> load();
+    // The world's list: the one set for it, else the asset's, loaded on the world's first use.
+    // It goes with the world. Throws as load() does.
+    static std::shared_ptr<MusicDataSO> of(engine::World& world);
+    // Makes `data` the world's list (a host that builds its music list in memory); none lets the
+    // next of() load the asset.
+    static void setFor(engine::World& world, std::shared_ptr<MusicDataSO> data);
 
     // Reads the record from its JSON form; `origin` names the source in errors, which name the
     // entry that is wrong. Carried fields may be left out. Throws engine::ResourceError.

@@ -2,27 +2,33 @@
 
 #include "engine/Resources.h"
 #include "engine/Settings.h"
+#include "engine/World.h"
 #include "track/AssetJson.h"
 
 namespace {
-std::shared_ptr<SongInfosSO>& sharedSlot() {
-    static std::shared_ptr<SongInfosSO> slot;
-    return slot;
-}
+struct WorldSongInfos {
+    explicit WorldSongInfos(engine::World&) {}
+    std::shared_ptr<SongInfosSO> infos;
+};
 }  // namespace
 
-std::shared_ptr<SongInfosSO> SongInfosSO::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        auto json = engine::resources::loadJson("SongInfos");
-        if (!json) return nullptr;
-        slot = std::make_shared<SongInfosSO>(fromJson(*json, "SongInfos.json"));
-        slot->resolveLinks(engine::Settings::get().getString(kBaseUrlKey, kDefaultBaseUrl));
-    }
+std::shared_ptr<SongInfosSO> SongInfosSO::load() {
+    auto json = engine::resources::loadJson("SongInfos");
+    if (!json) return nullptr;
+    auto infos = std::make_shared<SongInfosSO>(fromJson(*json, "SongInfos.json"));
+    infos->resolveLinks(engine::Settings::get().getString(kBaseUrlKey, kDefaultBaseUrl));
+    return infos;
+}
+
+std::shared_ptr<SongInfosSO> SongInfosSO::of(engine::World& world) {
+    auto& slot = world.service<WorldSongInfos>().infos;
+    if (!slot) slot = load();
     return slot;
 }
 
-void SongInfosSO::resetShared() { sharedSlot().reset(); }
+void SongInfosSO::setFor(engine::World& world, std::shared_ptr<SongInfosSO> infos) {
+    world.service<WorldSongInfos>().infos = std::move(infos);
+}
 
 SongInfosSO SongInfosSO::fromJson(const nlohmann::json& json, const std::string& origin) {
     using namespace assetjson;

@@ -8,6 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace engine {
+class World;
+}
+
 struct SongInfo {
     std::string name;    // song title
     std::string author;  // artist
@@ -22,10 +26,13 @@ struct SongInfoSO {
 struct SongInfosSO {
     std::vector<SongInfoSO> songInfos;
 
-    // The asset "SongInfos", loaded on first use; none when missing. Throws engine::ResourceError
-    // when it is there but broken.
-    static std::shared_ptr<SongInfosSO> shared();
-    static void resetShared();
+    // The asset "SongInfos" read into records of their own, links resolved against the base
+    // address set now; none when missing. Throws engine::ResourceError when it is there but broken.
+    static std::shared_ptr<SongInfosSO> load();
+    // The world's records: the ones set for it, else the asset's, loaded on the world's first use.
+    // They go with the world. Throws as load() does.
+    static std::shared_ptr<SongInfosSO> of(engine::World& world);
+    static void setFor(engine::World& world, std::shared_ptr<SongInfosSO> infos);
 
     static SongInfosSO fromJson(const nlohmann::json& json, const std::string& origin);
 

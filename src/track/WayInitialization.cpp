@@ -71,7 +71,7 @@ bool WayInitialization::ArrangeAtLevel(int levelToBuild) {
         return false;
     };
 
-    if (!musicData) musicData = MusicDataSO::shared();
+    if (!musicData) musicData = MusicDataSO::of(gameObject().world());
     if (!roadTemplates) roadTemplates = gameObject().world().service<RoadTemplateSource>().get();
     if (!musicData) return notBuilt("the music list MusicData is missing");
     if (!roadTemplates) return notBuilt("the road template set is missing");

@@ -192,7 +192,20 @@ TEST_F(PlayCommandTest, RunsOneAfterAnotherInOneProcessEqualEachRunInAFreshProce
     HeadlessRunOptions endless = level(1);
     endless.endless = true;
     endless.maxSongSeconds = 20;
+    // An author's road plays its own beats and click track for level 1; the shipped level 1 after
+    // it must have neither.
+    const std::string road = "line, line, right, line, star, line, left, line, star, line, line, star, line\n";
+    HeadlessRunOptions authored = level(1);
+    authored.layoutText = road;
+    std::string beats;
+    for (int i = 0; i < 30; ++i) {
+        authored.beats.push_back(2.0f + 0.5f * static_cast<float>(i));
+        beats += std::to_string(2.0 + 0.5 * i) + "\n";
+    }
     const std::vector<Case> sequence = {
+        {authored, "play --headless --autoplay --layout '" + file("road.txt", road) + "' --beats '" +
+                       file("beats.txt", beats) + "'"},
+        {level(1), "play --headless --autoplay --level 1"},
         {level(2), "play --headless --autoplay --level 2"},
         {level(5), "play --headless --autoplay --level 5"},
         {endless, "play --headless --autoplay --endless --seconds 20"},

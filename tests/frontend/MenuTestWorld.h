@@ -31,19 +31,18 @@ protected:
     MenuTestWorld() {
         // Every level's song ships with the game unless a test says otherwise.
         for (int i = 1; i <= 12; ++i)
-            SongClips::put("Music/level" + std::to_string(i), engine::AudioClip::makeSilent("level", 60));
+            SongClips::of(world).put("Music/level" + std::to_string(i), engine::AudioClip::makeSilent("level", 60));
         world.registerScene("Menu", [this](engine::World& w) {
             ++menuLoads;
+            // The test's own song list, in place of the shipped one the scene would read.
+            SongInfosSO::setFor(w, songList(songs));
             scenes::buildMenuScene(w);
-            // The song list is the scene's to give; the test gives its own before the menu opens.
-            if (auto* menu = w.findObjectOfType<MenuScene>()) menu->songInfos = songList(songs);
         });
         world.registerScene("Main", [this](engine::World&) { ++mainLoads; });
         world.registerScene("Tutorial", [this](engine::World&) { ++tutorialLoads; });
     }
 
     ~MenuTestWorld() override {
-        SongClips::clear();
         for (auto& key : settings_) engine::Settings::get().unset(key);
     }
 

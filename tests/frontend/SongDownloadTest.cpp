@@ -156,7 +156,7 @@ TEST_F(SongDownload, ASongThatDoesNotDecodeIsOfferedAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SongClips::remove("Music/level3");  // this level's song does not ship
+        SongClips::of(world).remove("Music/level3");  // this level's song does not ship
         const std::string path = data.file("level3.mp3");
         std::filesystem::remove(path);
         if (!c.bytes.empty()) engine::files::writeWhole(path, c.bytes);

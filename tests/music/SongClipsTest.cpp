@@ -1,5 +1,5 @@
-// Song clips by resource path: clips put in memory, sound files under the assets folder read for
-// their length, and files that are not sound.
+// Song clips by resource path: clips put in a world's memory, sound files under the assets folder
+// read for their length, and files that are not sound.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -10,6 +10,7 @@
 #include "TestDataFolder.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/World.h"
 #include "music/SongClips.h"
 
 namespace {
@@ -22,7 +23,6 @@ struct SongClipsTest : ::testing::Test {
     }
     ~SongClipsTest() override {
         engine::Settings::get().unset("assets.folder");
-        SongClips::clear();
     }
     void writeWav(const std::string& name, int frames, int rate) {
         SF_INFO info{};
@@ -40,11 +40,13 @@ struct SongClipsTest : ::testing::Test {
     TestDataFolder data;
     std::filesystem::path assets;
     engine::LogCapture log;
+    engine::World world;
+    SongClips& clips = SongClips::of(world);
 };
 
 TEST_F(SongClipsTest, ReadsTheLengthOfASoundFile) {
     writeWav("beat", 22050 * 3, 22050);
-    auto clip = SongClips::load("Music/beat");
+    auto clip = clips.load("Music/beat");
     ASSERT_TRUE(clip);
     EXPECT_FLOAT_EQ(clip->length(), 3.0f);
     EXPECT_EQ(clip->frequency(), 22050);
@@ -53,17 +55,22 @@ TEST_F(SongClipsTest, ReadsTheLengthOfASoundFile) {
 
 TEST_F(SongClipsTest, AClipPutInMemoryWinsAndMissingIsNone) {
     writeWav("beat", 100, 8000);
-    SongClips::put("Music/beat", engine::AudioClip::makeSilent("click", 42));
-    EXPECT_EQ(SongClips::load("Music/beat")->length(), 42.0f);
-    SongClips::remove("Music/beat");
-    EXPECT_NE(SongClips::load("Music/beat")->length(), 42.0f);
-    EXPECT_FALSE(SongClips::load("Music/none"));
+    clips.put("Music/beat", engine::AudioClip::makeSilent("click", 42));
+    EXPECT_EQ(clips.load("Music/beat")->length(), 42.0f);
+    {
+        // The registry is the world's: a fresh one reads the file.
+        engine::World next;
+        EXPECT_NE(SongClips::of(next).load("Music/beat")->length(), 42.0f);
+    }
+    clips.remove("Music/beat");
+    EXPECT_NE(clips.load("Music/beat")->length(), 42.0f);
+    EXPECT_FALSE(clips.load("Music/none"));
     EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(SongClipsTest, AFileThatIsNotSoundIsNoneWithAnError) {
     std::ofstream(assets / "Music" / "broken.ogg") << "not a sound";
-    EXPECT_FALSE(SongClips::load("Music/broken"));
+    EXPECT_FALSE(clips.load("Music/broken"));
     ASSERT_FALSE(log.lines().empty());
     EXPECT_EQ(log.lines().back().level, engine::LogLevel::Error);
     EXPECT_NE(log.lines().back().text.find("broken.ogg"), std::string::npos);

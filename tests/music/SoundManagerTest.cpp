@@ -29,6 +29,21 @@ namespace {
 class MusicWorld {
 public:
     explicit MusicWorld(bool withSwitch = true) {
+        auto list = std::make_shared<MusicDataSO>();
+        auto entry = [](const char* name, std::initializer_list<float> beats) {
+            MusicData d;
+            d.fileName = name;
+            for (float t : beats) {
+                MusicTimeLine beat;
+                beat.timeline = t;
+                d.musicTimeLines.push_back(beat);
+            }
+            return d;
+        };
+        list->musicDatas.push_back(entry("one", {1, 2, 3}));
+        list->musicDatas.push_back(entry("two", {0.5f}));
+        MusicDataSO::setFor(world, list);
+        SongClips::of(world).put("Music/one", engine::AudioClip::makeSilent("one", 10));
         // Built as a scene, so the fields are bound before the creation hooks run.
         world.registerScene("Menu", [this, withSwitch](engine::World&) { build(withSwitch); });
         world.loadScene("Menu");
@@ -65,27 +80,10 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     SoundManagerTest() {
         engine::AudioListener::setVolume(1);
-        auto list = std::make_shared<MusicDataSO>();
-        auto entry = [](const char* name, std::initializer_list<float> beats) {
-            MusicData d;
-            d.fileName = name;
-            for (float t : beats) {
-                MusicTimeLine beat;
-                beat.timeline = t;
-                d.musicTimeLines.push_back(beat);
-            }
-            return d;
-        };
-        list->musicDatas.push_back(entry("one", {1, 2, 3}));
-        list->musicDatas.push_back(entry("two", {0.5f}));
-        MusicDataSO::setShared(list);
-        SongClips::put("Music/one", engine::AudioClip::makeSilent("one", 10));
         scene.emplace();
     }
     ~SoundManagerTest() override {
         scene.reset();
-        SongClips::clear();
-        MusicDataSO::resetShared();
         engine::AudioListener::setVolume(1);
     }
     SoundManager& player() { return *scene->player; }

@@ -51,9 +51,9 @@ protected:
                 entry.musicTimeLines.push_back(beat);
             }
             music->musicDatas.push_back(entry);
-            SongClips::put("Music/" + entry.fileName, engine::AudioClip::makeSilent(entry.fileName, kSongLength));
+            SongClips::of(world).put("Music/" + entry.fileName, engine::AudioClip::makeSilent(entry.fileName, kSongLength));
         }
-        MusicDataSO::setShared(music);
+        MusicDataSO::setFor(world, music);
         world.registerScene("Main", [this](engine::World& w) {
             ++mainLoads;
             buildMain(w);
@@ -61,8 +61,6 @@ protected:
         world.registerScene("Menu", [this](engine::World&) { ++menuLoads; });
     }
     ~RunScene() override {
-        SongClips::clear();
-        MusicDataSO::resetShared();
         engine::Analytics::get().clear();
         engine::AudioListener::setVolume(1);
         GameManager::playType = PlayType::level;

@@ -35,8 +35,7 @@ std::string midiPath(int level) { return kSource + "/songs/level" + std::to_stri
 }  // namespace
 
 TEST(SongPipeline, EachMidiIsWhatItsRecipeComposesAndItsCoinsAreTheBeatList) {
-    MusicDataSO::resetShared();
-    auto music = MusicDataSO::shared();
+    auto music = MusicDataSO::load();
     ASSERT_TRUE(music);
     ASSERT_EQ(music->musicDatas.size(), static_cast<size_t>(kLevels));
     // The build writes the beat lists from the MIDI; the source tree's copy must be the same file.
@@ -106,8 +105,7 @@ TEST(SongPipeline, ACoinWithNothingToHearIsRefused) {
 // Every coin beat sounds where its coin lies: the attack under each beat starts within 3 ms of
 // the beat's time, in the game's clip and in the decoded download copy.
 TEST(SongPipeline, EveryCoinBeatIsHeardOnItsTime) {
-    MusicDataSO::resetShared();
-    auto music = MusicDataSO::shared();
+    auto music = MusicDataSO::load();
     ASSERT_TRUE(music);
     for (int level = 1; level <= kLevels; ++level) {
         const auto& entry = *music->forLevel(level);
@@ -153,10 +151,8 @@ TEST(SongPipeline, SongLinksAreTheBaseAddressAndTheFileName) {
     }
     // The shipped records: one per level, ours, each pointing at its own song's copy.
     engine::Settings::get().unset(SongInfosSO::kBaseUrlKey);
-    SongInfosSO::resetShared();
-    auto shipped = SongInfosSO::shared();
-    MusicDataSO::resetShared();
-    auto music = MusicDataSO::shared();
+    auto shipped = SongInfosSO::load();
+    auto music = MusicDataSO::load();
     ASSERT_TRUE(shipped && music);
     ASSERT_EQ(shipped->songInfos.size(), static_cast<size_t>(kLevels));
     for (int level = 1; level <= kLevels; ++level) {
@@ -165,7 +161,6 @@ TEST(SongPipeline, SongLinksAreTheBaseAddressAndTheFileName) {
         EXPECT_EQ(info.name, songs::readSongMidi(midiPath(level)).title);
         EXPECT_FALSE(info.author.empty());
     }
-    SongInfosSO::resetShared();
 }
 
 TEST(SongPipeline, OnsetsAreFoundAtAttacksNotInHeldSound) {

@@ -41,10 +41,9 @@ Box footprint(GameObject& piece) {
 }  // namespace
 
 TEST_F(RoadTest, ShippedLevelsBuildIntoDrivableRoads) {
-    auto songs = SongInfosSO::shared();
+    auto songs = SongInfosSO::load();
     ASSERT_TRUE(songs);
     ASSERT_GE(songs->songInfos.size(), 3u);
-    MusicDataSO::resetShared();
     for (int level = 1; level <= static_cast<int>(songs->songInfos.size()); ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         engine::World world;
@@ -83,8 +82,7 @@ TEST_F(RoadTest, ShippedLevelsUseEveryTokenKindAndTheFirstThreeStayGentle) {
     const std::vector<std::string> kinds{"line", "left", "right", "lOpsitive", "rOpsitive",
                                          "rCircle", "lCircle", "speedup", "star"};
     std::set<std::string> used;
-    MusicDataSO::resetShared();
-    auto music = MusicDataSO::shared();
+    auto music = MusicDataSO::load();
     ASSERT_TRUE(music);
     for (int level = 1; level <= 12; ++level) {
         SCOPED_TRACE(level);

@@ -1,7 +1,8 @@
-// Reading the music list and the song records from their JSON form.
+// Reading the music list and the song records from their JSON form, and keeping them per world.
 #include <gtest/gtest.h>
 
 #include "engine/Resources.h"
+#include "engine/World.h"
 #include "track/MusicDataSO.h"
 #include "track/SongInfosSO.h"
 
@@ -60,4 +61,23 @@ TEST(TrackData, SongRecordsByLevel) {
     EXPECT_EQ(songs.forLevel(1)->link, "https://x/one.mp3");
     EXPECT_EQ(songs.forLevel(1)->musicDataName, "");
     EXPECT_EQ(songs.forLevel(2), nullptr);
+}
+
+// What one world is given, or cuts, stays with it: the next world reads the shipped records afresh.
+TEST(TrackData, AWorldsListsGoWithIt) {
+    const auto shippedMusic = MusicDataSO::load();
+    const auto shippedSongs = SongInfosSO::load();
+    ASSERT_TRUE(shippedMusic && shippedSongs);
+    ASSERT_FALSE(shippedMusic->forLevel(1)->musicTimeLines.empty());
+    {
+        engine::World world;
+        MusicDataSO::of(world)->forLevel(1)->musicTimeLines.clear();  // as a builder's cut would
+        auto own = std::make_shared<SongInfosSO>();
+        SongInfosSO::setFor(world, own);
+        EXPECT_EQ(SongInfosSO::of(world), own);
+        EXPECT_TRUE(MusicDataSO::of(world)->forLevel(1)->musicTimeLines.empty());
+    }
+    engine::World next;
+    EXPECT_EQ(MusicDataSO::of(next)->forLevel(1)->musicTimeLines.size(), shippedMusic->forLevel(1)->musicTimeLines.size());
+    EXPECT_EQ(SongInfosSO::of(next)->songInfos.size(), shippedSongs->songInfos.size());
 }
