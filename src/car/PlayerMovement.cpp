@@ -199,6 +199,9 @@ void PlayerMovement::onDestroy() {
 float PlayerMovement::SongTime() const {
     SoundManager* sound = SoundManager::instance.get();
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    // Paced from where the body is, so read when it was there: the frame's moment is up to a
+    // physics step later.
+    engine::AtPhysicsMoment atBody;
     return music ? music->time() : 0.0f;
 }
 
@@ -213,6 +216,15 @@ Vector2 PlayerMovement::carPos() const { return transform().position().xy(); }
 
 void PlayerMovement::setVelocity(Vector2 v) {
     if (carRigid) carRigid->setVelocity(v);
+}
+
+void PlayerMovement::setVelocityFromMeeting(Vector2 v) {
+    double late = engine::Time::timeAsDouble() - engine::Time::momentTime();
+    if (late > 0 && carRigid) {
+        Vector2 shift = (v - velocity()) * static_cast<float>(late);
+        transform().setPosition(transform().position() + engine::Vector3(shift.x, shift.y, 0));
+    }
+    setVelocity(v);
 }
 
 Vector2 PlayerMovement::velocity() const { return carRigid ? carRigid->velocity() : Vector2{}; }

@@ -159,6 +159,9 @@ private:
     float SongPitch() const;
     engine::Vector2 carPos() const;
     void setVelocity(engine::Vector2 v);
+    // In a contact hook: the velocity as if set at the moment the car met the contact, so the car
+    // is also moved by what the new velocity would have made of the rest of the step.
+    void setVelocityFromMeeting(engine::Vector2 v);
     engine::Vector2 velocity() const;
     void faceAlong(engine::Vector2 dir);
     bool beenOnRoad_ = false;

@@ -40,14 +40,14 @@ void PlayerMovement::SearchCoinStep() {
 void PlayerMovement::ResetVelocity() {
     killSequence(centerSequence);
     EndExitIfDone();
-    setVelocity(carDirection * speed);
+    setVelocityFromMeeting(carDirection * speed);
 }
 
 void PlayerMovement::GoThroughSection(Vector2 wayPos) {
     killSequence(searchCoinGetCoin);
     StopAfterDrift();
     EndExitIfDone();
-    setVelocity(carDirection * speed * speedThroughSection);
+    setVelocityFromMeeting(carDirection * speed * speedThroughSection);
     startRoutine(IEGoThroughSection(wayPos));
     isThroughSpeed = true;
     if (_carSound) _carSound->PlaySpeedUpSound();
@@ -69,5 +69,5 @@ engine::Routine PlayerMovement::IEGoThroughSection(Vector2 wayPos) {
 
 void PlayerMovement::GoBeginSection() {
     isThroughSpeed = false;
-    setVelocity(carDirection * speed);
+    setVelocityFromMeeting(carDirection * speed);
 }

@@ -1,5 +1,6 @@
 #include "engine/Physics2D.h"
 
+#include <box2d/b2_time_of_impact.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/SpringJoint2D.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -49,6 +51,42 @@ std::pair<const Collider2D*, const Collider2D*> pairKey(const Collider2D* a, con
 
 Collider2D* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
+// The body's motion over the step just taken, back from where it ended at the velocity the step
+// moved it with.
+b2Sweep sweepOver(const b2Body& body, float dt) {
+    b2Sweep sw;
+    sw.localCenter = body.GetLocalCenter();
+    sw.c = body.GetWorldCenter();
+    sw.a = body.GetAngle();
+    sw.c0 = sw.c - dt * body.GetLinearVelocity();
+    sw.a0 = sw.a - dt * body.GetAngularVelocity();
+    sw.alpha0 = 0;
+    return sw;
+}
+
+// When within the step just taken the two fixtures began to touch, as a share of the step.
+float meetingShare(const b2Contact& c, float dt) {
+    const b2Fixture* fa = c.GetFixtureA();
+    const b2Fixture* fb = c.GetFixtureB();
+    b2TOIInput in;
+    in.proxyA.Set(fa->GetShape(), c.GetChildIndexA());
+    in.proxyB.Set(fb->GetShape(), c.GetChildIndexB());
+    // The search stops 3 slops short of the skins' reach; the overlap test that began the
+    // contact counts the whole reach as touching, so the meeting is timed there too.
+    in.proxyA.m_radius += 1.5f * b2_linearSlop;
+    in.proxyB.m_radius += 1.5f * b2_linearSlop;
+    in.sweepA = sweepOver(*fa->GetBody(), dt);
+    in.sweepB = sweepOver(*fb->GetBody(), dt);
+    in.tMax = 1;
+    b2TOIOutput out;
+    b2TimeOfImpact(&out, &in);
+    switch (out.state) {
+        case b2TOIOutput::e_touching: return std::clamp(out.t, 0.0f, 1.0f);
+        case b2TOIOutput::e_overlapped: return 0;  // already touching where the step began
+        default: return 1;  // only the overlap test's skin reaches: as good as the step's end
+    }
+}
+
 template <class T>
 void swapRemove(std::vector<T*>& list, T& item) {
     int i = item.registryIndex;
@@ -62,8 +100,12 @@ void swapRemove(std::vector<T*>& list, T& item) {
 
 struct Physics2D::Listener : b2ContactListener, b2DestructionListener {
     explicit Listener(Physics2D& p) : physics(p) {}
-    void BeginContact(b2Contact* c) override { physics.beginContact(c->GetFixtureA(), c->GetFixtureB()); }
-    void EndContact(b2Contact* c) override { physics.endContact(c->GetFixtureA(), c->GetFixtureB()); }
+    void BeginContact(b2Contact* c) override {
+        physics.beginContact(c->GetFixtureA(), c->GetFixtureB(), physics.meetingStep_ > 0 ? meetingShare(*c, physics.meetingStep_) : 0);
+    }
+    void EndContact(b2Contact* c) override {
+        physics.endContact(c->GetFixtureA(), c->GetFixtureB(), physics.meetingStep_ > 0 ? 1 : 0);
+    }
     void SayGoodbye(b2Joint* j) override { physics.jointGone(j); }
     void SayGoodbye(b2Fixture* f) override { physics.fixtureGone(f); }
     Physics2D& physics;
@@ -367,22 +409,28 @@ void Physics2D::writeBack() {
 void Physics2D::step(float dt) {
     if (!(dt > 0)) return;
     syncTransforms();
+    // Box2D tests contacts at the start of its step, so what this step's motion made touch would
+    // be told only after the next one. A step of no time tests them where the bodies ended, and
+    // each new contact is timed to the moment within the step the pair met.
     b2_->Step(dt, kVelocityIterations, kPositionIterations);
+    meetingStep_ = dt;
+    b2_->Step(0, kVelocityIterations, kPositionIterations);
+    meetingStep_ = 0;
     ++stepCount_;
     writeBack();
     deliver();
 }
 
-void Physics2D::beginContact(b2Fixture* fa, b2Fixture* fb) {
+void Physics2D::beginContact(b2Fixture* fa, b2Fixture* fb, float share) {
     Collider2D* a = colliderOf(fa);
     Collider2D* b = colliderOf(fb);
     if (!a || !b || a == b) return;
     auto key = pairKey(a, b);
     if (touching_[key]++ > 0) return;
-    queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerEnter : ContactKind::CollisionEnter);
+    queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, share);
 }
 
-void Physics2D::queueEvent(Collider2D* a, Collider2D* b, ContactKind kind) {
+void Physics2D::queueEvent(Collider2D* a, Collider2D* b, ContactKind kind, float share) {
     // The collider made first hears first, whatever order Box2D found the pair in.
     if (b->serial() < a->serial()) std::swap(a, b);
     ContactEvent e;
@@ -391,10 +439,11 @@ void Physics2D::queueEvent(Collider2D* a, Collider2D* b, ContactKind kind) {
     e.bodyA = a->slot() ? a->slot()->object : nullptr;
     e.bodyB = b->slot() ? b->slot()->object : nullptr;
     e.kind = kind;
+    e.share = share;
     events_.push_back(std::move(e));
 }
 
-void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb) {
+void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb, float share) {
     Collider2D* a = colliderOf(fa);
     Collider2D* b = colliderOf(fb);
     if (!a || !b || a == b) return;
@@ -403,7 +452,7 @@ void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb) {
     if (it == touching_.end()) return;
     if (--it->second > 0) return;
     touching_.erase(it);
-    queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerExit : ContactKind::CollisionExit);
+    queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerExit : ContactKind::CollisionExit, share);
 }
 
 void Physics2D::fixtureGone(b2Fixture* f) {
@@ -423,7 +472,13 @@ void Physics2D::deliver() {
     } done{delivering_};
     auto events = std::move(events_);
     events_.clear();
+    Time::State& clock = Time::state();
+    struct Share {
+        float& share;
+        ~Share() { share = 1; }
+    } restore{clock.stepShare};
     for (auto& e : events) {
+        clock.stepShare = e.share;
         Collider2D* a = e.a.get();
         Collider2D* b = e.b.get();
         if (!a || !b) continue;

@@ -7,7 +7,8 @@
 // transform (z is kept). Colliders with no Rigidbody2D on their object or an ancestor sit on one
 // static body per object, so moving such an object moves its fixtures like any other body.
 //
-// Delivery: a begin-contact of collider A with collider B calls, after the step, onTriggerEnter(B)
+// Delivery: a begin-contact of collider A with collider B calls, after the step in which they met
+// (their hooks read the clocks at that moment, Time::unscaledNow()), onTriggerEnter(B)
 // (either one a trigger) or onCollisionEnter(B) on every enabled Behaviour of A's object and of
 // each ancestor up to the object of A's body, then the same for B with A; A is the collider made
 // first. Contacts go out in the order Box2D began them; one switched off or destroyed by an
@@ -130,13 +131,14 @@ private:
         Ref<Collider2D> a, b;
         Ref<GameObject> bodyA, bodyB;  // the objects of their bodies when it happened
         ContactKind kind = ContactKind::TriggerEnter;
+        float share = 1;  // of the step, when it happened
     };
     struct PairHash {
         size_t operator()(const std::pair<const Collider2D*, const Collider2D*>& p) const;
     };
 
-    void beginContact(b2Fixture* fa, b2Fixture* fb);
-    void endContact(b2Fixture* fa, b2Fixture* fb);
+    void beginContact(b2Fixture* fa, b2Fixture* fb, float share);
+    void endContact(b2Fixture* fa, b2Fixture* fb, float share);
     void fixtureGone(b2Fixture* f);
     void jointGone(b2Joint* j);
     void syncSlot(BodySlot& slot);
@@ -144,7 +146,7 @@ private:
     void objectMoved(GameObject& o);
     void writeBack();
     void deliver();
-    void queueEvent(Collider2D* a, Collider2D* b, ContactKind kind);
+    void queueEvent(Collider2D* a, Collider2D* b, ContactKind kind, float share);
     void deliverTo(Collider2D& self, GameObject* bodyObject, Collider2D& other, ContactKind kind);
 
     World& world_;
@@ -164,6 +166,7 @@ private:
     std::vector<ContactEvent> events_;
     b2Body* worldAnchor_ = nullptr;
     int stepCount_ = 0;
+    float meetingStep_ = 0;  // the step just taken, while its contacts are tested where it ended
     bool delivering_ = false;
 };
 

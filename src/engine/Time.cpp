@@ -44,17 +44,28 @@ void Time::setFixedDeltaTime(float step) {
 }
 float Time::fixedTime() { return static_cast<float>(g_current->fixedTime); }
 bool Time::inFixedStep() { return g_current->inFixedStep; }
+double Time::momentTime() {
+    const State& s = *g_current;
+    if (s.atPhysics) return s.fixedTime;
+    if (!s.inFixedStep) return s.time;
+    return s.fixedTime - (1.0 - s.stepShare) * s.fixedDeltaTime;
+}
 double Time::unscaledNow() {
     const State& s = *g_current;
-    if (!s.inFixedStep) return s.unscaledTime;
-    return s.prevUnscaledTime + (s.unscaledTime - s.prevUnscaledTime) * frameFraction();
+    if (!s.inFixedStep && !s.atPhysics) return s.unscaledTime;
+    // Game time runs at the time scale through the frame; a moment before the frame's start (the
+    // bodies of a frame that ran no step, or a contact early in a step begun in the last frame)
+    // is reckoned back at the same rate.
+    double span = s.time - s.prevTime;
+    if (span <= 0) return s.unscaledTime;
+    return s.prevUnscaledTime + (s.unscaledTime - s.prevUnscaledTime) * (momentTime() - s.prevTime) / span;
 }
 float Time::frameFraction() {
     const State& s = *g_current;
     if (!s.inFixedStep) return 1.0f;
     double span = s.time - s.prevTime;
     if (span <= 0) return 1.0f;
-    double f = (s.fixedTime - s.prevTime) / span;
+    double f = (momentTime() - s.prevTime) / span;
     return static_cast<float>(f < 0 ? 0 : (f > 1 ? 1 : f));
 }
 int Time::targetFrameRate() { return g_current->targetFrameRate; }

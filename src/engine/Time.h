@@ -2,7 +2,9 @@
 // current World, which advances them once per frame. Game time = frame time x time scale.
 // Inside a fixed (physics) step, time() and deltaTime() give that step's time and the fixed step,
 // and unscaledNow() gives the real moment the step stands for, so clocks read there (the song)
-// agree with the step.
+// agree with the step; in a contact hook that moment is when the pair met within the step.
+// Outside a step the bodies stand at the latest step's end, up to a step before the frame's
+// moment: code that paces a body reads the clocks in an AtPhysicsMoment scope.
 #pragma once
 #include <cstdint>
 
@@ -31,6 +33,7 @@ public:
     static float fixedTime();           // game time of the latest fixed step
     static bool inFixedStep();
     static double unscaledNow();        // real moment being simulated (see above)
+    static double momentTime();         // the same moment in game time
     static float frameFraction();       // share of this frame's time reached, 1 outside steps
     static int targetFrameRate();
     static void setTargetFrameRate(int fps);
@@ -44,6 +47,8 @@ public:
         float fixedDeltaTime = 0.02f;
         double fixedTime = 0;
         bool inFixedStep = false;
+        float stepShare = 1;  // share of the fixed step reached at the moment simulated
+        bool atPhysics = false;
         uint64_t frameCount = 0;
         int targetFrameRate = 60;
         bool inEndOfFrame = false;
@@ -51,6 +56,19 @@ public:
     };
     static State& state();
     static void setCurrent(State* s);
+};
+
+// While one is alive, the clocks (the song's too, through unscaledNow()) read the moment the
+// physics bodies stand at: the end of the latest fixed step, even in a contact hook.
+class AtPhysicsMoment {
+public:
+    AtPhysicsMoment() : outer_(Time::state().atPhysics) { Time::state().atPhysics = true; }
+    ~AtPhysicsMoment() { Time::state().atPhysics = outer_; }
+    AtPhysicsMoment(const AtPhysicsMoment&) = delete;
+    AtPhysicsMoment& operator=(const AtPhysicsMoment&) = delete;
+
+private:
+    bool outer_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
+#include "engine/Physics2D.h"
 #include "music/SoundManager.h"
 #include "track/CircleWay.h"
 #include "track/Coin.h"
@@ -31,6 +32,12 @@ engine::AudioSource &playSong(CarRig &rig, float time, float pitch = 1) {
   song.setTime(time);
   song.play();
   return song;
+}
+// Puts the song at `time` where the car's body stands (the latest physics
+// step), which is when the pacing reads it.
+void setSongAtTheCar(engine::AudioSource &song, float time) {
+  engine::AtPhysicsMoment atBody;
+  song.setTime(time);
 }
 } // namespace
 
@@ -103,15 +110,19 @@ TEST_F(OnTheBeatTest, ThePaceMeetsTheBeatInSongTimeAtARaisedPitch) {
     state->direct = {0, 1};
     rig.car->CenterStepForTest(state);
     const float start = song.time();
+    // When the car got to the coin: the song where the body last stood, less
+    // the time it took from the coin to there.
     float reached = -1;
     for (int f = 0; f < 120 && reached < 0; ++f) {
       rig.frames(1);
-      if (rig.carTransform().position().y >= coinY)
-        reached = song.time();
+      const float past = rig.carTransform().position().y - coinY;
+      if (past >= 0) {
+        engine::AtPhysicsMoment atBody;
+        reached = song.time() - past / rig.body().velocity().y * pitch;
+      }
     }
     ASSERT_GE(reached, 0) << "pitch " << pitch;
-    // Within one frame of song time of its beat (the car is seen once a frame).
-    EXPECT_NEAR(reached, 2.4f, pitch / 60.0f + 1e-3f)
+    EXPECT_NEAR(reached, 2.4f, 1e-3f)
         << "pitch " << pitch << ", paced at " << start;
   }
 }
@@ -149,7 +160,7 @@ TEST_F(OnTheBeatTest, TheCentringPacesAgainForEachNextCoin) {
         rig.frames(1);
       }
       rig.place({0, s.carY}, {0, s.velocityBefore});
-      song.setTime(s.songTime);
+      setSongAtTheCar(song, s.songTime);
       rig.car->wayPass = 0;
       rig.car->CenterStepForTest(state);
       EXPECT_NEAR(rig.body().velocity().y, s.expected, 1e-2f) << s.what;
@@ -164,11 +175,44 @@ TEST_F(OnTheBeatTest, TheCentringPacesAgainForEachNextCoin) {
   late.world().destroy(lateCoins[0]->gameObject());
   late.frames(1);
   late.place({0, 9.5f}, {0, 10.5f});
-  lateSong.setTime(2.2f);
+  setSongAtTheCar(lateSong, 2.2f);
   auto lateState = std::make_shared<DriftVelocityState>();
   lateState->direct = {0, 1};
   lateState->timer2 = 1;
   late.car->wayPass = 0;
   late.car->CenterStepForTest(lateState);
   EXPECT_NEAR(late.body().velocity().y, PlayerMovement::speed, 1e-3f);
+}
+
+// A speed-up run takes effect where the car met its triggers, wherever within a
+// physics step that was: past the run the car is as far on as a car that sped
+// up and slowed down exactly at the run's edges.
+TEST_F(OnTheBeatTest, ASpeedUpRunMetWithinAStepCountsFromWhereTheCarMetIt) {
+  // Starts a little further back each time, so the edges are met at different
+  // shares of a step (one step is 0.14 units at 7 units per second).
+  for (float back : {0.0f, 0.035f, 0.07f, 0.105f}) {
+    CarRig rig("line,speedup,line,line");
+    engine::Transform *fast = nullptr, *slow = nullptr;
+    for (engine::Transform *piece : rig.road.root()->transform().children()) {
+      if (piece->gameObject().compareTag("endSection")) fast = piece;
+      if (piece->gameObject().compareTag("beginSection")) slow = piece;
+    }
+    ASSERT_TRUE(fast && slow && fast != slow);
+    // Each trigger covers its whole piece, 6 long.
+    const float fastFrom = fast->position().y - 3,
+                slowFrom = slow->position().y - 3;
+    const float startY = fastFrom - 1 - back;
+    rig.place({0, startY}, {0, PlayerMovement::speed});
+    rig.car->carDirection = {0, 1};
+    const int steps0 = engine::Physics2D::of(rig.world()).stepCount();
+    rig.frames(150);
+    const float y = rig.carTransform().position().y;
+    ASSERT_GT(y, slowFrom + 1) << "back " << back;
+    const float moved =
+        (engine::Physics2D::of(rig.world()).stepCount() - steps0) * 0.02f *
+        PlayerMovement::speed;
+    // The run's stretch is crossed at 3x: it costs a third of the time.
+    const float expected = startY + moved + (slowFrom - fastFrom) * 2 / 3;
+    EXPECT_NEAR(y, expected, 0.01f) << "back " << back;
+  }
 }

@@ -30,7 +30,54 @@ struct DestroyOnContact : Behaviour {
     void onTriggerEnter(Collider2D& c) override { hit(c); }
     void onCollisionEnter(Collider2D& c) override { hit(c); }
 };
+
+// The step a trigger was told in and the moment its hook read.
+struct MeetingClock : Behaviour {
+    int step = -1;
+    double moment = -1;
+    void onTriggerEnter(Collider2D&) override {
+        step = Physics2D::current().stepCount();
+        moment = Time::unscaledNow();
+    }
+};
 }  // namespace
+
+TEST_F(PhysicsTest, ATriggerIsToldAfterTheStepInWhichThePairMetAtTheMomentTheyMet) {
+    // The car's front edge is 0.9 ahead of its centre, the bar 0.02 thick, and Box2D's boxes
+    // touch 0.02 apart (their skins): they meet when the centre is 0.93 short of the bar.
+    struct Case {
+        float barY, speed;
+    } cases[] = {{1.0f, 7}, {1.04f, 7}, {1.13f, 7}, {1.5f, 26.7f}, {1.2f, 2}};
+    std::vector<MeetingClock*> clocks;
+    float lane = 0;  // each case on a lane of its own, far from the others
+    for (const Case& c : cases) {
+        GameObject& body = car({lane, 0}, {0, c.speed});
+        clocks.push_back(&body.addComponent<MeetingClock>());
+        trigger("bar", {lane, c.barY}, {0.5f, 0.02f});
+        lane += 10;
+    }
+    frames(20);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const double met = (c.barY - 0.93) / c.speed;
+        EXPECT_NEAR(clocks[i]->moment, met, 0.003 / c.speed) << c.barY << " at " << c.speed;
+        EXPECT_EQ(clocks[i]->step, static_cast<int>(std::ceil(met / kFrame))) << c.barY << " at " << c.speed;
+    }
+}
+
+TEST_F(PhysicsTest, BetweenStepsTheBodiesMomentIsTheLatestStepsEnd) {
+    // Frames of 1/60 s against steps of 0.02 s: the frame's moment runs up to a step ahead of the
+    // bodies, the bodies' moment is where they were put.
+    GameObject& c = car({0, 0}, {0, 5});
+    for (int f = 1; f <= 12; ++f) {
+        world.step(1.0f / 60);
+        AtPhysicsMoment atBodies;
+        const double moment = Time::unscaledNow();
+        EXPECT_NEAR(moment, physics().stepCount() * 0.02, 1e-6) << "frame " << f;
+        EXPECT_NEAR(c.transform().position().y, 5 * moment, 1e-4) << "frame " << f;
+    }
+    EXPECT_NEAR(Time::unscaledNow(), 12.0 / 60, 1e-6);
+}
 
 TEST_F(PhysicsTest, BoxDrivenIntoWallGetsOneCollisionEnterEachSideAfterTheStep) {
     GameObject& c = car({0, 0}, {0, 7});
