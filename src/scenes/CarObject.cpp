@@ -87,7 +87,7 @@ PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* fol
 
     auto& probe = car.addComponent<engine::BoxCollider2D>();
     probe.setSize({kProbeWidth, kProbeLength});
-    probe.setOffset({0, -kProbeLength / 2});
+    probe.setOffset({0, -kProbeLength / 2 - kProbeSetBack});
     probe.setCategoryBits(kLayerCarProbe);
     probe.setMaskBits(kLayerRoadTrigger);
 

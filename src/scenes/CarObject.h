@@ -18,6 +18,11 @@ constexpr float kCarDepth = -1.0f;
 // 1/120 s), and not forward at all, so it meets a trigger when the centre gets there.
 constexpr float kProbeLength = 0.3f;
 constexpr float kProbeWidth = 0.1f;
+// Boxes touch 0.02 apart (the physics' skin, 0.01 on each), and a coin's bar begins 0.01 before
+// the coin: the probe starts that far behind the centre, so a coin is met when the centre is at
+// it, where the pacing aims it. A trigger's edge is met 0.01 after the centre passes it, the same
+// at both ends of a speed-up run.
+constexpr float kProbeSetBack = 0.03f;
 // The tether spring: stiff enough to hold the radius through a swing at the ramped speed.
 constexpr float kSpringFrequency = 30.0f;
 constexpr float kSpringDamping = 1.0f;

@@ -1,10 +1,13 @@
 // The car meets its coins on their beats: at a loop's exit only the exit
 // straight paces it (and the entry straight is back after a revive before the
-// loop), a sling exit with no coin left drives on at the run speed, and with
-// the song's pitch raised by the speed ramp the pace is taken in game seconds.
+// loop), a sling exit with no coin left drives on at the run speed, with the
+// song's pitch raised by the speed ramp the pace is taken in game seconds, and
+// a coin or a speed-up run met within a physics step counts from the moment the
+// car's centre got there.
 #include <cmath>
 #include <memory>
 
+#include "car/CarCollider.h"
 #include "car/CarRig.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
@@ -214,5 +217,24 @@ TEST_F(OnTheBeatTest, ASpeedUpRunMetWithinAStepCountsFromWhereTheCarMetIt) {
     // The run's stretch is crossed at 3x: it costs a third of the time.
     const float expected = startY + moved + (slowFrom - fastFrom) * 2 / 3;
     EXPECT_NEAR(y, expected, 0.01f) << "back " << back;
+  }
+}
+
+// The song's time a coin is picked up at is when the car's centre got to the
+// coin, wherever within a physics step that was.
+TEST_F(OnTheBeatTest, ACoinIsPickedUpAtTheMomentTheCarsCentreIsAtIt) {
+  for (float before : {2.0f, 2.05f, 2.1f}) {
+    CarRig rig("line,line", {road_test::beat(2.4f)});
+    engine::AudioSource &song = playSong(rig, 1.0f);
+    Coin *coin = rig.road.root()->getComponentInChildren<Coin>(true);
+    ASSERT_TRUE(coin);
+    const float coinY = coin->transform().position().y;
+    float pickedAt = -1;
+    rig.car->gameObject().getComponent<CarCollider>()->coinEaten.add(
+        [&](const CoinPickup &p) { pickedAt = p.songTime; });
+    rig.place({0, coinY - before}, {0, 7});
+    setSongAtTheCar(song, 1.0f);
+    rig.frames(30);
+    EXPECT_NEAR(pickedAt, 1.0f + before / 7, 5e-4f) << before << " before";
   }
 }
