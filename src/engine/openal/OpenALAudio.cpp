@@ -84,7 +84,9 @@ struct OpenALCore {
     double moment() {
         double steady = now();
         const Time::State& s = Time::state();
-        if (!s.inFrame) return steady;
+        // Between frames the steady clock stands for the last frame's end (a read at the bodies'
+        // moment still goes back from there).
+        if (!s.inFrame) return steady - (s.unscaledTime - Time::unscaledNow());
         if (anchorFrame != s.frameCount || anchorUnscaled != s.unscaledTime) {
             anchorFrame = s.frameCount;
             anchorUnscaled = s.unscaledTime;

@@ -7,7 +7,8 @@
 // smoothed between device updates, less the setting audio.offsetMs (the player's hearing and
 // display delay, measured by the calibration). Inside a World frame it is read for the moment
 // being simulated: each frame is pinned to the steady time of its first read, and a physics step
-// reads that less the frame time still ahead of the step, as the headless clock does.
+// (or a read at the bodies' moment, engine::AtPhysicsMoment) reads that less the frame time still
+// ahead of that moment, as the headless clock does.
 //
 // No device, or the device gone while playing: the voices go on by the steady clock at their
 // pitch (one warning) and the feeder tries to open a device every second; when one opens, the

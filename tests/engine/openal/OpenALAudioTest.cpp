@@ -8,6 +8,7 @@
 
 #include "engine/AudioListener.h"
 #include "engine/AudioSource.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessAudio.h"
 #include "engine/headless/HeadlessDriver.h"
@@ -168,6 +169,34 @@ TEST_F(OpenALAudioTest, ReadsInsidePhysicsStepsGiveThatStepsTime) {
     ASSERT_EQ(reader.seen.size(), 30u);
     for (size_t i = 6; i < reader.seen.size(); ++i)
         EXPECT_NEAR(reader.seen[i] - reader.seen[i - 1], 0.04, 0.002) << "step " << i;
+}
+
+TEST_F(OpenALAudioTest, BetweenStepsAReadAtTheBodiesMomentGivesTheLatestStepsTime) {
+    struct Reader : Behaviour {
+        AudioSource* src = nullptr;
+        double last = -1;
+        void onFixedUpdate() override { last = src->timeAsDouble(); }
+    };
+    World world;
+    HeadlessDriver driver{world, 0.05f};  // two and a half steps of 0.02 s a frame
+    auto& song = world.createObject("music").addComponent<AudioSource>();
+    auto& reader = world.createObject("reader").addComponent<Reader>();
+    reader.src = &song;
+    song.setClip(clicks(4, 0.5f));
+    song.setPitch(2);
+    song.play();
+    frames(driver, 4);
+    for (int f = 0; f < 6; ++f) {
+        frames(driver, 1);
+        const double behind = Time::timeAsDouble() - Time::fixedTime();  // 0.01, 0, 0.01, ...
+        double atBodies;
+        {
+            AtPhysicsMoment at;
+            atBodies = song.timeAsDouble();
+        }
+        EXPECT_NEAR(atBodies, reader.last, 1e-6) << "frame " << f;
+        EXPECT_NEAR(song.timeAsDouble() - atBodies, behind * 2, 1e-6) << "frame " << f;
+    }
 }
 
 TEST_F(OpenALAudioTest, WithoutADeviceOrWhenItIsLostTheClockGoesOnAndComesBackToTheDevice) {
