@@ -85,11 +85,30 @@ void derive(DerivedKey& out, std::span<const uint8_t> password, std::span<const 
     OPENSSL_cleanse(digest, sizeof digest);
 }
 
-// One pass of the cipher over `in`, in pieces that fit OpenSSL's int lengths.
-CryptoHelper::Bytes run(bool encrypt, std::span<const uint8_t> in, const DerivedKey& key) {
+CipherContext cipherFor(bool encrypt, const DerivedKey& key) {
     CipherContext ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.key(), key.iv(), encrypt ? 1 : 0) != 1)
         throw std::runtime_error("cannot set up AES-256-CBC");
+    return ctx;
+}
+
+const char* const kBadPadding =
+    "Content decryption failed: the last block has no valid padding (wrong pass phrase or salt?)";
+
+// The configured pass phrase's digest, wiped when it goes out of scope.
+struct ConfiguredPassword {
+    std::array<uint8_t, 32> hash;
+    ConfiguredPassword() {
+        std::string phrase = GlobalKey::GetMidiKey();
+        hash = CryptoHelper::PasswordHash(phrase);
+        OPENSSL_cleanse(phrase.data(), phrase.size());
+    }
+    ~ConfiguredPassword() { OPENSSL_cleanse(hash.data(), hash.size()); }
+};
+
+// One pass of the cipher over `in`, in pieces that fit OpenSSL's int lengths.
+CryptoHelper::Bytes run(bool encrypt, std::span<const uint8_t> in, const DerivedKey& key) {
+    CipherContext ctx = cipherFor(encrypt, key);
     CryptoHelper::Bytes out(in.size() + CryptoHelper::kBlockSize);
     size_t done = 0, written = 0;
     constexpr size_t kPiece = size_t(1) << 30;
@@ -104,8 +123,7 @@ CryptoHelper::Bytes run(bool encrypt, std::span<const uint8_t> in, const Derived
     int last = 0;
     if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1) {
         OPENSSL_cleanse(out.data(), out.size());
-        throw ContentDecryptionError(
-            "Content decryption failed: the last block has no valid padding (wrong pass phrase or salt?)");
+        throw ContentDecryptionError(kBadPadding);
     }
     out.resize(written + static_cast<size_t>(last));
     return out;
@@ -123,17 +141,16 @@ std::array<uint8_t, 32> CryptoHelper::PasswordHash(std::string_view passPhrase) 
 }
 
 CryptoHelper::Bytes CryptoHelper::DeCryptContentFile(std::span<const uint8_t> bytesToBeDecrypted) {
-    std::string phrase = GlobalKey::GetMidiKey();
-    auto hash = PasswordHash(phrase);
-    OPENSSL_cleanse(phrase.data(), phrase.size());
-    try {
-        Bytes out = AES_Decrypt(bytesToBeDecrypted, hash);
-        OPENSSL_cleanse(hash.data(), hash.size());
-        return out;
-    } catch (...) {
-        OPENSSL_cleanse(hash.data(), hash.size());
-        throw;
-    }
+    ConfiguredPassword password;
+    return AES_Decrypt(bytesToBeDecrypted, password.hash);
+}
+
+void CryptoHelper::CheckContentLength(uint64_t size) {
+    if (size == 0)
+        throw ContentDecryptionError("Content decryption failed: the input is empty (at least one 16-byte block)");
+    if (size % kBlockSize != 0)
+        throw ContentDecryptionError("Content decryption failed: the input's length " + std::to_string(size) +
+                                     " is not a multiple of 16 bytes");
 }
 
 CryptoHelper::Bytes CryptoHelper::AES_Decrypt(std::span<const uint8_t> bytesToBeDecrypted,
@@ -144,25 +161,16 @@ CryptoHelper::Bytes CryptoHelper::AES_Decrypt(std::span<const uint8_t> bytesToBe
 
 CryptoHelper::Bytes CryptoHelper::AES_Decrypt(std::span<const uint8_t> bytesToBeDecrypted,
                                               std::span<const uint8_t> passwordBytes, std::span<const uint8_t> salt) {
-    if (bytesToBeDecrypted.empty())
-        throw ContentDecryptionError("Content decryption failed: the input is empty (at least one 16-byte block)");
-    if (bytesToBeDecrypted.size() % kBlockSize != 0)
-        throw ContentDecryptionError("Content decryption failed: the input's length " +
-                                     std::to_string(bytesToBeDecrypted.size()) +
-                                     " is not a multiple of 16 bytes");
+    CheckContentLength(bytesToBeDecrypted.size());
     DerivedKey key;
     derive(key, passwordBytes, salt);
     return run(false, bytesToBeDecrypted, key);
 }
 
 CryptoHelper::Bytes CryptoHelper::EnCryptContentFile(std::span<const uint8_t> plainBytes) {
-    std::string phrase = GlobalKey::GetMidiKey();
-    auto hash = PasswordHash(phrase);
-    OPENSSL_cleanse(phrase.data(), phrase.size());
+    ConfiguredPassword password;
     auto salt = GlobalKey::GetSalt();
-    Bytes out = AES_Encrypt(plainBytes, hash, salt);
-    OPENSSL_cleanse(hash.data(), hash.size());
-    return out;
+    return AES_Encrypt(plainBytes, password.hash, salt);
 }
 
 CryptoHelper::Bytes CryptoHelper::AES_Encrypt(std::span<const uint8_t> plainBytes,
@@ -170,6 +178,36 @@ CryptoHelper::Bytes CryptoHelper::AES_Encrypt(std::span<const uint8_t> plainByte
     DerivedKey key;
     derive(key, passwordBytes, salt);
     return run(true, plainBytes, key);
+}
+
+struct ContentDecryptStream::Cipher {
+    CipherContext ctx;
+};
+
+ContentDecryptStream::ContentDecryptStream() : cipher_(std::make_unique<Cipher>()) {
+    ConfiguredPassword password;
+    auto salt = GlobalKey::GetSalt();
+    DerivedKey key;
+    derive(key, password.hash, salt);
+    cipher_->ctx = cipherFor(false, key);
+}
+
+ContentDecryptStream::~ContentDecryptStream() = default;
+
+size_t ContentDecryptStream::update(std::span<const uint8_t> in, uint8_t* out) {
+    if (in.size() > (size_t(1) << 30)) throw std::invalid_argument("content piece over 1 GiB");
+    int got = 0;
+    if (EVP_DecryptUpdate(cipher_->ctx.get(), out, &got, in.data(), static_cast<int>(in.size())) != 1)
+        throw ContentDecryptionError("content decryption failed");
+    fed_ += in.size();
+    return static_cast<size_t>(got);
+}
+
+size_t ContentDecryptStream::finish(uint8_t* out) {
+    CryptoHelper::CheckContentLength(fed_);
+    int last = 0;
+    if (EVP_DecryptFinal_ex(cipher_->ctx.get(), out, &last) != 1) throw ContentDecryptionError(kBadPadding);
+    return static_cast<size_t>(last);
 }
 
 }  // namespace Brevik::Content

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -41,6 +42,32 @@ public:
 
     // SHA-256 of the pass phrase's bytes: the password that PBKDF2 is given.
     static std::array<uint8_t, 32> PasswordHash(std::string_view passPhrase);
+
+    // Throws ContentDecryptionError unless `size` bytes can be content: at least one block, whole blocks.
+    static void CheckContentLength(uint64_t size);
+};
+
+// Decryption a piece at a time, for content that need not be held whole: the same key, cipher
+// and errors as DeCryptContentFile. Nothing written out is known good until `finish` returns.
+class ContentDecryptStream {
+public:
+    // With the configured pass phrase and salt.
+    ContentDecryptStream();
+    ~ContentDecryptStream();
+    ContentDecryptStream(const ContentDecryptStream&) = delete;
+    ContentDecryptStream& operator=(const ContentDecryptStream&) = delete;
+
+    // Decrypts `in` (at most 1 GiB) into `out`, which has room for in.size() + kBlockSize bytes
+    // and does not overlap it; returns the bytes written.
+    size_t update(std::span<const uint8_t> in, uint8_t* out);
+    // The last bytes (at most kBlockSize) into `out`; throws ContentDecryptionError for a total
+    // length that is not content's or a last block without valid padding.
+    size_t finish(uint8_t* out);
+
+private:
+    struct Cipher;
+    std::unique_ptr<Cipher> cipher_;
+    uint64_t fed_ = 0;
 };
 
 }  // namespace Brevik::Content

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 namespace engine::files {
 namespace {
@@ -70,77 +71,154 @@ void writeInPlace(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-void writeWhole(const std::string& given, std::string_view bytes) {
-    if (given.empty() || given.back() == '/') throw FileError("cannot write \"" + given + "\": not a file name");
-    const std::string path = throughLinks(given);
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) throw FileError("cannot write " + given + ": it is a folder");
-    if (exists && !S_ISREG(existing.st_mode)) return writeInPlace(path, bytes);
+void writeWhole(const std::string& path, std::string_view bytes) {
+    WholeFileWriter writer(path);
+    writer.write(bytes);
+    writer.commit();
+}
 
+namespace {
+
+// How far the written bytes may run ahead of the disk: the kernel is asked to start writing each
+// such stretch at once, so the flush at commit waits for the last one rather than all of them.
+constexpr uint64_t kWritebackStep = 1u << 20;
+
+}  // namespace
+
+WholeFileWriter::WholeFileWriter(const std::string& given) {
+    if (given.empty() || given.back() == '/') throw FileError("cannot write \"" + given + "\": not a file name");
+    path_ = throughLinks(given);
+    struct stat existing {};
+    const bool exists = ::stat(path_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) throw FileError("cannot write " + given + ": it is a folder");
+    if (exists && !S_ISREG(existing.st_mode)) {
+        inPlace_ = true;
+        return;
+    }
     // The temporary name does not grow with the target's, so a name near the longest a folder
     // allows still works.
-    std::string temp = folderOf(path) + "/.beatsling-tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) fail(path, "cannot create a temporary file in " + folderOf(path), errno);
-    auto abandon = [&](const std::string& what) {
-        int err = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        fail(path, what, err);
-    };
+    temp_ = folderOf(path_) + "/.beatsling-tmp-XXXXXX";
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) fail(path_, "cannot create a temporary file in " + folderOf(path_), errno);
     // mkstemp makes 0600; a replaced file keeps its mode, a new one is an ordinary 0644 file.
-    ::fchmod(fd, exists ? (existing.st_mode & 07777) : 0644);
-    writeAll(fd, bytes, abandon);
-    if (::fsync(fd) != 0) abandon("fsync failed");
-    if (::close(fd) != 0) {
-        fd = -1;
-        abandon("close failed");
+    ::fchmod(fd_, exists ? (existing.st_mode & 07777) : 0644);
+}
+
+WholeFileWriter::~WholeFileWriter() {
+    if (done_ || inPlace_) return;
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(temp_.c_str());
+}
+
+void WholeFileWriter::abandon(const std::string& what) {
+    int err = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+    done_ = true;
+    fail(path_, what, err);
+}
+
+void WholeFileWriter::write(std::string_view bytes) {
+    if (inPlace_) {
+        held_.append(bytes);
+        return;
     }
-    fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0) abandon("rename failed");
-    // The rename itself must reach the disk too, or a crash could bring back the old file.
-    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    writeAll(fd_, bytes, [this](const std::string& what) { abandon(what); });
+    written_ += bytes.size();
+    if (written_ - writebackFrom_ >= kWritebackStep) {
+        // Only a hint: a failure to start early shows in the flush at commit.
+        ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(written_ - writebackFrom_),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = written_;
+    }
+}
+
+void WholeFileWriter::commit() {
+    if (inPlace_) {
+        done_ = true;
+        writeInPlace(path_, held_);
+        return;
+    }
+    if (::fsync(fd_) != 0) abandon("fsync failed");
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) abandon("close failed");
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) abandon("rename failed");
+    done_ = true;
+    // The rename itself must reach the disk too, or a crash after a reported success could bring
+    // back the old file. (Without it a crash still leaves one whole file, old or new: the data was
+    // flushed before the rename.)
+    int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
 }
 
-std::optional<std::string> readWhole(const std::string& path, size_t maxBytes) {
+namespace {
+
+// `path` opened for reading if it is a regular file; -1 when there is no such file.
+int openRegular(const std::string& path, struct stat& st) {
     // Non-blocking, or opening a FIFO would wait for a writer before the checks below refuse it.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        if (errno == ENOENT || errno == ENOTDIR) return -1;
         throw FileError("cannot read " + path + ": " + std::strerror(errno));
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw FileError("cannot read " + path + (S_ISDIR(st.st_mode) ? ": a folder, not a file" : ": not a regular file"));
     }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> readWhole(const std::string& path, size_t maxBytes) {
+    auto reader = FileReader::open(path);
+    if (!reader) return std::nullopt;
     auto tooBig = [&] {
-        ::close(fd);
         throw FileError("cannot read " + path + ": larger than " + std::to_string(maxBytes) + " bytes");
     };
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) tooBig();
+    if (reader->size() > maxBytes) tooBig();
     std::string out;
-    out.reserve(static_cast<size_t>(st.st_size));
+    out.reserve(static_cast<size_t>(reader->size()));
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw FileError("cannot read " + path + ": " + std::strerror(err));
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
+    while (size_t n = reader->read(buf, sizeof buf)) {
+        out.append(buf, n);
         if (out.size() > maxBytes) tooBig();  // a file that grows while read
     }
-    ::close(fd);
     return out;
+}
+
+std::optional<FileReader> FileReader::open(const std::string& path) {
+    struct stat st {};
+    int fd = openRegular(path, st);
+    if (fd < 0) return std::nullopt;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return FileReader(path, fd, static_cast<uint64_t>(st.st_size));
+}
+
+FileReader::FileReader(FileReader&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+size_t FileReader::read(char* into, size_t capacity) {
+    size_t got = 0;
+    while (got < capacity) {
+        ssize_t n = ::read(fd_, into + got, capacity - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("cannot read " + path_ + ": " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
 }
 
 uintmax_t rotateWhenOver(const std::string& path, uintmax_t limit) {

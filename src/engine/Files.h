@@ -22,6 +22,55 @@ namespace files {
 // already there is written in place (a FIFO must have a reader); a folder is refused.
 void writeWhole(const std::string& path, std::string_view bytes);
 
+// writeWhole in pieces, for output not held whole: the target is only replaced by `commit`, and
+// a writer dropped without it (an error part way) leaves the target as it was and no temporary.
+// A device or FIFO target is held in memory until `commit`, so it too gets all or nothing.
+class WholeFileWriter {
+public:
+    // Throws FileError as writeWhole does for a path it cannot write.
+    explicit WholeFileWriter(const std::string& path);
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    [[noreturn]] void abandon(const std::string& what);
+
+    std::string path_;  // through any links
+    std::string temp_;
+    int fd_ = -1;
+    bool inPlace_ = false;
+    bool done_ = false;
+    std::string held_;  // what an in-place target gets at commit
+    uint64_t written_ = 0;
+    uint64_t writebackFrom_ = 0;
+};
+
+// A regular file read a piece at a time, opened with the checks readWhole makes (no size cap:
+// nothing is held whole).
+class FileReader {
+public:
+    // std::nullopt when there is no such file; FileError for one that is not a readable regular file.
+    static std::optional<FileReader> open(const std::string& path);
+    ~FileReader();
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&&) = delete;
+
+    // Its size when opened.
+    uint64_t size() const { return size_; }
+    // Fills up to `capacity` bytes at `into`; fewer only at the end, 0 at the end.
+    size_t read(char* into, size_t capacity);
+
+private:
+    FileReader(std::string path, int fd, uint64_t size) : path_(std::move(path)), fd_(fd), size_(size) {}
+    std::string path_;
+    int fd_;
+    uint64_t size_;
+};
+
 // Nothing the program reads whole is anywhere near this; a bigger file is a mistake or an attack.
 constexpr size_t kMaxReadBytes = 64u << 20;
 

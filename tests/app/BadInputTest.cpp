@@ -148,4 +148,29 @@ TEST_F(BadInputTest, EveryCommandRefusesBadInputByName) {
     EXPECT_TRUE(fs::is_directory(path("folder")));
 }
 
+// `beatsling` alone, without the program it hands the game's commands to: those fail saying what
+// is missing, while the content commands it runs itself still work.
+TEST_F(BadInputTest, AFrontWithoutTheGameProgramSaysSo) {
+    const std::string front = path("beatsling");
+    fs::copy_file(BEATSLING_EXE, front);
+    auto runFront = [&](const std::string& args) {
+        std::string cmd = "cd '" + dir_.string() + "' && '" + front + "' " + args + " >out.txt 2>err.txt";
+        int raw = std::system(cmd.c_str());
+        std::ifstream in(dir_ / "err.txt");
+        std::stringstream err;
+        err << in.rdbuf();
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str());
+    };
+    auto [status, err] = runFront("play --headless");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("cannot start " + path("beatsling-game")), std::string::npos) << err;
+    const std::string plain = file("plain.bin", "plain bytes");
+    EXPECT_EQ(runFront("encrypt '" + plain + "' '" + path("sealed.bin") + "'").first, 0);
+    EXPECT_EQ(runFront("decrypt '" + path("sealed.bin") + "' '" + path("back.bin") + "'").first, 0);
+    std::ifstream back(path("back.bin"));
+    std::stringstream text;
+    text << back.rdbuf();
+    EXPECT_EQ(text.str(), "plain bytes");
+}
+
 }  // namespace

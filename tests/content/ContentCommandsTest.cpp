@@ -163,6 +163,15 @@ TEST_F(ContentCommands, EncryptDecryptRoundTripAndWholeOrNothingOutput) {
     CommandRun d = run("decrypt " + path("song.bin") + " " + path("back.mid"));
     ASSERT_EQ(d.status, 0) << d.err;
     EXPECT_EQ(read(path("back.mid")), std::string(data.begin(), data.end()));
+    // Content of many pieces, as the command streams it: the same bytes back.
+    Bytes large(700'000);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 29 + i / 977);
+    const std::string largePlain = write("large.bin", large);
+    ASSERT_EQ(run("encrypt " + largePlain + " " + path("large.sealed")).status, 0);
+    CommandRun dl = run("decrypt " + path("large.sealed") + " " + path("large.back"));
+    ASSERT_EQ(dl.status, 0) << dl.err;
+    EXPECT_EQ(read(path("large.back")), read(largePlain));
+    for (const char* name : {"large.bin", "large.sealed", "large.back"}) std::filesystem::remove(path(name));
 
     // A wrong pass phrase: exit 1, and the existing output stays as it was, with no temporary left.
     write("keep.mid", {1, 2, 3});

@@ -14,6 +14,7 @@
 #include "engine/Settings.h"
 
 using Brevik::Content::ContentDecryptionError;
+using Brevik::Content::ContentDecryptStream;
 using Brevik::Content::CryptoHelper;
 using Brevik::Content::GlobalKey;
 using Bytes = std::vector<uint8_t>;
@@ -33,6 +34,21 @@ struct ContentSettings {
         engine::Settings::get().unset(GlobalKey::kSaltSetting);
     }
 };
+
+// `sealed` through a ContentDecryptStream fed `piece` bytes at a time.
+Bytes decryptInPieces(const Bytes& sealed, size_t piece) {
+    ContentDecryptStream stream;
+    Bytes out;
+    std::vector<uint8_t> buffer(piece + CryptoHelper::kBlockSize);
+    for (size_t at = 0; at < sealed.size(); at += piece) {
+        size_t n = std::min(piece, sealed.size() - at);
+        size_t got = stream.update({sealed.data() + at, n}, buffer.data());
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    size_t last = stream.finish(buffer.data());
+    out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(last));
+    return out;
+}
 
 }  // namespace
 
@@ -109,6 +125,38 @@ TEST(CryptoHelper, MalformedInputFailsWithItsReason) {
     }
     // Whole blocks that were never encrypted under this key: no valid padding.
     EXPECT_THROW(CryptoHelper::DeCryptContentFile(Bytes(64, 0x5A)), ContentDecryptionError);
+}
+
+// Pieces that cut blocks anywhere, the held-back last block included, give the whole-buffer result;
+// the stream fails where the whole-buffer call fails.
+TEST(CryptoHelper, StreamInPiecesMatchesTheWholeBufferAndItsErrors) {
+    ContentSettings restore;
+    for (size_t n : {size_t(0), size_t(15), size_t(16), size_t(1000)}) {
+        Bytes plain = pattern(n);
+        Bytes sealed = CryptoHelper::EnCryptContentFile(plain);
+        for (size_t piece : {size_t(1), size_t(7), size_t(16), size_t(17), size_t(48), size_t(4096)})
+            EXPECT_EQ(decryptInPieces(sealed, piece), plain) << n << " bytes in pieces of " << piece;
+    }
+    const Bytes sealed = CryptoHelper::EnCryptContentFile(pattern(100));
+    struct Case {
+        Bytes in;
+        const char* says;
+    };
+    const Case cases[] = {{Bytes(sealed.begin(), sealed.end() - 1), "111 is not a multiple of 16"},
+                          {Bytes(64, 0x5A), "padding"}};
+    for (const Case& c : cases) {
+        try {
+            decryptInPieces(c.in, 32);
+            ADD_FAILURE() << c.in.size() << " bytes decrypted";
+        } catch (const ContentDecryptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    ContentDecryptStream nothing;
+    uint8_t out[CryptoHelper::kBlockSize];
+    EXPECT_THROW(nothing.finish(out), ContentDecryptionError);  // no block at all
+    engine::Settings::get().set(GlobalKey::kPassPhraseSetting, "Kp7#vRw2!qLz9Xm&Tb4yNf");
+    EXPECT_THROW(decryptInPieces(sealed, 32), ContentDecryptionError);
 }
 
 TEST(CryptoHelper, BadSaltSettingNamesTheSettingNotItsValue) {

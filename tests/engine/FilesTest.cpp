@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "TestDataFolder.h"
 #include "engine/Files.h"
@@ -110,6 +111,73 @@ TEST(Files, WriteWholeRespectsWhatIsThere) {
     EXPECT_EQ(engine::files::readWhole(longName), "long");
     for (const auto& e : fs::directory_iterator(data.path()))
         EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+}
+
+// Written in pieces, the target changes only at commit; a writer dropped before it (what an
+// error part way does) leaves the old file, or none, and no temporary; a FIFO gets nothing either.
+TEST(Files, WholeFileWriterReplacesOnlyAtCommit) {
+    TestDataFolder data;
+    const std::string file = data.file("out.bin");
+    engine::files::writeWhole(file, "old");
+    const std::string big(3u << 20, 'b');  // past the point where the writer starts writing back
+    {
+        engine::files::WholeFileWriter writer(file);
+        writer.write("new ");
+        writer.write(big);
+        EXPECT_EQ(engine::files::readWhole(file), "old");
+        writer.commit();
+    }
+    EXPECT_EQ(engine::files::readWhole(file), "new " + big);
+    for (const std::string& target : {file, data.file("fresh.bin")}) {
+        engine::files::WholeFileWriter writer(target);
+        writer.write("half");
+    }
+    EXPECT_EQ(engine::files::readWhole(file), "new " + big);
+    EXPECT_FALSE(engine::files::exists(data.file("fresh.bin")));
+
+    const std::string fifo = data.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    char buf[16] = {};
+    {
+        engine::files::WholeFileWriter writer(fifo);
+        writer.write("dropped");
+    }
+    EXPECT_EQ(::read(reader, buf, sizeof buf), 0);  // no writer ever opened it
+    {
+        engine::files::WholeFileWriter writer(fifo);
+        writer.write("pi");
+        writer.write("ped");
+        writer.commit();
+    }
+    EXPECT_EQ(::read(reader, buf, sizeof buf), 5);
+    EXPECT_STREQ(buf, "piped");
+    ::close(reader);
+    for (const auto& e : fs::directory_iterator(data.path()))
+        EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+}
+
+// A reader fills each request until the end of the file, where it returns what is left, then 0.
+TEST(Files, FileReaderReadsInPiecesToTheEnd) {
+    TestDataFolder data;
+    std::string bytes(70000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    engine::files::writeWhole(data.file("in.bin"), bytes);
+    auto reader = engine::files::FileReader::open(data.file("in.bin"));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->size(), bytes.size());
+    std::string back;
+    char piece[65536];
+    std::vector<size_t> sizes;
+    while (size_t n = reader->read(piece, sizeof piece)) {
+        sizes.push_back(n);
+        back.append(piece, n);
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{65536, 70000 - 65536}));
+    EXPECT_EQ(back, bytes);
+    EXPECT_FALSE(engine::files::FileReader::open(data.file("none")));
+    EXPECT_THROW(engine::files::FileReader::open(data.path().string()), engine::FileError);
 }
 
 // Reads are capped and take regular files only, naming the file.
