@@ -55,6 +55,7 @@ void CarCollider::onTriggerEnter(engine::Collider2D& other) {
         if (_carSound) _carSound->PlayHitStarSound();
     }
     if (o.compareTag(StringClass::COIN)) {
+        if (_playerMove) _playerMove->OnCoinReached(o.transform());
         CoinPickup pickup;
         if (Coin* coin = o.getComponent<Coin>()) pickup.timeLine = coin->timeLine;
         if (SoundManager* sound = SoundManager::instance.get()) {

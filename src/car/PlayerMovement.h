@@ -113,6 +113,8 @@ public:
     engine::Transform* SearchingCoin(engine::Transform* parentStraight);
 
     // Section transit and coin steering.
+    // Told of every coin the car reaches, before OnEatCoin: a pace taken for that coin ends there.
+    void OnCoinReached(engine::Transform& coin);
     void OnEatCoin(int onTime);
     void SearchCoinForMoving();
     void ResetVelocity();
@@ -151,6 +153,7 @@ private:
     Pace PaceToCoin(engine::Transform& coin, engine::Vector2 direction, engine::Transform* straight);
     // The along-track part of the velocity := carDirection x speed, the other part kept.
     void SetAlongTrackSpeed(engine::Vector2 direct);
+    engine::Vector2 AlongTrackAtSpeed(engine::Vector2 direct) const;
     void ApplySpeedBand();
     void ChooseRoundAboutExit(engine::Vector2 vc, engine::Vector2& direct);
     void CloseRoundAboutEntry(DriftPoint& anchor);
@@ -165,6 +168,7 @@ private:
     engine::Vector2 velocity() const;
     void faceAlong(engine::Vector2 dir);
     bool beenOnRoad_ = false;
+    engine::Ref<engine::Transform> pacedCoin_;  // the coin the latest pace was taken for
     // The one place the phase changes.
     void OnCarEvent(CarEvent event) { phase_ = nextCarPhase(phase_, event); }
     // The exit steering is over once neither the exit routine nor its centring runs.

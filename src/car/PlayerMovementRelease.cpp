@@ -185,7 +185,9 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
     ApplySpeedBand();
 }
 
-void PlayerMovement::SetAlongTrackSpeed(Vector2 direct) {
+void PlayerMovement::SetAlongTrackSpeed(Vector2 direct) { setVelocity(AlongTrackAtSpeed(direct)); }
+
+Vector2 PlayerMovement::AlongTrackAtSpeed(Vector2 direct) const {
     Vector2 along = carDirection * speed;
     Vector2 w = velocity();
     if (isHorizontal(direct)) {
@@ -193,7 +195,7 @@ void PlayerMovement::SetAlongTrackSpeed(Vector2 direct) {
     } else {
         w.y = along.y;
     }
-    setVelocity(w);
+    return w;
 }
 
 PlayerMovement::Pace PlayerMovement::PaceToCoin(Transform& coin, Vector2 direction, Transform* straight) {
@@ -201,8 +203,13 @@ PlayerMovement::Pace PlayerMovement::PaceToCoin(Transform& coin, Vector2 directi
     // runs faster than game time, and the car covers the distance in Δ / pitch seconds of its own.
     float delta = coin.gameObject().getComponent<Coin>()->timeLine - SongTime();
     if (!(delta > 0)) return Pace::beatPassed;
-    float d = (coin.position().xy() - carPos()).magnitude();
-    return ApplyBeatPacing(direction, d * SongPitch() / delta, straight) ? Pace::paced : Pace::centreBehind;
+    // The pace sets the along-track speed and the coin's bar spans the road, so only the
+    // along-track distance counts: a car off the centre line (still drawn in after a sling) would
+    // take its sideways offset for road left, most of all on the last stretch before the coin.
+    float d = std::fabs(Vector2::dot(coin.position().xy() - carPos(), direction));
+    if (!ApplyBeatPacing(direction, d * SongPitch() / delta, straight)) return Pace::centreBehind;
+    pacedCoin_ = &coin;
+    return Pace::paced;
 }
 
 bool PlayerMovement::ApplyBeatPacing(Vector2 direction, float pace, Transform* straight) {

@@ -12,6 +12,15 @@ using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
 
+void PlayerMovement::OnCoinReached(Transform& coin) {
+    // Past its coin a pace means nothing (one taken a hair before the coin is as wild as the
+    // speed band lets it be): the car drives at the run speed until a step paces it to the next.
+    if (pacedCoin_.get() != &coin) return;
+    pacedCoin_ = nullptr;
+    if (endGame || isThroughSpeed || isDrafting) return;
+    setVelocityFromMeeting(AlongTrackAtSpeed(carDirection));
+}
+
 void PlayerMovement::OnEatCoin(int onTime) {
     if (onTime == -1 && !isThroughSpeed) SearchCoinForMoving();
 }

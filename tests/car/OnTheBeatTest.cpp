@@ -1,9 +1,10 @@
 // The car meets its coins on their beats: at a loop's exit only the exit
 // straight paces it (and the entry straight is back after a revive before the
 // loop), a sling exit with no coin left drives on at the run speed, with the
-// song's pitch raised by the speed ramp the pace is taken in game seconds, and
-// a coin or a speed-up run met within a physics step counts from the moment the
-// car's centre got there.
+// song's pitch raised by the speed ramp the pace is taken in game seconds over
+// the distance along the road, a pace ends at its coin, and a coin or a
+// speed-up run met within a physics step counts from the moment the car's
+// centre got there.
 #include <cmath>
 #include <memory>
 
@@ -98,7 +99,13 @@ TEST_F(OnTheBeatTest, ASlingExitWithNoCoinLeftDrivesOnAtTheRunSpeed) {
 }
 
 TEST_F(OnTheBeatTest, ThePaceMeetsTheBeatInSongTimeAtARaisedPitch) {
-  for (float pitch : {1.0f, 1.27f}) {
+  // Off the centre line the car still has only the 3 units along the road to
+  // cover: the coin's bar spans the road.
+  struct Case {
+    float pitch, offCentre;
+  } cases[] = {{1.0f, 0}, {1.27f, 0}, {1.27f, 0.4f}};
+  for (const Case &c : cases) {
+    const float pitch = c.pitch;
     // A coin on the first straight at song time 2.4 s, the car 3 units before
     // it.
     CarRig rig("line,line", {road_test::beat(2.4f)});
@@ -107,12 +114,11 @@ TEST_F(OnTheBeatTest, ThePaceMeetsTheBeatInSongTimeAtARaisedPitch) {
     Coin *coin = rig.road.root()->getComponentInChildren<Coin>(true);
     ASSERT_TRUE(coin);
     const float coinY = coin->transform().position().y;
-    rig.place({0, coinY - 3}, {0, PlayerMovement::speed});
+    rig.place({c.offCentre, coinY - 3}, {0, PlayerMovement::speed});
     rig.car->wayPass = 0;
     auto state = std::make_shared<DriftVelocityState>();
     state->direct = {0, 1};
     rig.car->CenterStepForTest(state);
-    const float start = song.time();
     // When the car got to the coin: the song where the body last stood, less
     // the time it took from the coin to there.
     float reached = -1;
@@ -125,8 +131,8 @@ TEST_F(OnTheBeatTest, ThePaceMeetsTheBeatInSongTimeAtARaisedPitch) {
       }
     }
     ASSERT_GE(reached, 0) << "pitch " << pitch;
-    EXPECT_NEAR(reached, 2.4f, 1e-3f)
-        << "pitch " << pitch << ", paced at " << start;
+    EXPECT_NEAR(reached, 2.4f, 1e-3f) << "pitch " << pitch << ", "
+                                      << c.offCentre << " off the centre line";
   }
 }
 
@@ -236,5 +242,36 @@ TEST_F(OnTheBeatTest, ACoinIsPickedUpAtTheMomentTheCarsCentreIsAtIt) {
     setSongAtTheCar(song, 1.0f);
     rig.frames(30);
     EXPECT_NEAR(pickedAt, 1.0f + before / 7, 5e-4f) << before << " before";
+  }
+}
+
+// A pace is taken for one coin: once the car reaches that coin it drives at the
+// run speed, not at a pace meant for a coin now gone. A car that no pace was
+// taken for keeps its speed through a coin.
+TEST_F(OnTheBeatTest, APaceEndsAtItsCoin) {
+  for (bool paced : {true, false}) {
+    CarRig rig("line,line", {road_test::beat(2.0f)});  // before the centre
+    engine::AudioSource &song = playSong(rig, 1.0f);
+    Coin *coin = rig.road.root()->getComponentInChildren<Coin>(true);
+    ASSERT_TRUE(coin);
+    const float coinY = coin->transform().position().y;
+    // 0.2 units before the coin with its beat 10 ms away: the pace (20 units
+    // per second) is cut to the highest the band allows.
+    rig.place({0, coinY - 0.2f}, {0, 8});
+    rig.car->carDirection = {0, 1};
+    setSongAtTheCar(song, 1.99f);
+    if (paced) {
+      rig.car->wayPass = 0;
+      auto state = std::make_shared<DriftVelocityState>();
+      state->direct = {0, 1};
+      rig.car->CenterStepForTest(state);
+      ASSERT_NEAR(rig.body().velocity().y, 1.5f * PlayerMovement::speed, 1e-3f);
+    }
+    engine::Ref<Coin> left(coin);
+    rig.frames(6);
+    ASSERT_FALSE(left) << "the car has reached the coin";
+    EXPECT_NEAR(rig.body().velocity().y, paced ? PlayerMovement::speed : 8,
+                1e-3f)
+        << (paced ? "paced" : "not paced");
   }
 }
