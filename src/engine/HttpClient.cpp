@@ -1,6 +1,5 @@
 #include "engine/HttpClient.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -279,32 +278,6 @@ void HttpClient::poll(float unscaledDt) {
 void HttpClient::waitForActivity(int milliseconds) {
     int n = 0;
     curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, &n);
-}
-
-bool HttpClient::isLoopbackHttp(const std::string& url) {
-    CURLU* u = curl_url();
-    bool loopback = false;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && std::strcmp(scheme, "http") == 0) {
-            std::string h = host;
-            if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
-            in_addr v4{};
-            in6_addr v6{};
-            if (h == "localhost")
-                loopback = true;
-            else if (inet_pton(AF_INET, h.c_str(), &v4) == 1)
-                loopback = (ntohl(v4.s_addr) >> 24) == 127;
-            else if (inet_pton(AF_INET6, h.c_str(), &v6) == 1)
-                loopback = IN6_IS_ADDR_LOOPBACK(&v6);
-        }
-        curl_free(scheme);
-        curl_free(host);
-    }
-    curl_url_cleanup(u);
-    return loopback;
 }
 
 }  // namespace engine

@@ -217,6 +217,13 @@ TEST(HttpClient, LoopbackHttpRecognised) {
         {"http://127.0.0.1:8080/x", true}, {"http://127.4.5.6/", true},      {"http://localhost/a", true},
         {"http://[::1]:99/", true},        {"https://127.0.0.1/", false},    {"http://10.0.0.1/", false},
         {"http://example.test/", false},   {"http://127.0.0.1.test/", false}, {"not a url", false},
+        {"HTTP://127.0.0.1/", true},       {"http://127.0.0.1?q", true},      {"http://127.0.0.1#f", true},
+        // Whatever a parser could read as another host is not loopback.
+        {"http://127.0.0.1@example.test/", false}, {"http://127.0.0.1:80@example.test/", false},
+        {"http://127.0.0.1\\@example.test/", false}, {"http://127.0.0.1%2f@example.test/", false},
+        {"http://127.0.0.1 .example.test/", false},   {"http://[::1]example.test/", false},
+        {"http://[::1%25eth0]/", false},  {"http://127.0.0.1:99999/", false}, {"http://127.0.0.1:/", false},
+        {"http://[::1/", false},           {"http://:80/", false},            {"http://127.0.0.1:8x/", false},
     };
     for (auto& c : cases) EXPECT_EQ(HttpClient::isLoopbackHttp(c.url), c.loopback) << c.url;
 }
