@@ -129,7 +129,7 @@ void BM_Combine(benchmark::State& state) {
     BinaryContentFile file(bytes);
     for (auto _ : state) {
         file.CombineTracks();
-        benchmark::DoNotOptimize(file.combinedTrack->midiEvents.data());
+        benchmark::DoNotOptimize(file.combinedTrack->midiEvents.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }

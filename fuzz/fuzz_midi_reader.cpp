@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t total = 0;
             for (const auto& t : file.tracks) total += t.midiEvents.size();
             if (combined->midiEvents.size() != total) __builtin_trap();
-            for (const BinaryContentEvent* ev : combined->midiEvents)
+            for (BinaryContentEvent ev : combined->midiEvents)
                 if (!file.locate(ev)) __builtin_trap();
         }
         auto notes = file.getAllMidiEventsofType(MidiChannelEvent::Note_On, MidiMetaEvent::None, false);
         auto tempos = file.getAllMidiEventsofType(MidiChannelEvent::None, MidiMetaEvent::Tempo, true);
-        for (const BinaryContentEvent* ev : tempos)
-            for (size_t i = 0; i < ev->Parameters.size(); ++i) (void)ev->Parameters[i];
+        for (BinaryContentEvent ev : tempos)
+            for (size_t i = 0; i < ev.Parameters().size(); ++i) (void)ev.Parameters()[i];
         (void)notes;
     } catch (const MidiLoadError&) {
     }

@@ -1,42 +1,53 @@
-// One event of a MIDI content track. The file that read it owns it; its tracks and its combined
-// track hold pointers to the same event. Files hold millions of events, so an event takes 32
-// bytes: its two kinds are stored in a byte each and read and written as the enumerations.
+// One event of a MIDI content track: a small handle on the file that read it, which stores its
+// events packed (EventStore). A handle is valid while its file lives. Handles of one event compare
+// equal whichever track they came from, and they see the same values: the tracks and the combined
+// track share their events.
 #pragma once
 #include <cstdint>
 
 #include "content/BinaryContentHelper.h"
 #include "content/BinaryContentParameters.h"
+#include "content/EventStore.h"
 
 namespace Brevik::Synth::BinaryContent {
 
-// An enumeration kept in one byte; converts to and from the enumeration itself.
-template <class E>
-class EnumByte {
+class BinaryContentEvent {
 public:
-    constexpr EnumByte(E e = E{}) : v_(static_cast<uint8_t>(e)) {}
-    constexpr operator E() const { return static_cast<E>(v_); }
-    constexpr explicit operator int32_t() const { return v_; }
-    constexpr EnumByte& operator=(E e) {
-        v_ = static_cast<uint8_t>(e);
-        return *this;
+    BinaryContentEvent() = default;
+    // `position` is the event's place in the combined order when the handle was taken from the
+    // combined track, which makes its sampleTime one load.
+    BinaryContentEvent(const EventStore* store, uint32_t id, uint32_t position = EventStore::kNotCombined)
+        : store_(store), id_(id), position_(position) {}
+
+    // Ticks from the start of its track.
+    uint64_t deltaTimeFromStart() const { return store_->tickOf(id_); }
+    // Delta ticks as read; once the tracks are combined, the delta in the combined order.
+    uint32_t sampleTime() const {
+        uint32_t at = position_ != EventStore::kNotCombined ? position_ : store_->combinedPosition(id_);
+        return at != EventStore::kNotCombined ? static_cast<uint32_t>(store_->combined[at] >> 32) : deltaTime();
     }
+    // Delta ticks as read, never rewritten.
+    uint32_t deltaTime() const { return EventRecord::delta(record()); }
+    MidiMetaEvent midiMetaEvent() const { return EventRecord::meta(record()); }
+    MidiChannelEvent midiChannelEvent() const { return EventRecord::channelKind(record()); }
+    uint8_t parameter1() const { return EventRecord::p1(record()); }
+    uint8_t parameter2() const { return EventRecord::p2(record()); }
+    uint8_t channel() const { return EventRecord::channel(record()); }
+    BinaryContentParameters Parameters() const { return store_->slotsOf(id_); }
+    bool isChannelEvent() const { return midiMetaEvent() == MidiMetaEvent::None; }
+
+    // Its place in the file's storage: ids grow with the track and then with the file order.
+    uint32_t id() const { return id_; }
+    const EventStore* store() const { return store_; }
+
+    bool operator==(const BinaryContentEvent& other) const { return store_ == other.store_ && id_ == other.id_; }
 
 private:
-    uint8_t v_;
-};
+    uint64_t record() const { return store_->records[id_]; }
 
-struct BinaryContentEvent {
-    uint64_t deltaTimeFromStart = 0;  // ticks from the start of its track
-    uint32_t sampleTime = 0;          // delta ticks; rewritten by CombineTracks to the combined delta
-    uint32_t deltaTime = 0;           // delta ticks as read, never rewritten
-    EnumByte<MidiMetaEvent> midiMetaEvent = MidiMetaEvent::None;
-    EnumByte<MidiChannelEvent> midiChannelEvent = MidiChannelEvent::None;
-    uint8_t parameter1 = 0;
-    uint8_t parameter2 = 0;
-    uint8_t channel = 0;
-    BinaryContentParameters Parameters;
-
-    bool isChannelEvent() const { return midiMetaEvent == MidiMetaEvent::None; }
+    const EventStore* store_ = nullptr;
+    uint32_t id_ = 0;
+    uint32_t position_ = EventStore::kNotCombined;
 };
 
 }  // namespace Brevik::Synth::BinaryContent

@@ -9,11 +9,67 @@
 #include "content/Utf8Text.h"
 
 namespace Brevik::Synth::BinaryContent {
+
+// The file's bytes in order: straight from memory, or from a stream into a buffer that each read
+// reuses, so a reader of a file on disk never holds all of it.
+class ByteSource {
+public:
+    explicit ByteSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    // `size`, when given or found by seeking, only sizes the storage: the reads never trust it.
+    ByteSource(std::istream& stream, std::optional<size_t> size) : stream_(&stream), sizeHint_(size) {
+        if (size) return;
+        const auto here = stream.tellg();
+        if (here != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
+            const auto end = stream.tellg();
+            if (end != std::istream::pos_type(-1) && end >= here) sizeHint_ = static_cast<size_t>(end - here);
+            stream.seekg(here);
+        }
+        stream.clear();
+    }
+
+    // Up to `n` bytes (fewer only at the end), valid until the next take.
+    std::span<const uint8_t> take(size_t n) {
+        const size_t at = pos_;
+        if (!stream_) {
+            n = std::min(n, bytes_.size() - pos_);
+            pos_ += n;
+            return bytes_.subspan(at, n);
+        }
+        // In pieces, so a huge declared length allocates no more than the stream really holds.
+        constexpr size_t kPiece = size_t(1) << 20;
+        buffer_.clear();
+        while (buffer_.size() < n) {
+            const size_t want = std::min(kPiece, n - buffer_.size());
+            const size_t old = buffer_.size();
+            buffer_.resize(old + want);
+            stream_->read(reinterpret_cast<char*>(buffer_.data() + old), static_cast<std::streamsize>(want));
+            const auto got = static_cast<size_t>(stream_->gcount());
+            buffer_.resize(old + got);
+            if (got < want) break;
+        }
+        pos_ += buffer_.size();
+        return buffer_;
+    }
+    size_t position() const { return pos_; }
+    // How many bytes are left, as far as known; nullopt for a stream that cannot tell.
+    std::optional<size_t> sizeLeft() const {
+        if (!stream_) return bytes_.size() - pos_;
+        if (!sizeHint_) return std::nullopt;
+        return *sizeHint_ > pos_ ? *sizeHint_ - pos_ : 0;
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+    std::istream* stream_ = nullptr;
+    std::vector<uint8_t> buffer_;
+    std::optional<size_t> sizeHint_;
+    size_t pos_ = 0;
+};
+
 namespace {
 
-static_assert(sizeof(BinaryContentEvent) <= 32, "events are kept small: files hold millions");
-
 constexpr uint8_t kMetaKind = 0xFF;  // running kind of a meta event; never a status & 0xF0
+constexpr uint32_t kBlock = EventStore::kBlock;
 
 [[noreturn]] void fail(const std::string& text) { throw MidiFormatError(text); }
 
@@ -23,33 +79,45 @@ uint32_t bigEndian(const uint8_t* p, size_t n) {
     return v;
 }
 
-// Reads the whole file in order; every read past the end fails the load.
+size_t roundUpToBlock(size_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
+
+// The most events `length` bytes of track data can hold: each takes two bytes or more.
+size_t eventBound(size_t length) { return length == 0 ? 0 : roundUpToBlock(length / 2 + 1); }
+
+// Reads the file's chunks in order; every read past the end fails the load.
 class FileCursor {
 public:
-    explicit FileCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    size_t remaining() const { return bytes_.size() - pos_; }
+    explicit FileCursor(ByteSource& source) : source_(source) {}
     const uint8_t* take(size_t n, const char* what) {
-        if (n > remaining())
-            fail(std::string("Read beyond the end of the file in ") + what + " (byte " + std::to_string(pos_) +
-                 ", " + std::to_string(n) + " more wanted, " + std::to_string(remaining()) + " left)");
-        const uint8_t* p = bytes_.data() + pos_;
-        pos_ += n;
-        return p;
+        const size_t at = source_.position();
+        std::span<const uint8_t> got = source_.take(n);
+        if (got.size() < n)
+            fail(std::string("Read beyond the end of the file in ") + what + " (byte " + std::to_string(at) + ", " +
+                 std::to_string(n) + " more wanted, " + std::to_string(got.size()) + " left)");
+        return got.data();
     }
+    // True when the next `n` bytes read `id`; false also when fewer than `n` are left.
+    bool takeId(const char* id) {
+        std::span<const uint8_t> got = source_.take(4);
+        return got.size() == 4 && std::memcmp(got.data(), id, 4) == 0;
+    }
+    std::span<const uint8_t> takeUpTo(size_t n) { return source_.take(n); }
+
 private:
-    std::span<const uint8_t> bytes_;
-    size_t pos_ = 0;
+    ByteSource& source_;
 };
 
 // One track's data: `avail` bytes that the file holds, then zeros up to the declared `length`.
+// Its events go to the records from `first` on, which have room for eventBound(length).
 class TrackParser {
 public:
     TrackParser(const uint8_t* data, size_t avail, size_t length, size_t trackIndex, BinaryContentTrack& track,
-                std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>& events, std::deque<std::string>& blobs)
-        : data_(data), avail_(avail), length_(length), trackIndex_(trackIndex), track_(track), events_(events),
-          blobs_(blobs) {}
+                EventStore& store, uint32_t first)
+        : data_(data), avail_(avail), length_(length), trackIndex_(trackIndex), track_(track), store_(store),
+          first_(first) {}
 
-    void run();
+    // The number of events read.
+    uint32_t run();
 
 private:
     uint8_t at(size_t pos) const {
@@ -62,10 +130,22 @@ private:
              std::to_string(pos) + " of " + std::to_string(length_) + ")");
     }
     uint32_t readVarInt(size_t pos, int& numOfBytes) const {
-        // Most deltas of a song take one byte.
-        if (pos < avail_ && data_[pos] < 0x80) {
-            numOfBytes = 1;
-            return data_[pos];
+        if (pos + 4 <= avail_) {
+            // Four bytes at once, with no branch on the length: a song's deltas take one byte or
+            // two at random.
+            const uint8_t* p = data_ + pos;
+            const uint32_t x = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            const uint32_t stop = ~x & 0x80808080u;
+            if (stop != 0) {
+                const int n = (__builtin_ctz(stop) >> 3) + 1;
+                const uint32_t v1 = x & 0x7F;
+                const uint32_t v2 = v1 << 7 | ((x >> 8) & 0x7F);
+                const uint32_t v3 = v2 << 7 | ((x >> 16) & 0x7F);
+                const uint32_t v4 = v3 << 7 | ((x >> 24) & 0x7F);
+                const uint32_t values[4] = {v1, v2, v3, v4};
+                numOfBytes = n;
+                return values[n - 1];
+            }
         }
         uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
@@ -86,8 +166,8 @@ private:
         return out;
     }
     const std::string* keep(std::string s) {
-        blobs_.push_back(std::move(s));
-        return &blobs_.back();
+        store_.blobs.push_back(std::move(s));
+        return &store_.blobs.back();
     }
     const std::string* keepText(size_t pos, size_t n) { return keep(Content::decodeUtf8(bytesAt(pos, n))); }
     void addProgram(std::vector<uint8_t>& list, bool (&seen)[256], uint8_t program) {
@@ -96,8 +176,8 @@ private:
             list.push_back(program);
         }
     }
-    size_t channelEvent(BinaryContentEvent& ev, uint8_t kind, uint8_t channel, size_t s);
-    size_t metaEvent(BinaryContentEvent& ev, size_t s);
+    size_t channelEvent(uint64_t& record, uint8_t kind, uint8_t channel, size_t s);
+    size_t metaEvent(uint64_t& record, uint32_t id, size_t s);
     size_t systemEvent(size_t s) const;
 
     const uint8_t* data_;
@@ -105,33 +185,37 @@ private:
     size_t length_;
     size_t trackIndex_;
     BinaryContentTrack& track_;
-    std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>& events_;
-    std::deque<std::string>& blobs_;
+    EventStore& store_;
+    uint32_t first_;
     uint32_t notesPlayed_ = 0;
     bool seenProgram_[256] = {};
     bool seenDrumProgram_[256] = {};
 };
 
-void TrackParser::run() {
+uint64_t field(uint64_t value, int shift) { return value << shift; }
+uint64_t channelKindField(MidiChannelEvent kind) {
+    return field(static_cast<uint64_t>(kind), EventRecord::kChannelKindShift);
+}
+uint64_t metaKindField(MidiMetaEvent kind) { return field(static_cast<uint64_t>(kind), EventRecord::kMetaShift); }
+
+uint32_t TrackParser::run() {
     track_.programs.assign(1, 0);
     track_.drumPrograms.assign(1, 0);
     seenProgram_[0] = seenDrumProgram_[0] = true;
-    // Song events mostly take three bytes or more (a delta and two data bytes in running status);
-    // denser tracks grow the storage once or twice.
-    events_.reserve(length_ / 3 + 16);
 
+    uint64_t* const records = store_.records.data() + first_;
+    uint64_t* const blockTicks = store_.blockTicks.data() + first_ / kBlock;
+    const size_t room = eventBound(length_);
     uint8_t runKind = 0;
     uint8_t runChannel = 0;
     uint64_t tick = 0;
-    // Summed here rather than in the track: its fields may alias the events being written, which
-    // kept the compiler loading and storing them for every event.
-    uint64_t totalTime = 0;
+    uint32_t count = 0;
     size_t pos = 0;
     while (pos < length_) {
         int n = 0;
-        uint32_t delta = readVarInt(pos, n);
+        const uint32_t delta = readVarInt(pos, n);
         pos += static_cast<size_t>(n);
-        uint8_t b = at(pos);
+        const uint8_t b = at(pos);
         size_t s;
         if (b & 0x80) {
             runKind = b == 0xFF ? kMetaKind : static_cast<uint8_t>(b & 0xF0);
@@ -144,155 +228,167 @@ void TrackParser::run() {
         if (runKind == 0)
             fail("Track " + std::to_string(trackIndex_) + " has a data byte without a status byte (byte " +
                  std::to_string(pos) + ")");
+        if (count == room) fail("Track " + std::to_string(trackIndex_) + " holds more events than its bytes can");
 
-        BinaryContentEvent& ev = events_.emplace_back();
-        ev.sampleTime = ev.deltaTime = delta;
         tick += delta;
-        ev.deltaTimeFromStart = tick;
+        if (count % kBlock == 0) blockTicks[count / kBlock] = tick;
+        uint64_t record = delta;
         if (runKind == kMetaKind)
-            pos = metaEvent(ev, s);
+            pos = metaEvent(record, first_ + count, s);
         else if (runKind == 0xF0)
             pos = systemEvent(s);
         else
-            pos = channelEvent(ev, runKind, runChannel, s);
-        totalTime += ev.sampleTime;
+            pos = channelEvent(record, runKind, runChannel, s);
+        records[count++] = record;
     }
-    track_.totalTime = totalTime;
+    // Every event's sampleTime is still its delta, so their sum is the last tick.
+    track_.totalTime = tick;
     track_.notesPlayed = notesPlayed_;
-    // Every entry is written here (the list is not zeroed first).
-    track_.midiEvents.resize(events_.size());
-    BinaryContentEvent** list = track_.midiEvents.data();
-    for (size_t i = 0; i < events_.size(); ++i) list[i] = &events_[i];
+    return count;
 }
 
-size_t TrackParser::channelEvent(BinaryContentEvent& ev, uint8_t kind, uint8_t channel, size_t s) {
-    ev.channel = channel;
-    uint8_t d1 = at(s + 1);
-    ev.parameter1 = d1;
-    if (kind == 0xC0 || kind == 0xD0) {
-        const uint8_t slots[] = {channel, d1};
-        if (kind == 0xC0) {
-            ev.midiChannelEvent = MidiChannelEvent::Program_Change;
-            ev.Parameters.assignBytes(slots, 2);
+size_t TrackParser::channelEvent(uint64_t& record, uint8_t kind, uint8_t channel, size_t s) {
+    uint8_t d1, d2 = 0;
+    const bool twoBytes = kind != 0xC0 && kind != 0xD0;
+    if (s + 3 <= avail_) {
+        d1 = data_[s + 1];
+        d2 = twoBytes ? data_[s + 2] : 0;
+    } else {
+        d1 = at(s + 1);
+        if (twoBytes) d2 = at(s + 2);
+    }
+    MidiChannelEvent event;
+    switch (kind) {
+        case 0x80:
+            event = MidiChannelEvent::Note_Off;
+            break;
+        case 0x90:
+            // Without a branch: note-ons and their velocity-0 note-offs alternate at random.
+            static_assert(int(MidiChannelEvent::Note_Off) == int(MidiChannelEvent::Note_On) + 1);
+            event = static_cast<MidiChannelEvent>(int(MidiChannelEvent::Note_On) + int(d2 == 0));
+            ++notesPlayed_;
+            break;
+        case 0xA0:
+            event = MidiChannelEvent::Note_Aftertouch;
+            break;
+        case 0xB0:
+            event = MidiChannelEvent::Controller;
+            break;
+        case 0xC0:
+            event = MidiChannelEvent::Program_Change;
             if (channel == 9)
                 addProgram(track_.drumPrograms, seenDrumProgram_, d1);
             else
                 addProgram(track_.programs, seenProgram_, d1);
-        } else {
-            ev.midiChannelEvent = MidiChannelEvent::Channel_Aftertouch;
-            ev.Parameters.assignBytes(slots, 1);
-        }
-        return s + 2;
-    }
-    uint8_t d2 = at(s + 2);
-    ev.parameter2 = d2;
-    const uint8_t slots[] = {channel, d1, d2};
-    switch (kind) {
-        case 0x80:
-            ev.midiChannelEvent = MidiChannelEvent::Note_Off;
             break;
-        case 0x90:
-            ev.midiChannelEvent = d2 == 0 ? MidiChannelEvent::Note_Off : MidiChannelEvent::Note_On;
-            ++notesPlayed_;
-            break;
-        case 0xA0:
-            ev.midiChannelEvent = MidiChannelEvent::Note_Aftertouch;
-            ev.Parameters.assignBytes(slots, 1);
-            return s + 3;
-        case 0xB0:
-            ev.midiChannelEvent = MidiChannelEvent::Controller;
+        case 0xD0:
+            event = MidiChannelEvent::Channel_Aftertouch;
             break;
         default:  // 0xE0
-            ev.midiChannelEvent = MidiChannelEvent::Pitch_Bend;
-            ev.Parameters.assignBytes(slots, 1);
-            ev.Parameters.setDouble(1, ((d2 * 128.0 + d1) - 8192.0) / 8192.0);
-            return s + 3;
+            event = MidiChannelEvent::Pitch_Bend;
+            break;
     }
-    ev.Parameters.assignBytes(slots, 3);
-    return s + 3;
+    record |= channelKindField(event) | field(channel, EventRecord::kChannelShift) | field(d1, EventRecord::kP1Shift) |
+              field(d2, EventRecord::kP2Shift);
+    return s + (twoBytes ? 3 : 2);
 }
 
-size_t TrackParser::metaEvent(BinaryContentEvent& ev, size_t s) {
-    uint8_t type = at(s + 1);
-    uint8_t len = at(s + 2);
-    size_t data = s + 3;
-    size_t next = data + len;
-    auto textWithLength = [&](MidiMetaEvent kind) -> const std::string* {
-        ev.midiMetaEvent = kind;
-        ev.parameter1 = len;
-        ev.Parameters.setByte(0, len);
+size_t TrackParser::metaEvent(uint64_t& record, uint32_t id, size_t s) {
+    const uint8_t type = at(s + 1);
+    const uint8_t len = at(s + 2);
+    const size_t data = s + 3;
+    const size_t next = data + len;
+    BinaryContentParameters slots;
+    MidiMetaEvent kind = MidiMetaEvent::None;
+    uint8_t p1 = 0;
+    auto textWithLength = [&](MidiMetaEvent k) -> const std::string* {
+        kind = k;
+        p1 = len;
+        slots.setByte(0, len);
         const std::string* text = keepText(data, len);
-        ev.Parameters.setText(1, text);
+        slots.setText(1, text);
         return text;
     };
-    auto textOnly = [&](MidiMetaEvent kind) -> const std::string* {
-        ev.midiMetaEvent = kind;
+    auto textOnly = [&](MidiMetaEvent k) -> const std::string* {
+        kind = k;
         const std::string* text = keepText(data, len);
-        ev.Parameters.setText(0, text);
+        slots.setText(0, text);
         return text;
     };
-    auto firstBytes = [&](MidiMetaEvent kind) {
-        ev.midiMetaEvent = kind;
-        for (size_t i = 0; i < std::min<size_t>(len, 4); ++i) ev.Parameters.setByte(i, at(data + i));
+    auto firstBytes = [&](MidiMetaEvent k) {
+        kind = k;
+        for (size_t i = 0; i < std::min<size_t>(len, 4); ++i) slots.setByte(i, at(data + i));
     };
+    size_t after = next;
     switch (type) {
         case 0x00:
-            ev.midiMetaEvent = MidiMetaEvent::Sequence_Number;
-            return next;
+            kind = MidiMetaEvent::Sequence_Number;
+            break;
         case 0x01:
             textWithLength(MidiMetaEvent::Text_Event);
-            return next;
+            break;
         case 0x02:
             textWithLength(MidiMetaEvent::Copyright_Notice);
-            return next;
+            break;
         case 0x03:
             track_.trackName = *textWithLength(MidiMetaEvent::Sequence_Or_Track_Name);
-            return next;
+            break;
         case 0x04:
             textOnly(MidiMetaEvent::Instrument_Name);
-            return next;
+            break;
         case 0x05:
             track_.lyricText = *textOnly(MidiMetaEvent::Lyric_Text);
-            return next;
+            break;
         case 0x06:
             track_.markerText = *textOnly(MidiMetaEvent::Marker_Text);
-            return next;
+            break;
         case 0x07:
             textOnly(MidiMetaEvent::Cue_Point);
-            return next;
+            break;
         case 0x20:
-            ev.midiMetaEvent = MidiMetaEvent::Midi_Channel_Prefix_Assignment;
-            ev.parameter1 = len;
-            ev.Parameters.setByte(0, len);
-            ev.Parameters.setByte(1, at(data));
-            return s + 4;
+            kind = MidiMetaEvent::Midi_Channel_Prefix_Assignment;
+            p1 = len;
+            slots.setByte(0, len);
+            slots.setByte(1, at(data));
+            after = s + 4;
+            break;
         case 0x2F:
-            ev.midiMetaEvent = MidiMetaEvent::End_of_Track;
-            return s + 3;
+            kind = MidiMetaEvent::End_of_Track;
+            after = s + 3;
+            break;
         case 0x51: {
-            ev.midiMetaEvent = MidiMetaEvent::Tempo;
-            ev.Parameters.setByte(4, len);
+            kind = MidiMetaEvent::Tempo;
+            slots.setByte(4, len);
             uint32_t mpqn = (uint32_t(at(data)) << 16) | (uint32_t(at(data + 1)) << 8) | at(data + 2);
-            ev.Parameters.setNumber(0, mpqn);
-            return s + 6;
+            slots.setNumber(0, mpqn);
+            after = s + 6;
+            break;
         }
         case 0x54:
             firstBytes(MidiMetaEvent::Smpte_Offset);
-            return next;
+            break;
         case 0x58:
             firstBytes(MidiMetaEvent::Time_Signature);
-            return next;
+            break;
         case 0x59:
             firstBytes(MidiMetaEvent::Key_Signature);
-            return next;
+            break;
         case 0x7F:
-            ev.midiMetaEvent = MidiMetaEvent::Sequencer_Specific_Event;
-            ev.Parameters.setByte(4, len);
-            ev.Parameters.setBytes(0, keep(bytesAt(data, len)));
-            return next;
+            kind = MidiMetaEvent::Sequencer_Specific_Event;
+            slots.setByte(4, len);
+            slots.setBytes(0, keep(bytesAt(data, len)));
+            break;
         default:
-            return next;
+            break;
     }
+    record |= metaKindField(kind) | field(p1, EventRecord::kP1Shift);
+    bool any = false;
+    for (size_t i = 0; i < slots.size(); ++i) any = any || slots.kind(i) != ParameterKind::Empty;
+    if (any) {
+        record |= field(1, EventRecord::kSideShift);
+        store_.sideSlots.emplace_back(id, slots);
+    }
+    return after;
 }
 
 size_t TrackParser::systemEvent(size_t s) const {
@@ -307,20 +403,59 @@ size_t TrackParser::systemEvent(size_t s) const {
 
 }  // namespace
 
+BinaryContentParameters EventStore::slotsOf(uint32_t id) const {
+    const uint64_t r = records[id];
+    BinaryContentParameters slots;
+    if (EventRecord::hasSide(r)) {
+        auto it = std::lower_bound(sideSlots.begin(), sideSlots.end(), id,
+                                   [](const auto& entry, uint32_t want) { return entry.first < want; });
+        if (it != sideSlots.end() && it->first == id) slots = it->second;
+        return slots;
+    }
+    const uint8_t c = EventRecord::channel(r), d1 = EventRecord::p1(r), d2 = EventRecord::p2(r);
+    const uint8_t bytes[] = {c, d1, d2};
+    switch (EventRecord::channelKind(r)) {
+        case MidiChannelEvent::Note_Off:
+        case MidiChannelEvent::Note_On:
+        case MidiChannelEvent::Controller:
+            slots.assignBytes(bytes, 3);
+            break;
+        case MidiChannelEvent::Program_Change:
+            slots.assignBytes(bytes, 2);
+            break;
+        case MidiChannelEvent::Note_Aftertouch:
+        case MidiChannelEvent::Channel_Aftertouch:
+            slots.assignBytes(bytes, 1);
+            break;
+        case MidiChannelEvent::Pitch_Bend:
+            slots.assignBytes(bytes, 1);
+            slots.setDouble(1, ((d2 * 128.0 + d1) - 8192.0) / 8192.0);
+            break;
+        default:
+            break;
+    }
+    return slots;
+}
+
+BinaryContentFile::BinaryContentFile() : store_(std::make_unique<EventStore>()) {}
+
 void BinaryContentFile::clear() {
     BPM = 120;
     MPQN = 500000;
     mheader = {};
     tracks.clear();
     combinedTrack.reset();
-    eventStore_.clear();
-    storeRanges_.clear();
-    blobs_.clear();
+    maxTick_ = 0;
+    if (store_)
+        store_->clear();
+    else
+        store_ = std::make_unique<EventStore>();
 }
 
-BinaryContentFile::BinaryContentFile(std::span<const uint8_t> bytes) {
+BinaryContentFile::BinaryContentFile(std::span<const uint8_t> bytes) : BinaryContentFile() {
     try {
-        parse(bytes);
+        ByteSource source(bytes);
+        parse(source);
     } catch (const MidiFormatError& e) {
         std::throw_with_nested(MidiLoadError(e.what()));
     } catch (const std::bad_alloc&) {
@@ -328,20 +463,24 @@ BinaryContentFile::BinaryContentFile(std::span<const uint8_t> bytes) {
     }
 }
 
-void BinaryContentFile::loadStream(std::istream& stream) {
-    std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+void BinaryContentFile::loadStream(std::istream& stream) { load(stream, std::nullopt); }
+
+void BinaryContentFile::loadStream(std::istream& stream, size_t size) { load(stream, size); }
+
+void BinaryContentFile::load(std::istream& stream, std::optional<size_t> size) {
     try {
-        parse(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        ByteSource source(stream, size);
+        parse(source);
     } catch (...) {
         clear();
         throw;
     }
 }
 
-void BinaryContentFile::parse(std::span<const uint8_t> bytes) {
+void BinaryContentFile::parse(ByteSource& source) {
     clear();
-    FileCursor in(bytes);
-    if (in.remaining() < 4 || std::memcmp(in.take(4, "the file id"), "MThd", 4) != 0) fail("Not a valid midi file!");
+    FileCursor in(source);
+    if (!in.takeId("MThd")) fail("Not a valid midi file!");
     in.take(4, "the header length");  // ignored: the header is taken to be 6 bytes long
     const uint8_t* h = in.take(6, "the header");
     mheader.setMidiFormat(static_cast<int>(bigEndian(h, 2)));
@@ -350,30 +489,53 @@ void BinaryContentFile::parse(std::span<const uint8_t> bytes) {
     mheader.deltaTicksPerQuarterNote = static_cast<int32_t>(division & 0x7FFF);
     mheader.TimeFormat = (division & 0x8000) ? MidiTimeFormat::FamesPerSecond : MidiTimeFormat::TicksPerBeat;
 
+    EventStore& store = *store_;
+    const std::optional<size_t> left = source.sizeLeft();
     // A chunk takes at least 8 bytes, so a huge count in a small file allocates nothing big.
-    size_t likely = std::min<size_t>(static_cast<size_t>(trackCount), in.remaining() / 8 + 1);
+    size_t likely = static_cast<size_t>(trackCount);
+    if (left) likely = std::min(likely, *left / 8 + 1);
     tracks.reserve(likely);
-    eventStore_.reserve(likely);
+    store.spans.reserve(likely);
+    // Room for every event the bytes can hold, so the records never move; pages that stay unused
+    // are never touched, so they cost no memory.
+    auto reserveRecords = [&](size_t records) {
+        if (records > UINT32_MAX - kBlock) fail("The file holds more events than can be counted");
+        store.records.resize(records);
+        store.blockTicks.resize(records / kBlock);
+    };
+    if (left) reserveRecords((*left + kMaxMissingTrackBytes) / 2 + kBlock * (likely + 1));
+
+    size_t used = 0;
+    uint64_t maxTick = 0;
     for (uint32_t t = 0; t < trackCount; ++t) {
-        if (in.remaining() < 4 || std::memcmp(in.take(4, "a track id"), "MTrk", 4) != 0) fail("Invalid track!");
+        if (!in.takeId("MTrk")) fail("Invalid track!");
         auto declared = static_cast<int32_t>(bigEndian(in.take(4, "a track length"), 4));
         if (declared < 0) fail("Negative length " + std::to_string(declared) + " of track " + std::to_string(t));
-        size_t length = static_cast<size_t>(declared);
-        size_t avail = std::min(length, in.remaining());
+        const size_t length = static_cast<size_t>(declared);
+        std::span<const uint8_t> data = in.takeUpTo(length);
+        const size_t avail = data.size();
         if (length - avail > kMaxMissingTrackBytes)
             fail("Read beyond the end of the file: track " + std::to_string(t) + " declares " +
                  std::to_string(length) + " bytes but only " + std::to_string(avail) + " remain");
-        const uint8_t* data = in.take(avail, "a track");
 
+        const size_t room = eventBound(length);
+        if (used + room > store.records.size()) reserveRecords(std::max(used + room, store.records.size() * 2));
         BinaryContentTrack& track = tracks.emplace_back();
-        std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>& events = eventStore_.emplace_back();
-        TrackParser(data, avail, length, static_cast<size_t>(t), track, events, blobs_).run();
+        const auto first = static_cast<uint32_t>(used);
+        const uint32_t count = TrackParser(data.data(), avail, length, static_cast<size_t>(t), track, store, first).run();
+        track.midiEvents = EventList(&store, first, count, false);
+        EventStore::TrackSpan span;
+        span.first = first;
+        span.count = count;
+        if (count) {
+            span.firstTick = store.blockTicks[first / kBlock];
+            span.lastTick = track.totalTime;
+            maxTick = std::max(maxTick, span.lastTick);
+        }
+        store.spans.push_back(span);
+        used += roundUpToBlock(count);
     }
-    std::less<const BinaryContentEvent*> less;
-    for (size_t t = 0; t < eventStore_.size(); ++t)
-        if (!eventStore_[t].empty()) storeRanges_.push_back({eventStore_[t].data(), eventStore_[t].size(), t});
-    std::sort(storeRanges_.begin(), storeRanges_.end(),
-              [&](const StoreRange& a, const StoreRange& b) { return less(a.first, b.first); });
+    maxTick_ = maxTick;
 }
 
 void BinaryContentFile::MicroSecondsPerQuarterNote(uint32_t value) {
@@ -381,59 +543,85 @@ void BinaryContentFile::MicroSecondsPerQuarterNote(uint32_t value) {
     BPM = value == 0 ? 0 : 60000000u / value;
 }
 
-void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
-    const size_t k = tracks.size();
-    size_t total = 0;
-    uint64_t maxTick = 0;
-    // The first event laid out gets a gap of 0, however late its tick.
-    uint64_t firstTick = UINT64_MAX;
-    for (const auto& t : tracks) {
-        total += t.midiEvents.size();
-        if (t.midiEvents.empty()) continue;
-        maxTick = std::max(maxTick, t.midiEvents.back()->deltaTimeFromStart);
-        firstTick = std::min(firstTick, t.midiEvents.front()->deltaTimeFromStart);
+std::optional<BinaryContentTrack> BinaryContentFile::combinedSummary() const {
+    if (tracks.size() < 2) return std::nullopt;
+    BinaryContentTrack combined;
+    bool seen[256] = {}, seenDrum[256] = {};
+    for (const auto& track : tracks) {
+        for (uint8_t p : track.programs)
+            if (!seen[p]) seen[p] = true, combined.programs.push_back(p);
+        for (uint8_t p : track.drumPrograms)
+            if (!seenDrum[p]) seenDrum[p] = true, combined.drumPrograms.push_back(p);
+        combined.notesPlayed += track.notesPlayed;
     }
-    combined.midiEvents.resize(total);
-    BinaryContentEvent** out = combined.midiEvents.data();
-    uint64_t lastTick = total ? firstTick : 0;
-    uint64_t totalTime = 0;
-    auto emit = [&](BinaryContentEvent* ev, uint64_t tick) {
-        // A gap never exceeds the event's own delta, so it fits the 32 bits.
-        const auto gap = static_cast<uint32_t>(tick - lastTick);
-        ev->sampleTime = gap;
-        totalTime += gap;
+    // The gaps of the combined order add up to the span from the first tick to the last.
+    uint64_t firstTick = UINT64_MAX;
+    for (const auto& span : store_->spans)
+        if (span.count) firstTick = std::min(firstTick, span.firstTick);
+    combined.totalTime = firstTick == UINT64_MAX ? 0 : maxTick_ - firstTick;
+    return combined;
+}
+
+void BinaryContentFile::visitCombinedOrder(const std::function<void(std::span<const CombinedEntry>)>& visit) const {
+    const EventStore& store = *store_;
+    const size_t k = store.spans.size();
+    constexpr size_t kBatch = 4096;
+    std::vector<CombinedEntry> batch;
+    batch.reserve(kBatch);
+    uint64_t lastTick = UINT64_MAX;
+    auto emit = [&](uint32_t track, uint32_t index, uint64_t tick) {
+        // A gap never exceeds the event's own delta, so it fits the 32 bits; the first is 0.
+        const auto gap = lastTick == UINT64_MAX ? 0u : static_cast<uint32_t>(tick - lastTick);
         lastTick = tick;
-        *out++ = ev;
+        batch.push_back({track, index, gap});
+        if (batch.size() == kBatch) {
+            visit(batch);
+            batch.clear();
+        }
     };
 
-    // Each track's next event and end, read straight from its list.
-    std::vector<BinaryContentEvent* const*> cursor(k), end(k);
+    // Each track's next event and its tick, read straight from the records.
+    struct Cursor {
+        const uint64_t* next;
+        const uint64_t* end;
+        uint64_t tick;
+        uint32_t index;
+    };
+    std::vector<Cursor> cursor(k);
     for (size_t t = 0; t < k; ++t) {
-        cursor[t] = tracks[t].midiEvents.data();
-        end[t] = cursor[t] + tracks[t].midiEvents.size();
+        const auto& span = store.spans[t];
+        const uint64_t* first = store.records.data() + span.first;
+        cursor[t] = {first, first + span.count, span.count ? span.firstTick : 0, 0};
     }
+    auto step = [&](size_t t) {
+        Cursor& c = cursor[t];
+        ++c.next;
+        ++c.index;
+        if (c.next != c.end) c.tick += EventRecord::delta(*c.next);
+    };
 
     constexpr int kTrackBits = 16;
-    if (maxTick >= (uint64_t(1) << (64 - kTrackBits)) - 1) {
+    if (maxTick_ >= (uint64_t(1) << (64 - kTrackBits)) - 1) {
         // Ticks too large to pack with the track (only hostile files get there): a heap on
         // (tick, track), slower but the same order.
         using Head = std::pair<uint64_t, size_t>;
         std::vector<Head> heap;
         for (size_t t = 0; t < k; ++t)
-            if (cursor[t] != end[t]) heap.emplace_back((*cursor[t])->deltaTimeFromStart, t);
+            if (cursor[t].next != cursor[t].end) heap.emplace_back(cursor[t].tick, t);
         auto after = [](const Head& a, const Head& b) { return a > b; };
         std::make_heap(heap.begin(), heap.end(), after);
         while (!heap.empty()) {
             std::pop_heap(heap.begin(), heap.end(), after);
             auto [tick, t] = heap.back();
             heap.pop_back();
-            emit(*cursor[t]++, tick);
-            if (cursor[t] != end[t]) {
-                heap.emplace_back((*cursor[t])->deltaTimeFromStart, t);
+            emit(static_cast<uint32_t>(t), cursor[t].index, tick);
+            step(t);
+            if (cursor[t].next != cursor[t].end) {
+                heap.emplace_back(cursor[t].tick, t);
                 std::push_heap(heap.begin(), heap.end(), after);
             }
         }
-        combined.totalTime = totalTime;
+        if (!batch.empty()) visit(batch);
         return;
     }
 
@@ -445,7 +633,7 @@ void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
     while (leaves < k) leaves <<= 1;
     std::vector<uint64_t> key(leaves, kExhausted);
     auto keyOf = [&](size_t t) {
-        return cursor[t] != end[t] ? ((*cursor[t])->deltaTimeFromStart << kTrackBits) | t : kExhausted;
+        return cursor[t].next != cursor[t].end ? (cursor[t].tick << kTrackBits) | t : kExhausted;
     };
     for (size_t t = 0; t < k; ++t) key[t] = keyOf(t);
     std::vector<uint32_t> loser(leaves, 0);
@@ -457,31 +645,17 @@ void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
         winnerOf[n] = aWins ? a : b;
         loser[n] = aWins ? b : a;
     }
-    // Each track's key after its head, read one win ahead: a winner's next key is then one load
-    // away instead of three (list, event, tick) on the chain from one winner to the next.
-    std::vector<uint64_t> ahead(leaves, kExhausted);
-    auto keyAfterHead = [&](size_t t) {
-        return end[t] - cursor[t] > 1 ? (cursor[t][1]->deltaTimeFromStart << kTrackBits) | t : kExhausted;
-    };
-    for (size_t t = 0; t < k; ++t) ahead[t] = keyAfterHead(t);
     uint64_t* keys = key.data();
-    uint64_t* next = ahead.data();
     uint32_t* losers = loser.data();
     uint32_t winner = winnerOf[1];
     uint64_t winnerKey = keys[winner];
     while (winnerKey != kExhausted) {
         const size_t t = winner;
-        emit(*cursor[t]++, winnerKey >> kTrackBits);
+        emit(static_cast<uint32_t>(t), cursor[t].index, winnerKey >> kTrackBits);
+        step(t);
         uint32_t cur = winner;
-        uint64_t curKey = next[t];
+        uint64_t curKey = keyOf(t);
         keys[t] = curKey;
-        next[t] = keyAfterHead(t);
-        // The tracks are read in a random interleaving, too many streams for the hardware to
-        // follow: fetch this track's event a few ahead. The pointer to fetch it by is itself
-        // fetched further ahead: waiting on that load stalled the walk as much as the event.
-        const ptrdiff_t left = end[t] - cursor[t];
-        if (left > 32) __builtin_prefetch(cursor[t] + 32);
-        if (left > 8) __builtin_prefetch(cursor[t][8]);
         for (size_t n = (t + leaves) >> 1; n >= 1; n >>= 1) {
             uint32_t other = losers[n];
             uint64_t otherKey = keys[other];
@@ -495,7 +669,107 @@ void BinaryContentFile::mergeByTick(BinaryContentTrack& combined) {
         winner = cur;
         winnerKey = curKey;
     }
-    combined.totalTime = totalTime;
+    if (!batch.empty()) visit(batch);
+}
+
+void BinaryContentFile::sortByTick() {
+    EventStore& store = *store_;
+    size_t total = 0;
+    for (const auto& span : store.spans) total += span.count;
+    store.combined.resize(total);
+    store.isCombined = true;
+    if (total == 0) return;
+    uint64_t* out = store.combined.data();
+
+    if (maxTick_ > UINT32_MAX) {
+        // Ticks past 32 bits do not fit the sort's keys: merge instead, the same order.
+        visitCombinedOrder([&](std::span<const CombinedEntry> batch) {
+            for (const CombinedEntry& e : batch)
+                *out++ = (uint64_t(e.sampleTime) << 32) | (store.spans[e.track].first + e.index);
+        });
+        return;
+    }
+
+    // The combined order is every event sorted by (tick, id), as ids grow with the track and
+    // then the file order; a key packs both. The ticks are cut into buckets of 2^shift: each
+    // track's events of one bucket are one run of its records, so laying the runs out bucket by
+    // bucket, track by track, orders the keys by bucket and keeps the id order within one. Each
+    // bucket, small enough for the cache, is then sorted on its low tick bits by a radix sort,
+    // which keeps that order among equal ticks. No chain of dependent steps per event as in a
+    // merge of the tracks, and no pass over the whole list beyond the one that lays it out.
+    const size_t k = store.spans.size();
+    const size_t perBucket = std::max<size_t>(2048, 16 * k);
+    const uint64_t target = std::max<uint64_t>(1, total / perBucket);
+    int shift = 0;
+    while (shift < 32 && (maxTick_ >> shift) + 1 > target) ++shift;
+
+    struct Cursor {
+        const uint64_t* next;
+        const uint64_t* end;
+        uint64_t tick;
+        uint32_t id;
+    };
+    std::vector<Cursor> active;
+    for (const auto& span : store.spans) {
+        if (!span.count) continue;
+        const uint64_t* first = store.records.data() + span.first;
+        active.push_back({first, first + span.count, span.firstTick, span.first});
+    }
+    constexpr int kDigit = 8;
+    constexpr size_t kDigits = size_t(1) << kDigit;
+    const int passes = (shift + kDigit - 1) / kDigit;
+    std::vector<uint64_t> scratch;
+    std::vector<uint32_t> counts(static_cast<size_t>(passes) * kDigits);
+    uint64_t lastTick = active.empty() ? 0 : active.front().tick;
+    for (const auto& c : active) lastTick = std::min(lastTick, c.tick);
+    size_t n = 0;
+    for (uint64_t bucket = 0; !active.empty(); ++bucket) {
+        const uint64_t end = (bucket + 1) << shift;
+        const size_t lo = n;
+        for (size_t a = 0; a < active.size();) {
+            Cursor& c = active[a];
+            while (c.tick < end) {
+                out[n++] = (c.tick << 32) | c.id;
+                ++c.id;
+                if (++c.next == c.end) break;
+                c.tick += EventRecord::delta(*c.next);
+            }
+            if (c.next == c.end) {
+                active.erase(active.begin() + static_cast<std::ptrdiff_t>(a));
+            } else {
+                ++a;
+            }
+        }
+        const size_t m = n - lo;
+        uint64_t* slice = out + lo;
+        if (passes > 0 && m > 1) {
+            if (scratch.size() < m) scratch.resize(m);
+            std::fill(counts.begin(), counts.end(), 0);
+            for (size_t i = 0; i < m; ++i)
+                for (int p = 0; p < passes; ++p) ++counts[p * kDigits + ((slice[i] >> (32 + p * kDigit)) & (kDigits - 1))];
+            uint64_t* from = slice;
+            uint64_t* to = scratch.data();
+            for (int p = 0; p < passes; ++p) {
+                uint32_t* offset = counts.data() + p * kDigits;
+                uint32_t sum = 0;
+                for (size_t d = 0; d < kDigits; ++d) {
+                    const uint32_t c = offset[d];
+                    offset[d] = sum;
+                    sum += c;
+                }
+                const int digitShift = 32 + p * kDigit;
+                for (size_t i = 0; i < m; ++i) to[offset[(from[i] >> digitShift) & (kDigits - 1)]++] = from[i];
+                std::swap(from, to);
+            }
+            if (from != slice) std::copy(from, from + m, slice);
+        }
+        // The ticks become the gaps while the bucket is still in the cache.
+        for (size_t i = 0; i < m; ++i) {
+            const uint64_t tick = slice[i] >> 32;
+            slice[i] = ((tick - lastTick) << 32) | (slice[i] & UINT32_MAX);
+            lastTick = tick;
+        }
+    }
 }
 
 BinaryContentTrack* BinaryContentFile::CombinedTrack() {
@@ -504,28 +778,20 @@ BinaryContentTrack* BinaryContentFile::CombinedTrack() {
 }
 
 void BinaryContentFile::CombineTracks() {
-    if (tracks.size() < 2) return;
-    BinaryContentTrack combined;
-    bool seen[256] = {}, seenDrum[256] = {};
-    for (const auto& track : tracks) {
-        for (uint8_t p : track.programs)
-            if (!seen[p]) seen[p] = true, combined.programs.push_back(p);
-        for (uint8_t p : track.drumPrograms)
-            if (!seenDrum[p]) seenDrum[p] = true, combined.drumPrograms.push_back(p);
-        combined.notesPlayed += track.notesPlayed;
-    }
-
-    mergeByTick(combined);
+    std::optional<BinaryContentTrack> combined = combinedSummary();
+    if (!combined) return;
+    sortByTick();
+    combined->midiEvents = EventList(store_.get(), 0, static_cast<uint32_t>(store_->combined.size()), true);
     combinedTrack = std::move(combined);
 }
 
-std::vector<BinaryContentEvent*> BinaryContentFile::getAllMidiEventsofType(MidiChannelEvent eventChannelType,
-                                                                           MidiMetaEvent eventMetaType,
-                                                                           bool isRequireOriginal) const {
-    std::vector<BinaryContentEvent*> out;
+std::vector<BinaryContentEvent> BinaryContentFile::getAllMidiEventsofType(MidiChannelEvent eventChannelType,
+                                                                          MidiMetaEvent eventMetaType,
+                                                                          bool isRequireOriginal) const {
+    std::vector<BinaryContentEvent> out;
     auto take = [&](const BinaryContentTrack& track) {
-        for (BinaryContentEvent* ev : track.midiEvents)
-            if (ev->midiChannelEvent == eventChannelType && ev->midiMetaEvent == eventMetaType) out.push_back(ev);
+        for (BinaryContentEvent ev : track.midiEvents)
+            if (ev.midiChannelEvent() == eventChannelType && ev.midiMetaEvent() == eventMetaType) out.push_back(ev);
     };
     if (!combinedTrack || isRequireOriginal) {
         for (const auto& track : tracks) take(track);
@@ -535,23 +801,22 @@ std::vector<BinaryContentEvent*> BinaryContentFile::getAllMidiEventsofType(MidiC
     return out;
 }
 
-std::optional<BinaryContentFile::EventLocation> BinaryContentFile::locate(const BinaryContentEvent* event) const {
-    // The last storage block that starts at or before the event, found without branches: the
-    // combined list visits the tracks in a random interleaving, and a mispredicted step of a
-    // binary search cost as much as writing the event out.
-    const size_t n = storeRanges_.size();
-    if (n == 0) return std::nullopt;
-    const auto at = reinterpret_cast<uintptr_t>(event);
-    const StoreRange* base = storeRanges_.data();
-    size_t len = n;
+std::optional<BinaryContentFile::EventLocation> BinaryContentFile::locate(const BinaryContentEvent& event) const {
+    const auto& spans = store_->spans;
+    if (event.store() != store_.get() || spans.empty()) return std::nullopt;
+    // The last track that starts at or before the event, found without branches: the combined
+    // list visits the tracks in a random interleaving, and a mispredicted step of a binary search
+    // cost as much as writing the event out.
+    const uint32_t id = event.id();
+    const EventStore::TrackSpan* base = spans.data();
+    size_t len = spans.size();
     while (len > 1) {
         const size_t half = len / 2;
-        base = reinterpret_cast<uintptr_t>(base[half].first) <= at ? base + half : base;
+        base = base[half].first <= id ? base + half : base;
         len -= half;
     }
-    const auto first = reinterpret_cast<uintptr_t>(base->first);
-    if (at < first || at >= first + base->count * sizeof(BinaryContentEvent)) return std::nullopt;
-    return EventLocation{base->track, (at - first) / sizeof(BinaryContentEvent)};
+    if (id < base->first || id - base->first >= base->count) return std::nullopt;
+    return EventLocation{static_cast<size_t>(base - spans.data()), id - base->first};
 }
 
 uint32_t BinaryContentFile::ReadDeltaTime(std::span<const uint8_t> data, size_t currentIndex, int& numOfBytes) {

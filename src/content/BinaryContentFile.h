@@ -4,8 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "content/BinaryContentEvent.h"
 #include "content/BinaryContentHeader.h"
 #include "content/BinaryContentTrack.h"
+#include "content/EventStore.h"
 #include "content/MidiLoadError.h"
 
 namespace Brevik::Synth::BinaryContent {
@@ -26,7 +28,7 @@ public:
     static constexpr size_t kMaxMissingTrackBytes = 64 * 1024;
 
     // An empty file with no header and no tracks, for loadStream.
-    BinaryContentFile() = default;
+    BinaryContentFile();
     // Parses `bytes`; throws MidiLoadError with the cause attached. Keeps no reference to `bytes`.
     explicit BinaryContentFile(std::span<const uint8_t> bytes);
     BinaryContentFile(BinaryContentFile&&) = default;
@@ -37,6 +39,9 @@ public:
     // Reads the rest of `stream` and parses it. Throws MidiFormatError (the cause) on bad content;
     // on failure the file is left empty.
     void loadStream(std::istream& stream);
+    // The same for a stream that cannot seek but whose size the caller knows: the storage is then
+    // sized once instead of grown as the tracks come.
+    void loadStream(std::istream& stream, size_t size);
 
     uint32_t BPM = 120;
     uint32_t MPQN = 500000;
@@ -58,16 +63,29 @@ public:
     // deltaTimeFromStart, so combining again gives the same result.
     void CombineTracks();
 
-    std::vector<BinaryContentEvent*> getAllMidiEventsofType(MidiChannelEvent eventChannelType,
-                                                            MidiMetaEvent eventMetaType,
-                                                            bool isRequireOriginal) const;
+    std::vector<BinaryContentEvent> getAllMidiEventsofType(MidiChannelEvent eventChannelType,
+                                                           MidiMetaEvent eventMetaType,
+                                                           bool isRequireOriginal) const;
 
     // Which track an event belongs to and its index there; nullopt for an event of another file.
     struct EventLocation {
         size_t track;
         size_t index;
     };
-    std::optional<EventLocation> locate(const BinaryContentEvent* event) const;
+    std::optional<EventLocation> locate(const BinaryContentEvent& event) const;
+
+    // The combined track's summary (programs, drum programs, notes played, total time) without
+    // its events; none for a file with fewer than two tracks.
+    std::optional<BinaryContentTrack> combinedSummary() const;
+
+    // Visits the events in the combined order, in batches, without storing that order or
+    // rewriting any event: for a reader that needs each event once, in a fraction of the memory.
+    struct CombinedEntry {
+        uint32_t track;
+        uint32_t index;
+        uint32_t sampleTime;  // its delta in the combined order
+    };
+    void visitCombinedOrder(const std::function<void(std::span<const CombinedEntry>)>& visit) const;
 
     // A variable-length quantity at `currentIndex`: up to four bytes of 7 bits, most significant
     // first. Throws MidiFormatError "Invalid Var Int" when the fourth byte still continues, and on
@@ -76,21 +94,15 @@ public:
     static int GetChannel(uint8_t statusbyte) { return statusbyte & 0x0F; }
 
 private:
-    void parse(std::span<const uint8_t> bytes);
-    void mergeByTick(BinaryContentTrack& combined);
+    void load(std::istream& stream, std::optional<size_t> size);
+    void parse(class ByteSource& source);
+    void sortByTick();
     void clear();
 
-    // Event storage, one block per track, and the texts and byte arrays the events' slots point at.
-    using EventStore = std::vector<BinaryContentEvent, LargeBlockAllocator<BinaryContentEvent>>;
-    std::vector<EventStore> eventStore_;
-    std::deque<std::string> blobs_;
-    // The storage blocks in address order, for locate.
-    struct StoreRange {
-        const BinaryContentEvent* first;
-        size_t count;
-        size_t track;
-    };
-    std::vector<StoreRange> storeRanges_;
+    uint64_t maxTick_ = 0;  // the last tick of the longest track
+
+    // On the heap, so the tracks' views stay valid when the file moves.
+    std::unique_ptr<EventStore> store_;
 };
 
 }  // namespace Brevik::Synth::BinaryContent

@@ -133,10 +133,17 @@ private:
     char* p_ = buffer_;
 };
 
+void combinedEvent(Writer& w, JsonOutStream& stream, size_t track, size_t index, uint32_t sampleTime) {
+    RawObject o;
+    o.text("{\"track\":").number(track);
+    o.text(",\"index\":").number(index);
+    o.text(",\"sampleTime\":").number(sampleTime).text("}");
+    o.writeTo(w, stream);
+}
+
 }  // namespace
 
-bool writeMidiJson(BinaryContentFile& file, std::FILE* out) {
-    BinaryContentTrack* combined = file.CombinedTrack();
+bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
     JsonOutStream stream(out);
     Writer w(stream);
 
@@ -158,15 +165,19 @@ bool writeMidiJson(BinaryContentFile& file, std::FILE* out) {
         optionalText(w, "markerText", track.markerText);
         key(w, "events");
         w.StartArray();
-        for (const BinaryContentEvent* ev : track.midiEvents) {
+        // A track's ticks are the running sum of its deltas: cheaper summed here than looked up.
+        uint64_t tick = 0;
+        for (BinaryContentEvent ev : track.midiEvents) {
+            const uint32_t delta = ev.deltaTime();
+            tick += delta;
             RawObject o;
-            o.text("{\"delta\":").number(ev->deltaTime);
-            o.text(",\"fromStart\":").number(ev->deltaTimeFromStart);
-            o.text(",\"meta\":").quoted(BinaryContentHelper::name(ev->midiMetaEvent));
-            o.text(",\"channelEvent\":").quoted(BinaryContentHelper::name(ev->midiChannelEvent));
-            o.text(",\"channel\":").number(ev->channel);
-            o.text(",\"p1\":").number(ev->parameter1);
-            o.text(",\"p2\":").number(ev->parameter2).text("}");
+            o.text("{\"delta\":").number(delta);
+            o.text(",\"fromStart\":").number(tick);
+            o.text(",\"meta\":").quoted(BinaryContentHelper::name(ev.midiMetaEvent()));
+            o.text(",\"channelEvent\":").quoted(BinaryContentHelper::name(ev.midiChannelEvent()));
+            o.text(",\"channel\":").number(ev.channel());
+            o.text(",\"p1\":").number(ev.parameter1());
+            o.text(",\"p2\":").number(ev.parameter2()).text("}");
             o.writeTo(w, stream);
         }
         w.EndArray();
@@ -174,26 +185,31 @@ bool writeMidiJson(BinaryContentFile& file, std::FILE* out) {
     }
     w.EndArray();
     key(w, "combined");
-    if (!combined) {
-        w.Null();
-    } else {
+    if (file.combinedTrack) {
+        const BinaryContentTrack& combined = *file.combinedTrack;
         w.StartObject();
-        trackSummary(w, *combined);
+        trackSummary(w, combined);
         key(w, "events");
         w.StartArray();
-        const auto& events = combined->midiEvents;
-        for (size_t i = 0; i < events.size(); ++i) {
-            if (i + 16 < events.size()) __builtin_prefetch(events[i + 16]);
-            const BinaryContentEvent* ev = events[i];
+        for (BinaryContentEvent ev : combined.midiEvents) {
             auto where = file.locate(ev);
-            RawObject o;
-            o.text("{\"track\":").number(where ? where->track : 0);
-            o.text(",\"index\":").number(where ? where->index : 0);
-            o.text(",\"sampleTime\":").number(ev->sampleTime).text("}");
-            o.writeTo(w, stream);
+            combinedEvent(w, stream, where ? where->track : 0, where ? where->index : 0, ev.sampleTime());
         }
         w.EndArray();
         w.EndObject();
+    } else if (auto summary = file.combinedSummary()) {
+        // Not combined yet: the order is walked once as it is made, never stored.
+        w.StartObject();
+        trackSummary(w, *summary);
+        key(w, "events");
+        w.StartArray();
+        file.visitCombinedOrder([&](std::span<const BinaryContentFile::CombinedEntry> batch) {
+            for (const auto& e : batch) combinedEvent(w, stream, e.track, e.index, e.sampleTime);
+        });
+        w.EndArray();
+        w.EndObject();
+    } else {
+        w.Null();
     }
     w.EndObject();
     stream.Put('\n');

@@ -9,9 +9,10 @@
 
 namespace Brevik::Content {
 
-// The whole file: header, tracks with their events, and the combined track (built here if the
-// file has two tracks or more). False when writing to `out` failed.
-bool writeMidiJson(Synth::BinaryContent::BinaryContentFile& file, std::FILE* out);
+// The whole file: header, tracks with their events, and the combined track of a file with two
+// tracks or more (walked in its order without being stored, when the file has not combined its
+// tracks yet). False when writing to `out` failed.
+bool writeMidiJson(const Synth::BinaryContent::BinaryContentFile& file, std::FILE* out);
 
 bool writeNotesJson(const std::vector<Data::NoteData>& notes, std::FILE* out);
 

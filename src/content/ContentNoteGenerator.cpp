@@ -30,7 +30,7 @@ void ContentNoteGenerator::GenerateNotes(std::span<const uint8_t> source, Diffic
 
     auto tempos = file.getAllMidiEventsofType(MidiChannelEvent::None, MidiMetaEvent::Tempo, false);
     if (!tempos.empty()) {
-        auto value = tempos.front()->Parameters[0];
+        auto value = tempos.front().Parameters()[0];
         if (auto* mpqn = std::get_if<uint32_t>(&value)) file.MicroSecondsPerQuarterNote(*mpqn);
     }
 
@@ -42,35 +42,39 @@ void ContentNoteGenerator::GenerateNotes(std::span<const uint8_t> source, Diffic
         const float secondsPerTick =
             static_cast<float>(file.MPQN) / 1000000.0f / static_cast<float>(division);
 
-        // Open note-ons per note number; channels and tracks are not told apart.
-        std::array<std::vector<const BinaryContentEvent*>, 256> open;
+        // Open note-ons per note number, with their ticks; channels and tracks are not told apart.
+        std::array<std::vector<uint64_t>, 256> open;
         auto walk = [&](const BinaryContentTrack& track) {
             const size_t count = track.midiEvents.size();
+            if (count == 0) return;
+            // Ticks as the running sum of the deltas in this order (the combined gaps, or a
+            // track's own deltas), from the first event's.
+            const BinaryContentEvent first = track.midiEvents[0];
+            uint64_t tick = first.deltaTimeFromStart() - first.sampleTime();
             for (size_t i = 0; i < count; ++i) {
-                // The combined order hops between the tracks' storage: fetch ahead.
-                if (i + 16 < count) __builtin_prefetch(track.midiEvents[i + 16]);
-                const BinaryContentEvent* ev = track.midiEvents[i];
-                if (!ev->isChannelEvent()) continue;
-                if (ev->midiChannelEvent == MidiChannelEvent::Note_On) {
-                    open[ev->parameter1].push_back(ev);
-                } else if (ev->midiChannelEvent == MidiChannelEvent::Note_Off) {
-                    auto& stack = open[ev->parameter1];
+                const BinaryContentEvent ev = track.midiEvents[i];
+                tick += ev.sampleTime();
+                if (!ev.isChannelEvent()) continue;
+                const MidiChannelEvent kind = ev.midiChannelEvent();
+                const uint8_t number = ev.parameter1();
+                if (kind == MidiChannelEvent::Note_On) {
+                    open[number].push_back(tick);
+                } else if (kind == MidiChannelEvent::Note_Off) {
+                    auto& stack = open[number];
                     if (stack.empty())
-                        throw NoteGenerationError("Note off without a note on: note " +
-                                                  std::to_string(ev->parameter1) + " at tick " +
-                                                  std::to_string(ev->deltaTimeFromStart));
-                    const BinaryContentEvent* on = stack.back();
+                        throw NoteGenerationError("Note off without a note on: note " + std::to_string(number) +
+                                                  " at tick " + std::to_string(tick));
+                    const uint64_t start = stack.back();
                     stack.pop_back();
-                    if (GetSuitableDifficulty(ev->parameter1) != difficulty) continue;
-                    uint64_t start = on->deltaTimeFromStart;
+                    if (GetSuitableDifficulty(number) != difficulty) continue;
                     // Walked in tick order, so the note-off is never before its note-on.
-                    uint64_t length = ev->deltaTimeFromStart >= start ? ev->deltaTimeFromStart - start : 0;
+                    uint64_t length = tick >= start ? tick - start : 0;
                     const auto order = static_cast<int32_t>(notes.size());
                     NoteData& note = notes.emplace_back();
                     note.duration = length > kMaxTapTicks ? secondsPerTick * static_cast<float>(length) : 0.0f;
-                    note.nodeID = ev->parameter1;
+                    note.nodeID = number;
                     note.type = note.duration > 0 ? NoteDataType::Multi : NoteDataType::Single;
-                    note.stringIndex = ev->parameter1 % 12;
+                    note.stringIndex = number % 12;
                     note.timeAppear = secondsPerTick * static_cast<float>(start);
                     note.noteOrder = order;
                 }

@@ -94,21 +94,21 @@ TEST(BinaryContentFile, ChannelEventsAndTheirSlots) {
     };
     for (size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(ev[i]->midiChannelEvent, want[i].kind);
-        EXPECT_EQ(ev[i]->midiMetaEvent, MidiMetaEvent::None);
-        EXPECT_TRUE(ev[i]->isChannelEvent());
-        EXPECT_EQ(ev[i]->channel, 3);
-        EXPECT_EQ(ev[i]->parameter1, want[i].p1);
-        EXPECT_EQ(ev[i]->parameter2, want[i].p2);
-        EXPECT_EQ(std::get<uint8_t>(ev[i]->Parameters[0]), 3);
+        EXPECT_EQ(ev[i].midiChannelEvent(), want[i].kind);
+        EXPECT_EQ(ev[i].midiMetaEvent(), MidiMetaEvent::None);
+        EXPECT_TRUE(ev[i].isChannelEvent());
+        EXPECT_EQ(ev[i].channel(), 3);
+        EXPECT_EQ(ev[i].parameter1(), want[i].p1);
+        EXPECT_EQ(ev[i].parameter2(), want[i].p2);
+        EXPECT_EQ(std::get<uint8_t>(ev[i].Parameters()[0]), 3);
         for (int s = 1; s < want[i].slots; ++s)
-            EXPECT_EQ(std::get<uint8_t>(ev[i]->Parameters[s]), s == 1 ? want[i].p1 : want[i].p2);
+            EXPECT_EQ(std::get<uint8_t>(ev[i].Parameters()[s]), s == 1 ? want[i].p1 : want[i].p2);
     }
-    EXPECT_DOUBLE_EQ(std::get<double>(ev[7]->Parameters[1]), ((0x60 * 128.0) - 8192) / 8192);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(ev[3]->Parameters[1]));
+    EXPECT_DOUBLE_EQ(std::get<double>(ev[7].Parameters()[1]), ((0x60 * 128.0) - 8192) / 8192);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(ev[3].Parameters()[1]));
     EXPECT_EQ(file.tracks[0].notesPlayed, 2u);
-    EXPECT_EQ(ev[1]->deltaTimeFromStart, 10u);
-    EXPECT_EQ(ev[2]->deltaTimeFromStart, 15u);
+    EXPECT_EQ(ev[1].deltaTimeFromStart(), 10u);
+    EXPECT_EQ(ev[2].deltaTimeFromStart(), 15u);
     EXPECT_EQ(file.tracks[0].totalTime, 15u);
 }
 
@@ -124,12 +124,12 @@ TEST(BinaryContentFile, RunningStatusCarriesKindAndChannelAlsoAfterMeta) {
     }));
     const auto& ev = file.tracks[0].midiEvents;
     ASSERT_EQ(ev.size(), 7u);
-    EXPECT_EQ(ev[1]->midiChannelEvent, MidiChannelEvent::Note_On);
-    EXPECT_EQ(ev[1]->channel, 5);
-    EXPECT_EQ(ev[1]->parameter1, 62);
-    EXPECT_EQ(ev[3]->midiMetaEvent, MidiMetaEvent::Sequence_Or_Track_Name);
+    EXPECT_EQ(ev[1].midiChannelEvent(), MidiChannelEvent::Note_On);
+    EXPECT_EQ(ev[1].channel(), 5);
+    EXPECT_EQ(ev[1].parameter1(), 62);
+    EXPECT_EQ(ev[3].midiMetaEvent(), MidiMetaEvent::Sequence_Or_Track_Name);
     EXPECT_EQ(file.tracks[0].trackName, "ab");
-    EXPECT_EQ(ev[5]->midiChannelEvent, MidiChannelEvent::Program_Change);
+    EXPECT_EQ(ev[5].midiChannelEvent(), MidiChannelEvent::Program_Change);
     EXPECT_EQ(file.tracks[0].drumPrograms, (std::vector<uint8_t>{0, 5, 7}));
     EXPECT_EQ(file.tracks[0].programs, (std::vector<uint8_t>{0}));
 }
@@ -166,26 +166,26 @@ TEST(BinaryContentFile, MetaEventsAndTrackTexts) {
         MidiMetaEvent::None,            MidiMetaEvent::End_of_Track,
     };
     for (size_t i = 0; i < ev.size(); ++i) {
-        EXPECT_EQ(ev[i]->midiMetaEvent, kinds[i]) << i;
-        EXPECT_EQ(ev[i]->midiChannelEvent, MidiChannelEvent::None) << i;
+        EXPECT_EQ(ev[i].midiMetaEvent(), kinds[i]) << i;
+        EXPECT_EQ(ev[i].midiChannelEvent(), MidiChannelEvent::None) << i;
     }
-    EXPECT_TRUE(ev[15]->isChannelEvent());  // an unknown meta type keeps both kinds None
-    EXPECT_EQ(ev[1]->parameter1, 4);
-    EXPECT_EQ(std::get<uint8_t>(ev[1]->Parameters[0]), 4);
-    EXPECT_EQ(std::get<std::string_view>(ev[1]->Parameters[1]), "text");
-    EXPECT_EQ(std::get<std::string_view>(ev[5]->Parameters[0]), "i");
+    EXPECT_TRUE(ev[15].isChannelEvent());  // an unknown meta type keeps both kinds None
+    EXPECT_EQ(ev[1].parameter1(), 4);
+    EXPECT_EQ(std::get<uint8_t>(ev[1].Parameters()[0]), 4);
+    EXPECT_EQ(std::get<std::string_view>(ev[1].Parameters()[1]), "text");
+    EXPECT_EQ(std::get<std::string_view>(ev[5].Parameters()[0]), "i");
     EXPECT_EQ(track.trackName, "t\xEF\xBF\xBD(");  // the last name wins
     EXPECT_EQ(track.lyricText, "la");
     EXPECT_EQ(track.markerText, "m1");
-    EXPECT_EQ(std::get<uint8_t>(ev[9]->Parameters[1]), 9);
-    EXPECT_EQ(std::get<uint32_t>(ev[10]->Parameters[0]), 500000u);
-    EXPECT_EQ(std::get<uint8_t>(ev[10]->Parameters[4]), 3);
+    EXPECT_EQ(std::get<uint8_t>(ev[9].Parameters()[1]), 9);
+    EXPECT_EQ(std::get<uint32_t>(ev[10].Parameters()[0]), 500000u);
+    EXPECT_EQ(std::get<uint8_t>(ev[10].Parameters()[4]), 3);
     EXPECT_EQ(file.MPQN, 500000u);  // a tempo event is only stored
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(std::get<uint8_t>(ev[11]->Parameters[s]), s + 1);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(ev[11]->Parameters[4]));
-    EXPECT_EQ(std::get<uint8_t>(ev[12]->Parameters[1]), 3);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(ev[12]->Parameters[2]));
-    auto seq = std::get<std::span<const uint8_t>>(ev[14]->Parameters[0]);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(std::get<uint8_t>(ev[11].Parameters()[s]), s + 1);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(ev[11].Parameters()[4]));
+    EXPECT_EQ(std::get<uint8_t>(ev[12].Parameters()[1]), 3);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(ev[12].Parameters()[2]));
+    auto seq = std::get<std::span<const uint8_t>>(ev[14].Parameters()[0]);
     EXPECT_EQ(Bytes(seq.begin(), seq.end()), (Bytes{9, 8, 7}));
 
     BinaryContentFile plain(oneTrack({{0, kEot}}));
@@ -202,9 +202,9 @@ TEST(BinaryContentFile, SystemExclusiveSkipsThroughF7) {
     }));
     const auto& ev = file.tracks[0].midiEvents;
     ASSERT_EQ(ev.size(), 4u);
-    EXPECT_EQ(ev[0]->midiChannelEvent, MidiChannelEvent::None);
-    EXPECT_EQ(ev[0]->midiMetaEvent, MidiMetaEvent::None);
-    EXPECT_EQ(ev[2]->midiChannelEvent, MidiChannelEvent::Note_On);
+    EXPECT_EQ(ev[0].midiChannelEvent(), MidiChannelEvent::None);
+    EXPECT_EQ(ev[0].midiMetaEvent(), MidiMetaEvent::None);
+    EXPECT_EQ(ev[2].midiChannelEvent(), MidiChannelEvent::Note_On);
 }
 
 TEST(BinaryContentFile, ReadDeltaTime) {
@@ -233,7 +233,7 @@ TEST(BinaryContentFile, ReadDeltaTime) {
     EXPECT_EQ(BinaryContentFile::GetChannel(0x9B), 11);
 
     BinaryContentFile file(oneTrack({{0x0FFFFFFF, {0x90, 60, 1}}, {0, kEot}}));
-    EXPECT_EQ(file.tracks[0].midiEvents[0]->deltaTimeFromStart, 0x0FFFFFFFu);
+    EXPECT_EQ(file.tracks[0].midiEvents[0].deltaTimeFromStart(), 0x0FFFFFFFu);
 }
 
 TEST(BinaryContentFile, LoadFailuresNameTheirCause) {
@@ -287,8 +287,8 @@ TEST(BinaryContentFile, ShortChunkReadsZerosUpToTheBound) {
     BinaryContentFile file(shortBy(9));
     const auto& ev = file.tracks[0].midiEvents;
     ASSERT_EQ(ev.size(), 4u);  // 9 zero bytes = three (delta, note, velocity) events
-    EXPECT_EQ(ev[3]->midiChannelEvent, MidiChannelEvent::Note_Off);
-    EXPECT_EQ(ev[3]->parameter1, 0);
+    EXPECT_EQ(ev[3].midiChannelEvent(), MidiChannelEvent::Note_Off);
+    EXPECT_EQ(ev[3].parameter1(), 0);
     EXPECT_EQ(file.tracks[0].notesPlayed, 4u);
     // 10 zero bytes leave a delta and a note number, and then the velocity lies past the end.
     EXPECT_NE(loadFailure(shortBy(10)).find("Read beyond the end of the data of track 0"), std::string::npos);
@@ -321,33 +321,33 @@ TEST(BinaryContentFile, CombineOrdersByTickThenTrack) {
     // Each track also ends with End_of_Track at its last tick.
     std::vector<std::pair<size_t, size_t>> where;
     std::vector<uint32_t> samples;
-    for (const BinaryContentEvent* ev : combined->midiEvents) {
+    for (BinaryContentEvent ev : combined->midiEvents) {
         auto loc = file.locate(ev);
         ASSERT_TRUE(loc);
         where.emplace_back(loc->track, loc->index);
-        samples.push_back(ev->sampleTime);
+        samples.push_back(ev.sampleTime());
     }
     EXPECT_EQ(where, (std::vector<std::pair<size_t, size_t>>{{0, 0}, {1, 0}, {1, 1}, {1, 2}, {0, 1}, {0, 2}}));
     EXPECT_EQ(samples, (std::vector<uint32_t>{0, 0, 48, 0, 48, 0}));
     EXPECT_EQ(combined->totalTime, 96u);
     // The events are shared: seen from its own track an event has its combined delta, while
     // deltaTime and deltaTimeFromStart keep the track's values.
-    EXPECT_EQ(file.tracks[0].midiEvents[1]->sampleTime, 48u);
-    EXPECT_EQ(file.tracks[0].midiEvents[1]->deltaTime, 96u);
-    EXPECT_EQ(file.tracks[0].midiEvents[1]->deltaTimeFromStart, 96u);
+    EXPECT_EQ(file.tracks[0].midiEvents[1].sampleTime(), 48u);
+    EXPECT_EQ(file.tracks[0].midiEvents[1].deltaTime(), 96u);
+    EXPECT_EQ(file.tracks[0].midiEvents[1].deltaTimeFromStart(), 96u);
     EXPECT_EQ(file.tracks[0].totalTime, 96u);
 
     file.CombineTracks();  // again: the same order and deltas
     std::vector<uint32_t> again;
-    for (const BinaryContentEvent* ev : file.CombinedTrack()->midiEvents) again.push_back(ev->sampleTime);
+    for (BinaryContentEvent ev : file.CombinedTrack()->midiEvents) again.push_back(ev.sampleTime());
     EXPECT_EQ(again, samples);
 
     auto fromCombined = file.getAllMidiEventsofType(MidiChannelEvent::Controller, MidiMetaEvent::None, false);
     auto fromTracks = file.getAllMidiEventsofType(MidiChannelEvent::Controller, MidiMetaEvent::None, true);
     ASSERT_EQ(fromCombined.size(), 4u);
     ASSERT_EQ(fromTracks.size(), 4u);
-    EXPECT_EQ(fromCombined[2]->parameter1, 2);  // tick 48 of the second track
-    EXPECT_EQ(fromTracks[1]->deltaTimeFromStart, 96u);  // track order: the first track's second
+    EXPECT_EQ(fromCombined[2].parameter1(), 2);  // tick 48 of the second track
+    EXPECT_EQ(fromTracks[1].deltaTimeFromStart(), 96u);  // track order: the first track's second
 }
 
 TEST(BinaryContentFile, CombineOfTwoBareTracks) {
@@ -355,8 +355,8 @@ TEST(BinaryContentFile, CombineOfTwoBareTracks) {
     const Bytes cc = {0xB0, 7, 1};
     BinaryContentFile file(cat({header(1, 2, 96), track({{0, cc}, {96, cc}}), track({{0, cc}, {48, cc}})}));
     std::vector<std::pair<uint64_t, uint32_t>> got;
-    for (const BinaryContentEvent* ev : file.CombinedTrack()->midiEvents)
-        got.emplace_back(ev->deltaTimeFromStart, ev->sampleTime);
+    for (BinaryContentEvent ev : file.CombinedTrack()->midiEvents)
+        got.emplace_back(ev.deltaTimeFromStart(), ev.sampleTime());
     EXPECT_EQ(got, (std::vector<std::pair<uint64_t, uint32_t>>{{0, 0}, {0, 0}, {48, 48}, {96, 48}}));
     EXPECT_EQ(file.CombinedTrack()->midiEvents[0], file.tracks[0].midiEvents[0]);
     EXPECT_EQ(file.CombinedTrack()->midiEvents[1], file.tracks[1].midiEvents[0]);
@@ -377,7 +377,7 @@ TEST(BinaryContentFile, CombinedFirstSampleTimeIsZero) {
                                            {7, 500, {0, 96, 397, 48}, 541}}) {
         BinaryContentFile file(cat({header(1, 2, 96), track({{c.firstA, cc}, {96, cc}}), track({{c.firstB, cc}, {48, cc}})}));
         std::vector<uint32_t> got;
-        for (const BinaryContentEvent* ev : file.CombinedTrack()->midiEvents) got.push_back(ev->sampleTime);
+        for (BinaryContentEvent ev : file.CombinedTrack()->midiEvents) got.push_back(ev.sampleTime());
         EXPECT_EQ(got, c.samples) << "first ticks " << c.firstA << ", " << c.firstB;
         EXPECT_EQ(file.CombinedTrack()->totalTime, c.total) << "first ticks " << c.firstA << ", " << c.firstB;
     }
@@ -402,13 +402,13 @@ TEST(BinaryContentFile, CombineMatchesAStableSortForAnyTrackCount) {
         std::vector<std::tuple<uint64_t, size_t, size_t>> want;
         for (size_t t = 0; t < file.tracks.size(); ++t)
             for (size_t i = 0; i < file.tracks[t].midiEvents.size(); ++i)
-                want.emplace_back(file.tracks[t].midiEvents[i]->deltaTimeFromStart, t, i);
+                want.emplace_back(file.tracks[t].midiEvents[i].deltaTimeFromStart(), t, i);
         std::sort(want.begin(), want.end());
         std::vector<std::tuple<uint64_t, size_t, size_t>> got;
-        for (const BinaryContentEvent* ev : file.CombinedTrack()->midiEvents) {
+        for (BinaryContentEvent ev : file.CombinedTrack()->midiEvents) {
             auto loc = file.locate(ev);
             ASSERT_TRUE(loc);
-            got.emplace_back(ev->deltaTimeFromStart, loc->track, loc->index);
+            got.emplace_back(ev.deltaTimeFromStart(), loc->track, loc->index);
         }
         EXPECT_EQ(got, want) << trackCount << " tracks";
     }
@@ -427,9 +427,9 @@ TEST(BinaryContentFile, CombineOfHugeTicks) {
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->midiEvents.size(), count + 1);
     EXPECT_EQ(c->midiEvents[0], file.tracks[1].midiEvents[0]);  // tick 0
-    EXPECT_GT(c->midiEvents.back()->deltaTimeFromStart, uint64_t(1) << 48);
-    EXPECT_EQ(c->midiEvents.back()->sampleTime, maxDelta);
-    EXPECT_EQ(c->totalTime, c->midiEvents.back()->deltaTimeFromStart);
+    EXPECT_GT(c->midiEvents.back().deltaTimeFromStart(), uint64_t(1) << 48);
+    EXPECT_EQ(c->midiEvents.back().sampleTime(), maxDelta);
+    EXPECT_EQ(c->totalTime, c->midiEvents.back().deltaTimeFromStart());
 }
 
 TEST(BinaryContentFile, CombinedProgramsAndNotes) {
@@ -460,7 +460,7 @@ TEST(BinaryContentFile, OneTrackHasNoCombinedTrack) {
     for (bool original : {false, true}) {
         auto notes = file.getAllMidiEventsofType(MidiChannelEvent::Note_On, MidiMetaEvent::None, original);
         ASSERT_EQ(notes.size(), 2u);
-        EXPECT_EQ(notes[1]->parameter1, 61);
+        EXPECT_EQ(notes[1].parameter1(), 61);
     }
 }
 

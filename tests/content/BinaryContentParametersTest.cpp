@@ -3,7 +3,6 @@
 #include <string>
 #include <variant>
 
-#include "content/BinaryContentEvent.h"
 #include "content/BinaryContentParameters.h"
 
 using namespace Brevik::Synth::BinaryContent;
@@ -51,12 +50,4 @@ TEST(BinaryContentParameters, BytesAndOneWideValueShareTheSlots) {
     EXPECT_EQ(p.kind(2), ParameterKind::Empty);
     EXPECT_EQ(std::get<uint32_t>(p[3]), 7u);
     EXPECT_EQ(p.kind(9), ParameterKind::Empty);
-}
-
-TEST(BinaryContentParameters, EventKindsReadBackAsTheEnumerations) {
-    BinaryContentEvent ev;
-    ev.midiMetaEvent = MidiMetaEvent::Sequencer_Specific_Event;
-    EXPECT_EQ(ev.midiMetaEvent, MidiMetaEvent::Sequencer_Specific_Event);
-    EXPECT_EQ(static_cast<int32_t>(ev.midiMetaEvent), 15);
-    EXPECT_FALSE(ev.isChannelEvent());
 }

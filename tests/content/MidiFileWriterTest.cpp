@@ -63,17 +63,17 @@ TEST(MidiFileWriter, RoundTripsThroughTheReaderWithAndWithoutRunningStatus) {
         EXPECT_EQ(ta.programs, (std::vector<uint8_t>{0, 40}));
         EXPECT_EQ(ta.notesPlayed, 20u);
         EXPECT_EQ(ta.midiEvents.size(), 4u + 40u + 2u + 10u + 1u);
-        EXPECT_EQ(ta.midiEvents.back()->midiMetaEvent, MidiMetaEvent::End_of_Track);
-        EXPECT_EQ(ta.midiEvents.back()->deltaTimeFromStart, 729u);
+        EXPECT_EQ(ta.midiEvents.back().midiMetaEvent(), MidiMetaEvent::End_of_Track);
+        EXPECT_EQ(ta.midiEvents.back().deltaTimeFromStart(), 729u);
         auto bends = file.getAllMidiEventsofType(MidiChannelEvent::Pitch_Bend, MidiMetaEvent::None, true);
         ASSERT_EQ(bends.size(), 1u);
-        EXPECT_DOUBLE_EQ(std::get<double>(bends[0]->Parameters[1]), 8191.0 / 8192.0);
+        EXPECT_DOUBLE_EQ(std::get<double>(bends[0].Parameters()[1]), 8191.0 / 8192.0);
         const auto& tb = file.tracks[1].midiEvents;
         ASSERT_EQ(tb.size(), 5u);
-        EXPECT_EQ(tb[0]->midiChannelEvent, MidiChannelEvent::Note_Off);
-        EXPECT_EQ(tb[1]->midiChannelEvent, MidiChannelEvent::Channel_Aftertouch);
-        EXPECT_EQ(tb[2]->midiChannelEvent, MidiChannelEvent::Note_Aftertouch);
-        EXPECT_EQ(std::get<uint8_t>(tb[3]->Parameters[0]), 0xFE);
+        EXPECT_EQ(tb[0].midiChannelEvent(), MidiChannelEvent::Note_Off);
+        EXPECT_EQ(tb[1].midiChannelEvent(), MidiChannelEvent::Channel_Aftertouch);
+        EXPECT_EQ(tb[2].midiChannelEvent(), MidiChannelEvent::Note_Aftertouch);
+        EXPECT_EQ(std::get<uint8_t>(tb[3].Parameters()[0]), 0xFE);
         sizes[running] = bytes.size();
     }
     EXPECT_EQ(sizes[0] - sizes[1], 9u);  // the ten controllers in a row share one status byte

@@ -36,10 +36,10 @@ SongMidi readSongMidi(const std::string& path) {
     // The tempo map, from every track's tempo events.
     std::map<uint64_t, uint32_t> tempos{{0, 500000}};
     for (const auto& track : file->tracks)
-        for (const auto* ev : track.midiEvents)
-            if (ev->midiMetaEvent == BinaryContentHelper::MidiMetaEvent::Tempo)
-                if (auto value = ev->Parameters[0]; std::holds_alternative<uint32_t>(value) && std::get<uint32_t>(value) > 0)
-                    tempos[ev->deltaTimeFromStart] = std::get<uint32_t>(value);
+        for (const auto ev : track.midiEvents)
+            if (ev.midiMetaEvent() == BinaryContentHelper::MidiMetaEvent::Tempo)
+                if (auto value = ev.Parameters()[0]; std::holds_alternative<uint32_t>(value) && std::get<uint32_t>(value) > 0)
+                    tempos[ev.deltaTimeFromStart()] = std::get<uint32_t>(value);
     auto seconds = [&](uint64_t tick) {
         double s = 0;
         uint64_t at = 0;
@@ -60,12 +60,12 @@ SongMidi readSongMidi(const std::string& path) {
         if (ti == 0 && track.trackName) song.title = *track.trackName;
         bool coins = track.trackName && *track.trackName == kCoinTrackName;
         sawCoins = sawCoins || coins;
-        for (const auto* ev : track.midiEvents) {
-            if (!ev->isChannelEvent()) continue;
-            double t = seconds(ev->deltaTimeFromStart);
+        for (const auto ev : track.midiEvents) {
+            if (!ev.isChannelEvent()) continue;
+            double t = seconds(ev.deltaTimeFromStart());
             using CE = BinaryContentHelper::MidiChannelEvent;
-            CE kind = ev->midiChannelEvent;
-            bool on = kind == CE::Note_On && ev->parameter2 > 0;
+            CE kind = ev.midiChannelEvent();
+            bool on = kind == CE::Note_On && ev.parameter2() > 0;
             if (coins) {
                 if (on) song.coinBeats.push_back(t);
                 continue;
@@ -79,7 +79,7 @@ SongMidi readSongMidi(const std::string& path) {
                 case CE::Pitch_Bend: k = 0xE0; break;
                 default: continue;
             }
-            song.events.push_back({t, k, ev->channel, ev->parameter1, ev->parameter2});
+            song.events.push_back({t, k, ev.channel(), ev.parameter1(), ev.parameter2()});
             song.lastEventSeconds = std::max(song.lastEventSeconds, t);
         }
     }
