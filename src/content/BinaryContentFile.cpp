@@ -138,13 +138,12 @@ private:
             const uint32_t stop = ~x & 0x80808080u;
             if (stop != 0) {
                 const int n = (__builtin_ctz(stop) >> 3) + 1;
-                const uint32_t v1 = x & 0x7F;
-                const uint32_t v2 = v1 << 7 | ((x >> 8) & 0x7F);
-                const uint32_t v3 = v2 << 7 | ((x >> 16) & 0x7F);
-                const uint32_t v4 = v3 << 7 | ((x >> 24) & 0x7F);
-                const uint32_t values[4] = {v1, v2, v3, v4};
+                // The bytes up to the last one, read as a four-byte number, then shifted down.
+                const uint32_t kept = x & (stop ^ (stop - 1)) & 0x7F7F7F7Fu;
+                const uint32_t all4 = (kept & 0x7F) << 21 | ((kept >> 8) & 0x7F) << 14 | ((kept >> 16) & 0x7F) << 7 |
+                                      (kept >> 24);
                 numOfBytes = n;
-                return values[n - 1];
+                return all4 >> (7 * (4 - n));
             }
         }
         uint32_t value = 0;
@@ -177,6 +176,7 @@ private:
         }
     }
     size_t channelEvent(uint64_t& record, uint8_t kind, uint8_t channel, size_t s);
+    uint64_t channelFields(uint8_t kind, uint8_t channel, uint8_t d1, uint8_t d2);
     size_t metaEvent(uint64_t& record, uint32_t id, size_t s);
     size_t systemEvent(size_t s) const;
 
@@ -212,6 +212,42 @@ uint32_t TrackParser::run() {
     uint32_t count = 0;
     size_t pos = 0;
     while (pos < length_) {
+        if (count == room) fail("Track " + std::to_string(trackIndex_) + " holds more events than its bytes can");
+        if (pos + 8 <= avail_) {
+            // Most events are channel events well inside the data: all of one is in these eight
+            // bytes, read at once. Each event's place depends on the one before, so every load
+            // saved shortens that chain.
+            const uint8_t* p = data_ + pos;
+            uint64_t w = 0;
+            for (int i = 0; i < 8; ++i) w |= uint64_t(p[i]) << (8 * i);
+            const auto x = static_cast<uint32_t>(w);
+            const uint32_t stop = ~x & 0x80808080u;
+            if (stop != 0) {
+                const int n = (__builtin_ctz(stop) >> 3) + 1;
+                const auto b = static_cast<uint8_t>(w >> (8 * n));
+                const bool status = b & 0x80;
+                const uint8_t kind = status ? static_cast<uint8_t>(b & 0xF0) : runKind;
+                if (kind >= 0x80 && kind < 0xF0) {
+                    if (status) {
+                        runKind = kind;
+                        runChannel = b & 0x0F;
+                    }
+                    const uint32_t kept = x & (stop ^ (stop - 1)) & 0x7F7F7F7Fu;
+                    const uint32_t delta = ((kept & 0x7F) << 21 | ((kept >> 8) & 0x7F) << 14 |
+                                            ((kept >> 16) & 0x7F) << 7 | (kept >> 24)) >>
+                                           (7 * (4 - n));
+                    const int data = n + int(status);
+                    const bool twoBytes = kind != 0xC0 && kind != 0xD0;
+                    const auto d1 = static_cast<uint8_t>(w >> (8 * data));
+                    const auto d2 = twoBytes ? static_cast<uint8_t>(w >> (8 * (data + 1))) : uint8_t(0);
+                    tick += delta;
+                    if (count % kBlock == 0) blockTicks[count / kBlock] = tick;
+                    records[count++] = delta | channelFields(kind, runChannel, d1, d2);
+                    pos += static_cast<size_t>(data + 1 + int(twoBytes));
+                    continue;
+                }
+            }
+        }
         int n = 0;
         const uint32_t delta = readVarInt(pos, n);
         pos += static_cast<size_t>(n);
@@ -228,7 +264,6 @@ uint32_t TrackParser::run() {
         if (runKind == 0)
             fail("Track " + std::to_string(trackIndex_) + " has a data byte without a status byte (byte " +
                  std::to_string(pos) + ")");
-        if (count == room) fail("Track " + std::to_string(trackIndex_) + " holds more events than its bytes can");
 
         tick += delta;
         if (count % kBlock == 0) blockTicks[count / kBlock] = tick;
@@ -250,13 +285,15 @@ uint32_t TrackParser::run() {
 size_t TrackParser::channelEvent(uint64_t& record, uint8_t kind, uint8_t channel, size_t s) {
     uint8_t d1, d2 = 0;
     const bool twoBytes = kind != 0xC0 && kind != 0xD0;
-    if (s + 3 <= avail_) {
-        d1 = data_[s + 1];
-        d2 = twoBytes ? data_[s + 2] : 0;
-    } else {
-        d1 = at(s + 1);
-        if (twoBytes) d2 = at(s + 2);
-    }
+    d1 = at(s + 1);
+    if (twoBytes) d2 = at(s + 2);
+    record |= channelFields(kind, channel, d1, d2);
+    return s + (twoBytes ? 3 : 2);
+}
+
+// The record's fields of a channel event of `kind` (a status & 0xF0); d2 is 0 for the kinds with
+// one data byte.
+uint64_t TrackParser::channelFields(uint8_t kind, uint8_t channel, uint8_t d1, uint8_t d2) {
     MidiChannelEvent event;
     switch (kind) {
         case 0x80:
@@ -288,9 +325,8 @@ size_t TrackParser::channelEvent(uint64_t& record, uint8_t kind, uint8_t channel
             event = MidiChannelEvent::Pitch_Bend;
             break;
     }
-    record |= channelKindField(event) | field(channel, EventRecord::kChannelShift) | field(d1, EventRecord::kP1Shift) |
-              field(d2, EventRecord::kP2Shift);
-    return s + (twoBytes ? 3 : 2);
+    return channelKindField(event) | field(channel, EventRecord::kChannelShift) | field(d1, EventRecord::kP1Shift) |
+           field(d2, EventRecord::kP2Shift);
 }
 
 size_t TrackParser::metaEvent(uint64_t& record, uint32_t id, size_t s) {
