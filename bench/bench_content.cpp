@@ -181,16 +181,18 @@ void BM_EvpAes256CbcDecrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_EvpAes256CbcDecrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kOpensslKeyAndIv = "-K b6b5bd5fc781a3c9e3f97624fa981ab02ad847fe918c3e2b5d3fe0a0ea6b442f "
+                                     "-iv b4844d0bdcbe559e4bf7d3e26a07ad6c";
+
 // `openssl enc -d` on the same ciphertext, given the key and IV directly, reading the file and
 // writing the plain file: its own throughput including its start (measured apart and reported).
 void BM_OpensslEncDecrypt(benchmark::State& state) {
     TempFile file("sealed.bin", sealed10());
-    const std::string kdf = "-K b6b5bd5fc781a3c9e3f97624fa981ab02ad847fe918c3e2b5d3fe0a0ea6b442f "
-                            "-iv b4844d0bdcbe559e4bf7d3e26a07ad6c";
     // Written to a file beside the input, as `beatsling decrypt` writes its output.
-    std::string cmd = "openssl enc -d -aes-256-cbc " + kdf + " -in " + file.path + " -out " + file.path + ".out";
+    std::string cmd =
+        "openssl enc -d -aes-256-cbc " + kOpensslKeyAndIv + " -in " + file.path + " -out " + file.path + ".out";
     // Its start alone: encrypting nothing.
-    std::string empty = "openssl enc -aes-256-cbc " + kdf + " -in /dev/null -out /dev/null";
+    std::string empty = "openssl enc -aes-256-cbc " + kOpensslKeyAndIv + " -in /dev/null -out /dev/null";
     double startup = 0;
     for (auto _ : state) {
         double s = runSeconds(cmd);
@@ -209,21 +211,33 @@ void BM_OpensslEncDecrypt(benchmark::State& state) {
 BENCHMARK(BM_OpensslEncDecrypt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // `beatsling decrypt IN OUT` as a user runs it: read, derive, decrypt, and a whole-file write
-// (flushed to disk before the rename), against the same data as the openssl run above.
+// (flushed to disk before the rename), against the same data as the openssl run above. Each
+// iteration also runs that openssl command right after, so a burst of load on a shared machine
+// falls on both: `of_openssl` is this command's speed as a share of openssl's over the same
+// iterations (1 = as fast), `openssl_ms` its time.
 void BM_DecryptCommand(benchmark::State& state) {
     TempFile file("sealed-cmd.bin", sealed10());
     std::string out = file.path + ".out";
     std::string cmd = beatslingExe() + " decrypt " + file.path + " " + out;
+    std::string openssl =
+        "openssl enc -d -aes-256-cbc " + kOpensslKeyAndIv + " -in " + file.path + " -out " + file.path + ".openssl";
+    double ours = 0, theirs = 0;
     for (auto _ : state) {
         double s = runSeconds(cmd);
-        if (s < 0) {
-            state.SkipWithError("beatsling decrypt failed (is ./build/beatsling built?)");
+        double o = runSeconds(openssl);
+        if (s < 0 || o < 0) {
+            state.SkipWithError("beatsling decrypt or openssl enc failed (is ./build/beatsling built?)");
             break;
         }
         state.SetIterationTime(s);
+        ours += s;
+        theirs += o;
     }
     std::filesystem::remove(out);
+    std::filesystem::remove(file.path + ".openssl");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sealed10().size()));
+    if (ours > 0) state.counters["of_openssl"] = theirs / ours;
+    state.counters["openssl_ms"] = theirs * 1e3 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_DecryptCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
