@@ -600,6 +600,20 @@ std::optional<BinaryContentTrack> BinaryContentFile::combinedSummary() const {
 
 void BinaryContentFile::visitCombinedOrder(const std::function<void(std::span<const CombinedEntry>)>& visit) const {
     const EventStore& store = *store_;
+    if (maxTick_ <= UINT32_MAX) {
+        std::vector<CombinedEntry> batch;
+        visitSortedBuckets([&](const uint64_t* entries, size_t n) {
+            batch.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                auto where = locate(BinaryContentEvent(&store, static_cast<uint32_t>(entries[i])));
+                batch[i] = {static_cast<uint32_t>(where->track), static_cast<uint32_t>(where->index),
+                            static_cast<uint32_t>(entries[i] >> 32)};
+            }
+            visit(batch);
+        });
+        return;
+    }
+    // Ticks past 32 bits: a merge of the tracks.
     const size_t k = store.spans.size();
     constexpr size_t kBatch = 4096;
     std::vector<CombinedEntry> batch;
@@ -708,31 +722,19 @@ void BinaryContentFile::visitCombinedOrder(const std::function<void(std::span<co
     if (!batch.empty()) visit(batch);
 }
 
-void BinaryContentFile::sortByTick() {
-    EventStore& store = *store_;
+void BinaryContentFile::visitSortedBuckets(const std::function<void(const uint64_t*, size_t)>& visit) const {
+    const EventStore& store = *store_;
     size_t total = 0;
     for (const auto& span : store.spans) total += span.count;
-    store.combined.resize(total);
-    store.isCombined = true;
     if (total == 0) return;
-    uint64_t* out = store.combined.data();
-
-    if (maxTick_ > UINT32_MAX) {
-        // Ticks past 32 bits do not fit the sort's keys: merge instead, the same order.
-        visitCombinedOrder([&](std::span<const CombinedEntry> batch) {
-            for (const CombinedEntry& e : batch)
-                *out++ = (uint64_t(e.sampleTime) << 32) | (store.spans[e.track].first + e.index);
-        });
-        return;
-    }
 
     // The combined order is every event sorted by (tick, id), as ids grow with the track and
     // then the file order; a key packs both. The ticks are cut into buckets of 2^shift: each
-    // track's events of one bucket are one run of its records, so laying the runs out bucket by
-    // bucket, track by track, orders the keys by bucket and keeps the id order within one. Each
-    // bucket, small enough for the cache, is then sorted on its low tick bits by a radix sort,
-    // which keeps that order among equal ticks. No chain of dependent steps per event as in a
-    // merge of the tracks, and no pass over the whole list beyond the one that lays it out.
+    // track's events of one bucket are one run of its records, so gathering the runs of a bucket
+    // track by track keeps the id order within it. Each bucket, small enough for the cache, is
+    // then sorted on its low tick bits by a radix sort, which keeps that order among equal ticks.
+    // No chain of dependent steps per event as in a merge of the tracks, and no storage beyond
+    // one bucket.
     const size_t k = store.spans.size();
     const size_t perBucket = std::max<size_t>(2048, 16 * k);
     const uint64_t target = std::max<uint64_t>(1, total / perBucket);
@@ -754,36 +756,35 @@ void BinaryContentFile::sortByTick() {
     constexpr int kDigit = 8;
     constexpr size_t kDigits = size_t(1) << kDigit;
     const int passes = (shift + kDigit - 1) / kDigit;
-    std::vector<uint64_t> scratch;
+    std::vector<uint64_t> keys, scratch;
+    keys.reserve(2 * perBucket);
     std::vector<uint32_t> counts(static_cast<size_t>(passes) * kDigits);
-    uint64_t lastTick = active.empty() ? 0 : active.front().tick;
+    uint64_t lastTick = UINT64_MAX;
     for (const auto& c : active) lastTick = std::min(lastTick, c.tick);
-    size_t n = 0;
     for (uint64_t bucket = 0; !active.empty(); ++bucket) {
         const uint64_t end = (bucket + 1) << shift;
-        const size_t lo = n;
+        keys.clear();
         for (size_t a = 0; a < active.size();) {
             Cursor& c = active[a];
             while (c.tick < end) {
-                out[n++] = (c.tick << 32) | c.id;
+                keys.push_back((c.tick << 32) | c.id);
                 ++c.id;
                 if (++c.next == c.end) break;
                 c.tick += EventRecord::delta(*c.next);
             }
-            if (c.next == c.end) {
+            if (c.next == c.end)
                 active.erase(active.begin() + static_cast<std::ptrdiff_t>(a));
-            } else {
+            else
                 ++a;
-            }
         }
-        const size_t m = n - lo;
-        uint64_t* slice = out + lo;
+        const size_t m = keys.size();
+        if (m == 0) continue;
         if (passes > 0 && m > 1) {
             if (scratch.size() < m) scratch.resize(m);
             std::fill(counts.begin(), counts.end(), 0);
             for (size_t i = 0; i < m; ++i)
-                for (int p = 0; p < passes; ++p) ++counts[p * kDigits + ((slice[i] >> (32 + p * kDigit)) & (kDigits - 1))];
-            uint64_t* from = slice;
+                for (int p = 0; p < passes; ++p) ++counts[p * kDigits + ((keys[i] >> (32 + p * kDigit)) & (kDigits - 1))];
+            uint64_t* from = keys.data();
             uint64_t* to = scratch.data();
             for (int p = 0; p < passes; ++p) {
                 uint32_t* offset = counts.data() + p * kDigits;
@@ -797,15 +798,37 @@ void BinaryContentFile::sortByTick() {
                 for (size_t i = 0; i < m; ++i) to[offset[(from[i] >> digitShift) & (kDigits - 1)]++] = from[i];
                 std::swap(from, to);
             }
-            if (from != slice) std::copy(from, from + m, slice);
+            if (from != keys.data()) std::copy(from, from + m, keys.data());
         }
         // The ticks become the gaps while the bucket is still in the cache.
         for (size_t i = 0; i < m; ++i) {
-            const uint64_t tick = slice[i] >> 32;
-            slice[i] = ((tick - lastTick) << 32) | (slice[i] & UINT32_MAX);
+            const uint64_t tick = keys[i] >> 32;
+            keys[i] = ((tick - lastTick) << 32) | (keys[i] & UINT32_MAX);
             lastTick = tick;
         }
+        visit(keys.data(), m);
     }
+}
+
+void BinaryContentFile::sortByTick() {
+    EventStore& store = *store_;
+    size_t total = 0;
+    for (const auto& span : store.spans) total += span.count;
+    store.combined.resize(total);
+    store.isCombined = true;
+    uint64_t* out = store.combined.data();
+    if (maxTick_ <= UINT32_MAX) {
+        visitSortedBuckets([&](const uint64_t* entries, size_t n) {
+            std::copy(entries, entries + n, out);
+            out += n;
+        });
+        return;
+    }
+    // Ticks past 32 bits do not fit the sort's keys: merge instead, the same order.
+    visitCombinedOrder([&](std::span<const CombinedEntry> batch) {
+        for (const CombinedEntry& e : batch)
+            *out++ = (uint64_t(e.sampleTime) << 32) | (store.spans[e.track].first + e.index);
+    });
 }
 
 BinaryContentTrack* BinaryContentFile::CombinedTrack() {

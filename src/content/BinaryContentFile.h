@@ -97,6 +97,8 @@ private:
     void load(std::istream& stream, std::optional<size_t> size);
     void parse(class ByteSource& source);
     void sortByTick();
+    // For ticks within 32 bits: the combined order, a bucket of (gap << 32 | id) at a time.
+    void visitSortedBuckets(const std::function<void(const uint64_t*, size_t)>& visit) const;
     void clear();
 
     uint64_t maxTick_ = 0;  // the last tick of the longest track

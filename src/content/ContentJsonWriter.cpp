@@ -33,6 +33,12 @@ public:
         if (static_cast<size_t>(end_ - cur_) < n) Flush();
     }
     void PutUnsafe(char c) { *cur_++ = c; }
+    // Direct writes after a Reserve.
+    char* cursor() { return cur_; }
+    void advanceTo(char* end) {
+        assert(end >= cur_ && end <= end_);
+        cur_ = end;
+    }
     void write(const char* text, size_t n) {
         Reserve(n);
         std::memcpy(cur_, text, n);
@@ -100,52 +106,111 @@ void trackSummary(Writer& w, const BinaryContentTrack& track) {
     byteList(w, "drumPrograms", track.drumPrograms);
 }
 
-// Millions of events share one shape of names and numbers that need no escaping: each is put
-// together here and handed to the Writer whole, as a raw value.
-class RawObject {
+// Millions of events share one shape of names and numbers that need no escaping: they are put
+// together straight in the stream's buffer, one array's worth at a time. The Writer is told of
+// the first as a raw value, so it places the array's commas around it as usual, and the rest
+// follow it with their own commas.
+class EventArray {
 public:
-    template <size_t N>
-    RawObject& text(const char (&s)[N]) {
-        std::memcpy(p_, s, N - 1);
-        p_ += N - 1;
-        return *this;
+    EventArray(Writer& w, JsonOutStream& stream) : w_(w), stream_(stream) {}
+
+    // Room for one event of at most `n` characters; returns where to write it.
+    char* start(size_t n) {
+        if (first_) {
+            w_.RawValue("", 0, rapidjson::kObjectType);
+            first_ = false;
+            stream_.Reserve(n);
+            return stream_.cursor();
+        }
+        stream_.Reserve(n + 1);
+        char* p = stream_.cursor();
+        *p = ',';
+        return p + 1;
     }
-    RawObject& quoted(std::string_view s) {
-        *p_++ = '"';
-        std::memcpy(p_, s.data(), s.size());
-        p_ += s.size();
-        *p_++ = '"';
-        return *this;
+    void finish(char* end) { stream_.advanceTo(end); }
+
+private:
+    Writer& w_;
+    JsonOutStream& stream_;
+    bool first_ = true;
+};
+
+template <size_t N>
+char* put(char* p, const char (&s)[N]) {
+    std::memcpy(p, s, N - 1);
+    return p + N - 1;
+}
+char* put(char* p, uint64_t v) { return rapidjson::internal::u64toa(v, p); }
+
+// A number below 256 (a channel or a data byte), from a table.
+class SmallNumbers {
+public:
+    SmallNumbers() {
+        for (int i = 0; i < 256; ++i) {
+            char* end = rapidjson::internal::u32toa(static_cast<uint32_t>(i), text_[i]);
+            size_[i] = static_cast<uint8_t>(end - text_[i]);
+        }
     }
-    RawObject& number(uint64_t v) {
-        p_ = rapidjson::internal::u64toa(v, p_);
-        return *this;
-    }
-    // The Writer places the value (the comma before it, its count in the array) and the stream
-    // takes the text in one copy; the Writer's own raw copy goes a character at a time.
-    void writeTo(Writer& w, JsonOutStream& stream) {
-        w.RawValue("", 0, rapidjson::kObjectType);
-        stream.write(buffer_, static_cast<size_t>(p_ - buffer_));
+    char* put(char* p, uint8_t v) const {
+        std::memcpy(p, text_[v], 4);  // the table's rows are 4 bytes: one copy, only `size` kept
+        return p + size_[v];
     }
 
 private:
-    char buffer_[256];
-    char* p_ = buffer_;
+    char text_[256][4] = {};
+    uint8_t size_[256] = {};
 };
 
-void combinedEvent(Writer& w, JsonOutStream& stream, size_t track, size_t index, uint32_t sampleTime) {
-    RawObject o;
-    o.text("{\"track\":").number(track);
-    o.text(",\"index\":").number(index);
-    o.text(",\"sampleTime\":").number(sampleTime).text("}");
-    o.writeTo(w, stream);
-}
+// The text between an event's fromStart and its channel for each pair of kinds.
+class KindTexts {
+public:
+    static constexpr size_t kMetas = 17, kChannels = 9, kWidth = 96;
+    KindTexts() {
+        for (size_t m = 0; m < kMetas; ++m)
+            for (size_t c = 0; c < kChannels; ++c) {
+                std::string t = ",\"meta\":\"" +
+                                std::string(BinaryContentHelper::name(static_cast<MidiMetaEvent>(m))) +
+                                "\",\"channelEvent\":\"" +
+                                std::string(BinaryContentHelper::name(static_cast<MidiChannelEvent>(c))) +
+                                "\",\"channel\":";
+                assert(t.size() <= kWidth);
+                std::memcpy(text_[m][c], t.data(), t.size());
+                size_[m][c] = static_cast<uint8_t>(t.size());
+            }
+    }
+    char* put(char* p, MidiMetaEvent meta, MidiChannelEvent channel) const {
+        const auto m = static_cast<size_t>(meta), c = static_cast<size_t>(channel);
+        if (m >= kMetas || c >= kChannels) return put(p, MidiMetaEvent::Unknown, MidiChannelEvent::Unknown);
+        std::memcpy(p, text_[m][c], size_[m][c]);
+        return p + size_[m][c];
+    }
+
+private:
+    char text_[kMetas][kChannels][kWidth] = {};
+    uint8_t size_[kMetas][kChannels] = {};
+};
+
+// The longest event: three 20-digit numbers and the longest kind names.
+constexpr size_t kMaxEventText = 256;
 
 }  // namespace
 
 bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
+    static const SmallNumbers small;
+    static const KindTexts kinds;
     JsonOutStream stream(out);
     Writer w(stream);
+    auto combinedEvent = [&](EventArray& events, size_t track, size_t index, uint32_t sampleTime) {
+        char* p = events.start(kMaxEventText);
+        p = put(p, "{\"track\":");
+        p = put(p, track);
+        p = put(p, ",\"index\":");
+        p = put(p, index);
+        p = put(p, ",\"sampleTime\":");
+        p = put(p, sampleTime);
+        *p++ = '}';
+        events.finish(p);
+    };
 
     const auto& header = file.MidiHeader();
     w.StartObject();
@@ -167,18 +232,23 @@ bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
         w.StartArray();
         // A track's ticks are the running sum of its deltas: cheaper summed here than looked up.
         uint64_t tick = 0;
+        EventArray events(w, stream);
         for (BinaryContentEvent ev : track.midiEvents) {
             const uint32_t delta = ev.deltaTime();
             tick += delta;
-            RawObject o;
-            o.text("{\"delta\":").number(delta);
-            o.text(",\"fromStart\":").number(tick);
-            o.text(",\"meta\":").quoted(BinaryContentHelper::name(ev.midiMetaEvent()));
-            o.text(",\"channelEvent\":").quoted(BinaryContentHelper::name(ev.midiChannelEvent()));
-            o.text(",\"channel\":").number(ev.channel());
-            o.text(",\"p1\":").number(ev.parameter1());
-            o.text(",\"p2\":").number(ev.parameter2()).text("}");
-            o.writeTo(w, stream);
+            char* p = events.start(kMaxEventText);
+            p = put(p, "{\"delta\":");
+            p = put(p, delta);
+            p = put(p, ",\"fromStart\":");
+            p = put(p, tick);
+            p = kinds.put(p, ev.midiMetaEvent(), ev.midiChannelEvent());
+            p = small.put(p, ev.channel());
+            p = put(p, ",\"p1\":");
+            p = small.put(p, ev.parameter1());
+            p = put(p, ",\"p2\":");
+            p = small.put(p, ev.parameter2());
+            *p++ = '}';
+            events.finish(p);
         }
         w.EndArray();
         w.EndObject();
@@ -191,9 +261,10 @@ bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
         trackSummary(w, combined);
         key(w, "events");
         w.StartArray();
+        EventArray events(w, stream);
         for (BinaryContentEvent ev : combined.midiEvents) {
             auto where = file.locate(ev);
-            combinedEvent(w, stream, where ? where->track : 0, where ? where->index : 0, ev.sampleTime());
+            combinedEvent(events, where ? where->track : 0, where ? where->index : 0, ev.sampleTime());
         }
         w.EndArray();
         w.EndObject();
@@ -203,8 +274,9 @@ bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
         trackSummary(w, *summary);
         key(w, "events");
         w.StartArray();
+        EventArray events(w, stream);
         file.visitCombinedOrder([&](std::span<const BinaryContentFile::CombinedEntry> batch) {
-            for (const auto& e : batch) combinedEvent(w, stream, e.track, e.index, e.sampleTime);
+            for (const auto& e : batch) combinedEvent(events, e.track, e.index, e.sampleTime);
         });
         w.EndArray();
         w.EndObject();

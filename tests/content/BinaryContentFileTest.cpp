@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include <variant>
 
 #include "content/BinaryContentFile.h"
+#include "content/ContentJsonWriter.h"
 #include "content/MidiFileWriter.h"
 #include "MidiBytes.h"
 
@@ -384,17 +386,32 @@ TEST(BinaryContentFile, CombinedFirstSampleTimeIsZero) {
 }
 
 // The combined order is the tracks' events sorted by tick, ties in track order then file order,
-// whatever the number of tracks (the merge takes different ways for few and many tracks).
+// whatever the number of tracks, events and ticks (the sort takes different ways for few and many
+// events per tick range, and merges instead when ticks pass 32 bits). The order walked without
+// storing it is the same, with the same deltas.
 TEST(BinaryContentFile, CombineMatchesAStableSortForAnyTrackCount) {
-    for (int trackCount : {3, 8, 9, 16, 17, 32, 33, 70}) {
-        std::mt19937 rng(static_cast<unsigned>(trackCount));
+    struct Case {
+        int tracks;
+        int maxEvents;      // per track
+        uint32_t maxDelta;  // 0: small deltas, many of them zero
+    };
+    const Case cases[] = {{3, 40, 0},  {8, 40, 0},   {9, 40, 0},       {16, 40, 0},        {17, 40, 0},
+                          {32, 40, 0}, {33, 40, 0},  {70, 40, 0},      {16, 3000, 0},      {5, 20000, 0},
+                          {10, 2000, 200000},        {4, 40, 0x0FFFFFFF},       {12, 600, 0x0FFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tracks << " tracks, up to " << c.maxEvents << " events, deltas "
+                                        << (c.maxDelta ? "up to 2^28" : "small"));
+        std::mt19937 rng(static_cast<unsigned>(c.tracks * 7 + c.maxEvents));
         MidiFileWriter w(1, 96);
-        for (int t = 0; t < trackCount; ++t) {
+        for (int t = 0; t < c.tracks; ++t) {
             auto& tr = w.addTrack();
             uint64_t tick = 0;
-            int events = static_cast<int>(rng() % 40);
+            int events = static_cast<int>(rng() % static_cast<unsigned>(c.maxEvents));
             for (int i = 0; i < events; ++i) {
-                tick += rng() % 3 == 0 ? 0 : rng() % 50;
+                if (c.maxDelta)
+                    tick += rng() % 4 == 0 ? 0 : c.maxDelta - rng() % 1000;
+                else
+                    tick += rng() % 3 == 0 ? 0 : rng() % 50;
                 tr.controller(tick, 0, static_cast<uint8_t>(i % 100), 0);
             }
         }
@@ -404,14 +421,109 @@ TEST(BinaryContentFile, CombineMatchesAStableSortForAnyTrackCount) {
             for (size_t i = 0; i < file.tracks[t].midiEvents.size(); ++i)
                 want.emplace_back(file.tracks[t].midiEvents[i].deltaTimeFromStart(), t, i);
         std::sort(want.begin(), want.end());
+        std::vector<uint32_t> wantGaps;
+        for (size_t i = 0; i < want.size(); ++i)
+            wantGaps.push_back(i == 0 ? 0 : static_cast<uint32_t>(std::get<0>(want[i]) - std::get<0>(want[i - 1])));
+
+        std::vector<std::tuple<uint64_t, size_t, size_t>> walked;
+        std::vector<uint32_t> walkedGaps;
+        file.visitCombinedOrder([&](std::span<const BinaryContentFile::CombinedEntry> batch) {
+            for (const auto& e : batch) {
+                walked.emplace_back(file.tracks[e.track].midiEvents[e.index].deltaTimeFromStart(), e.track, e.index);
+                walkedGaps.push_back(e.sampleTime);
+            }
+        });
+        EXPECT_EQ(walked, want);
+        EXPECT_EQ(walkedGaps, wantGaps);
+
         std::vector<std::tuple<uint64_t, size_t, size_t>> got;
+        std::vector<uint32_t> gaps;
         for (BinaryContentEvent ev : file.CombinedTrack()->midiEvents) {
             auto loc = file.locate(ev);
             ASSERT_TRUE(loc);
             got.emplace_back(ev.deltaTimeFromStart(), loc->track, loc->index);
+            gaps.push_back(ev.sampleTime());
         }
-        EXPECT_EQ(got, want) << trackCount << " tracks";
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(gaps, wantGaps);
+        // Seen from its track, an event has its combined delta too.
+        if (!want.empty()) {
+            auto [tick, t, i] = want.back();
+            EXPECT_EQ(file.tracks[t].midiEvents[i].sampleTime(), wantGaps.back());
+        }
     }
+}
+
+// However the bytes come (in memory, from a stream that can seek, one that cannot, or one whose
+// given size is too small), the file read is the same.
+TEST(BinaryContentFile, EveryWayOfReadingGivesTheSameFile) {
+    // A stream that can neither seek nor tell its size.
+    class Unseekable : public std::streambuf {
+    public:
+        explicit Unseekable(const Bytes& bytes) : bytes_(bytes) {}
+
+    protected:
+        int_type underflow() override {
+            if (at_ == bytes_.size()) return traits_type::eof();
+            // A few bytes at a time, so a chunk is put together from several reads.
+            const size_t n = std::min<size_t>(7, bytes_.size() - at_);
+            std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + n), piece_);
+            at_ += n;
+            setg(piece_, piece_, piece_ + n);
+            return traits_type::to_int_type(piece_[0]);
+        }
+
+    private:
+        const Bytes& bytes_;
+        size_t at_ = 0;
+        char piece_[7];
+    };
+
+    std::mt19937 rng(5);
+    MidiFileWriter w(1, 96);
+    for (int t = 0; t < 6; ++t) {
+        auto& tr = w.addTrack();
+        tr.trackName(0, "t" + std::to_string(t));
+        for (int i = 0; i < 400 * t; ++i) tr.note(static_cast<uint64_t>(i) * 10 + rng() % 9, 5, static_cast<uint8_t>(t), 60, 90);
+    }
+    const Bytes bytes = w.bytes();
+    // Every field of every event, track by track, then the combined order.
+    auto describe = [](BinaryContentFile& file) {
+        std::ostringstream out;
+        for (const auto& track : file.tracks) {
+            out << track.notesPlayed << ' ' << track.totalTime << ' ' << track.trackName.value_or("-") << ':';
+            for (BinaryContentEvent ev : track.midiEvents)
+                out << ev.deltaTime() << ',' << ev.deltaTimeFromStart() << ',' << int(ev.midiMetaEvent()) << ','
+                    << int(ev.midiChannelEvent()) << ',' << int(ev.channel()) << ',' << int(ev.parameter1()) << ','
+                    << int(ev.parameter2()) << ';';
+            out << '\n';
+        }
+        for (BinaryContentEvent ev : file.CombinedTrack()->midiEvents) out << ev.id() << ',' << ev.sampleTime() << ';';
+        return out.str();
+    };
+    BinaryContentFile fromMemory(bytes);
+    const std::string want = describe(fromMemory);
+
+    std::istringstream seekable(std::string(bytes.begin(), bytes.end()));
+    BinaryContentFile fromSeekable;
+    fromSeekable.loadStream(seekable);
+    EXPECT_EQ(describe(fromSeekable), want);
+
+    Unseekable plain(bytes);
+    std::istream unseekable(&plain);
+    BinaryContentFile fromUnseekable;
+    fromUnseekable.loadStream(unseekable);
+    EXPECT_EQ(describe(fromUnseekable), want);
+
+    Unseekable undersized(bytes);
+    std::istream undersizedStream(&undersized);
+    BinaryContentFile fromUndersized;
+    fromUndersized.loadStream(undersizedStream, 100);
+    EXPECT_EQ(describe(fromUndersized), want);
+
+    // A file moved keeps its events where its tracks find them.
+    BinaryContentFile moved = std::move(fromMemory);
+    EXPECT_EQ(describe(moved), want);
 }
 
 // Ticks beyond 2^48 (a million four-byte deltas) still combine in order.
@@ -494,4 +606,29 @@ TEST(BinaryContentFile, TrackCountsAbove32767AreCountsNotNegatives) {
     for (int i = 0; i < 40000; ++i) bytes.insert(bytes.end(), one.begin(), one.end());
     BinaryContentFile file(bytes);
     EXPECT_EQ(file.tracks.size(), 40000u);
+}
+
+// The JSON walks the combined order itself when the file has not combined its tracks, and reads
+// the combined track when it has: the same text either way.
+TEST(BinaryContentFile, JsonIsTheSameWhetherOrNotTheTracksWereCombined) {
+    std::mt19937 rng(11);
+    MidiFileWriter w(1, 96);
+    for (int t = 0; t < 5; ++t) {
+        auto& tr = w.addTrack();
+        for (int i = 0; i < 300; ++i) tr.note(static_cast<uint64_t>(i) * 7 + rng() % 5, 3, static_cast<uint8_t>(t), 64, 80);
+    }
+    auto json = [](const BinaryContentFile& file) {
+        std::FILE* out = std::tmpfile();
+        EXPECT_TRUE(Brevik::Content::writeMidiJson(file, out));
+        std::string text(static_cast<size_t>(std::ftell(out)), '\0');
+        std::rewind(out);
+        EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+        std::fclose(out);
+        return text;
+    };
+    BinaryContentFile file(w.bytes());
+    const std::string walked = json(file);
+    file.CombineTracks();
+    EXPECT_EQ(json(file), walked);
+    EXPECT_NE(walked.find("\"combined\":{\"notesPlayed\":1500,"), std::string::npos);
 }
