@@ -570,6 +570,7 @@ void BinaryContentFile::parse(ByteSource& source) {
         }
         store.spans.push_back(span);
         used += roundUpToBlock(count);
+        store.blockTrack.resize(used / kBlock, static_cast<uint16_t>(t));
     }
     maxTick_ = maxTick;
 }
@@ -605,9 +606,9 @@ void BinaryContentFile::visitCombinedOrder(const std::function<void(std::span<co
         visitSortedBuckets([&](const uint64_t* entries, size_t n) {
             batch.resize(n);
             for (size_t i = 0; i < n; ++i) {
-                auto where = locate(BinaryContentEvent(&store, static_cast<uint32_t>(entries[i])));
-                batch[i] = {static_cast<uint32_t>(where->track), static_cast<uint32_t>(where->index),
-                            static_cast<uint32_t>(entries[i] >> 32)};
+                const auto id = static_cast<uint32_t>(entries[i]);
+                const uint16_t track = store.blockTrack[id / kBlock];
+                batch[i] = {track, id - store.spans[track].first, static_cast<uint32_t>(entries[i] >> 32)};
             }
             visit(batch);
         });
@@ -861,21 +862,13 @@ std::vector<BinaryContentEvent> BinaryContentFile::getAllMidiEventsofType(MidiCh
 }
 
 std::optional<BinaryContentFile::EventLocation> BinaryContentFile::locate(const BinaryContentEvent& event) const {
-    const auto& spans = store_->spans;
-    if (event.store() != store_.get() || spans.empty()) return std::nullopt;
-    // The last track that starts at or before the event, found without branches: the combined
-    // list visits the tracks in a random interleaving, and a mispredicted step of a binary search
-    // cost as much as writing the event out.
+    const EventStore& store = *store_;
     const uint32_t id = event.id();
-    const EventStore::TrackSpan* base = spans.data();
-    size_t len = spans.size();
-    while (len > 1) {
-        const size_t half = len / 2;
-        base = base[half].first <= id ? base + half : base;
-        len -= half;
-    }
-    if (id < base->first || id - base->first >= base->count) return std::nullopt;
-    return EventLocation{static_cast<size_t>(base - spans.data()), id - base->first};
+    if (event.store() != &store || id / kBlock >= store.blockTrack.size()) return std::nullopt;
+    const uint16_t track = store.blockTrack[id / kBlock];
+    const EventStore::TrackSpan& span = store.spans[track];
+    if (id < span.first || id - span.first >= span.count) return std::nullopt;
+    return EventLocation{track, id - span.first};
 }
 
 uint32_t BinaryContentFile::ReadDeltaTime(std::span<const uint8_t> data, size_t currentIndex, int& numOfBytes) {

@@ -140,7 +140,6 @@ char* put(char* p, const char (&s)[N]) {
     std::memcpy(p, s, N - 1);
     return p + N - 1;
 }
-char* put(char* p, uint64_t v) { return rapidjson::internal::u64toa(v, p); }
 
 // A number below 256 (a channel or a data byte), from a table.
 class SmallNumbers {
@@ -160,6 +159,11 @@ private:
     char text_[256][4] = {};
     uint8_t size_[256] = {};
 };
+
+static const SmallNumbers kSmall;
+
+// Most numbers of a song's events are small.
+char* put(char* p, uint64_t v) { return v < 256 ? kSmall.put(p, static_cast<uint8_t>(v)) : rapidjson::internal::u64toa(v, p); }
 
 // The text between an event's fromStart and its channel for each pair of kinds.
 class KindTexts {
@@ -196,7 +200,6 @@ constexpr size_t kMaxEventText = 256;
 }  // namespace
 
 bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
-    static const SmallNumbers small;
     static const KindTexts kinds;
     JsonOutStream stream(out);
     Writer w(stream);
@@ -242,11 +245,11 @@ bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
             p = put(p, ",\"fromStart\":");
             p = put(p, tick);
             p = kinds.put(p, ev.midiMetaEvent(), ev.midiChannelEvent());
-            p = small.put(p, ev.channel());
+            p = kSmall.put(p, ev.channel());
             p = put(p, ",\"p1\":");
-            p = small.put(p, ev.parameter1());
+            p = kSmall.put(p, ev.parameter1());
             p = put(p, ",\"p2\":");
-            p = small.put(p, ev.parameter2());
+            p = kSmall.put(p, ev.parameter2());
             *p++ = '}';
             events.finish(p);
         }

@@ -55,6 +55,7 @@ public:
     BigArray<uint64_t> records;     // by event id
     BigArray<uint64_t> blockTicks;  // the tick of the first event of each block
     std::vector<TrackSpan> spans;
+    std::vector<uint16_t> blockTrack;  // the track of each block's records
     // (gap << 32) | id, in the combined order; empty until the tracks are combined.
     BigArray<uint64_t> combined;
     bool isCombined = false;
@@ -88,6 +89,7 @@ public:
         records.clear();
         blockTicks.clear();
         spans.clear();
+        blockTrack.clear();
         combined.clear();
         isCombined = false;
         sideSlots.clear();
