@@ -1,9 +1,10 @@
 // One engine frame with 2,000 objects each carrying one per-frame behaviour, 200 running routines
 // (half waiting on frames, half on game time) and 200 running tweens (endless moves and value
 // tweens). Goal: under 100 µs per frame. The drawn variant gives each of the 2,000 objects a
-// sprite renderer (five sorting orders, turning every frame), so the frame builds a draw list of
-// 2,000 items and hands it to the headless renderer: the difference is the cost of drawing, whose
-// goal is at most a fifth of the frame.
+// sprite renderer (five sorting orders), so the frame builds a draw list of 2,000 items and hands
+// it to the headless renderer: the difference is the cost of drawing, whose goal is at most a fifth
+// of the frame. The argument is how many of the objects turn every frame (none, a tenth, all): a
+// drawing that did not change is kept from the frame before, so the cost follows what moved.
 #include <benchmark/benchmark.h>
 
 #include "HeadlessBench.h"
@@ -15,7 +16,11 @@ namespace {
 
 struct Spinner : engine::Behaviour {
     float angle = 0;
-    void onUpdate() override { angle += 90.0f * engine::Time::deltaTime(); }
+    bool turns = false;  // its object, and so its sprite, too
+    void onUpdate() override {
+        angle += 90.0f * engine::Time::deltaTime();
+        if (turns) transform().setRotation(angle);
+    }
 };
 
 struct Ticker : engine::Behaviour {
@@ -39,10 +44,11 @@ engine::Routine everyTenthSecond(int& counter) {
 void runFrames(benchmark::State& state, bool drawn) {
     engine::World world;
     const engine::Sprite picture("piece", {1, 1});
+    const int64_t turning = state.range(0);
     for (int i = 0; i < 2000; ++i) {
         auto& o = world.createObject("piece");
         o.transform().setPosition({static_cast<float>(i), 0, 0});
-        o.addComponent<Spinner>();
+        o.addComponent<Spinner>().turns = i < turning;
         if (drawn) {
             auto& r = o.addComponent<engine::SpriteRenderer>();
             r.sprite = picture;
@@ -67,12 +73,14 @@ void runFrames(benchmark::State& state, bool drawn) {
     state.counters["routines"] = static_cast<double>(world.routines().count());
     state.counters["tweens"] = static_cast<double>(engine::tweens().activeCount());
     state.counters["drawItems"] = static_cast<double>(world.drawList()->items.size());
+    state.counters["turning"] = static_cast<double>(turning);
     benchmark::DoNotOptimize(sink);
 }
 
 void BM_EngineFrame(benchmark::State& state) { runFrames(state, false); }
 void BM_EngineFrameDrawn(benchmark::State& state) { runFrames(state, true); }
-// The draw list alone, built from 2,000 sprite renderers.
+// The draw list alone, from 2,000 sprite renderers of which none changed; and the same list made
+// from nothing, as every frame did before drawings were kept.
 void BM_DrawList(benchmark::State& state) {
     engine::World world;
     const engine::Sprite picture("piece", {1, 1});
@@ -84,10 +92,16 @@ void BM_DrawList(benchmark::State& state) {
         r.sortingOrder = i % 5;
     }
     world.step(1.0f / 60);
-    for (auto _ : state) benchmark::DoNotOptimize(world.drawList()->items.data());
+    const bool afresh = state.range(0) != 0;
+    for (auto _ : state) {
+        if (afresh)
+            benchmark::DoNotOptimize(world.drawListAfresh().items.data());
+        else
+            benchmark::DoNotOptimize(world.drawList()->items.data());
+    }
 }
-BENCHMARK(BM_DrawList)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineFrameDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawList)->ArgName("afresh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrame)->ArgName("turning")->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrameDrawn)->ArgName("turning")->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

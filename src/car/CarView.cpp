@@ -19,7 +19,7 @@ void CarView::onStart() {
     const auto& cars = shop->carsSprite->carSprites;
     // An id beyond the catalogue (a shrunk catalogue) keeps the scene's picture.
     if (id < 0 || id >= static_cast<int64_t>(cars.size())) return;
-    _sprite->sprite.name = cars[static_cast<size_t>(id)].name;  // drawn at the scene's size
+    _sprite->sprite = engine::Sprite(cars[static_cast<size_t>(id)].name, _sprite->sprite.get().size);  // at the scene's size
 }
 
 void CarView::SetSpriteLayer(int layer) {

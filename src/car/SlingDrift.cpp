@@ -12,6 +12,6 @@ void SlingDrift::setLayer(int value) {
 }
 
 void SlingDrift::SetSlingLenghtAndRotate(float lenght, float rotate) {
-    if (spriteRender) spriteRender->size = {spriteRender->size.x, 2 * lenght};
+    if (spriteRender) spriteRender->size = {spriteRender->size.get().x, 2 * lenght};
     transform().setRotation(rotate);
 }

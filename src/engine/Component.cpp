@@ -1,6 +1,6 @@
 #include "engine/Component.h"
 
-#include "engine/DrawRegistry.h"
+#include "engine/Drawn.h"
 #include "engine/GameObject.h"
 
 namespace engine {
@@ -8,13 +8,12 @@ namespace engine {
 EnabledFlag& EnabledFlag::operator=(bool v) {
     if (v == value_) return *this;
     value_ = v;
+    if (owner_ && owner_->drawn_) owner_->drawn_->redraw();
     if (owner_) owner_->onEnabledChanged(v);
     return *this;
 }
 
-Component::~Component() {
-    if (drawRegistry_) drawRegistry_->remove(*this);
-}
+Component::~Component() = default;
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 

@@ -11,7 +11,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Component;
-class DrawRegistry;
+class Drawn;
 
 // `enabled` reads and assigns like a plain bool field; assigning tells the component, so a
 // behaviour gets its enable/disable hooks and leaves or rejoins the frame.
@@ -60,9 +60,8 @@ private:
     friend class EnabledFlag;
     friend class DrawRegistry;
     GameObject* gameObject_ = nullptr;
-    // Set while the world's drawing registry holds it.
-    DrawRegistry* drawRegistry_ = nullptr;
-    uint32_t drawSlot_ = 0;
+    // Itself as a drawing, while the world's drawing registry holds it (enabling redraws it).
+    Drawn* drawn_ = nullptr;
 };
 
 }  // namespace engine

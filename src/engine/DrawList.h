@@ -3,8 +3,8 @@
 // lower sorting order first, then the farther z, ties in creation order), then the user
 // interface of each root canvas (the lower canvas order first; within a canvas its objects in
 // hierarchy order, an object's own graphics before its children's), clipped by scroll views.
-// Built each frame from the World's drawing components; the headless renderer keeps the last one
-// so tests can look at it.
+// Built each frame from the World's drawing components (what did not change is kept from the frame
+// before); the headless renderer keeps the last one so tests can look at it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,8 @@
 #include "engine/Sprite.h"
 
 namespace engine {
+
+class DrawRegistry;
 
 enum class DrawKind : uint8_t {
     Sprite,     // a picture (or a plain rectangle in its colour when it has none)
@@ -109,6 +111,7 @@ struct DrawList {
         particles.clear();
         camera = {};
         advert.reset();
+        keptFrom_ = nullptr;
     }
     // An item with its detail, which the item then names.
     DrawItem& addWithDetail(DrawDetail*& detail) {
@@ -139,6 +142,14 @@ struct DrawList {
             if (i.object == object) out.push_back(&i);
         return out;
     }
+
+private:
+    friend class DrawRegistry;
+    // Which state of a registry's kept world drawings the front of this list holds, so building
+    // into it again copies only what changed since.
+    const void* keptFrom_ = nullptr;
+    uint64_t keptEpoch_ = 0, keptVersion_ = 0;
+    size_t worldItems_ = 0, worldDetails_ = 0, worldPoints_ = 0, worldParticles_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Draws a sprite at its object's transform. Drawing order: higher sortingOrder over lower, then
 // the farther z first. In Natural mode the sprite keeps its natural size (times the transform's
-// scale); Sized stretches it to `size`, Tiled repeats it over `size`.
+// scale); Sized stretches it to `size`, Tiled repeats it over `size`. Its item is kept from frame to
+// frame: the settings are DrawnFields (assign a whole value), and moves redraw it.
 #pragma once
 #include "engine/Component.h"
 #include "engine/Drawn.h"
@@ -13,17 +14,18 @@ enum class SpriteDrawMode { Natural, Sized, Tiled };
 
 class SpriteRenderer : public Component, public Drawn {
 public:
-    Sprite sprite;
-    Color color = Color::white();
-    SpriteDrawMode drawMode = SpriteDrawMode::Natural;
-    Vector2 size{1, 1};
+    DrawnField<Sprite> sprite{this};
+    DrawnField<Color> color{this, Color::white()};
+    DrawnField<SpriteDrawMode> drawMode{this, SpriteDrawMode::Natural};
+    DrawnField<Vector2> size{this, {1, 1}};
     // sortingOrder: from Drawn.
-    bool flipX = false;
-    bool flipY = false;
+    DrawnField<bool> flipX{this, false};
+    DrawnField<bool> flipY{this, false};
 
     // The size it is drawn at before the transform's scale.
-    Vector2 drawnSize() const { return drawMode == SpriteDrawMode::Natural ? sprite.size : size; }
+    Vector2 drawnSize() const { return drawMode.get() == SpriteDrawMode::Natural ? sprite.get().size : size.get(); }
 
+    bool drawnEachFrame() const override { return false; }
     void addDrawItems(DrawList& list) const override;
 };
 

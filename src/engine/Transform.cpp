@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/DrawRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -158,6 +159,7 @@ Vector3 Transform::InverseTransformDirection(Vector3 world) const {
 
 void Transform::markChanged() {
     hasChanged_ = true;
+    if (drawRegistry_) drawRegistry_->objectChanged(*this);
     if (changeHook_) changeHook_(*this);
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->markChanged();
 }

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class DrawRegistry;
 class Scene;
 
 class Transform : public Component {
@@ -74,6 +75,7 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class DrawRegistry;
 
     struct Affine {
         float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx; y' = b x + d y + ty
@@ -93,6 +95,10 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     bool hasChanged_ = false;
+    // The drawings on this object, so a move redraws them (set while the registry holds one);
+    // beside hasChanged_, which every move writes anyway.
+    uint32_t firstDrawing_ = 0;
+    DrawRegistry* drawRegistry_ = nullptr;
     std::function<void(Transform&)> changeHook_;
 };
 

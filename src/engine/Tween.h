@@ -162,8 +162,13 @@ public:
         T* p = &target;
         return add(std::make_unique<Tween>(TweenOwner(target), &target, duration,
                                            [p, to, from = 0.0f](float k, bool start) mutable {
-                                               if (start) from = p->color.a;
-                                               else p->color.a = lerpUnclamped(from, to, k);
+                                               Color c = p->color;
+                                               if (start) {
+                                                   from = c.a;
+                                                   return;
+                                               }
+                                               c.a = lerpUnclamped(from, to, k);
+                                               p->color = c;  // whole: a kept drawing hears of it
                                            }));
     }
     template <class T>

@@ -162,7 +162,7 @@ void World::endBatch() {
 }
 
 void World::attachComponent(GameObject& o, Component& c) {
-    if (auto* d = dynamic_cast<const Drawn*>(&c)) drawRegistry_.add(c, *d);
+    if (auto* d = dynamic_cast<Drawn*>(&c)) drawRegistry_.add(c, *d);
     if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.emplace_back(cam);
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
@@ -241,6 +241,8 @@ void World::hierarchyActivationChanged(GameObject& root) {
     Transform* p = root.transform_.parent();
     bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
     Walk{turnedOn, turnedOff}(root, parentActive);
+    for (auto* turned : {&turnedOn, &turnedOff})
+        for (GameObject* o : *turned) drawRegistry_.objectChanged(o->transform_);
 
     // The hooks run on the lists taken above, so a hook that changes the tree cannot derail them.
     std::vector<Ref<GameObject>> off(turnedOff.begin(), turnedOff.end());
@@ -402,6 +404,7 @@ void World::destroyImmediate(GameObject& root) {
         o->token_.reset();
         o->destroyed_ = true;
         o->activeInHierarchy_ = false;
+        drawRegistry_.objectChanged(o->transform_);
         if (o->slot_ < objects_.size() && objects_[o->slot_].get() == o) {
             graveyard_.push_back(std::move(objects_[o->slot_]));
             ++objectHoles_;
@@ -428,6 +431,7 @@ void World::destroyImmediate(Component& c) {
         removeFromStepping(*b);
     }
     c.token_.reset();
+    if (c.drawn_) c.drawn_->redraw();
     for (auto& owned : o.components_)
         if (owned.get() == &c) {
             // The slot stays (empty) until the end of the frame, so walks over it stay valid.
@@ -755,6 +759,13 @@ void World::paint() {
     } catch (const std::exception& e) {
         log::error(std::string("Drawing the frame failed: ") + e.what());
     }
+}
+
+DrawList World::drawListAfresh() {
+    DrawList list;
+    drawRegistry_.buildAfresh(list, mainCamera(), time_.frameCount);
+    if (auto* overlay = findService<AdvertOverlay>()) list.advert = overlay->showing();
+    return list;
 }
 
 std::shared_ptr<const DrawList> World::drawList() {

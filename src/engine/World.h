@@ -157,6 +157,9 @@ public:
     // the program's platform has a renderer, and hands it over; outside a frame this builds it
     // afresh.
     std::shared_ptr<const DrawList> drawList();
+    // The same list made from the drawings alone, keeping nothing from earlier frames (what the
+    // kept one must equal).
+    DrawList drawListAfresh();
     size_t drawingCount() const { return drawRegistry_.size(); }
 
     void setPhysicsHook(PhysicsHook* hook) { physics_ = hook; }

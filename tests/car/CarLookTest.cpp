@@ -26,7 +26,7 @@ TEST(CarLook, TheLevelSceneDrawsTheCarInUse) {
         world.loadScene(scenes::kMainScene);
         PlayerMovement* car = world.findObjectOfType<PlayerMovement>();
         ASSERT_NE(car, nullptr);
-        EXPECT_EQ(car->gameObject().getComponent<engine::SpriteRenderer>()->sprite.name, c.sprite);
+        EXPECT_EQ(car->gameObject().getComponent<engine::SpriteRenderer>()->sprite.get().name, c.sprite);
     }
     engine::log::setStderrEnabled(true);
 }

@@ -1,6 +1,7 @@
 // Drawing components with headless behaviour: the camera's projection, line points, particles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/Screen.h"
+#include "engine/Tween.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/headless/HeadlessPlatform.h"
 
@@ -103,6 +105,141 @@ TEST_F(DrawingTest, ItemsCarryWhatIsSeen) {
     driver.runFrames(2);
     EXPECT_EQ(held->items.size(), 2u);
     EXPECT_EQ(headless::renderer()->last().items.size(), 1u);
+}
+
+// What a person would see of an item: every value it and its detail carry, exactly.
+std::vector<float> seen(const DrawList& list, const DrawItem& i) {
+    const DrawDetail& d = list.detailOf(i);
+    std::vector<float> v{i.position.x, i.position.y, i.position.z, i.rotation, i.size.x, i.size.y, i.color.r, i.color.g,
+                         i.color.b, i.color.a, float(i.image), float(i.object), float(i.kind), float(i.drawMode),
+                         float(i.ui), float(i.flipX), float(i.flipY), float(i.detail == DrawItem::kNoDetail),
+                         float(d.clipped), d.clip.x, d.clip.y, d.clip.width, d.clip.height, float(d.filled),
+                         float(d.fillMethod), d.fillAmount, float(d.preserveAspect), d.tileSize.x, d.tileSize.y,
+                         float(d.text.size()), float(d.fontSize), float(d.fontPixels), float(d.alignment),
+                         float(d.fontStyle), d.width, float(d.localPoints), d.localScale.x, d.localScale.y};
+    for (const Vector3& p : list.pointsOf(i)) v.insert(v.end(), {p.x, p.y, p.z});
+    for (const DrawParticle& p : list.particlesOf(i)) v.insert(v.end(), {p.position.x, p.position.y, p.size, p.life});
+    return v;
+}
+
+void expectSameList(const DrawList& kept, const DrawList& afresh, const std::string& after) {
+    SCOPED_TRACE(after);
+    ASSERT_EQ(kept.items.size(), afresh.items.size());
+    for (size_t i = 0; i < kept.items.size(); ++i) {
+        EXPECT_EQ(seen(kept, kept.items[i]), seen(afresh, afresh.items[i])) << "item " << i;
+        EXPECT_EQ(kept.detailOf(kept.items[i]).text, afresh.detailOf(afresh.items[i]).text) << "item " << i;
+    }
+}
+
+// The list keeps what did not change from frame to frame; each change must still show in the very
+// next list, exactly as a list made from nothing would show it.
+TEST_F(DrawingTest, AKeptListShowsEachChangeInTheVeryNextFrame) {
+    world.createObject("camera").addComponent<Camera>();
+    GameObject& parent = world.createObject("parent");
+    auto sprite = [&](const char* name, int order, Transform* under = nullptr) -> SpriteRenderer& {
+        auto& r = world.createObject(name, under).addComponent<SpriteRenderer>();
+        r.sprite = Sprite(name, {1, 2});
+        r.sortingOrder = order;
+        return r;
+    };
+    SpriteRenderer& a = sprite("a", 1);
+    SpriteRenderer& child = sprite("child", 1, &parent.transform());
+    SpriteRenderer& grandchild = sprite("grandchild", 2, &child.transform());
+    SpriteRenderer& tiled = sprite("tiled", 0);
+    tiled.drawMode = SpriteDrawMode::Tiled;
+    auto& trail = world.createObject("trail").addComponent<LineRenderer>();
+    trail.setPositions({{0, 0, 0}, {1, 0, 0}});
+    world.createObject("smoke").addComponent<ParticleEmitter>().sortingOrder = 1;
+    std::vector<SpriteRenderer*> many;
+    for (int i = 0; i < 30; ++i) {
+        many.push_back(&sprite("many", i % 3));
+        many.back()->transform().setPosition({float(i), 0, 0});
+    }
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"moved", [&] { a.transform().setPosition({1, 2, 0}); }},
+        {"recoloured", [&] { a.color = Color::red(); }},
+        {"another picture", [&] { a.sprite = Sprite("b", {3, 3}); }},
+        {"flipped and sized", [&] {
+             a.flipY = true;
+             a.drawMode = SpriteDrawMode::Sized;
+             a.size = {4, 1};
+         }},
+        {"re-ordered", [&] { a.sortingOrder = -1; }},
+        {"brought nearer", [&] { a.transform().setPosition({1, 2, -3}); }},
+        {"parent moved, turned and scaled", [&] {
+             parent.transform().setPosition({5, 5, 0});
+             parent.transform().setRotation(45);
+             parent.transform().setLocalScale({2, 2, 1});
+         }},
+        {"grandchild moved under another", [&] { grandchild.transform().setParent(&a.transform(), false); }},
+        {"disabled", [&] { a.setEnabled(false); }},
+        {"enabled", [&] { a.enabled = true; }},
+        {"parent deactivated", [&] { parent.setActive(false); }},
+        {"parent activated", [&] { parent.setActive(true); }},
+        {"tiled scaled", [&] { tiled.transform().setLocalScale({3, 1, 1}); }},
+        {"tiled made natural", [&] { tiled.drawMode = SpriteDrawMode::Natural; }},
+        {"natural made tiled", [&] { many[4]->drawMode = SpriteDrawMode::Tiled; }},
+        {"line grew", [&] { trail.addPosition({2, 2, 0}); }},
+        {"fading", [&] { tweens().alpha(child, 0, 0.25f); }},
+        {"faded", [] {}},
+        {"one added", [&] { sprite("late", 1); }},
+        {"component destroyed", [&] { world.destroyImmediate(*many[3]); }},
+        {"object destroyed", [&] { world.destroyImmediate(many[5]->gameObject()); }},
+        {"every other moved", [&] {
+             for (size_t i = 6; i < many.size(); i += 2) many[i]->transform().translate({0, 1, 0});
+         }},
+        {"every third re-ordered", [&] {
+             for (size_t i = 6; i < many.size(); i += 3) many[i]->sortingOrder = 2 - many[i]->sortingOrder;
+         }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        driver.runFrame();
+        expectSameList(headless::renderer()->last(), world.drawListAfresh(), c.what);
+    }
+}
+
+// Many frames of small changes, so the kept list is written over in place again and again and laid
+// out anew now and then (with many drawings come and gone between); a list handed out earlier never
+// changes meanwhile.
+TEST_F(DrawingTest, AKeptListStaysRightOverManyFramesAndAHeldListNeverChanges) {
+    std::vector<SpriteRenderer*> sprites;
+    for (int i = 0; i < 50; ++i) {
+        auto& r = world.createObject("s").addComponent<SpriteRenderer>();
+        r.sortingOrder = i % 4;
+        if (i % 10 == 0) r.drawMode = SpriteDrawMode::Tiled;
+        sprites.push_back(&r);
+    }
+    auto& trail = world.createObject("trail").addComponent<LineRenderer>();
+    driver.runFrame();
+    std::shared_ptr<const DrawList> held;
+    DrawList heldThen;
+    std::vector<GameObject*> brief;
+    for (int f = 0; f < 300; ++f) {
+        if (f < 200) {
+            GameObject& o = world.createObject("brief");
+            o.addComponent<SpriteRenderer>().sortingOrder = f % 3;
+            brief.push_back(&o);
+            if (f >= 3) world.destroyImmediate(*brief[f - 3]);
+        }
+        sprites[f % sprites.size()]->transform().translate({0.25f, 0, 0});
+        if (f % 7 == 0) sprites[(f * 3) % sprites.size()]->sortingOrder = f % 5;
+        if (f % 11 == 0) sprites[(f * 7) % sprites.size()]->transform().setLocalScale({1 + f % 3 * 0.5f, 1, 1});
+        trail.addPosition({float(f), 0, 0});
+        driver.runFrame();
+        expectSameList(headless::renderer()->last(), world.drawListAfresh(), "frame " + std::to_string(f));
+        if (f == 100) {
+            held = world.drawList();
+            heldThen = *held;
+        }
+    }
+    expectSameList(*held, heldThen, "the held list");
 }
 
 TEST(SpriteHandleTest, OneHandlePerNameNeverReused) {
