@@ -87,6 +87,7 @@ void PlayerMovement::onStart() {
 
 void PlayerMovement::onUpdate() {
     if (endGame) return;
+    if (waitingForSong_) WaitForSong();
     // The run won (its controller ended it without a crash): the car drives on, its run over.
     if (phase_ != CarPhase::finished && GameManager::instance && GameManager::instance->endGame)
         OnCarEvent(CarEvent::runWon);
@@ -154,11 +155,37 @@ void PlayerMovement::StartCar() {
         if (sound) sound->PlayNextSong();
         if (gm) gm->OnCarStartRunning();
     }
-    setVelocity(carDirection * speed);
-    if (carRigid) carRigid->setKinematic(false);
+    // The car sets off with its song: a sound device starts a song only when it gets to it, some
+    // tens of ms after it was asked, and a car that went at once would run that far ahead of the
+    // beats until something paced it.
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    if (music && music->isPlaying()) {
+        waitingForSong_ = true;
+        songStart_ = music->time();
+        songWaitEnd_ = engine::Time::timeAsDouble() + kSongWaitSeconds;
+        setVelocity({});
+    } else {
+        SetOff(0);
+    }
     isStarted = true;
     if (UIManager* ui = UIManager::instance.get()) ui->WhenStart();
     if (gm) gm->coutingPointDist = true;
+}
+
+void PlayerMovement::WaitForSong() {
+    float now = SongTime();
+    bool started = now > songStart_;
+    if (!started && engine::Time::timeAsDouble() < songWaitEnd_) return;
+    if (!started) engine::log::warning("the song did not start; the car sets off without it");
+    waitingForSong_ = false;
+    // Where the song stands is where the car would be had it set off when the song did.
+    SetOff(started ? (now - songStart_) / SongPitch() * speed : 0);
+}
+
+void PlayerMovement::SetOff(float ahead) {
+    if (ahead > 0) transform().setPosition(transform().position() + engine::Vector3(carDirection * ahead, 0));
+    setVelocity(carDirection * speed);
+    if (carRigid) carRigid->setKinematic(false);
 }
 
 void PlayerMovement::SetSpeed(float newSpeed) {

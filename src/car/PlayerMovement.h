@@ -169,6 +169,14 @@ private:
     void faceAlong(engine::Vector2 dir);
     bool beenOnRoad_ = false;
     engine::Ref<engine::Transform> pacedCoin_;  // the coin the latest pace was taken for
+    // Started, waiting for the song to run (see StartCar); a song that does not start in time is
+    // not waited for.
+    static constexpr double kSongWaitSeconds = 1.0;
+    bool waitingForSong_ = false;
+    float songStart_ = 0;
+    double songWaitEnd_ = 0;
+    void WaitForSong();
+    void SetOff(float ahead);  // drives off at the run speed, `ahead` units further on
     // The one place the phase changes.
     void OnCarEvent(CarEvent event) { phase_ = nextCarPhase(phase_, event); }
     // The exit steering is over once neither the exit routine nor its centring runs.

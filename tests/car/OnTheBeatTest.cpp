@@ -13,6 +13,8 @@
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
+#include "engine/headless/HeadlessAudio.h"
+#include "engine/openal/OpenALAudio.h"
 #include "engine/Physics2D.h"
 #include "music/SoundManager.h"
 #include "track/CircleWay.h"
@@ -274,4 +276,52 @@ TEST_F(OnTheBeatTest, APaceEndsAtItsCoin) {
                 1e-3f)
         << (paced ? "paced" : "not paced");
   }
+}
+
+// The car sets off when its song does: a sound device starts a song only when
+// it gets to it, and the car then stands where it would be had it set off with
+// the song. On the sound device's own mixer (loopback), run frame by frame.
+TEST_F(OnTheBeatTest, TheCarSetsOffWithItsSong) {
+  engine::openal::OpenALOptions options;
+  options.loopback = true;
+  options.loopbackFrequency = 48000;
+  auto backend = std::make_unique<engine::openal::OpenALAudio>(options);
+  engine::openal::OpenALAudio &device = *backend;
+  engine::setAudioBackend(std::move(backend));
+  {
+    CarRig rig("line,line");
+    std::vector<float> mixed(static_cast<size_t>(48000 / 60 * 2));
+    auto frame = [&] {
+      device.render(mixed.data(), 48000 / 60);
+      rig.frames(1);
+    };
+    engine::GameObject &player = rig.world().createObject("Music");
+    auto &song = player.addComponent<engine::AudioSource>();
+    auto clip = std::make_shared<engine::AudioClip>("song", 10.0f, 44100, 1);
+    clip->setSamples(std::vector<float>(441000, 0.0f));
+    song.setClip(clip);
+    player.addComponent<SoundManager>().music = &song;
+    frame();
+    const float startY = rig.carTransform().position().y;
+    rig.press();
+    frame();
+    rig.release();
+    frame();  // asks for the song
+    ASSERT_TRUE(rig.car->isStarted);
+    ASSERT_TRUE(song.isPlaying());
+    EXPECT_EQ(song.time(), 0.0f) << "the device has not got to the song yet";
+    EXPECT_EQ(rig.carTransform().position().y, startY) << "waiting for the song";
+    for (int f = 0; f < 20; ++f)
+      frame();
+    float atSong;
+    {
+      engine::AtPhysicsMoment atBody;
+      atSong = song.time();
+    }
+    ASSERT_GT(atSong, 0.1f);
+    EXPECT_NEAR(rig.carTransform().position().y - startY,
+                atSong * PlayerMovement::speed, 2e-3f);
+    EXPECT_NEAR(rig.body().velocity().y, PlayerMovement::speed, 1e-4f);
+  }
+  engine::setAudioBackend(std::make_unique<engine::headless::HeadlessAudio>());
 }
