@@ -1,6 +1,7 @@
 #include "content/BinaryContentFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -79,6 +80,14 @@ uint32_t bigEndian(const uint8_t* p, size_t n) {
     return v;
 }
 
+// Eight bytes as one load, the first byte lowest.
+uint64_t littleEndian64(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
 size_t roundUpToBlock(size_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
 
 // The most events `length` bytes of track data can hold: each takes two bytes or more.
@@ -133,8 +142,9 @@ private:
         if (pos + 4 <= avail_) {
             // Four bytes at once, with no branch on the length: a song's deltas take one byte or
             // two at random.
-            const uint8_t* p = data_ + pos;
-            const uint32_t x = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            uint32_t x;
+            std::memcpy(&x, data_ + pos, sizeof x);
+            if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap32(x);
             const uint32_t stop = ~x & 0x80808080u;
             if (stop != 0) {
                 const int n = (__builtin_ctz(stop) >> 3) + 1;
@@ -176,7 +186,7 @@ private:
         }
     }
     size_t channelEvent(uint64_t& record, uint8_t kind, uint8_t channel, size_t s);
-    uint64_t channelFields(uint8_t kind, uint8_t channel, uint8_t d1, uint8_t d2);
+    [[gnu::always_inline]] uint64_t channelFields(uint8_t kind, uint8_t channel, uint8_t d1, uint8_t d2);
     size_t metaEvent(uint64_t& record, uint32_t id, size_t s);
     size_t systemEvent(size_t s) const;
 
@@ -193,9 +203,6 @@ private:
 };
 
 uint64_t field(uint64_t value, int shift) { return value << shift; }
-uint64_t channelKindField(MidiChannelEvent kind) {
-    return field(static_cast<uint64_t>(kind), EventRecord::kChannelKindShift);
-}
 uint64_t metaKindField(MidiMetaEvent kind) { return field(static_cast<uint64_t>(kind), EventRecord::kMetaShift); }
 
 uint32_t TrackParser::run() {
@@ -217,9 +224,7 @@ uint32_t TrackParser::run() {
             // Most events are channel events well inside the data: all of one is in these eight
             // bytes, read at once. Each event's place depends on the one before, so every load
             // saved shortens that chain.
-            const uint8_t* p = data_ + pos;
-            uint64_t w = 0;
-            for (int i = 0; i < 8; ++i) w |= uint64_t(p[i]) << (8 * i);
+            const uint64_t w = littleEndian64(data_ + pos);
             const auto x = static_cast<uint32_t>(w);
             const uint32_t stop = ~x & 0x80808080u;
             if (stop != 0) {
@@ -293,40 +298,25 @@ size_t TrackParser::channelEvent(uint64_t& record, uint8_t kind, uint8_t channel
 
 // The record's fields of a channel event of `kind` (a status & 0xF0); d2 is 0 for the kinds with
 // one data byte.
-uint64_t TrackParser::channelFields(uint8_t kind, uint8_t channel, uint8_t d1, uint8_t d2) {
-    MidiChannelEvent event;
-    switch (kind) {
-        case 0x80:
-            event = MidiChannelEvent::Note_Off;
-            break;
-        case 0x90:
-            // Without a branch: note-ons and their velocity-0 note-offs alternate at random.
-            static_assert(int(MidiChannelEvent::Note_Off) == int(MidiChannelEvent::Note_On) + 1);
-            event = static_cast<MidiChannelEvent>(int(MidiChannelEvent::Note_On) + int(d2 == 0));
-            ++notesPlayed_;
-            break;
-        case 0xA0:
-            event = MidiChannelEvent::Note_Aftertouch;
-            break;
-        case 0xB0:
-            event = MidiChannelEvent::Controller;
-            break;
-        case 0xC0:
-            event = MidiChannelEvent::Program_Change;
-            if (channel == 9)
-                addProgram(track_.drumPrograms, seenDrumProgram_, d1);
-            else
-                addProgram(track_.programs, seenProgram_, d1);
-            break;
-        case 0xD0:
-            event = MidiChannelEvent::Channel_Aftertouch;
-            break;
-        default:  // 0xE0
-            event = MidiChannelEvent::Pitch_Bend;
-            break;
+inline uint64_t TrackParser::channelFields(uint8_t kind, uint8_t channel, uint8_t d1, uint8_t d2) {
+    // By table and without a branch: note-ons and their velocity-0 note-offs alternate at random.
+    static constexpr MidiChannelEvent kKinds[8] = {
+        MidiChannelEvent::Note_Off,   MidiChannelEvent::Note_On,        MidiChannelEvent::Note_Aftertouch,
+        MidiChannelEvent::Controller, MidiChannelEvent::Program_Change, MidiChannelEvent::Channel_Aftertouch,
+        MidiChannelEvent::Pitch_Bend, MidiChannelEvent::Pitch_Bend,
+    };
+    static_assert(int(MidiChannelEvent::Note_Off) == int(MidiChannelEvent::Note_On) + 1);
+    const bool noteOn = kind == 0x90;
+    const auto event = static_cast<uint64_t>(kKinds[(kind >> 4) & 7]) + uint64_t(noteOn && d2 == 0);
+    notesPlayed_ += noteOn;
+    if (kind == 0xC0) {
+        if (channel == 9)
+            addProgram(track_.drumPrograms, seenDrumProgram_, d1);
+        else
+            addProgram(track_.programs, seenProgram_, d1);
     }
-    return channelKindField(event) | field(channel, EventRecord::kChannelShift) | field(d1, EventRecord::kP1Shift) |
-           field(d2, EventRecord::kP2Shift);
+    return field(event, EventRecord::kChannelKindShift) | field(channel, EventRecord::kChannelShift) |
+           field(d1, EventRecord::kP1Shift) | field(d2, EventRecord::kP2Shift);
 }
 
 size_t TrackParser::metaEvent(uint64_t& record, uint32_t id, size_t s) {

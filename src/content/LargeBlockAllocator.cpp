@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 namespace Brevik::Synth::BinaryContent::largeblock {
 namespace {
@@ -12,6 +14,57 @@ constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kMapFrom = size_t(4) << 20;
 
 size_t mappedSize(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+// A few freed blocks kept for the next file: the kernel's zeroing of fresh pages cost as much as
+// sorting the events. Their pages are given back lazily (MADV_FREE): the kernel takes them when
+// it needs memory, and a block used again before that faults nothing.
+class FreedBlocks {
+public:
+    static constexpr size_t kSlots = 4;
+    static constexpr size_t kMaxKept = size_t(256) << 20;
+
+    void* take(size_t size) {
+        std::lock_guard lock(mutex_);
+        for (auto& slot : slots_)
+            if (slot.p && slot.size == size) {
+                void* p = slot.p;
+                kept_ -= slot.size;
+                slot = {};
+                return p;
+            }
+        return nullptr;
+    }
+    bool keep(void* p, size_t size) {
+        std::lock_guard lock(mutex_);
+        if (kept_ + size > kMaxKept) return false;
+        for (auto& slot : slots_)
+            if (!slot.p) {
+#ifdef MADV_FREE
+                ::madvise(p, size, MADV_FREE);
+#else
+                ::madvise(p, size, MADV_DONTNEED);
+#endif
+                slot = {p, size};
+                kept_ += size;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    struct Slot {
+        void* p = nullptr;
+        size_t size = 0;
+    };
+    std::mutex mutex_;
+    std::array<Slot, kSlots> slots_{};
+    size_t kept_ = 0;
+};
+
+FreedBlocks& freedBlocks() {
+    static FreedBlocks* blocks = new FreedBlocks;  // never destroyed: blocks may be freed at exit
+    return *blocks;
+}
 
 }  // namespace
 
@@ -22,6 +75,7 @@ void* allocate(size_t bytes) {
         return p;
     }
     size_t size = mappedSize(bytes);
+    if (void* kept = freedBlocks().take(size)) return kept;
     // Map one huge page more and trim, so the block starts on a huge-page boundary.
     size_t span = size + kHugePage;
     void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -41,7 +95,7 @@ void deallocate(void* p, size_t bytes) noexcept {
     if (!p) return;
     if (bytes < kMapFrom)
         std::free(p);
-    else
+    else if (!freedBlocks().keep(p, mappedSize(bytes)))
         ::munmap(p, mappedSize(bytes));
 }
 

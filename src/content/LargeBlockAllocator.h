@@ -1,7 +1,7 @@
 // An allocator for the reader's big arrays (events and event lists of files with millions of
 // events). Blocks of 4 MiB or more are mapped directly and marked for transparent huge pages, so
 // filling them costs a few hundred page faults instead of tens of thousands; smaller ones come
-// from the ordinary heap.
+// from the ordinary heap. A few freed big blocks are kept for reuse (see FreedBlocks).
 #pragma once
 #include <cstddef>
 #include <new>
