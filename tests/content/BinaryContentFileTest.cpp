@@ -483,7 +483,7 @@ TEST(BinaryContentFile, EveryWayOfReadingGivesTheSameFile) {
     MidiFileWriter w(1, 96);
     for (int t = 0; t < 6; ++t) {
         auto& tr = w.addTrack();
-        tr.trackName(0, "t" + std::to_string(t));
+        tr.trackName(0, std::string(1, static_cast<char>('a' + t)));
         for (int i = 0; i < 400 * t; ++i) tr.note(static_cast<uint64_t>(i) * 10 + rng() % 9, 5, static_cast<uint8_t>(t), 60, 90);
     }
     const Bytes bytes = w.bytes();
