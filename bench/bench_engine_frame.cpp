@@ -7,6 +7,8 @@
 // drawing that did not change is kept from the frame before, so the cost follows what moved.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "HeadlessBench.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Tween.h"
@@ -79,28 +81,30 @@ void runFrames(benchmark::State& state, bool drawn) {
 
 void BM_EngineFrame(benchmark::State& state) { runFrames(state, false); }
 void BM_EngineFrameDrawn(benchmark::State& state) { runFrames(state, true); }
-// The draw list alone, from 2,000 sprite renderers of which none changed; and the same list made
-// from nothing, as every frame did before drawings were kept.
+// The draw list alone, from 2,000 sprite renderers of which the argument's number moved since the
+// last list (the moves included).
 void BM_DrawList(benchmark::State& state) {
     engine::World world;
     const engine::Sprite picture("piece", {1, 1});
+    std::vector<engine::Transform*> pieces;
     for (int i = 0; i < 2000; ++i) {
         auto& o = world.createObject("piece");
         o.transform().setPosition({static_cast<float>(i), 0, 0});
         auto& r = o.addComponent<engine::SpriteRenderer>();
         r.sprite = picture;
         r.sortingOrder = i % 5;
+        pieces.push_back(&o.transform());
     }
     world.step(1.0f / 60);
-    const bool afresh = state.range(0) != 0;
+    const auto moved = static_cast<size_t>(state.range(0));
+    float y = 0;
     for (auto _ : state) {
-        if (afresh)
-            benchmark::DoNotOptimize(world.drawListAfresh().items.data());
-        else
-            benchmark::DoNotOptimize(world.drawList()->items.data());
+        y += 0.01f;
+        for (size_t i = 0; i < moved; ++i) pieces[i]->setPosition({static_cast<float>(i), y, 0});
+        benchmark::DoNotOptimize(world.drawList()->items.data());
     }
 }
-BENCHMARK(BM_DrawList)->ArgName("afresh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawList)->ArgName("moved")->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFrame)->ArgName("turning")->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFrameDrawn)->ArgName("turning")->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

@@ -137,14 +137,15 @@ void DrawRegistry::remove(Drawn& drawn) {
 }
 
 void DrawRegistry::redraw(uint32_t slot) {
-    if (slot >= marks_.size()) return;  // a canvas: asked every frame
+    if (slot >= marks_.size() || askEveryone_) return;  // a canvas is asked every frame anyway
     Mark& m = marks_[slot];
     if (m.stale || m.ignored) return;
     m.stale = true;
     stale_.push_back(slot);
+    if ((stale_.size() + eachFrame_.size()) * 3 > entries_.size() - dead_) askEveryone_ = true;
 }
 
-void DrawRegistry::objectChanged(const Transform& t) {
+void DrawRegistry::redrawObject(const Transform& t) {
     for (uint32_t s = t.firstDrawing_; s < marks_.size(); s = marks_[s].nextOnObject) redraw(s);
 }
 
@@ -261,6 +262,7 @@ void DrawRegistry::ask(uint32_t slot, uint64_t version) {
 void DrawRegistry::askEveryone(DrawList& into) {
     for (uint32_t slot : stale_) marks_[slot].stale = false;
     stale_.clear();
+    askEveryone_ = false;
     for (size_t slot = orderedUpTo_; slot < entries_.size(); ++slot) order_.push_back(static_cast<uint32_t>(slot));
     orderedUpTo_ = entries_.size();
     keys_.clear();
@@ -346,8 +348,7 @@ void DrawRegistry::build(DrawList& out, const Camera* cam, uint64_t frame) {
     header(out, cam, frame);
     if (dead_ > 64 && dead_ * 2 > entries_.size()) compact();
 
-    const size_t changed = stale_.size() + eachFrame_.size();
-    if (changed * 3 > entries_.size() - dead_) {
+    if (askEveryone_ || (stale_.size() + eachFrame_.size()) * 3 > entries_.size() - dead_) {
         out.items.clear();
         out.details.clear();
         out.points.clear();

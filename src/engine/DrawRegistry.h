@@ -33,7 +33,9 @@ public:
     void remove(Drawn& drawn);
     void redraw(uint32_t slot);
     // The object's pose or whether it is shown changed: every drawing on it is asked again.
-    void objectChanged(const Transform& t);
+    void objectChanged(const Transform& t) {
+        if (!askEveryone_) redrawObject(t);
+    }
 
     // Fills `out` with what is shown now through `camera` (none: no camera): the world's drawings,
     // then the canvases.
@@ -73,6 +75,7 @@ private:
         uint32_t slot, count;
     };
     void header(DrawList& out, const Camera* camera, uint64_t frame) const;
+    void redrawObject(const Transform& t);
     void ask(uint32_t slot, uint64_t version);
     void askEveryone(DrawList& into);
     void layOut();
@@ -97,7 +100,8 @@ private:
     size_t keptExtrasAtLayout_ = 0;  // details, points and particles then (the rest is spent)
     bool layoutNeeded_ = false;
     bool wrote_ = false;
-    bool keptValid_ = false;  // false: the last frame was built straight into its list
+    bool keptValid_ = false;    // false: the last frame was built straight into its list
+    bool askEveryone_ = false;  // so much changed that the next frame asks everyone: marks are moot
     uint64_t epoch_ = 0, version_ = 0;
     uint64_t nextSeq_ = 0;
     size_t dead_ = 0;

@@ -19,7 +19,9 @@ class DrawRegistry;
 template <class T>
 class DrawnField {
 public:
-    explicit DrawnField(Drawn* owner, T value = T{}) : owner_(owner), value_(std::move(value)) {}
+    explicit DrawnField(Drawn* owner, T value = T{})
+        : value_(std::move(value)),
+          back_(static_cast<uint16_t>(reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner))) {}
     DrawnField(const DrawnField&) = delete;
     DrawnField& operator=(const DrawnField& o) { return *this = o.value_; }
     DrawnField& operator=(T v);
@@ -27,8 +29,10 @@ public:
     const T& get() const { return value_; }
 
 private:
-    Drawn* owner_;
     T value_;
+    // How far its drawing lies before it: a pointer per field would make a sprite renderer a
+    // cache line longer, and a busy frame reads every renderer.
+    uint16_t back_;
 };
 
 class Drawn {
@@ -61,7 +65,7 @@ private:
 template <class T>
 DrawnField<T>& DrawnField<T>::operator=(T v) {
     value_ = std::move(v);
-    owner_->redraw();
+    reinterpret_cast<Drawn*>(reinterpret_cast<char*>(this) - back_)->redraw();
     return *this;
 }
 
