@@ -1,27 +1,58 @@
-// Feeds arbitrary bytes to the MIDI content reader, then combines and queries what it read.
+// Feeds arbitrary bytes to the MIDI content reader, in memory and as a stream, then combines and
+// queries what it read: the combined order walked without storing it must be the stored one.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "content/BinaryContentFile.h"
 
 using namespace Brevik::Synth::BinaryContent;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    bool loaded = false;
     try {
         BinaryContentFile file(std::span<const uint8_t>(data, size));
+        loaded = true;
+        std::vector<BinaryContentFile::CombinedEntry> walked;
+        file.visitCombinedOrder([&](std::span<const BinaryContentFile::CombinedEntry> batch) {
+            walked.insert(walked.end(), batch.begin(), batch.end());
+        });
         if (BinaryContentTrack* combined = file.CombinedTrack()) {
             size_t total = 0;
             for (const auto& t : file.tracks) total += t.midiEvents.size();
-            if (combined->midiEvents.size() != total) __builtin_trap();
-            for (BinaryContentEvent ev : combined->midiEvents)
-                if (!file.locate(ev)) __builtin_trap();
+            if (combined->midiEvents.size() != total || walked.size() != total) __builtin_trap();
+            uint64_t lastTick = 0;
+            for (size_t i = 0; i < total; ++i) {
+                BinaryContentEvent ev = combined->midiEvents[i];
+                auto where = file.locate(ev);
+                if (!where || where->track != walked[i].track || where->index != walked[i].index ||
+                    ev.sampleTime() != walked[i].sampleTime)
+                    __builtin_trap();
+                if (i > 0 && ev.deltaTimeFromStart() < lastTick) __builtin_trap();
+                lastTick = ev.deltaTimeFromStart();
+            }
+        } else if (!walked.empty()) {
+            __builtin_trap();
         }
         auto notes = file.getAllMidiEventsofType(MidiChannelEvent::Note_On, MidiMetaEvent::None, false);
         auto tempos = file.getAllMidiEventsofType(MidiChannelEvent::None, MidiMetaEvent::Tempo, true);
-        for (BinaryContentEvent ev : tempos)
+        for (const BinaryContentEvent& ev : tempos)
             for (size_t i = 0; i < ev.Parameters().size(); ++i) (void)ev.Parameters()[i];
+        for (const auto& t : file.tracks)
+            for (BinaryContentEvent ev : t.midiEvents) (void)ev.Parameters()[0];
         (void)notes;
     } catch (const MidiLoadError&) {
+    }
+    // The same bytes as a stream load, or fail, alike.
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    BinaryContentFile streamed;
+    try {
+        streamed.loadStream(in);
+        if (!loaded) __builtin_trap();
+    } catch (const MidiFormatError&) {
+        if (loaded) __builtin_trap();
     }
     return 0;
 }

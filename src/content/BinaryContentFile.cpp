@@ -590,6 +590,7 @@ std::optional<BinaryContentTrack> BinaryContentFile::combinedSummary() const {
 }
 
 void BinaryContentFile::visitCombinedOrder(const std::function<void(std::span<const CombinedEntry>)>& visit) const {
+    if (tracks.size() < 2) return;  // no combined track, as CombinedTrack says
     const EventStore& store = *store_;
     if (maxTick_ <= UINT32_MAX) {
         std::vector<CombinedEntry> batch;

@@ -80,6 +80,7 @@ public:
 
     // Visits the events in the combined order, in batches, without storing that order or
     // rewriting any event: for a reader that needs each event once, in a fraction of the memory.
+    // Visits nothing for a file with fewer than two tracks.
     struct CombinedEntry {
         uint32_t track;
         uint32_t index;

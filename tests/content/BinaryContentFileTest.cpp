@@ -569,6 +569,10 @@ TEST(BinaryContentFile, OneTrackHasNoCombinedTrack) {
     BinaryContentFile file(oneTrack({{0, {0x90, 60, 1}}, {10, {0x90, 61, 1}}, {0, kEot}}));
     EXPECT_EQ(file.CombinedTrack(), nullptr);
     EXPECT_FALSE(file.combinedTrack);
+    EXPECT_FALSE(file.combinedSummary());
+    size_t walked = 0;
+    file.visitCombinedOrder([&](std::span<const BinaryContentFile::CombinedEntry> batch) { walked += batch.size(); });
+    EXPECT_EQ(walked, 0u);
     for (bool original : {false, true}) {
         auto notes = file.getAllMidiEventsofType(MidiChannelEvent::Note_On, MidiMetaEvent::None, original);
         ASSERT_EQ(notes.size(), 2u);
