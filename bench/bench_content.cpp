@@ -8,7 +8,6 @@
 //  - decryption against libcrypto's own EVP AES-256-CBC on the same buffer in this process.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -284,29 +283,27 @@ void BM_MidiCommandVsMido(benchmark::State& state) {
 }
 BENCHMARK(BM_MidiCommandVsMido)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The peak resident memory of `beatsling midi` on the 8 MB file (JSON to /dev/null), from the
-// child's own accounting, as a multiple of the file's size.
+// The peak resident memory of `beatsling midi` on the 8 MB file (JSON to /dev/null), as a
+// multiple of the file's size. GNU time reports it: a child forked from this process and then
+// exec'd would count this process's own pages (its copy at the fork) in its peak, and this
+// process holds the big blocks the benchmarks above freed for reuse.
 void BM_MidiCommandPeakMemory(benchmark::State& state) {
     const Bytes& bytes = song8();
     TempFile file("song8-mem.mid", bytes);
-    const std::string exe = beatslingExe();
+    const std::string report = file.path + ".peak";
+    const std::string command = "/usr/bin/time -f %M -o " + report + " " + beatslingExe() + " midi " + file.path +
+                                " >/dev/null";
     long peakKiB = 0;
     for (auto _ : state) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            std::freopen("/dev/null", "w", stdout);
-            execl(exe.c_str(), exe.c_str(), "midi", file.path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("beatsling midi failed (is ./build/beatsling built?)");
+        if (runSeconds(command) < 0) {
+            state.SkipWithError("beatsling midi or /usr/bin/time failed (is ./build/beatsling built, time installed?)");
             return;
         }
-        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+        long kib = 0;
+        std::ifstream(report) >> kib;
+        peakKiB = std::max(peakKiB, kib);
     }
+    std::filesystem::remove(report);
     state.counters["peak_MiB"] = peakKiB / 1024.0;
     state.counters["file_MiB"] = bytes.size() / 1048576.0;
     state.counters["times_file"] = peakKiB * 1024.0 / static_cast<double>(bytes.size());

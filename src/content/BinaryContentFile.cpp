@@ -748,28 +748,42 @@ void BinaryContentFile::visitSortedBuckets(const std::function<void(const uint64
     constexpr int kDigit = 8;
     constexpr size_t kDigits = size_t(1) << kDigit;
     const int passes = (shift + kDigit - 1) / kDigit;
-    std::vector<uint64_t> keys, scratch;
-    keys.reserve(2 * perBucket);
+    std::vector<uint64_t> keys(2 * perBucket), scratch;
     std::vector<uint32_t> counts(static_cast<size_t>(passes) * kDigits);
     uint64_t lastTick = UINT64_MAX;
     for (const auto& c : active) lastTick = std::min(lastTick, c.tick);
     for (uint64_t bucket = 0; !active.empty(); ++bucket) {
         const uint64_t end = (bucket + 1) << shift;
-        keys.clear();
+        size_t m = 0;
         for (size_t a = 0; a < active.size();) {
             Cursor& c = active[a];
-            while (c.tick < end) {
-                keys.push_back((c.tick << 32) | c.id);
-                ++c.id;
-                if (++c.next == c.end) break;
-                c.tick += EventRecord::delta(*c.next);
+            // Locals rather than push_back, so the loop keeps its state in registers.
+            uint64_t* w = keys.data() + m;
+            uint64_t* room = keys.data() + keys.size();
+            const uint64_t* next = c.next;
+            uint64_t tick = c.tick;
+            uint32_t id = c.id;
+            while (tick < end) {
+                if (w == room) {
+                    const size_t at = static_cast<size_t>(w - keys.data());
+                    keys.resize(std::max<size_t>(2 * keys.size(), 1024));
+                    w = keys.data() + at;
+                    room = keys.data() + keys.size();
+                }
+                *w++ = (tick << 32) | id;
+                ++id;
+                if (++next == c.end) break;
+                tick += EventRecord::delta(*next);
             }
+            c.next = next;
+            c.tick = tick;
+            c.id = id;
+            m = static_cast<size_t>(w - keys.data());
             if (c.next == c.end)
                 active.erase(active.begin() + static_cast<std::ptrdiff_t>(a));
             else
                 ++a;
         }
-        const size_t m = keys.size();
         if (m == 0) continue;
         if (passes > 0 && m > 1) {
             if (scratch.size() < m) scratch.resize(m);
