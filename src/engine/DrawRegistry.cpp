@@ -146,6 +146,7 @@ void DrawRegistry::redraw(uint32_t slot) {
 }
 
 void DrawRegistry::redrawObject(const Transform& t) {
+    if (t.drawRegistry_ != this) return;  // no drawing on it
     for (uint32_t s = t.firstDrawing_; s < marks_.size(); s = marks_[s].nextOnObject) redraw(s);
 }
 

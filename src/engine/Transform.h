@@ -97,7 +97,7 @@ private:
     bool hasChanged_ = false;
     // The drawings on this object, so a move redraws them (set while the registry holds one);
     // beside hasChanged_, which every move writes anyway.
-    uint32_t firstDrawing_ = 0;
+    uint32_t firstDrawing_ = ~0u;
     DrawRegistry* drawRegistry_ = nullptr;
     std::function<void(Transform&)> changeHook_;
 };
