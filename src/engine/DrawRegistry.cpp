@@ -137,7 +137,11 @@ void DrawRegistry::remove(Drawn& drawn) {
 }
 
 void DrawRegistry::redraw(uint32_t slot) {
-    if (slot >= marks_.size() || askEveryone_) return;  // a canvas is asked every frame anyway
+    if (slot >= marks_.size()) return;  // a canvas: asked every frame
+    if (askEveryone_) {
+        ++changes_;
+        return;
+    }
     Mark& m = marks_[slot];
     if (m.stale || m.ignored) return;
     m.stale = true;
@@ -264,6 +268,7 @@ void DrawRegistry::askEveryone(DrawList& into) {
     for (uint32_t slot : stale_) marks_[slot].stale = false;
     stale_.clear();
     askEveryone_ = false;
+    changes_ = 0;
     for (size_t slot = orderedUpTo_; slot < entries_.size(); ++slot) order_.push_back(static_cast<uint32_t>(slot));
     orderedUpTo_ = entries_.size();
     keys_.clear();
@@ -349,7 +354,7 @@ void DrawRegistry::build(DrawList& out, const Camera* cam, uint64_t frame) {
     header(out, cam, frame);
     if (dead_ > 64 && dead_ * 2 > entries_.size()) compact();
 
-    if (askEveryone_ || (stale_.size() + eachFrame_.size()) * 3 > entries_.size() - dead_) {
+    if ((stale_.size() + eachFrame_.size() + changes_) * 3 > entries_.size() - dead_) {
         out.items.clear();
         out.details.clear();
         out.points.clear();
@@ -357,6 +362,7 @@ void DrawRegistry::build(DrawList& out, const Camera* cam, uint64_t frame) {
         askEveryone(out);
         out.keptFrom_ = nullptr;
         keptValid_ = false;
+        askEveryone_ = true;  // the next frame asks everyone whatever it brings
         addCanvases(out);
         return;
     }

@@ -34,7 +34,10 @@ public:
     void redraw(uint32_t slot);
     // The object's pose or whether it is shown changed: every drawing on it is asked again.
     void objectChanged(const Transform& t) {
-        if (!askEveryone_) redrawObject(t);
+        if (askEveryone_)
+            ++changes_;
+        else
+            redrawObject(t);
     }
 
     // Fills `out` with what is shown now through `camera` (none: no camera): the world's drawings,
@@ -101,7 +104,10 @@ private:
     bool layoutNeeded_ = false;
     bool wrote_ = false;
     bool keptValid_ = false;    // false: the last frame was built straight into its list
-    bool askEveryone_ = false;  // so much changed that the next frame asks everyone: marks are moot
+    // The next frame asks everyone (so much changed, or the last frame was built straight into its
+    // list): marks are moot, only their number tells whether the frame is busy.
+    bool askEveryone_ = false;
+    size_t changes_ = 0;
     uint64_t epoch_ = 0, version_ = 0;
     uint64_t nextSeq_ = 0;
     size_t dead_ = 0;
