@@ -354,6 +354,7 @@ void DrawRegistry::build(DrawList& out, const Camera* cam, uint64_t frame) {
     header(out, cam, frame);
     if (dead_ > 64 && dead_ * 2 > entries_.size()) compact();
 
+    if (askEveryone_) keptValid_ = false;  // some changes were only counted
     if ((stale_.size() + eachFrame_.size() + changes_) * 3 > entries_.size() - dead_) {
         out.items.clear();
         out.details.clear();

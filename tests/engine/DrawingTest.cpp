@@ -197,6 +197,8 @@ TEST_F(DrawingTest, AKeptListShowsEachChangeInTheVeryNextFrame) {
         {"every third re-ordered", [&] {
              for (size_t i = 6; i < many.size(); i += 3) many[i]->sortingOrder = 2 - many[i]->sortingOrder;
          }},
+        {"one moved after a busy frame", [&] { many[7]->transform().translate({0, 2, 0}); }},
+        {"one recoloured after that", [&] { many[8]->color = Color::green(); }},
     };
     for (const Change& c : changes) {
         c.make();
