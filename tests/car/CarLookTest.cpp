@@ -3,6 +3,7 @@
 
 #include "TestDataFolder.h"
 #include "car/PlayerMovement.h"
+#include "engine/DrawList.h"
 #include "engine/Log.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -27,6 +28,10 @@ TEST(CarLook, TheLevelSceneDrawsTheCarInUse) {
         PlayerMovement* car = world.findObjectOfType<PlayerMovement>();
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->gameObject().getComponent<engine::SpriteRenderer>()->sprite.get().name, c.sprite);
+        // What is drawn is that picture, not only its name.
+        auto drawn = world.drawList()->itemsOf(car->gameObject().id());
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(engine::imageName(drawn.front()->image), c.sprite);
     }
     engine::log::setStderrEnabled(true);
 }
