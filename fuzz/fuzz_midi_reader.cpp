@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the MIDI content reader, in memory and as a stream, then combines and
-// queries what it read: the combined order walked without storing it must be the stored one.
+// Feeds arbitrary bytes to the MIDI content reader, in memory (read in turn and on several threads)
+// and as a stream, then combines and queries what it read: the combined order walked without
+// storing it must be the stored one.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -10,7 +11,46 @@
 
 using namespace Brevik::Synth::BinaryContent;
 
+namespace {
+
+// Everything the reader made of the bytes, or the cause it failed with.
+std::string outcome(const uint8_t* data, size_t size) {
+    try {
+        BinaryContentFile file(std::span<const uint8_t>(data, size));
+        std::string out;
+        for (const auto& t : file.tracks) {
+            out += std::to_string(t.notesPlayed) + ' ' + std::to_string(t.totalTime) + ' ' + t.trackName.value_or("-") +
+                   std::to_string(t.programs.size()) + ':';
+            for (BinaryContentEvent ev : t.midiEvents)
+                out += std::to_string(ev.deltaTimeFromStart()) + ',' + std::to_string(int(ev.midiMetaEvent())) + ',' +
+                       std::to_string(int(ev.midiChannelEvent())) + ',' + std::to_string(ev.parameter1()) + ',' +
+                       std::to_string(ev.parameter2()) + ';';
+        }
+        if (BinaryContentTrack* combined = file.CombinedTrack())
+            for (BinaryContentEvent ev : combined->midiEvents) {
+                auto where = file.locate(ev);
+                if (!where) __builtin_trap();
+                out += std::to_string(where->track) + '.' + std::to_string(where->index) + ',' +
+                       std::to_string(ev.sampleTime()) + ';';
+            }
+        return out;
+    } catch (const MidiLoadError& e) {
+        return "failed: " + e.cause();
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Read in turn and with the tracks on several threads: the same file, or the same fault.
+    {
+        const size_t usual = BinaryContentFile::parallelFrom;
+        const std::string inTurn = outcome(data, size);
+        BinaryContentFile::parallelFrom = 0;
+        const std::string threaded = outcome(data, size);
+        BinaryContentFile::parallelFrom = usual;
+        if (inTurn != threaded) __builtin_trap();
+    }
     bool loaded = false;
     try {
         BinaryContentFile file(std::span<const uint8_t>(data, size));

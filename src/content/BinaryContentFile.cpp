@@ -1,11 +1,14 @@
 #include "content/BinaryContentFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <system_error>
+#include <thread>
 
 #include "content/Utf8Text.h"
 
@@ -52,6 +55,7 @@ public:
         return buffer_;
     }
     size_t position() const { return pos_; }
+    bool inMemory() const { return stream_ == nullptr; }
     // How many bytes are left, as far as known; nullopt for a stream that cannot tell.
     std::optional<size_t> sizeLeft() const {
         if (!stream_) return bytes_.size() - pos_;
@@ -120,10 +124,12 @@ private:
 // Its events go to the records from `first` on, which have room for eventBound(length).
 class TrackParser {
 public:
+    using SideSlots = std::vector<std::pair<uint32_t, BinaryContentParameters>>;
+    // `blobs` and `sideSlots` are the track's own, so tracks can be read at the same time.
     TrackParser(const uint8_t* data, size_t avail, size_t length, size_t trackIndex, BinaryContentTrack& track,
-                EventStore& store, uint32_t first)
+                EventStore& store, uint32_t first, std::deque<std::string>& blobs, SideSlots& sideSlots)
         : data_(data), avail_(avail), length_(length), trackIndex_(trackIndex), track_(track), store_(store),
-          first_(first) {}
+          first_(first), blobs_(blobs), sideSlots_(sideSlots) {}
 
     // The number of events read.
     uint32_t run();
@@ -175,8 +181,8 @@ private:
         return out;
     }
     const std::string* keep(std::string s) {
-        store_.blobs.push_back(std::move(s));
-        return &store_.blobs.back();
+        blobs_.push_back(std::move(s));
+        return &blobs_.back();
     }
     const std::string* keepText(size_t pos, size_t n) { return keep(Content::decodeUtf8(bytesAt(pos, n))); }
     void addProgram(std::vector<uint8_t>& list, bool (&seen)[256], uint8_t program) {
@@ -197,6 +203,8 @@ private:
     BinaryContentTrack& track_;
     EventStore& store_;
     uint32_t first_;
+    std::deque<std::string>& blobs_;
+    SideSlots& sideSlots_;
     uint32_t notesPlayed_ = 0;
     bool seenProgram_[256] = {};
     bool seenDrumProgram_[256] = {};
@@ -412,7 +420,7 @@ size_t TrackParser::metaEvent(uint64_t& record, uint32_t id, size_t s) {
     for (size_t i = 0; i < slots.size(); ++i) any = any || slots.kind(i) != ParameterKind::Empty;
     if (any) {
         record |= field(1, EventRecord::kSideShift);
-        store_.sideSlots.emplace_back(id, slots);
+        sideSlots_.emplace_back(id, slots);
     }
     return after;
 }
@@ -531,9 +539,13 @@ void BinaryContentFile::parse(ByteSource& source) {
     };
     if (left) reserveRecords((*left + kMaxMissingTrackBytes) / 2 + kBlock * (likely + 1));
 
-    size_t used = 0;
-    uint64_t maxTick = 0;
-    for (uint32_t t = 0; t < trackCount; ++t) {
+    // One chunk's header and the bytes of its data the file holds.
+    struct Chunk {
+        const uint8_t* data;
+        size_t avail;
+        size_t length;
+    };
+    auto nextChunk = [&](uint32_t t) {
         if (!in.takeId("MTrk")) fail("Invalid track!");
         auto declared = static_cast<int32_t>(bigEndian(in.take(4, "a track length"), 4));
         if (declared < 0) fail("Negative length " + std::to_string(declared) + " of track " + std::to_string(t));
@@ -543,12 +555,12 @@ void BinaryContentFile::parse(ByteSource& source) {
         if (length - avail > kMaxMissingTrackBytes)
             fail("Read beyond the end of the file: track " + std::to_string(t) + " declares " +
                  std::to_string(length) + " bytes but only " + std::to_string(avail) + " remain");
-
-        const size_t room = eventBound(length);
-        if (used + room > store.records.size()) reserveRecords(std::max(used + room, store.records.size() * 2));
-        BinaryContentTrack& track = tracks.emplace_back();
-        const auto first = static_cast<uint32_t>(used);
-        const uint32_t count = TrackParser(data.data(), avail, length, static_cast<size_t>(t), track, store, first).run();
+        return Chunk{data.data(), avail, length};
+    };
+    uint64_t maxTick = 0;
+    // A track read: its view, its place in the records, and which track each of its blocks is.
+    auto finishTrack = [&](size_t t, uint32_t first, uint32_t count, size_t blocksEnd) {
+        BinaryContentTrack& track = tracks[t];
         track.midiEvents = EventList(&store, first, count, false);
         EventStore::TrackSpan span;
         span.first = first;
@@ -559,8 +571,81 @@ void BinaryContentFile::parse(ByteSource& source) {
             maxTick = std::max(maxTick, span.lastTick);
         }
         store.spans.push_back(span);
+        store.blockTrack.resize(blocksEnd / kBlock, static_cast<uint16_t>(t));
+    };
+
+    if (source.inMemory() && left && *left >= parallelFrom && trackCount >= 2) {
+        // All the bytes are at hand: every chunk is found first and the tracks are read on
+        // several threads, each into its own records, laid out by the most each can hold. A fault
+        // is reported as reading them in turn would: the first track's that fails, and a bad chunk
+        // only after every track before it read cleanly.
+        std::vector<Chunk> chunks;
+        std::vector<uint32_t> firsts;
+        size_t bound = 0;
+        std::exception_ptr chunkFault;
+        try {
+            for (uint32_t t = 0; t < trackCount; ++t) {
+                chunks.push_back(nextChunk(t));
+                firsts.push_back(static_cast<uint32_t>(bound));
+                bound += eventBound(chunks.back().length);
+                if (bound > store.records.size()) reserveRecords(bound);
+            }
+        } catch (const MidiFormatError&) {
+            chunkFault = std::current_exception();
+        }
+        const size_t n = chunks.size();
+        tracks.resize(n);
+        std::vector<std::deque<std::string>*> blobs(n);
+        for (size_t t = 0; t < n; ++t) blobs[t] = &store.blobs.emplace_back();
+        std::vector<TrackParser::SideSlots> side(n);
+        std::vector<uint32_t> counts(n, 0);
+        std::vector<std::exception_ptr> faults(n);
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t t; (t = next.fetch_add(1)) < n;) {
+                try {
+                    counts[t] = TrackParser(chunks[t].data, chunks[t].avail, chunks[t].length, t, tracks[t], store,
+                                            firsts[t], *blobs[t], side[t])
+                                    .run();
+                } catch (...) {
+                    faults[t] = std::current_exception();
+                }
+            }
+        };
+        // This thread reads too; no helper for fewer than two tracks found.
+        const size_t workers = std::min<size_t>({n, std::max(1u, std::thread::hardware_concurrency()), kParseThreads});
+        const size_t helpers = workers > 1 ? workers - 1 : 0;
+        std::vector<std::thread> threads;
+        try {
+            for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones there are (and this one) read the rest.
+        }
+        work();
+        for (auto& thread : threads) thread.join();
+        for (const auto& fault : faults)
+            if (fault) std::rethrow_exception(fault);
+        if (chunkFault) std::rethrow_exception(chunkFault);
+        for (size_t t = 0; t < n; ++t) {
+            finishTrack(t, firsts[t], counts[t], t + 1 < n ? firsts[t + 1] : bound);
+            store.sideSlots.insert(store.sideSlots.end(), side[t].begin(), side[t].end());
+        }
+        maxTick_ = maxTick;
+        return;
+    }
+
+    size_t used = 0;
+    for (uint32_t t = 0; t < trackCount; ++t) {
+        const Chunk chunk = nextChunk(t);
+        const size_t room = eventBound(chunk.length);
+        if (used + room > store.records.size()) reserveRecords(std::max(used + room, store.records.size() * 2));
+        tracks.emplace_back();
+        const auto first = static_cast<uint32_t>(used);
+        const uint32_t count = TrackParser(chunk.data, chunk.avail, chunk.length, static_cast<size_t>(t), tracks.back(),
+                                           store, first, store.blobs.emplace_back(), store.sideSlots)
+                                   .run();
         used += roundUpToBlock(count);
-        store.blockTrack.resize(used / kBlock, static_cast<uint16_t>(t));
+        finishTrack(t, first, count, used);
     }
     maxTick_ = maxTick;
 }

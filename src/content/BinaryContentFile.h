@@ -26,6 +26,10 @@ public:
     // up to this many: beyond it the load fails as a read beyond the end, so a declared length of
     // gigabytes can neither allocate nor yield millions of phantom events.
     static constexpr size_t kMaxMissingTrackBytes = 64 * 1024;
+    // Bytes in memory of at least this many have their tracks read on up to kParseThreads threads
+    // (changed only by tests, to read small files that way too).
+    static inline size_t parallelFrom = size_t(1) << 20;
+    static constexpr size_t kParseThreads = 8;
 
     // An empty file with no header and no tracks, for loadStream.
     BinaryContentFile();

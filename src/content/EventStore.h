@@ -61,7 +61,9 @@ public:
     bool isCombined = false;
     // Slots of the meta events that have any, by id (ascending: filled in reading order).
     std::vector<std::pair<uint32_t, BinaryContentParameters>> sideSlots;
-    std::deque<std::string> blobs;  // the texts and byte arrays those slots point at
+    // The texts and byte arrays those slots point at, one list per track (a deque of deques: none
+    // of them ever moves).
+    std::deque<std::deque<std::string>> blobs;
 
     uint64_t tickOf(uint32_t id) const {
         const uint32_t first = id & ~(kBlock - 1);

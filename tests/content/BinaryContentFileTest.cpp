@@ -37,6 +37,18 @@ std::string loadFailure(const Bytes& bytes) {
 
 const Bytes kEot = {0xFF, 0x2F, 0x00};
 
+// Reads files of any size in memory with their tracks on several threads, for one scope.
+class ThreadedReads {
+public:
+    explicit ThreadedReads(bool on) : old_(BinaryContentFile::parallelFrom) {
+        if (on) BinaryContentFile::parallelFrom = 0;
+    }
+    ~ThreadedReads() { BinaryContentFile::parallelFrom = old_; }
+
+private:
+    size_t old_;
+};
+
 Bytes oneTrack(std::initializer_list<std::pair<uint32_t, Bytes>> events, uint16_t division = 480) {
     return cat({header(0, 1, division), track(events)});
 }
@@ -267,14 +279,23 @@ TEST(BinaryContentFile, LoadFailuresNameTheirCause) {
          "Read beyond the end of the data of track 0*"},
         {"text past the chunk end", cat({header(0, 1, 480), chunk("MTrk", {0, 0xFF, 0x01, 9, 'a'})}),
          "Read beyond the end of the data of track 0*"},
+        {"a bad track before a bad chunk", cat({header(1, 3, 480), goodTrack, chunk("MTrk", {0x81, 0x81, 0x81, 0x81, 0x00, 0x90, 60, 1}),
+                                               chunk("XFIR", {1})}),
+         "Invalid Var Int"},
+        {"a bad chunk after good tracks", cat({header(1, 3, 480), goodTrack, goodTrack, chunk("XFIR", {1})}),
+         "Invalid track!"},
     };
-    for (const auto& c : cases) {
-        std::string got = loadFailure(c.bytes);
-        std::string want = c.cause;
-        if (!want.empty() && want.back() == '*')
-            EXPECT_EQ(got.substr(0, want.size() - 1), want.substr(0, want.size() - 1)) << c.name << ": " << got;
-        else
-            EXPECT_EQ(got, want) << c.name;
+    for (bool threaded : {false, true}) {
+        ThreadedReads reads(threaded);
+        for (const auto& c : cases) {
+            std::string got = loadFailure(c.bytes);
+            std::string want = c.cause;
+            if (!want.empty() && want.back() == '*')
+                EXPECT_EQ(got.substr(0, want.size() - 1), want.substr(0, want.size() - 1))
+                    << c.name << (threaded ? " (threaded)" : "") << ": " << got;
+            else
+                EXPECT_EQ(got, want) << c.name << (threaded ? " (threaded)" : "");
+        }
     }
 }
 
@@ -398,9 +419,11 @@ TEST(BinaryContentFile, CombineMatchesAStableSortForAnyTrackCount) {
     const Case cases[] = {{3, 40, 0},  {8, 40, 0},   {9, 40, 0},       {16, 40, 0},        {17, 40, 0},
                           {32, 40, 0}, {33, 40, 0},  {70, 40, 0},      {16, 3000, 0},      {5, 20000, 0},
                           {10, 2000, 200000},        {4, 40, 0x0FFFFFFF},       {12, 600, 0x0FFFFFFF}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+      for (bool threaded : {false, true}) {
+        ThreadedReads reads(threaded);
         SCOPED_TRACE(testing::Message() << c.tracks << " tracks, up to " << c.maxEvents << " events, deltas "
-                                        << (c.maxDelta ? "up to 2^28" : "small"));
+                                        << (c.maxDelta ? "up to 2^28" : "small") << (threaded ? ", threaded" : ""));
         std::mt19937 rng(static_cast<unsigned>(c.tracks * 7 + c.maxEvents));
         MidiFileWriter w(1, 96);
         for (int t = 0; t < c.tracks; ++t) {
@@ -498,7 +521,12 @@ TEST(BinaryContentFile, EveryWayOfReadingGivesTheSameFile) {
                     << int(ev.parameter2()) << ';';
             out << '\n';
         }
-        for (BinaryContentEvent ev : file.CombinedTrack()->midiEvents) out << ev.id() << ',' << ev.sampleTime() << ';';
+        for (BinaryContentEvent ev : file.CombinedTrack()->midiEvents) {
+            auto where = file.locate(ev);
+            out << (where ? where->track : 999) << ',' << (where ? where->index : 0) << ',' << ev.sampleTime() << ';';
+        }
+        for (BinaryContentEvent ev : file.getAllMidiEventsofType(MidiChannelEvent::None, MidiMetaEvent::Sequence_Or_Track_Name, true))
+            out << std::get<std::string_view>(ev.Parameters()[1]) << ';';
         return out.str();
     };
     BinaryContentFile fromMemory(bytes);
@@ -520,6 +548,12 @@ TEST(BinaryContentFile, EveryWayOfReadingGivesTheSameFile) {
     BinaryContentFile fromUndersized;
     fromUndersized.loadStream(undersizedStream, 100);
     EXPECT_EQ(describe(fromUndersized), want);
+
+    {
+        ThreadedReads reads(true);
+        BinaryContentFile threaded(bytes);
+        EXPECT_EQ(describe(threaded), want);
+    }
 
     // A file moved keeps its events where its tracks find them.
     BinaryContentFile moved = std::move(fromMemory);
