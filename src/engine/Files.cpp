@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -72,7 +73,8 @@ void writeInPlace(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 void writeWhole(const std::string& path, std::string_view bytes) {
-    WholeFileWriter writer(path);
+    // The caller holds the bytes already, so holding them once more for a device is no new bound.
+    WholeFileWriter writer(path, std::max(bytes.size(), WholeFileWriter::kMaxHeldBytes));
     writer.write(bytes);
     writer.commit();
 }
@@ -85,7 +87,7 @@ constexpr uint64_t kWritebackStep = 1u << 20;
 
 }  // namespace
 
-WholeFileWriter::WholeFileWriter(const std::string& given) {
+WholeFileWriter::WholeFileWriter(const std::string& given, size_t maxHeld) : maxHeld_(maxHeld) {
     if (given.empty() || given.back() == '/') throw FileError("cannot write \"" + given + "\": not a file name");
     path_ = throughLinks(given);
     struct stat existing {};
@@ -121,6 +123,13 @@ void WholeFileWriter::abandon(const std::string& what) {
 
 void WholeFileWriter::write(std::string_view bytes) {
     if (inPlace_) {
+        if (bytes.size() > maxHeld_ - held_.size()) {
+            held_.clear();
+            held_.shrink_to_fit();
+            done_ = true;
+            throw FileError("cannot write " + path_ + ": more than " + std::to_string(maxHeld_) +
+                            " bytes for a device or FIFO, which gets its bytes only when they are whole; write to a file");
+        }
         held_.append(bytes);
         return;
     }

@@ -27,8 +27,10 @@ void writeWhole(const std::string& path, std::string_view bytes);
 // A device or FIFO target is held in memory until `commit`, so it too gets all or nothing.
 class WholeFileWriter {
 public:
-    // Throws FileError as writeWhole does for a path it cannot write.
-    explicit WholeFileWriter(const std::string& path);
+    // Throws FileError as writeWhole does for a path it cannot write. A device or FIFO gets the
+    // bytes only at commit, so they are held until then, at most `maxHeld` of them.
+    static constexpr size_t kMaxHeldBytes = 64u << 20;
+    explicit WholeFileWriter(const std::string& path, size_t maxHeld = kMaxHeldBytes);
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
@@ -45,6 +47,7 @@ private:
     bool inPlace_ = false;
     bool done_ = false;
     std::string held_;  // what an in-place target gets at commit
+    size_t maxHeld_;
     uint64_t written_ = 0;
     uint64_t writebackFrom_ = 0;
 };

@@ -153,6 +153,19 @@ TEST(Files, WholeFileWriterReplacesOnlyAtCommit) {
     }
     EXPECT_EQ(::read(reader, buf, sizeof buf), 5);
     EXPECT_STREQ(buf, "piped");
+    {
+        // Held whole until commit, so what a FIFO may be given in pieces is bounded.
+        engine::files::WholeFileWriter writer(fifo, 8);
+        writer.write("12345678");
+        try {
+            writer.write("9");
+            ADD_FAILURE() << "a ninth byte was held";
+        } catch (const engine::FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("more than"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(fifo), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(::read(reader, buf, sizeof buf), 0);
     ::close(reader);
     for (const auto& e : fs::directory_iterator(data.path()))
         EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
