@@ -14,10 +14,10 @@ void buildMainScene(engine::World& world);
 // The scene's authored values, each in one place.
 namespace main_values {
 
-// Physics step of the level scene, setting `physics.levelStep`: short enough that a coin's pickup
-// lands within a few ms of the car's centre crossing it. Measured on level 1 with the autopilot
-// (beat error median / p95, coins on time at 30 ramp steps, CPU of the run): 1/120 s gives 13 /
-// 43 ms and 43 of 48; 1/240 s gives 5 / 13 ms and 44 of 48 for some 30 ms more CPU.
+// Physics step of the level scene, setting `physics.levelStep`. Contacts are timed within their
+// step, so the step no longer sets how close to its beat a coin is met; it bounds how fast the car
+// may go: the probe, the skins and a coin's bar cover about 0.34 units, so at 1/240 s a car up to
+// ~80 units/s (a ramped speed-up run) cannot step over a coin. Much above 1/80 s it can.
 inline constexpr double kLevelStepDefault = 1.0 / 240.0;
 // The setting's value, checked (a bad value throws engine::SettingsError naming the key).
 float levelStep();
