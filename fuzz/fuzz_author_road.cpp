@@ -37,12 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (beats.size() > 400 || readLayoutTokens(layout).size() > 400) return 0;
     engine::World world;
     auto music = std::make_shared<MusicDataSO>();
-    music->musicDatas.resize(1);
-    for (float b : beats) {
-        MusicTimeLine beat;
-        beat.timeline = b;
-        music->musicDatas[0].musicTimeLines.push_back(beat);
-    }
+    music->musicDatas.push_back(MusicData::ofBeats("", beats));
     WayInitialization& builder = scenes::addTrackBuilder(world, 1);
     builder.musicData = music;
     builder.layoutOverride = layout;

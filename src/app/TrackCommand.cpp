@@ -165,12 +165,8 @@ int runTrack(const TrackOptions& options) {
         layout = app::readAuthorFile("beatsling track", options.layoutFile, "layout");
         music = std::make_shared<MusicDataSO>();
         music->musicDatas.resize(static_cast<size_t>(options.level));
-        music->musicDatas.back().fileName = "level" + std::to_string(options.level);
-        for (float t : app::readBeatTimes("beatsling track", options.beatsFile)) {
-            MusicTimeLine beat;
-            beat.timeline = t;
-            music->musicDatas.back().musicTimeLines.push_back(beat);
-        }
+        music->musicDatas.back() = MusicData::ofBeats("level" + std::to_string(options.level),
+                                                      app::readBeatTimes("beatsling track", options.beatsFile));
     }
 
     // A game asset that is there but broken or unreadable is a fault of that file, not a level

@@ -85,13 +85,7 @@ BeatError beatError(const std::vector<double>& signedMs) {
 std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>& beats) {
     auto list = MusicDataSO::load();
     if (!list) list = std::make_shared<MusicDataSO>();
-    MusicData custom;
-    custom.fileName = kClickTrackName;
-    for (float b : beats) {
-        MusicTimeLine t;
-        t.timeline = b;
-        custom.musicTimeLines.push_back(t);
-    }
+    MusicData custom = MusicData::ofBeats(kClickTrackName, beats);
     if (static_cast<int>(list->musicDatas.size()) < level) list->musicDatas.resize(static_cast<size_t>(level), custom);
     list->musicDatas[static_cast<size_t>(level - 1)] = custom;
     return list;

@@ -11,6 +11,18 @@ struct WorldMusicList {
 };
 }  // namespace
 
+MusicData MusicData::ofBeats(std::string fileName, std::span<const float> beats) {
+    MusicData data;
+    data.fileName = std::move(fileName);
+    data.musicTimeLines.reserve(beats.size());
+    for (float t : beats) {
+        MusicTimeLine beat;
+        beat.timeline = t;
+        data.musicTimeLines.push_back(std::move(beat));
+    }
+    return data;
+}
+
 std::shared_ptr<MusicDataSO> MusicDataSO::load() {
     auto json = engine::resources::loadJson("MusicData");
     if (!json) return nullptr;

@@ -3,6 +3,7 @@
 // what the on-time check sees too.
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct MusicTimeLine {
 struct MusicData {
     std::string fileName;  // "Music/" + fileName in the resources, or fileName + ".mp3" downloaded
     std::vector<MusicTimeLine> musicTimeLines;  // ascending by timeline
+
+    // An entry of bare beats, as an author's road or a test gives them.
+    static MusicData ofBeats(std::string fileName, std::span<const float> beats);
 };
 
 struct MusicDataSO {

@@ -30,18 +30,8 @@ class MusicWorld {
 public:
     explicit MusicWorld(bool withSwitch = true) {
         auto list = std::make_shared<MusicDataSO>();
-        auto entry = [](const char* name, std::initializer_list<float> beats) {
-            MusicData d;
-            d.fileName = name;
-            for (float t : beats) {
-                MusicTimeLine beat;
-                beat.timeline = t;
-                d.musicTimeLines.push_back(beat);
-            }
-            return d;
-        };
-        list->musicDatas.push_back(entry("one", {1, 2, 3}));
-        list->musicDatas.push_back(entry("two", {0.5f}));
+        list->musicDatas.push_back(MusicData::ofBeats("one", std::vector<float>{1, 2, 3}));
+        list->musicDatas.push_back(MusicData::ofBeats("two", std::vector<float>{0.5f}));
         MusicDataSO::setFor(world, list);
         SongClips::of(world).put("Music/one", engine::AudioClip::makeSilent("one", 10));
         // Built as a scene, so the fields are bound before the creation hooks run.
