@@ -179,7 +179,20 @@ TEST(SongFileName, PlainNamesOnly) {
     } cases[] = {
         {"https://host/songs/track07.mp3", "track07.mp3"},
         {"track07.mp3", "track07.mp3"},  // no "/": the whole link
-        {"http://h/a/b.mp3?x=1", "b.mp3?x=1"},
+        {"http://h/a/b.OGG", "b.OGG"},
+        {"http://h/level_2-final.flac", "level_2-final.flac"},
+        // Not a song file name: a query, a file of the program's own, hidden, no sound extension.
+        {"http://h/a/b.mp3?x=1", std::nullopt},
+        {"http://h/prefs.sqlite", std::nullopt},
+        {"http://h/prefs.sqlite-wal", std::nullopt},
+        {"http://h/settings.json", std::nullopt},
+        {"http://h/.mp3", std::nullopt},
+        {"http://h/.hidden.mp3", std::nullopt},
+        {"http://h/-x.mp3", std::nullopt},
+        {"http://h/a b.mp3", std::nullopt},
+        {"http://h/a%20b.mp3", std::nullopt},
+        {"http://h/mp3", std::nullopt},
+        {"http://h/\x1b[2J.mp3", std::nullopt},
         {"http://h/a/", std::nullopt},
         {"http://h/.", std::nullopt},
         {"http://h/..", std::nullopt},
@@ -189,8 +202,8 @@ TEST(SongFileName, PlainNamesOnly) {
         {"http://h/a%00b", std::nullopt},
         {"http://h/a\\b", std::nullopt},
         {std::string("http://h/a") + '\0' + "b", std::nullopt},
-        {"http://h/" + std::string(255, 'n'), std::string(255, 'n')},
-        {"http://h/" + std::string(256, 'n'), std::nullopt},
+        {"http://h/" + std::string(251, 'n') + ".mp3", std::string(251, 'n') + ".mp3"},
+        {"http://h/" + std::string(252, 'n') + ".mp3", std::nullopt},
     };
     for (const Case& c : cases) {
         std::string why;
