@@ -47,6 +47,8 @@ protected:
         for (size_t i = 0; i < song_.size(); ++i) song_[i] = static_cast<char>(i * 7 % 253);
         std::ofstream(dir_ / "served" / "level2.mp3", std::ios::binary) << song_;
         std::ofstream(dir_ / "served" / ".hidden") << "secret";
+        realSong_ = slurp(fs::path(BEATSLING_SONG_COPIES) / "level3.mp3");
+        std::ofstream(dir_ / "served" / "level3.mp3", std::ios::binary) << realSong_;
         startServer();
     }
     ~SongCommands() override {
@@ -180,7 +182,7 @@ protected:
     std::vector<std::string> songsInData() const {
         std::vector<std::string> out;
         if (!fs::exists(dir_ / "data")) return out;
-        for (auto& e : fs::directory_iterator(dir_ / "data"))
+        for (auto& e : fs::recursive_directory_iterator(dir_ / "data"))
             if (e.path().extension() == ".mp3" || e.path().filename().string().find(".tmp") != std::string::npos)
                 out.push_back(e.path().filename().string());
         return out;
@@ -188,6 +190,7 @@ protected:
 
     fs::path dir_;
     std::string song_;
+    std::string realSong_;
     std::string base_;
     int port_ = 0;
     pid_t server_ = -1;
@@ -196,15 +199,21 @@ protected:
 };
 
 TEST_F(SongCommands, DownloadFetchesALevelsSongFromTheLocalServer) {
-    Outcome o = download(2);
+    Outcome o = download(3);
     ASSERT_EQ(o.status, 0) << o.err;
     nlohmann::json result = nlohmann::json::parse(o.out);
-    EXPECT_EQ(result, nlohmann::json({{"level", 2}, {"file", "level2.mp3"}, {"bytes", song_.size()}}));
+    EXPECT_EQ(result, nlohmann::json({{"level", 3}, {"file", "level3.mp3"}, {"bytes", realSong_.size()}}));
     EXPECT_NE(o.err.find("download: 100%"), std::string::npos) << o.err;
-    EXPECT_EQ(slurp(dir_ / "data" / "level2.mp3"), song_);
+    EXPECT_EQ(slurp(dir_ / "data" / "songs" / "level3.mp3"), realSong_);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "level3.mp3"));
 }
 
 TEST_F(SongCommands, AFailedDownloadSaysWhyAndLeavesNothing) {
+    Outcome bad = download(2);  // served, but no sound
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.out.empty()) << bad.out;
+    EXPECT_NE(bad.err.find("does not decode as sound"), std::string::npos) << bad.err;
+    EXPECT_TRUE(songsInData().empty());
     Outcome o = download(5);  // not in the served folder
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(o.out.empty()) << o.out;
