@@ -16,6 +16,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Tween.h"
+#include "track/RoadGrid.h"
 
 namespace engine {
 class LineRenderer;
@@ -43,11 +44,11 @@ struct DriftVelocityState {
 class PlayerMovement : public engine::Behaviour {
 public:
     // Base speed in road units per second: one second of song is 7 road units.
-    static constexpr float speedDefault = 7.0f;
+    static constexpr float speedDefault = road_grid::kUnitsPerSecond;
     // Reference radius of a bend.
     static constexpr float halfCurve = 2.75f;
     // The run speed shared by every caller; the run controller's ramp multiplies it.
-    inline static float speed = 7.0f;
+    inline static float speed = speedDefault;
     // Checkpoint flags touched since the player last went home; survives scene reloads.
     inline static int checkPoint = 0;
 

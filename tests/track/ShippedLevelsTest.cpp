@@ -13,6 +13,7 @@
 #include "track/Curve.h"
 #include "track/FinishLine.h"
 #include "track/LayoutText.h"
+#include "track/RoadGrid.h"
 #include "track/SongInfoList.h"
 #include "track/Way.h"
 
@@ -99,7 +100,7 @@ TEST_F(RoadTest, ShippedLevelsUseEveryTokenKindAndTheFirstThreeStayGentle) {
         // Each song carries exactly its level's beat limit of coin beats.
         ASSERT_TRUE(music->forLevel(level));
         EXPECT_EQ(static_cast<int>(music->forLevel(level)->musicTimeLines.size()),
-                  RoadBuilder::limitNodes[static_cast<size_t>(level - 1)]);
+                  road_grid::kBeatLimits[static_cast<size_t>(level - 1)]);
     }
     for (const auto& k : kinds) EXPECT_TRUE(used.count(k)) << k;
 }
