@@ -9,8 +9,8 @@
 namespace songs {
 namespace {
 
-using Brevik::Synth::BinaryContent::MidiFileWriter;
-using Brevik::Synth::BinaryContent::MidiTrackWriter;
+using Brevik::Synth::Midi::MidiFileWriter;
+using Brevik::Synth::Midi::MidiTrackWriter;
 
 
 struct Chord {
