@@ -13,7 +13,7 @@ void MyReward::setIsRecieved(bool v) {
 void MyReward::GetReward() {
     if (!isRecieved_) return;
     if (randomCarDay) {
-        if (ShopManager* shop = ShopManager::instance.get()) shop->RandomCars(nullptr);
+        if (ShopManager* shop = ShopManager::of(gameObject().world())) shop->RandomCars(nullptr);
         return;
     }
     auto& store = engine::PreferenceStore::get();

@@ -19,7 +19,8 @@
 
 class WayInitialization : public engine::Behaviour {
 public:
-    static engine::Ref<WayInitialization> instance;
+    // The serving one of `world` (the class's `instance`), or none.
+    static WayInitialization* of(const engine::World& world);
 
     static constexpr float straightSize = 6.0f;
     static constexpr float wayLenght = 6.0f;

@@ -22,7 +22,7 @@ protected:
         sim().a().settings().fill = fillA;
         sim().b().settings().fill = fillB;
         sim().c().settings().fill = fillC;
-        MyMoney& money = MyMoney::Instance();
+        MyMoney& money = MyMoney::Instance(world);
         frames(1);
         seconds(2);
         return money;
@@ -105,7 +105,7 @@ TEST_F(MyMoneyTest, RewardedVideoGoesToTheFirstReadyNetwork) {
         sim.b().settings().fill = c.b;
         sim.c().settings().fill = c.c;
         sim.c().cacheRewardedVideo(MyMoney::kMainMenu);  // start caches only at "Home Screen"
-        MyMoney& money = MyMoney::Instance();
+        MyMoney& money = MyMoney::Instance(caseWorld);
         for (int i = 0; i < 120; ++i) caseWorld.step(kDt);
         sim.clearCalls();
 
@@ -123,7 +123,7 @@ TEST_F(MyMoneyTest, RewardedVideoGoesToTheFirstReadyNetwork) {
 }
 
 TEST_F(MyMoneyTest, DefaultsPayARewardedVideoOutOfTheBox) {
-    MyMoney& money = MyMoney::Instance();
+    MyMoney& money = MyMoney::Instance(world);
     seconds(2);
     int paid = 0;
     money.ShowRewardAds([&](bool ok) { paid += ok ? 1 : -100; });

@@ -7,6 +7,8 @@
 #include "run/DelayedActions.h"
 #include "run/LifeTimeParticle.h"
 #include "common/Singleton.h"
+#include "common/WorldInstance.h"
+#include "run/RunChoice.h"
 #include "run/UserData.h"
 
 using namespace engine;
@@ -19,11 +21,10 @@ public:
     void onStart() override { ++starts; }
 };
 
-// A scene controller of the kind that keeps a class-wide instance and lives with its scene.
+// A scene controller of the kind that serves its world while it lives in its scene.
 class Controller : public Behaviour {
 public:
-    static inline Ref<Controller> instance;
-    void onCreate() override { instance = this; }
+    void onCreate() override { WorldInstance<Controller>::serve(gameObject().world(), this); }
 };
 
 TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
@@ -36,7 +37,7 @@ TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
         });
     }
     world.loadScene("A");
-    MyMoney* first = &MyMoney::Instance();
+    MyMoney* first = &MyMoney::Instance(world);
     EXPECT_EQ(first->gameObject().name(), "money-A");
     world.loadScene("B");
     HeadlessDriver(world).runFrame();
@@ -44,7 +45,7 @@ TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
     auto all = world.findObjectsOfType<MyMoney>(true);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], first);
-    EXPECT_EQ(&MyMoney::Instance(), first);
+    EXPECT_EQ(&MyMoney::Instance(world), first);
     EXPECT_EQ(first->starts, 1);  // the copy never started either
     EXPECT_EQ(world.find("money-B"), nullptr);
     EXPECT_EQ(world.find("child-B"), nullptr);
@@ -54,39 +55,43 @@ TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
 TEST(Singleton, InstanceBeforeAnySceneMakesAnObjectNamedAfterTheClassThatSurvivesLoads) {
     World world;
     world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
-    EXPECT_FALSE(MyMoney::IsActive());
-    MyMoney& made = MyMoney::Instance();
-    EXPECT_TRUE(MyMoney::IsActive());
+    EXPECT_FALSE(MyMoney::IsActive(world));
+    MyMoney& made = MyMoney::Instance(world);
+    EXPECT_TRUE(MyMoney::IsActive(world));
     EXPECT_EQ(made.gameObject().name(), "MyMoney");
     world.loadScene("Menu");
     world.loadScene("Menu");
-    EXPECT_EQ(&MyMoney::Instance(), &made);
+    EXPECT_EQ(&MyMoney::Instance(world), &made);
     EXPECT_EQ(world.findObjectsOfType<MyMoney>().size(), 1u);
 
     // Destroyed explicitly: the slot reads none and the next use makes a fresh one.
     world.destroyImmediate(made.gameObject());
-    EXPECT_FALSE(MyMoney::IsActive());
-    MyMoney& again = MyMoney::Instance();
-    EXPECT_TRUE(MyMoney::IsActive());
+    EXPECT_FALSE(MyMoney::IsActive(world));
+    MyMoney& again = MyMoney::Instance(world);
+    EXPECT_TRUE(MyMoney::IsActive(world));
     EXPECT_EQ(again.gameObject().name(), "MyMoney");
 }
 
-TEST(Singleton, ClassWideReferencesReadNoneOnceTheirSceneUnloadsOrTheWorldEnds) {
+TEST(Singleton, ServingInstancesReadNoneOnceTheirSceneUnloadsAndEachWorldHasItsOwn) {
+    World world;
+    world.registerScene("Main", [](World& w) { w.createObject("gm").addComponent<Controller>(); });
+    world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
+    world.loadScene("Main");
+    ASSERT_TRUE(WorldInstance<Controller>::in(world));
+    EXPECT_EQ(WorldInstance<Controller>::in(world)->gameObject().name(), "gm");
+    world.loadScene("Menu");
+    EXPECT_EQ(WorldInstance<Controller>::in(world), nullptr);
+    MyMoney& first = MyMoney::Instance(world);
     {
-        World world;
-        world.registerScene("Main", [](World& w) { w.createObject("gm").addComponent<Controller>(); });
-        world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
-        world.loadScene("Main");
-        ASSERT_TRUE(Controller::instance);
-        EXPECT_EQ(Controller::instance->gameObject().name(), "gm");
-        world.loadScene("Menu");
-        EXPECT_FALSE(Controller::instance);
-        EXPECT_EQ(Controller::instance.get(), nullptr);
-        MyMoney::Instance();
-        EXPECT_TRUE(MyMoney::IsActive());
+        // A second world (a test's, a second run's) starts without one and makes its own.
+        World other;
+        EXPECT_FALSE(MyMoney::IsActive(other));
+        MyMoney& second = MyMoney::Instance(other);
+        EXPECT_NE(&second, &first);
+        EXPECT_EQ(&second.gameObject().world(), &other);
+        EXPECT_EQ(&MyMoney::Instance(world), &first);
     }
-    // A singleton never outlives its world, so the next world starts clean.
-    EXPECT_FALSE(MyMoney::IsActive());
+    EXPECT_EQ(&MyMoney::Instance(world), &first);
 }
 
 TEST(DelayedActions, DependActionWaitsGameTimeAndDiesWithItsOwner) {
@@ -137,19 +142,19 @@ TEST(LifeTimeParticle, RemovesEachCopyItsLifeAfterItIsMade) {
 TEST(UserData, LevelUpOnlyRaisesTheStoredHighestLevel) {
     TestDataFolder data;
     World world;
-    EXPECT_EQ(UserData::CurrentLevel, 1);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 1);
     EXPECT_EQ(UserData::latestLevel, "max_level");
     EXPECT_EQ(UserData::levelUnlock, "levelUnlock_");
     EXPECT_EQ(UserData::GetLastestLevel(), 0);
 
-    UserData::CurrentLevel = 3;
-    UserData::LevelUp();
+    RunChoice::of(world).currentLevel = 3;
+    UserData::LevelUp(world);
     EXPECT_EQ(UserData::GetLastestLevel(), 4);
     EXPECT_EQ(data.store().getInt("max_level"), 4);
-    UserData::CurrentLevel = 1;  // replaying an earlier level keeps the highest
-    UserData::LevelUp();
+    RunChoice::of(world).currentLevel = 1;  // replaying an earlier level keeps the highest
+    UserData::LevelUp(world);
     EXPECT_EQ(UserData::GetLastestLevel(), 4);
-    EXPECT_EQ(UserData::Instance().gameObject().name(), "UserData");
+    EXPECT_EQ(UserData::Instance(world).gameObject().name(), "UserData");
 }
 
 }  // namespace
