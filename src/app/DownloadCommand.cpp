@@ -22,7 +22,7 @@
 #include "frontend/MenuScene.h"
 #include "frontend/SongDownload.h"
 #include "scenes/MenuLayout.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class DownloadHost : public engine::Behaviour {};
 int download(int level) {
     engine::startup();
     engine::log::setStderrEnabled(false);  // stderr carries the progress lines
-    auto songs = SongInfosSO::load();
+    auto songs = SongInfoList::load();
     const SongInfo* song = songs ? songs->forLevel(level) : nullptr;
     if (!song)
         throw app::CommandFailure(2, "beatsling download: no level " + std::to_string(level) + " (the song list has " +

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "common/WorldInstance.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -46,17 +46,17 @@ void ShopManager::ShowGold() {
     if (auto* t = goldText.get()) t->text = std::to_string(coinHave);
 }
 
-void ShopManager::StoreRecord() { store().setString(StringClass::CAR_DATA, listCarData.ToJson()); }
+void ShopManager::StoreRecord() { store().setString(TagsAndKeys::CAR_DATA, listCarData.ToJson()); }
 
 bool ShopManager::LoadRecord() {
-    const std::string text = store().getString(StringClass::CAR_DATA);
+    const std::string text = store().getString(TagsAndKeys::CAR_DATA);
     if (text.empty()) return false;
     std::string why;
     auto record = ListCarData::FromJson(text, &why);
     if (!record) {
         // Kept aside whole so nothing the player owned is lost; the shop starts as on first use.
         store().setString(kCorruptCarData, text);
-        engine::log::error(std::string("the stored car record (") + StringClass::CAR_DATA + ") cannot be read: " +
+        engine::log::error(std::string("the stored car record (") + TagsAndKeys::CAR_DATA + ") cannot be read: " +
                            why + "; it is kept under " + kCorruptCarData + " and the shop starts afresh");
         return false;
     }
@@ -90,7 +90,7 @@ void ShopManager::MarkInUse(CarShop& card) {
 
 void ShopManager::onStart() {
     if (!renderCarShop || !carsSprite) return;
-    coinHave = static_cast<int>(store().getInt(StringClass::COIN_SAVE));
+    coinHave = static_cast<int>(store().getInt(TagsAndKeys::COIN_SAVE));
     ShowGold();
     const bool loaded = LoadRecord();
     if (!loaded) listCarData.listCarData.clear();
@@ -138,7 +138,7 @@ void ShopManager::onStart() {
 void ShopManager::BuyCar(CarShop& car) {
     if (coinHave < car.price) return;
     coinHave -= car.price;
-    store().setInt(StringClass::COIN_SAVE, coinHave);
+    store().setInt(TagsAndKeys::COIN_SAVE, coinHave);
     ShowGold();
     if (particle_smokeBuyingCar) engine::instantiate(particle_smokeBuyingCar, car.transform().position(), 0, &car.transform());
     ActiveCar(car.id);
@@ -194,7 +194,7 @@ void ShopManager::RandomCarsInShop() {
     if (!RandomCars(nullptr)) return;
     if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
     coinHave -= priceRandom;
-    store().setInt(StringClass::COIN_SAVE, coinHave);
+    store().setInt(TagsAndKeys::COIN_SAVE, coinHave);
     ShowGold();
 }
 

@@ -7,7 +7,7 @@
 
 #include "economy/CarData.h"
 #include "economy/CarShop.h"
-#include "economy/CarsSpriteScriptable.h"
+#include "economy/CarCatalogue.h"
 #include "economy/ScrollSnapRect.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
@@ -24,7 +24,7 @@ public:
     // The serving one of `world` (the class's `instance`), or none.
     static ShopManager* of(const engine::World& world);
 
-    std::shared_ptr<const CarsSpriteScriptable> carsSprite;
+    std::shared_ptr<const CarCatalogue> carsSprite;
     bool renderCarShop = true;
     engine::Ref<engine::ui::TextLabel> goldText;
     engine::Ref<engine::Transform> _content;

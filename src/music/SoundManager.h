@@ -15,7 +15,7 @@
 namespace engine {
 class World;
 }  // namespace engine
-struct MusicDataSO;
+struct MusicDataList;
 class SwitchSoundToggle;
 
 class SoundManager : public engine::Behaviour {
@@ -24,7 +24,7 @@ public:
     // brings along removes itself.
     static SoundManager* of(const engine::World& world);
 
-    std::shared_ptr<MusicDataSO> musicData;        // the same list object the track builder cuts
+    std::shared_ptr<MusicDataList> musicData;        // the same list object the track builder cuts
     engine::Ref<SwitchSoundToggle> _soundToggle;
     engine::Ref<engine::AudioSource> _buttonClick;
     engine::Ref<engine::AudioSource> selectSound;
@@ -32,7 +32,7 @@ public:
     std::vector<engine::AudioClipPtr> musicBgClips;
     engine::Ref<engine::AudioSource> music;
     engine::Ref<engine::AudioSource> musicBg;
-    float musicLenght = 0;
+    float musicLength = 0;
     int levelData = 1;
     int levelHasUnlock = 4;
 
@@ -40,12 +40,12 @@ public:
     void PlayNextSong();
     void PlayMusicAt(float _timeLine);
     void PauseMusic();
-    void RemuseMusic();
+    void ResumeMusic();
     void StopMusic();
     void OnIncreaseSpeed(float value);
-    float GetMusicLenght() const { return musicLenght; }
+    float GetMusicLength() const { return musicLength; }
     engine::AudioSource* GetMusic() { return music.get(); }
-    int CheckOnTime();
+    int JudgeCoinTiming();
     void PlayBgMusic();
     void StopBgMusic();
     // Whether the level's song can be played: it ships with the game, or its downloaded copy in
@@ -65,7 +65,7 @@ protected:
     void onDestroy() override;
 
 private:
-    MusicDataSO* musicList();
+    MusicDataList* musicList();
     // The downloaded copy <data folder>/<name>.mp3 when it reads as sound; none otherwise.
     static engine::AudioClipPtr downloadedClip(const std::string& name);
     // Loads "Music/<name>" (else its downloaded copy) into the song source; false (source

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
-#include "ads/MyMoney.h"
+#include "ads/GameAnalytics.h"
+#include "ads/AdMediator.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
 #include "car/RunPace.h"
@@ -23,14 +23,14 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/ProgressKeys.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/LevelWays.h"
 #include "track/TrackSeams.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace {
 engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
-void sendEvent(engine::World& world, const std::string& name) { MyCloudAnalytics::Instance(world).LogEvent(name); }
+void sendEvent(engine::World& world, const std::string& name) { GameAnalytics::Instance(world).LogEvent(name); }
 void logAndSend(engine::World& world, const std::string& name) {
     engine::log::info(name);
     sendEvent(world, name);
@@ -68,7 +68,7 @@ void GameManager::onStart() {
     }
     store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
     engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    setCoin(static_cast<int>(store().getInt(StringClass::COIN_SAVE)));
+    setCoin(static_cast<int>(store().getInt(TagsAndKeys::COIN_SAVE)));
     currentLevel = RunChoice::of(gameObject().world()).currentLevel;
     SwitchingColorChangeSection();
     startRoutine(PointsRoutine());
@@ -84,15 +84,15 @@ engine::Routine GameManager::PointsRoutine() {
 
 void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
-    if (coutingPointDist) {
+    if (countingPointDist) {
         if (_time < _timeLimit) {
             _time += dt;
         } else {
             auto* hud = UIManager::of(gameObject().world());
             auto* player = SoundManager::of(gameObject().world());
             // A song of no length (no clip loaded) has no share to show.
-            if (hud && player && player->music && player->musicLenght > 0) {
-                hud->SetRunPowerBar(player->music->time() / player->musicLenght);
+            if (hud && player && player->music && player->musicLength > 0) {
+                hud->SetRunPowerBar(player->music->time() / player->musicLength);
             }
             _time = 0;
         }
@@ -120,7 +120,7 @@ void GameManager::setCoin(int value) {
     SaveCoin();
 }
 
-void GameManager::SaveCoin() { store().setInt(StringClass::COIN_SAVE, _coin); }
+void GameManager::SaveCoin() { store().setInt(TagsAndKeys::COIN_SAVE, _coin); }
 
 void GameManager::setPoint(int value) {
     _point = value;
@@ -134,10 +134,10 @@ void GameManager::OnCarStartRunning() {
     logAndSend(gameObject().world(), "start_level_" + std::to_string(currentLevel));
 }
 
-void GameManager::OnTouchStart() { coutingPointDist = true; }
+void GameManager::OnTouchStart() { countingPointDist = true; }
 
 int GameManager::starsDefault() const {
-    if (auto* builder = WayInitialization::of(gameObject().world())) return builder->starsDefault;
+    if (auto* builder = RoadBuilder::of(gameObject().world())) return builder->starsDefault;
     return 3;
 }
 
@@ -202,16 +202,16 @@ engine::Routine GameManager::ChangeColorRoutine() {
 void GameManager::EndGame(bool isFinishLevel) {
     if (endGame) return;
     OnLoseGame(isFinishLevel);
-    MyMoney::Instance(gameObject().world()).ShowInterstiial();
+    AdMediator::Instance(gameObject().world()).ShowInterstitial();
     endGame = true;
-    coutingPointDist = false;
+    countingPointDist = false;
 }
 
 void GameManager::OnLoseGame(bool isFinishLevel) {
     auto* hud = UIManager::of(gameObject().world());
     auto* player = SoundManager::of(gameObject().world());
-    if (RunChoice::of(gameObject().world()).playType == PlayType::endless && point() > store().getInt(StringClass::HIGH_SCORE)) {
-        store().setInt(StringClass::HIGH_SCORE, point());
+    if (RunChoice::of(gameObject().world()).playType == PlayType::endless && point() > store().getInt(TagsAndKeys::HIGH_SCORE)) {
+        store().setInt(TagsAndKeys::HIGH_SCORE, point());
         sendEvent(gameObject().world(), "new_highscore");
         if (hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
     }
@@ -256,14 +256,14 @@ void GameManager::PauseGame() {
     engine::Time::setTimeScale(0);
     if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(true);
     if (auto* player = SoundManager::of(gameObject().world())) player->PauseMusic();
-    coutingPointDist = false;
+    countingPointDist = false;
 }
 
-void GameManager::RemuseGame() {
+void GameManager::ResumeGame() {
     engine::Time::setTimeScale(1);
     if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(false);
-    if (auto* player = SoundManager::of(gameObject().world())) player->RemuseMusic();
-    coutingPointDist = true;
+    if (auto* player = SoundManager::of(gameObject().world())) player->ResumeMusic();
+    countingPointDist = true;
 }
 
 void GameManager::OnButtonHome() {
@@ -297,7 +297,7 @@ void GameManager::ContinueGame() {
 
 void GameManager::OnClickRewardAds() {
     engine::Ref<GameManager> self(this);
-    MyMoney::Instance(gameObject().world()).ShowRewardAds([self](bool isSuccess) {
+    AdMediator::Instance(gameObject().world()).ShowRewardAds([self](bool isSuccess) {
         if (auto* gm = self.get()) gm->OnCompleteRewardAds(isSuccess);
     });
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
+#include "ads/GameAnalytics.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
 #include "common/WorldInstance.h"
@@ -111,7 +111,7 @@ void TutorialManager::ReleaseAfterBend(engine::Vector2 direction, float detectDi
             car->driftDetectDistance = detectDistance;
         }
     });
-    MyCloudAnalytics::Instance(gameObject().world()).LogEvent(event);
+    GameAnalytics::Instance(gameObject().world()).LogEvent(event);
 }
 
 void TutorialManager::ReleaseTooEarly() {

@@ -26,7 +26,7 @@
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "run/UserData.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 #include "track/TrackSeams.h"
 
 class RunScene : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
     RunScene() {
         engine::Analytics::get().clear();
         engine::AudioListener::setVolume(1);
-        auto music = std::make_shared<MusicDataSO>();
+        auto music = std::make_shared<MusicDataList>();
         for (int level = 1; level <= 3; ++level) {
             MusicData entry;
             entry.fileName = "song" + std::to_string(level);
@@ -50,7 +50,7 @@ protected:
             music->musicDatas.push_back(entry);
             SongClips::of(world).put("Music/" + entry.fileName, engine::AudioClip::makeSilent(entry.fileName, kSongLength));
         }
-        MusicDataSO::setFor(world, music);
+        MusicDataList::setFor(world, music);
         world.registerScene("Main", [this](engine::World& w) {
             ++mainLoads;
             buildMain(w);
@@ -79,7 +79,7 @@ protected:
         sound()->PlayMusicAt(0);
         gm()->startIncreaseSpeed = true;
         if (auto* hud = UIManager::of(world)) hud->WhenStart();
-        gm()->coutingPointDist = true;
+        gm()->countingPointDist = true;
     }
 
     void seconds(float s) { driver.runFrames(static_cast<int>(s * 60 + 0.5f)); }
