@@ -1,9 +1,10 @@
 #include "ads/MyCloudAnalytics.h"
 
 #include "engine/Analytics.h"
+#include "engine/World.h"
 
-void MyCloudAnalytics::LogEvent(const std::string& text) { engine::Analytics::get().record(kFront, text); }
+void MyCloudAnalytics::LogEvent(const std::string& text) { world().analytics().record(kFront, text); }
 
 void MyCloudAnalytics::LogEvent(const std::string& text, int score) {
-    engine::Analytics::get().record(kFront, text, {{"score", score}});
+    world().analytics().record(kFront, text, {{"score", score}});
 }

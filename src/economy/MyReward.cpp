@@ -3,6 +3,7 @@
 #include "common/StringClass.h"
 #include "economy/ShopManager.h"
 #include "engine/PreferenceStore.h"
+#include "engine/World.h"
 
 void MyReward::setIsRecieved(bool v) {
     isRecieved_ = v;
@@ -16,6 +17,6 @@ void MyReward::GetReward() {
         if (ShopManager* shop = ShopManager::instance.get()) shop->RandomCars(nullptr);
         return;
     }
-    auto& store = engine::PreferenceStore::get();
+    auto& store = world().preferences();
     store.setInt(StringClass::COIN_SAVE, store.getInt(StringClass::COIN_SAVE) + rewardValue);
 }

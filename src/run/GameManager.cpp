@@ -28,7 +28,6 @@
 #include "track/WayInitialization.h"
 
 namespace {
-engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
 void sendEvent(const std::string& name) { MyCloudAnalytics::Instance().LogEvent(name); }
 void logAndSend(const std::string& name) {
     engine::log::info(name);
@@ -59,13 +58,13 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::onStart() {
-    if (!store().hasKey(ProgressKeys::FIRST_ENDLESS) && playType == PlayType::endless) {
+    if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && playType == PlayType::endless) {
         sendEvent(ProgressKeys::FIRST_ENDLESS);
-        store().setInt(ProgressKeys::FIRST_ENDLESS, 1);
+        world().preferences().setInt(ProgressKeys::FIRST_ENDLESS, 1);
     }
-    store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
-    engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    setCoin(static_cast<int>(store().getInt(StringClass::COIN_SAVE)));
+    world().preferences().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+    engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
+    setCoin(static_cast<int>(world().preferences().getInt(StringClass::COIN_SAVE)));
     currentLevel = UserData::CurrentLevel;
     SwitchingColorChangeSection();
     startRoutine(PointsRoutine());
@@ -117,7 +116,7 @@ void GameManager::setCoin(int value) {
     SaveCoin();
 }
 
-void GameManager::SaveCoin() { store().setInt(StringClass::COIN_SAVE, _coin); }
+void GameManager::SaveCoin() { world().preferences().setInt(StringClass::COIN_SAVE, _coin); }
 
 void GameManager::setPoint(int value) {
     _point = value;
@@ -179,7 +178,7 @@ engine::Routine GameManager::ChangeColorRoutine() {
     auto* cam = camRef.get();
     if (!cam) co_return;
     const engine::Color target =
-        colorsBackground[engine::Random::get().range(static_cast<int>(colorsBackground.size()))];
+        colorsBackground[world().random().range(static_cast<int>(colorsBackground.size()))];
     const engine::Color start = cam->backgroundColor;
     const engine::Color step{(target.r - start.r) / 50, (target.g - start.g) / 50, (target.b - start.b) / 50,
                              (target.a - start.a) / 50};
@@ -207,8 +206,8 @@ void GameManager::EndGame(bool isFinishLevel) {
 void GameManager::OnLoseGame(bool isFinishLevel) {
     auto* hud = UIManager::instance.get();
     auto* player = SoundManager::instance.get();
-    if (playType == PlayType::endless && point() > store().getInt(StringClass::HIGH_SCORE)) {
-        store().setInt(StringClass::HIGH_SCORE, point());
+    if (playType == PlayType::endless && point() > world().preferences().getInt(StringClass::HIGH_SCORE)) {
+        world().preferences().setInt(StringClass::HIGH_SCORE, point());
         sendEvent("new_highscore");
         if (hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
     }
@@ -235,12 +234,12 @@ engine::Routine GameManager::ShowLosePanelRoutine() {
 void GameManager::SaveDataGame() {
     if (playType != PlayType::level) return;
     const std::string firstWin = ProgressKeys::firstWinLevel(currentLevel);
-    if (!store().hasKey(firstWin)) {
+    if (!world().preferences().hasKey(firstWin)) {
         sendEvent(firstWin);
-        store().setInt(firstWin, 1);
+        world().preferences().setInt(firstWin, 1);
     }
     const std::string starsKey = ProgressKeys::levelStars(currentLevel);
-    if (store().getInt(starsKey) < starsGet) store().setInt(starsKey, starsGet);
+    if (world().preferences().getInt(starsKey) < starsGet) world().preferences().setInt(starsKey, starsGet);
     if (auto* panel = losePanel.get()) panel->SetStars(starsGet);
 }
 
@@ -283,7 +282,7 @@ void GameManager::OnButtonNext() {
 }
 
 void GameManager::ReplayScene() {
-    engine::World::current().loadScene("Main");
+    world().loadScene("Main");
     engine::Time::setTimeScale(1);
 }
 

@@ -36,8 +36,6 @@ protected:
     static constexpr float kSideButtonX = -600;
 
     RunScene() {
-        engine::Analytics::get().clear();
-        engine::AudioListener::setVolume(1);
         GameManager::playType = PlayType::level;
         PlayerMovement::speed = PlayerMovement::speedDefault;
         UserData::CurrentLevel = 1;
@@ -61,8 +59,6 @@ protected:
         world.registerScene("Menu", [this](engine::World&) { ++menuLoads; });
     }
     ~RunScene() override {
-        engine::Analytics::get().clear();
-        engine::AudioListener::setVolume(1);
         GameManager::playType = PlayType::level;
         PlayerMovement::speed = PlayerMovement::speedDefault;
         UserData::CurrentLevel = 1;
@@ -99,7 +95,7 @@ protected:
     bool panelShown() { return panel()->gameObject().activeSelf(); }
     size_t eventCount(const std::string& name) {
         size_t n = 0;
-        for (auto& e : engine::Analytics::get().names("MyCloudAnalytics")) n += (e == name);
+        for (auto& e : world.analytics().names("MyCloudAnalytics")) n += (e == name);
         return n;
     }
 
