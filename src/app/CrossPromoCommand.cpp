@@ -83,7 +83,7 @@ void runCrossPromo(bool country) {
     frames(2);  // the advertising identifier's answer
     engine::RoutineHandle init = helper.startRoutine(helper.interstitialProviders.at(0)->Initialize());
     for (int i = 0; i < 600 && init.running(); ++i) world.step(dt);
-    helper.ShowIntertitialAds([](bool) {});
+    helper.ShowInterstitialAds([](bool) {});
     frames(2);
     helper.ShowRewardVideoAds([](bool) {});
     frames(2);

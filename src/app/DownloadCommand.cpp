@@ -23,7 +23,7 @@
 #include "frontend/MenuScene.h"
 #include "frontend/SongDownload.h"
 #include "scenes/MenuLayout.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class DownloadHost : public engine::Behaviour {};
 int download(int level) {
     engine::startup();
     engine::log::setStderrEnabled(false);  // stderr carries the progress lines
-    auto songs = SongInfosSO::load(engine::Settings::get());
+    auto songs = SongInfoList::load(engine::Settings::get());
     const SongInfo* song = songs ? songs->forLevel(level) : nullptr;
     if (!song)
         throw app::CommandFailure(2, "beatsling download: no level " + std::to_string(level) + " (the song list has " +
@@ -59,7 +59,7 @@ int download(int level) {
         finished = true;
     };
     engine::RoutineHandle routine = host.startRoutine(
-        DownloadSong(host, engine::Ref<DownloadView>(&view), song->link, level, MenuScene::SongMaxBytes(engine::Settings::get()), hooks));
+        DownloadSong(host, engine::Ref<DownloadView>(&view), song->link, level, MenuScene::SongMaxBytes(), hooks));
     auto& client = world.service<engine::HttpClient>();
     std::string shown = "0%";
     auto last = std::chrono::steady_clock::now();

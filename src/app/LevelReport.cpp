@@ -15,9 +15,9 @@
 #include "track/Curve.h"
 #include "track/DriftPoint.h"
 #include "track/FinishLine.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 #include "track/Way.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace app {
 namespace {
@@ -46,7 +46,7 @@ Box footprint(engine::GameObject& piece) {
     return {p.x - hw, p.y - hl, p.x + hw, p.y + hl};
 }
 
-void checkRoad(LevelReport& report, WayInitialization& builder, const std::vector<float>& beats) {
+void checkRoad(LevelReport& report, RoadBuilder& builder, const std::vector<float>& beats) {
     engine::Transform& root = builder.parentGo->transform();
     std::vector<int> pieces;  // child indices of road pieces
     std::set<std::pair<int, int>> crossings;
@@ -164,12 +164,12 @@ LevelReport reportLevel(int level) {
     LevelReport report;
     report.level = level;
     // The builder cuts the list it is given: read the entry's own length before it does.
-    auto music = MusicDataSO::load();
+    auto music = MusicDataList::load();
     if (const MusicData* entry = music ? music->forLevel(level) : nullptr)
         report.beatsInList = static_cast<int>(entry->musicTimeLines.size());
     {
         engine::World world;
-        WayInitialization& builder = scenes::addTrackBuilder(world, level);
+        RoadBuilder& builder = scenes::addTrackBuilder(world, level);
         if (music) builder.musicData = music;
         world.step(1.0f / 60.0f);
         report.built = builder.parentGo && builder.timeLines && builder.levelWays;

@@ -25,11 +25,11 @@
 #include "music/SongClips.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "run/UserData.h"
 #include "scenes/MainScene.h"
-#include "track/MusicDataSO.h"
-#include "track/WayInitialization.h"
+#include "track/MusicDataList.h"
+#include "track/RoadBuilder.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ BeatError beatError(const std::vector<double>& signedMs) {
 
 // The game's music list with the level's entry replaced by the author's beats (the entries before
 // it, when the game's list is shorter, repeat it).
-std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>& beats) {
-    auto list = MusicDataSO::load();
-    if (!list) list = std::make_shared<MusicDataSO>();
+std::shared_ptr<MusicDataList> customMusicList(int level, const std::vector<float>& beats) {
+    auto list = MusicDataList::load();
+    if (!list) list = std::make_shared<MusicDataList>();
     MusicData custom = MusicData::ofBeats(kClickTrackName, beats);
     if (static_cast<int>(list->musicDatas.size()) < level) list->musicDatas.resize(static_cast<size_t>(level), custom);
     list->musicDatas[static_cast<size_t>(level - 1)] = custom;
@@ -95,7 +95,7 @@ std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>
 // The level's song, or a click track of its beats where the song's sound file is not there (the
 // songs are rendered at build time; a click track keeps the clock and the length honest).
 void provideSong(engine::World& world, int level) {
-    auto list = MusicDataSO::of(world);
+    auto list = MusicDataList::of(world);
     MusicData* entry = list ? list->forLevel(level) : nullptr;
     if (!entry) return;
     std::string path = "Music/" + entry->fileName;
@@ -169,7 +169,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
     {
         engine::World world;
         if (options.layoutText) {
-            MusicDataSO::setFor(world, customMusicList(options.level, options.beats));
+            MusicDataList::setFor(world, customMusicList(options.level, options.beats));
             SongClips::of(world).put(std::string("Music/") + kClickTrackName,
                                      makeClickTrack(kClickTrackName, options.beats));
         } else {
@@ -181,7 +181,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
             // the layout between the creation hooks and the start hooks.
             std::string layout = *options.layoutText;
             world.sceneLoaded += [layout](std::string_view) {
-                if (WayInitialization* builder = WayInitialization::instance.get()) builder->layoutOverride = layout;
+                if (RoadBuilder* builder = RoadBuilder::instance.get()) builder->layoutOverride = layout;
             };
         }
         if (!world.hasScene(options.scene)) throw std::invalid_argument("no scene named \"" + options.scene + "\"");
@@ -249,7 +249,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 }
             } else if (!options.autoplay && !options.untilStopped && !overridden && !tapped &&
                        driver.framesRun() >= kLoneTapFrame) {
-                auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+                auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
                 if (!cars.empty()) {
                     engine::Vector2 at = screenPointOf(cars.front()->transform().position().xy());
                     if (!engine::ui::isPointerOverUi(at)) {
@@ -281,7 +281,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
             summary.points = watch.ended ? watch.pointsAtEnd : run->point();
             summary.revivesTaken = run->revived ? 1 : 0;
         }
-        WayInitialization* builder = WayInitialization::instance.get();
+        RoadBuilder* builder = RoadBuilder::instance.get();
         if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
         const int starsToWin = builder ? builder->starsDefault : 3;
         // A person's run stops when the window closes: it ended if the run controller says so.

@@ -50,11 +50,11 @@ void CarView::WheelRimWhenDrift() {
 
 void CarView::DeleteWheelRims() { wheelRim.clear(); }
 
-void CarView::SetSlingDrift(engine::Vector2 position, float lenght, float rotate) {
+void CarView::SetSlingDrift(engine::Vector2 position, float length, float rotate) {
     if (!slingDrift) return;
     slingDrift->gameObject().setActive(true);
     slingDrift->transform().setPosition({position.x, position.y, 0});
-    slingDrift->SetSlingLenghtAndRotate(lenght, rotate);
+    slingDrift->SetSlingLengthAndRotate(length, rotate);
 }
 
 void CarView::HideSling() {

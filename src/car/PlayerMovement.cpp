@@ -19,7 +19,7 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/DriftPoint.h"
 #include "track/TrackSeams.h"
 #include "tutorial/TutorialManager.h"
@@ -79,7 +79,7 @@ void PlayerMovement::onStart() {
         };
     }
     if (!waysContain) {
-        auto tagged = gameObject().world().findGameObjectsWithTag(StringClass::LEVEL);
+        auto tagged = gameObject().world().findGameObjectsWithTag(TagsAndKeys::LEVEL);
         if (!tagged.empty()) waysContain = &tagged.front()->transform();
     }
     speed = speedDefault;
@@ -98,7 +98,7 @@ void PlayerMovement::onUpdate() {
     if (input.pointerHeld() && startTouch && pointDrift && isStarted) {
         Vector2 anchor = pointDrift->transform().position().xy();
         float dist = (carPos() - anchor).magnitude();
-        float reach = pointDrift->type == DriftType::roundAbout ? reachRoundAbout : reachNormal;
+        float reach = pointDrift->type == DriftType::roundAbout ? reachRoundabout : reachNormal;
         if (dist <= reach) {
             if (_lineRender) {
                 _lineRender->enabled = true;
@@ -169,7 +169,7 @@ void PlayerMovement::StartCar() {
     }
     isStarted = true;
     if (UIManager* ui = UIManager::instance.get()) ui->WhenStart();
-    if (gm) gm->coutingPointDist = true;
+    if (gm) gm->countingPointDist = true;
 }
 
 void PlayerMovement::WaitForSong() {

@@ -53,7 +53,7 @@ public:
 
     // How near the anchor a hold must be (inclusive) for the tether and the drift steps.
     static constexpr float reachNormal = 4.0f;
-    static constexpr float reachRoundAbout = 2.4f;
+    static constexpr float reachRoundabout = 2.4f;
     // Radius of the anchor search around the car.
     static constexpr float searchRadius = 3.2f;
 
@@ -155,8 +155,8 @@ private:
     void SetAlongTrackSpeed(engine::Vector2 direct);
     engine::Vector2 AlongTrackAtSpeed(engine::Vector2 direct) const;
     void ApplySpeedBand();
-    void ChooseRoundAboutExit(engine::Vector2 vc, engine::Vector2& direct);
-    void CloseRoundAboutEntry(DriftPoint& anchor);
+    void ChooseRoundaboutExit(engine::Vector2 vc, engine::Vector2& direct);
+    void CloseRoundaboutEntry(DriftPoint& anchor);
     void StartCar();
     float SongTime() const;
     float SongPitch() const;

@@ -15,10 +15,10 @@
 #include "engine/SpringJoint2D.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/Coin.h"
 #include "track/DriftPoint.h"
-#include "track/RoundAbout.h"
+#include "track/Roundabout.h"
 #include "track/Way.h"
 #include "tutorial/TutorialManager.h"
 
@@ -54,8 +54,8 @@ void PlayerMovement::OnEndDragDrift() {
     Vector2 direct = anchor->direction;
     if (driftPointPass.get() != anchor) {
         if (anchor->type == DriftType::roundAbout) {
-            ChooseRoundAboutExit(vc, direct);
-            CloseRoundAboutEntry(*anchor);
+            ChooseRoundaboutExit(vc, direct);
+            CloseRoundaboutEntry(*anchor);
         }
         anchor->endTouchAction.invoke();
         driftPointPass = anchor;
@@ -66,7 +66,7 @@ void PlayerMovement::OnEndDragDrift() {
     OnCarEvent(afterDriftRoutine ? CarEvent::releasedOntoExit : CarEvent::releasedFree);
 }
 
-void PlayerMovement::ChooseRoundAboutExit(Vector2 vc, Vector2& direct) {
+void PlayerMovement::ChooseRoundaboutExit(Vector2 vc, Vector2& direct) {
     direct = kLeft;
     auto within = [&](Vector2 axis) {
         float s = signedAngle(vc, axis);
@@ -78,8 +78,8 @@ void PlayerMovement::ChooseRoundAboutExit(Vector2 vc, Vector2& direct) {
     carDirection = direct;
 }
 
-void PlayerMovement::CloseRoundAboutEntry(DriftPoint& anchor) {
-    RoundAbout* round = anchor.gameObject().getComponentInParent<RoundAbout>();
+void PlayerMovement::CloseRoundaboutEntry(DriftPoint& anchor) {
+    Roundabout* round = anchor.gameObject().getComponentInParent<Roundabout>();
     if (!round) return;
     engine::Ref<engine::GameObject> arm;
     Vector2 come = anchor.directionCome;
@@ -250,7 +250,7 @@ Transform* PlayerMovement::SearchingStraight() {
     const Transform& car = transform();
     for (int i = wayPass; i <= road->childCount() - 1 && i < wayPass + 10; ++i) {
         Transform* child = road->child(i);
-        if (!child || !child->gameObject().compareTag(StringClass::WALL)) continue;
+        if (!child || !child->gameObject().compareTag(TagsAndKeys::WALL)) continue;
         if (const Way* way = child->gameObject().getComponent<Way>(); way && !way->inStraightSearch) continue;
         float d = dist3(*child, car);
         if (d < bestDistance && child->position().z > car.position().z) {

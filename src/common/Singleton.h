@@ -31,7 +31,7 @@ public:
                 return *found;
             }
         }
-        engine::GameObject& o = world.createObject(className());
+        engine::GameObject& o = world.createObject(objectName());
         T& made = o.template addComponent<T>();
         _instance = &made;
         world.dontDestroyOnLoad(o);
@@ -52,7 +52,14 @@ public:
         }
     }
 
-    // The class's own name, without namespaces: the name of an object Instance() makes.
+    // The name of an object Instance() makes: the class's kObjectName where the scenes know the
+    // object by another name than the class's, else the class's own name.
+    static std::string objectName() {
+        if constexpr (requires { T::kObjectName; }) return T::kObjectName;
+        else return className();
+    }
+
+    // The class's own name, without namespaces.
     static std::string className() {
         const char* raw = typeid(T).name();
         int status = 0;

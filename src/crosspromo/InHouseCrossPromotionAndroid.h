@@ -17,7 +17,7 @@ public:
     std::optional<std::string> javaClass;  // the plugin class of the last show call
 
     std::string Name() const override { return NAME; }
-    void ActiveGame(const std::string& parmas) override;
+    void ActiveGame(const std::string& params) override;
     engine::Routine Initialize() override;
     void OnApplicationPaused(bool isPaused) override {}
     void OnEnabled() override {}

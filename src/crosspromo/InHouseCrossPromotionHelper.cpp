@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "crosspromo/IPManager.h"
+#include "crosspromo/LocalAddress.h"
 #include "crosspromo/InHouseCrossPromotionAndroid.h"
 #include "crosspromo/InHouseEventCallback.h"
 #include "engine/Log.h"
@@ -63,7 +63,7 @@ std::string InHouseCrossPromotionHelper::BuildParams() const {
     const std::string fields[] = {
         advertisingId, d.bundleIdentifier, d.version,         d.productName,    GetSecretKey(), isShowLog ? "True" : "False",
         d.deviceModel, d.deviceName,       d.deviceType,      d.operatingSystem, d.systemLanguage,
-        IPManager::GetLocalIPAddress(),
+        LocalAddress::GetLocalIPAddress(),
     };
     std::string out;
     for (auto& f : fields) out += f + ";";
@@ -92,13 +92,13 @@ void InHouseCrossPromotionHelper::OnAdvertisingIdentifier(const engine::Advertis
 
 void InHouseCrossPromotionHelper::subscribe(InHouseCrossPromotionProvider& p) {
     auto nothing = [] {};
-    p.OnInitIntertitialAds.add(this, [this] { OnIntertitialInitEvent.invoke(); });
+    p.OnInitInterstitialAds.add(this, [this] { OnInterstitialInitEvent.invoke(); });
     p.OnInterstitialRequest.add(this, nothing);
     p.OnInterstitialRequestFailed.add(this, nothing);
     p.OnInterstitialRequestSuccess.add(this, nothing);
     p.OnInterstitialShowSuccess.add(this, nothing);
-    p.OnInterstitialClosed.add(this, [this] { complete(OnIntertitialClosedEvent, true); });
-    p.OnInterstitialEnd.add(this, [this] { complete(OnIntertitialClosedEvent, true); });
+    p.OnInterstitialClosed.add(this, [this] { complete(OnInterstitialClosedEvent, true); });
+    p.OnInterstitialEnd.add(this, [this] { complete(OnInterstitialClosedEvent, true); });
     p.OnInterstitialClicked.add(this, nothing);
     p.OnInitRewardAds.add(this, [this] { OnRewardVideoInitEvent.invoke(); });
     p.OnRewardVideoRequest.add(this, nothing);
@@ -116,8 +116,8 @@ InHouseCrossPromotionProvider& InHouseCrossPromotionHelper::firstProvider() cons
     return *interstitialProviders.front();
 }
 
-void InHouseCrossPromotionHelper::ShowIntertitialAds(std::function<void(bool)> onComplete) {
-    OnIntertitialClosedEvent = std::move(onComplete);
+void InHouseCrossPromotionHelper::ShowInterstitialAds(std::function<void(bool)> onComplete) {
+    OnInterstitialClosedEvent = std::move(onComplete);
     firstProvider().ShowInterstitial();
 }
 
@@ -148,12 +148,12 @@ void InHouseCrossPromotionHelper::LogEvent(const std::string& eventData) {
         engine::log::error("ad request failed to load: " + eventData);
         complete(OnRewardVideoClosedEvent, false);
     }
-    if (eventData == E::fullads_init) OnIntertitialInitEvent.invoke();
-    if (eventData == E::fullads_end) complete(OnIntertitialClosedEvent, true);
-    if (eventData == E::fullads_close) complete(OnIntertitialClosedEvent, true);
-    if (eventData.find(E::fullads_error) != std::string::npos && OnIntertitialClosedEvent) {
+    if (eventData == E::fullads_init) OnInterstitialInitEvent.invoke();
+    if (eventData == E::fullads_end) complete(OnInterstitialClosedEvent, true);
+    if (eventData == E::fullads_close) complete(OnInterstitialClosedEvent, true);
+    if (eventData.find(E::fullads_error) != std::string::npos && OnInterstitialClosedEvent) {
         engine::log::error("ad request failed to load: " + eventData);
-        complete(OnIntertitialClosedEvent, false);
+        complete(OnInterstitialClosedEvent, false);
     }
 }
 

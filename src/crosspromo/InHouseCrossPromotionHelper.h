@@ -32,9 +32,9 @@ public:
     std::map<std::string, std::shared_ptr<InHouseCrossPromotionProvider>> adsProvidersMap;
     std::vector<std::shared_ptr<InHouseCrossPromotionProvider>> interstitialProviders;
 
-    engine::Action<> OnIntertitialInitEvent;
+    engine::Action<> OnInterstitialInitEvent;
     engine::Action<> OnRewardVideoInitEvent;
-    std::function<void(bool)> OnIntertitialClosedEvent;
+    std::function<void(bool)> OnInterstitialClosedEvent;
     std::function<void(bool)> OnRewardVideoClosedEvent;
     std::function<void(bool)> OnBannerClosedEvent;
 
@@ -47,7 +47,7 @@ public:
     void OnAdvertisingIdentifier(const engine::AdvertisingIdAnswer& answer);
 
     // Throw std::out_of_range when there is no provider (Initialize first).
-    void ShowIntertitialAds(std::function<void(bool)> onComplete);
+    void ShowInterstitialAds(std::function<void(bool)> onComplete);
     void ShowRewardVideoAds(std::function<void(bool)> onComplete);
     void ShowRewardBannerAds(std::function<void(bool)> onComplete);
 

@@ -1,6 +1,6 @@
 #include "economy/CarShop.h"
 
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "economy/ShopManager.h"
 #include "engine/GameObject.h"
 #include "engine/PreferenceStore.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "economy/MyReward.h"
+#include "economy/DailyRewardDay.h"
 #include "engine/Behaviour.h"
 #include "engine/Button.h"
 #include "engine/CalendarDate.h"
@@ -20,7 +20,7 @@ public:
     engine::Ref<engine::Transform> rewardContain;
     engine::Ref<engine::ui::Button> buttonGetReward;
 
-    std::vector<engine::Ref<MyReward>> rewards;
+    std::vector<engine::Ref<DailyRewardDay>> rewards;
 
     // The claim: bound to buttonGetReward.
     void GetReward();

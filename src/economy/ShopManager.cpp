@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
@@ -43,17 +43,17 @@ void ShopManager::ShowGold() {
     if (auto* t = goldText.get()) t->text = std::to_string(coinHave);
 }
 
-void ShopManager::StoreRecord() { world().preferences().setString(StringClass::CAR_DATA, listCarData.ToJson()); }
+void ShopManager::StoreRecord() { world().preferences().setString(TagsAndKeys::CAR_DATA, listCarData.ToJson()); }
 
 bool ShopManager::LoadRecord() {
-    const std::string text = world().preferences().getString(StringClass::CAR_DATA);
+    const std::string text = world().preferences().getString(TagsAndKeys::CAR_DATA);
     if (text.empty()) return false;
     std::string why;
     auto record = ListCarData::FromJson(text, &why);
     if (!record) {
         // Kept aside whole so nothing the player owned is lost; the shop starts as on first use.
         world().preferences().setString(kCorruptCarData, text);
-        engine::log::error(std::string("the stored car record (") + StringClass::CAR_DATA + ") cannot be read: " +
+        engine::log::error(std::string("the stored car record (") + TagsAndKeys::CAR_DATA + ") cannot be read: " +
                            why + "; it is kept under " + kCorruptCarData + " and the shop starts afresh");
         return false;
     }
@@ -87,7 +87,7 @@ void ShopManager::MarkInUse(CarShop& card) {
 
 void ShopManager::onStart() {
     if (!renderCarShop || !carsSprite) return;
-    coinHave = static_cast<int>(world().preferences().getInt(StringClass::COIN_SAVE));
+    coinHave = static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE));
     ShowGold();
     const bool loaded = LoadRecord();
     if (!loaded) listCarData.listCarData.clear();
@@ -135,7 +135,7 @@ void ShopManager::onStart() {
 void ShopManager::BuyCar(CarShop& car) {
     if (coinHave < car.price) return;
     coinHave -= car.price;
-    world().preferences().setInt(StringClass::COIN_SAVE, coinHave);
+    world().preferences().setInt(TagsAndKeys::COIN_SAVE, coinHave);
     ShowGold();
     if (particle_smokeBuyingCar) engine::instantiate(particle_smokeBuyingCar, car.transform().position(), 0, &car.transform());
     ActiveCar(car.id);
@@ -191,7 +191,7 @@ void ShopManager::RandomCarsInShop() {
     if (!RandomCars(nullptr)) return;
     if (SoundManager* s = SoundManager::instance.get()) s->PlayBuyingSound();
     coinHave -= priceRandom;
-    world().preferences().setInt(StringClass::COIN_SAVE, coinHave);
+    world().preferences().setInt(TagsAndKeys::COIN_SAVE, coinHave);
     ShowGold();
 }
 

@@ -7,7 +7,7 @@
 
 #include "economy/CarData.h"
 #include "economy/CarShop.h"
-#include "economy/CarsSpriteScriptable.h"
+#include "economy/CarCatalogue.h"
 #include "economy/ScrollSnapRect.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
@@ -23,7 +23,7 @@ public:
 
     inline static engine::Ref<ShopManager> instance;
 
-    std::shared_ptr<const CarsSpriteScriptable> carsSprite;
+    std::shared_ptr<const CarCatalogue> carsSprite;
     bool renderCarShop = true;
     engine::Ref<engine::ui::TextLabel> goldText;
     engine::Ref<engine::Transform> _content;

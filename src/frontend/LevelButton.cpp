@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ads/MyMoney.h"
+#include "ads/AdMediator.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -28,7 +28,7 @@ void LevelButton::SetLevel(int n) {
     const SongInfo* song = menu && menu->songInfos ? menu->songInfos->forLevel(n) : nullptr;
     if (song) {
         if (auto* t = songNameText.get()) t->text = song->name;
-        if (auto* t = autherNameText.get()) t->text = song->author;
+        if (auto* t = authorNameText.get()) t->text = song->author;
     }
     isUnlock = world().preferences().hasKey(ProgressKeys::levelUnlock(n));
     ShowIconAndStars(isUnlock);
@@ -66,7 +66,7 @@ void LevelButton::OnPressed() {
 
 void LevelButton::OnClickRewardAds() {
     engine::Ref<LevelButton> self(this);
-    MyMoney::Instance().ShowRewardAds([self](bool ok) {
+    AdMediator::Instance().ShowRewardAds([self](bool ok) {
         if (LevelButton* b = self.get()) b->OnCompleteRewardAds(ok);
     });
 }
@@ -88,7 +88,7 @@ void LevelButton::PopDownLoadView() {
     if (view) {
         if (auto* bg = view->bg.get()) bg->setActive(true);
         if (view->songNameText && songNameText) view->songNameText->text = songNameText->text;
-        if (view->songAutherText && autherNameText) view->songAutherText->text = autherNameText->text;
+        if (view->songAuthorText && authorNameText) view->songAuthorText->text = authorNameText->text;
     }
     engine::log::info("level button " + std::to_string(level));
     if (menu) menu->DownloadMusicAt(level);

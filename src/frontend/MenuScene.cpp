@@ -110,9 +110,9 @@ void MenuScene::OnNoAds() {
     tw.scale(t, 1.0f, 0.1f).delay(0.1f);
 }
 
-void MenuScene::OnSongBGScrollViewChange(engine::Vector2 pos) { ParalaxBacgrounds(pos); }
+void MenuScene::OnSongBGScrollViewChange(engine::Vector2 pos) { ParallaxBackgrounds(pos); }
 
-void MenuScene::ParalaxBacgrounds(engine::Vector2 pos) {
+void MenuScene::ParallaxBackgrounds(engine::Vector2 pos) {
     for (size_t i = 1; i < backgrounds.size() && i < endValueBg.size(); ++i)
         if (auto* bg = backgrounds[i].get())
             engine::tweens().moveLocalY(bg->transform(), endValueBg[i] * pos.y, engine::Time::deltaTime());

@@ -18,7 +18,7 @@
 #include "engine/TextLabel.h"
 #include "engine/World.h"
 #include "frontend/DownloadView.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 
 class MenuScene : public engine::Behaviour {
 public:
@@ -32,7 +32,7 @@ public:
     std::vector<engine::Ref<engine::ui::Image>> backgrounds;
     engine::Ref<engine::ui::TextLabel> unlockWarning;
     engine::Ref<DownloadView> downloadView;
-    std::shared_ptr<SongInfosSO> songInfos;
+    std::shared_ptr<SongInfoList> songInfos;
     engine::Template levelButtonTemplate;
     engine::Ref<engine::Transform> levelButtonContain;
     engine::Ref<engine::ui::Image> overlay;
@@ -48,7 +48,7 @@ public:
     void OnButtonEndless();
     void OnNoAds();
     void OnSongBGScrollViewChange(engine::Vector2 pos);
-    void ParalaxBacgrounds(engine::Vector2 pos);
+    void ParallaxBackgrounds(engine::Vector2 pos);
     void LoadFile();
     void Load(const std::string& stringBytes);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
+#include "ads/GameAnalytics.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/Log.h"
@@ -14,7 +14,7 @@
 #include "hud/LosePanel.h"
 #include "hud/RunPowerBar.h"
 #include "run/GameManager.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 
 namespace {
 void setAnchoredX(engine::Ref<engine::RectTransform> rect, float x) {
@@ -45,7 +45,7 @@ void UIManager::onStart() {
         if (auto* bar = runPower.get()) bar->gameObject().setActive(false);
         if (auto* label = highScore.get()) {
             label->gameObject().setActive(true);
-            label->text = std::to_string(world().preferences().getInt(StringClass::HIGH_SCORE));
+            label->text = std::to_string(world().preferences().getInt(TagsAndKeys::HIGH_SCORE));
         }
     }
     if (auto* r = rectOf(objectOf(b_openShop)).get()) originVec = r->anchoredPosition();
@@ -149,7 +149,7 @@ void UIManager::WhenStart() {
         startRoutine(HideObjectIn(engine::Ref<engine::GameObject>(&overlayParent->gameObject()), 4));
         overlayParent->setParent(transform().parent());
     }
-    MyCloudAnalytics::Instance().LogEvent("game_start");
+    GameAnalytics::Instance().LogEvent("game_start");
 }
 
 void UIManager::StarAnimation(engine::Vector2, float timeDelay) {

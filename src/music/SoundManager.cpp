@@ -1,11 +1,11 @@
 // The music player. The song source's `time` is the song time of the road: the car starts and
 // resumes it, the run controller feeds the progress bar from it and raises its pitch with the
-// run speed, and the coin contact asks `CheckOnTime` against the level's beat list.
+// run speed, and the coin contact asks `JudgeCoinTiming` against the level's beat list.
 #include "music/SoundManager.h"
 
 #include <cmath>
 
-#include "ads/MySocialEvents.h"
+#include "ads/AppEventsFront.h"
 #include "engine/AudioListener.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -16,8 +16,8 @@
 #include "music/LogNumber.h"
 #include "music/SongClips.h"
 #include "music/SwitchSoundToggle.h"
-#include "common/StringClass.h"
-#include "track/MusicDataSO.h"
+#include "common/TagsAndKeys.h"
+#include "track/MusicDataList.h"
 #include "track/TrackSeams.h"
 
 namespace {
@@ -43,16 +43,16 @@ void SoundManager::onDestroy() {
     TrackSeams::of(gameObject().world()).playSongAtLevel = nullptr;
 }
 
-MusicDataSO* SoundManager::musicList() {
+MusicDataList* SoundManager::musicList() {
     // Unset in the scene: the world's one list, which the track builder cuts.
-    if (!musicData) musicData = MusicDataSO::of(gameObject().world());
+    if (!musicData) musicData = MusicDataList::of(gameObject().world());
     return musicData.get();
 }
 
 void SoundManager::onStart() {
     // A copy that removed itself in its creation hook must not start the menu music again.
     if (instance.get() != this) return;
-    const bool muted = world().preferences().getInt(StringClass::MUTED_GAME) != 0;
+    const bool muted = world().preferences().getInt(TagsAndKeys::MUTED_GAME) != 0;
     if (auto* toggle = _soundToggle.get()) {
         toggle->SetToggleActive(!muted);
     } else {
@@ -93,13 +93,13 @@ bool SoundManager::useResourceClip(const std::string& name) {
     auto* src = music.get();
     if (!src) return false;
     src->setClip(clip);
-    musicLenght = clip->length();
+    musicLength = clip->length();
     src->setPitch(1);
     return true;
 }
 
 std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
-    MusicDataSO* list = musicList();
+    MusicDataList* list = musicList();
     const int c = list ? static_cast<int>(list->musicDatas.size()) : 0;
     levelData = level;
     engine::log::info("Play music: " + std::to_string(level) + " - " + std::to_string(c));
@@ -114,7 +114,7 @@ std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
     if (level <= c) {
         std::string name = list->musicDatas[level - 1].fileName;
         engine::log::info("Play music: " + name);
-        MySocialEvents::Instance().LogEvent("PlaySong" + name);
+        AppEventsFront::Instance().LogEvent("PlaySong" + name);
         useResourceClip(name);
         return name;
     }
@@ -148,7 +148,7 @@ engine::Routine SoundManager::IEPlaySongAtLevel(int level, bool playFinishedLoad
     auto* src = music.get();
     if (!src) co_return;
     src->setClip(clip);
-    musicLenght = clip->length();
+    musicLength = clip->length();
     src->setPitch(1);
     if (playFinishedLoad) src->play();
 }
@@ -179,7 +179,7 @@ void SoundManager::PauseMusic() {
     if (auto* src = music.get()) src->pause();
 }
 
-void SoundManager::RemuseMusic() {
+void SoundManager::ResumeMusic() {
     // Only a paused song goes on. A resume with nothing paused (the car still waiting, or the song
     // stopped by the run's end) must not start the song over the menu music; the car's start plays
     // it at its own place.
@@ -194,7 +194,7 @@ void SoundManager::OnIncreaseSpeed(float value) {
     if (auto* src = music.get()) src->setPitch(src->pitch() * value);
 }
 
-int SoundManager::CheckOnTime() {
+int SoundManager::JudgeCoinTiming() {
     const float m = music ? music->time() : 0.0f;
     float best = 9999;
     bool early = false;
@@ -237,12 +237,12 @@ void SoundManager::StopBgMusic() {
 
 void SoundManager::Mute() {
     world().listener().setVolume(0);
-    world().preferences().setInt(StringClass::MUTED_GAME, 1);
+    world().preferences().setInt(TagsAndKeys::MUTED_GAME, 1);
 }
 
 void SoundManager::UnMute() {
     world().listener().setVolume(1);
-    world().preferences().setInt(StringClass::MUTED_GAME, 0);
+    world().preferences().setInt(TagsAndKeys::MUTED_GAME, 0);
 }
 
 void SoundManager::ButtonSound() {

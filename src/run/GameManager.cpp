@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
-#include "ads/MyMoney.h"
+#include "ads/GameAnalytics.h"
+#include "ads/AdMediator.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
 #include "engine/Camera.h"
@@ -21,14 +21,14 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/ProgressKeys.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "run/UserData.h"
 #include "track/LevelWays.h"
 #include "track/TrackSeams.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace {
-void sendEvent(const std::string& name) { MyCloudAnalytics::Instance().LogEvent(name); }
+void sendEvent(const std::string& name) { GameAnalytics::Instance().LogEvent(name); }
 void logAndSend(const std::string& name) {
     engine::log::info(name);
     sendEvent(name);
@@ -64,7 +64,7 @@ void GameManager::onStart() {
     }
     world().preferences().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
     engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    setCoin(static_cast<int>(world().preferences().getInt(StringClass::COIN_SAVE)));
+    setCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE)));
     currentLevel = UserData::CurrentLevel;
     SwitchingColorChangeSection();
     startRoutine(PointsRoutine());
@@ -80,15 +80,15 @@ engine::Routine GameManager::PointsRoutine() {
 
 void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
-    if (coutingPointDist) {
+    if (countingPointDist) {
         if (_time < _timeLimit) {
             _time += dt;
         } else {
             auto* hud = UIManager::instance.get();
             auto* player = SoundManager::instance.get();
             // A song of no length (no clip loaded) has no share to show.
-            if (hud && player && player->music && player->musicLenght > 0) {
-                hud->SetRunPowerBar(player->music->time() / player->musicLenght);
+            if (hud && player && player->music && player->musicLength > 0) {
+                hud->SetRunPowerBar(player->music->time() / player->musicLength);
             }
             _time = 0;
         }
@@ -116,7 +116,7 @@ void GameManager::setCoin(int value) {
     SaveCoin();
 }
 
-void GameManager::SaveCoin() { world().preferences().setInt(StringClass::COIN_SAVE, _coin); }
+void GameManager::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE, _coin); }
 
 void GameManager::setPoint(int value) {
     _point = value;
@@ -130,10 +130,10 @@ void GameManager::OnCarStartRunning() {
     logAndSend("start_level_" + std::to_string(currentLevel));
 }
 
-void GameManager::OnTouchStart() { coutingPointDist = true; }
+void GameManager::OnTouchStart() { countingPointDist = true; }
 
 int GameManager::starsDefault() const {
-    if (auto* builder = WayInitialization::instance.get()) return builder->starsDefault;
+    if (auto* builder = RoadBuilder::instance.get()) return builder->starsDefault;
     return 3;
 }
 
@@ -198,16 +198,16 @@ engine::Routine GameManager::ChangeColorRoutine() {
 void GameManager::EndGame(bool isFinishLevel) {
     if (endGame) return;
     OnLoseGame(isFinishLevel);
-    MyMoney::Instance().ShowInterstiial();
+    AdMediator::Instance().ShowInterstitial();
     endGame = true;
-    coutingPointDist = false;
+    countingPointDist = false;
 }
 
 void GameManager::OnLoseGame(bool isFinishLevel) {
     auto* hud = UIManager::instance.get();
     auto* player = SoundManager::instance.get();
-    if (playType == PlayType::endless && point() > world().preferences().getInt(StringClass::HIGH_SCORE)) {
-        world().preferences().setInt(StringClass::HIGH_SCORE, point());
+    if (playType == PlayType::endless && point() > world().preferences().getInt(TagsAndKeys::HIGH_SCORE)) {
+        world().preferences().setInt(TagsAndKeys::HIGH_SCORE, point());
         sendEvent("new_highscore");
         if (hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
     }
@@ -252,14 +252,14 @@ void GameManager::PauseGame() {
     engine::Time::setTimeScale(0);
     if (auto* hud = UIManager::instance.get()) hud->ActivePausePanel(true);
     if (auto* player = SoundManager::instance.get()) player->PauseMusic();
-    coutingPointDist = false;
+    countingPointDist = false;
 }
 
-void GameManager::RemuseGame() {
+void GameManager::ResumeGame() {
     engine::Time::setTimeScale(1);
     if (auto* hud = UIManager::instance.get()) hud->ActivePausePanel(false);
-    if (auto* player = SoundManager::instance.get()) player->RemuseMusic();
-    coutingPointDist = true;
+    if (auto* player = SoundManager::instance.get()) player->ResumeMusic();
+    countingPointDist = true;
 }
 
 void GameManager::OnButtonHome() {
@@ -293,7 +293,7 @@ void GameManager::ContinueGame() {
 
 void GameManager::OnClickRewardAds() {
     engine::Ref<GameManager> self(this);
-    MyMoney::Instance().ShowRewardAds([self](bool isSuccess) {
+    AdMediator::Instance().ShowRewardAds([self](bool isSuccess) {
         if (auto* gm = self.get()) gm->OnCompleteRewardAds(isSuccess);
     });
 }

@@ -41,7 +41,7 @@ public:
     int currentLevel = 0;
     bool endGame = false;
     bool revived = false;
-    bool coutingPointDist = false;
+    bool countingPointDist = false;
     bool startIncreaseSpeed = false;
     float _time = 0;
     float _timeLimit = 1;
@@ -64,7 +64,7 @@ public:
     void EndGame(bool isFinishLevel);
     void FinishedLevel();
     void PauseGame();
-    void RemuseGame();
+    void ResumeGame();
     void OnButtonHome();
     void OnButtonRetry();
     void OnButtonNext();

@@ -8,4 +8,4 @@ void UserData::LevelUp() {
     if (store.getInt(latestLevel) < next) store.setInt(latestLevel, next);
 }
 
-int UserData::GetLastestLevel() { return static_cast<int>(engine::PreferenceStore::get().getInt(latestLevel)); }
+int UserData::GetLatestLevel() { return static_cast<int>(engine::PreferenceStore::get().getInt(latestLevel)); }

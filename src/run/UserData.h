@@ -14,5 +14,5 @@ public:
     // Raises the stored highest level to CurrentLevel + 1 when it is below that.
     static void LevelUp();
     // The stored highest level (0 when never raised).
-    static int GetLastestLevel();
+    static int GetLatestLevel();
 };

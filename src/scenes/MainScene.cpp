@@ -19,7 +19,7 @@
 #include "run/GameManager.h"
 #include "hud/TimingMarks.h"
 #include "car/CarCollider.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "run/PauseOnFocusLoss.h"
 #include "run/UserData.h"
 #include "scenes/AppObjects.h"
@@ -29,7 +29,7 @@
 #include "scenes/RoadTemplates.h"
 #include "scenes/ShopLayout.h"
 #include "track/TrackSeams.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 #include "tutorial/TutorialManager.h"
 
 using engine::GameObject;

@@ -2,7 +2,7 @@
 
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -72,7 +72,7 @@ struct RoadLayer {
 
 GameObject& buildRoad(engine::World& world) {
     GameObject& root = world.createObject("Level");
-    root.setTag(StringClass::LEVEL);
+    root.setTag(TagsAndKeys::LEVEL);
     RoadLayer road{world, root.transform(), kRoadStart, way::kUp};
     for (int i = 0; i < kStraightsBefore; ++i) road.straight();
     road.bend(way::kRight);  // exits to the right

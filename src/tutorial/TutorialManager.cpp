@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
+#include "ads/GameAnalytics.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
 #include "engine/GameObject.h"
@@ -108,7 +108,7 @@ void TutorialManager::ReleaseAfterBend(engine::Vector2 direction, float detectDi
             car->driftDetectDistance = detectDistance;
         }
     });
-    MyCloudAnalytics::Instance().LogEvent(event);
+    GameAnalytics::Instance().LogEvent(event);
 }
 
 void TutorialManager::ReleaseTooEarly() {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TestDataFolder.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "run/ProgressKeys.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST_F(ProgressCommand, ShowsWhatTheStoreHoldsAndResetsOnlyWhenConfirmed) {
     s.setInt(ProgressKeys::hasDownload(7), 1);
     s.setInt(ProgressKeys::COIN_SAVE, 420);
     s.setInt(ProgressKeys::HIGH_SCORE, 77);
-    s.setString(StringClass::CAR_DATA,
+    s.setString(TagsAndKeys::CAR_DATA,
                 R"({"listCarData":[{"id":0,"isOwn":true,"isActive":false},{"id":1,"isOwn":true,"isActive":true}]})");
     s.setString(ProgressKeys::DAILY_REWARD, "12/17/2024 00:00:00");
     s.setString(ProgressKeys::COUNTRY_OF_DEVICE, "NO");
@@ -90,7 +90,7 @@ TEST_F(ProgressCommand, ShowsWhatTheStoreHoldsAndResetsOnlyWhenConfirmed) {
 }
 
 TEST_F(ProgressCommand, AnUnreadableCarRecordIsNamedAndTheRestShown) {
-    data.store().setString(StringClass::CAR_DATA, "{broken");
+    data.store().setString(TagsAndKeys::CAR_DATA, "{broken");
     data.store().setInt(ProgressKeys::COIN_SAVE, 5);
     Outcome o = run("--json");
     ASSERT_EQ(o.status, 0) << o.err;

@@ -20,7 +20,7 @@
 #include "engine/headless/HeadlessPlatform.h"
 #include "run/GameManager.h"
 #include "run/ProgressKeys.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/DriftPoint.h"
 #include "track/Way.h"
 
@@ -79,7 +79,7 @@ engine::Vector2 screenPointOf(engine::Vector3 world) {
 }
 
 engine::GameObject* carOf(engine::World& world) {
-    auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+    auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
     return cars.empty() ? nullptr : cars.front();
 }
 
@@ -95,7 +95,7 @@ TEST_F(HeadlessRunTest, AutopilotWinsTheEveryTokenLevelWithThreeStarsOnTheBeat) 
     EXPECT_EQ(run.revivesTaken, 0);
     EXPECT_GT(run.songTime, 50);
     // The result is saved for the level; the highest stars only grow.
-    EXPECT_EQ(data.store().getInt(std::string(StringClass::LEVEL_STARS) + "1"), 3);
+    EXPECT_EQ(data.store().getInt(std::string(TagsAndKeys::LEVEL_STARS) + "1"), 3);
 
     // Frame by frame with a fixed step, nothing read from the clock: the same run again.
     RunSummary again = runHeadless(options());
@@ -113,8 +113,8 @@ TEST_F(HeadlessRunTest, EndlessRunIsWonStoresTheHighScoreAndSavesNoLevelResult) 
     EXPECT_EQ(run.result, "won");
     EXPECT_EQ(run.stars, 3);
     EXPECT_GT(run.points, 0);
-    EXPECT_EQ(data.store().getInt(StringClass::HIGH_SCORE), run.points);
-    EXPECT_FALSE(data.store().hasKey(std::string(StringClass::LEVEL_STARS) + "1"));
+    EXPECT_EQ(data.store().getInt(TagsAndKeys::HIGH_SCORE), run.points);
+    EXPECT_FALSE(data.store().hasKey(std::string(TagsAndKeys::LEVEL_STARS) + "1"));
     EXPECT_FALSE(data.store().hasKey("first_win_level_1"));
 }
 

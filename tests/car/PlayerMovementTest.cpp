@@ -10,7 +10,7 @@
 #include "run/GameManager.h"
 #include "track/CheckPoint.h"
 #include "track/LevelWays.h"
-#include "track/RoundAbout.h"
+#include "track/Roundabout.h"
 
 using car_test::CarRig;
 using engine::Vector2;
@@ -126,7 +126,7 @@ TEST_F(PlayerMovementTest, ExitGateIsStrictAtSeventyFiveDegrees) {
     }
 }
 
-TEST_F(PlayerMovementTest, RoundAboutExitFollowsTheReleaseHeading) {
+TEST_F(PlayerMovementTest, RoundaboutExitFollowsTheReleaseHeading) {
     struct Case {
         float headingDegrees;  // counter-clockwise from right
         Vector2 exit;
@@ -333,7 +333,7 @@ TEST_F(PlayerMovementTest, CheckpointStartGrantsTheStarsBeforeTheFlagButNeverThe
     EXPECT_TRUE(car.isGotCheckPoint);
 }
 
-TEST_F(PlayerMovementTest, FirstRoundAboutReleaseClosesTheArmItCameIn) {
+TEST_F(PlayerMovementTest, FirstRoundaboutReleaseClosesTheArmItCameIn) {
     struct Case {
         Vector2 come;
         const char* arm;
@@ -341,7 +341,7 @@ TEST_F(PlayerMovementTest, FirstRoundAboutReleaseClosesTheArmItCameIn) {
     for (const Case& c : cases) {
         CarRig rig("line");
         auto& roundObject = rig.world().createObject("RoundAbout");
-        auto& round = roundObject.addComponent<RoundAbout>();
+        auto& round = roundObject.addComponent<Roundabout>();
         std::map<std::string, engine::BoxCollider2D*> arms;
         for (const char* name : {"leftWay", "upWay", "rightWay", "downWay"}) {
             auto& arm = rig.world().createObject(name, &roundObject.transform());

@@ -1,7 +1,7 @@
 #include "crosspromo/InHouseCrossPromotionHelper.h"
 
 #include "CrossPromoFixture.h"
-#include "crosspromo/IPManager.h"
+#include "crosspromo/LocalAddress.h"
 #include "engine/DeviceInfo.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST_F(HelperTest, EmptyIdentifierSendsNothingAndSubscribesNothing) {
     EXPECT_TRUE(p.OnRewardedVideoAdEnded.empty());
     EXPECT_TRUE(p.OnInterstitialClosed.empty());
     // Shows still reach the plugin.
-    h.ShowIntertitialAds([](bool) {});
+    h.ShowInterstitialAds([](bool) {});
     EXPECT_EQ(plugin->methods().back(), "ShowIntertitialAds");
 }
 
@@ -57,7 +57,7 @@ TEST_F(HelperTest, EmptyIdentifierSendsNothingAndSubscribesNothing) {
 TEST_F(HelperTest, NoIPv4AddressEndsTheIdentifierStep) {
     resolver->addresses = {{false, "fe80::1"}};
     try {
-        IPManager::GetLocalIPAddress();
+        LocalAddress::GetLocalIPAddress();
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "No network adapters with an IPv4 address in the system!");
@@ -78,7 +78,7 @@ TEST_F(HelperTest, EventMessagesCompleteOnce) {
     auto recorder = [&](const char* kind) { return [&results, kind](bool ok) { results.push_back(std::string(kind) + (ok ? "+" : "-")); }; };
     int videoInits = 0, fullInits = 0;
     h.OnRewardVideoInitEvent.add([&] { ++videoInits; });
-    h.OnIntertitialInitEvent.add([&] { ++fullInits; });
+    h.OnInterstitialInitEvent.add([&] { ++fullInits; });
 
     h.ShowRewardVideoAds(recorder("video"));
     EXPECT_EQ(plugin->methods().back(), "ShowRewardAds");
@@ -89,13 +89,13 @@ TEST_F(HelperTest, EventMessagesCompleteOnce) {
 
     results.clear();
     log.clear();
-    h.ShowIntertitialAds(recorder("full"));
+    h.ShowInterstitialAds(recorder("full"));
     h.ShowRewardVideoAds(recorder("video"));
     send("videoads_error: no fill (code 3)");
     frames(1);
     EXPECT_EQ(results, std::vector<std::string>{"video-"});
     EXPECT_EQ(log.count("ad request failed to load: videoads_error: no fill (code 3)"), 1u);
-    EXPECT_TRUE(static_cast<bool>(h.OnIntertitialClosedEvent)) << "the interstitial's stays stored";
+    EXPECT_TRUE(static_cast<bool>(h.OnInterstitialClosedEvent)) << "the interstitial's stays stored";
     send("fullads_close");
     send("fullads_end");
     send("fullads_error");
@@ -125,7 +125,7 @@ TEST_F(HelperTest, ShowsNeedAProviderAndAPluginClass) {
     EXPECT_THROW(h.ShowRewardVideoAds([](bool) {}), std::out_of_range);
     platform().bridge().unregisterClass(InHouseCrossPromotionAndroid::PackageClassName);
     h.Initialize();
-    EXPECT_THROW(h.ShowIntertitialAds([](bool) {}), engine::PluginError);
+    EXPECT_THROW(h.ShowInterstitialAds([](bool) {}), engine::PluginError);
     // Only the provider's Initialize routine catches the missing class.
     auto& provider = *h.interstitialProviders.at(0);
     h.startRoutine(provider.Initialize());

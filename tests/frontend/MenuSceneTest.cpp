@@ -63,7 +63,7 @@ TEST_F(MenuScreen, FreshStoreUnlocksTheFirstFourAndShowsStarsOnlyOnUnlocked) {
         LevelButton& b = levelButton(level);
         EXPECT_EQ(b.level, level);
         EXPECT_EQ(b.songNameText->text, "Song " + std::to_string(level));
-        EXPECT_EQ(b.autherNameText->text, "Band " + std::to_string(level));
+        EXPECT_EQ(b.authorNameText->text, "Band " + std::to_string(level));
         EXPECT_EQ(b.isUnlock, level <= 4);
         EXPECT_EQ(b.buttonPlay->image()->sprite, level <= 4 ? b.unlocked : b.rewardAdsSprite);
         EXPECT_EQ(yellowStars(b), level == 2 ? 2 : 0);

@@ -30,7 +30,7 @@ TEST_F(SongDownload, AdvertUnlockStoresTheKeyOpensTheViewAndFetchesTheSongWhole)
     EXPECT_TRUE(seven.isUnlock);
     EXPECT_EQ(seven.buttonPlay->image()->sprite, seven.unlocked);
     EXPECT_EQ(view.songNameText->text, "Song 7");
-    EXPECT_EQ(view.songAutherText->text, "Band 7");
+    EXPECT_EQ(view.songAuthorText->text, "Band 7");
     EXPECT_EQ(menu.levelDownload, 7);
 
     std::vector<std::string> shown;

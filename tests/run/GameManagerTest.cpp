@@ -84,7 +84,7 @@ TEST_F(GameManagerTest, SpeedStepsEveryTenSecondsOfRunningTime) {
     EXPECT_EQ(log.count("Tang speed"), 1u);
     EXPECT_EQ(music->time(), pausedAt);
     EXPECT_TRUE(hud()->pausePanel->activeSelf());
-    gm()->RemuseGame();
+    gm()->ResumeGame();
     EXPECT_FALSE(hud()->pausePanel->activeSelf());
     seconds(7.8f);  // 19.9 s of running time
     EXPECT_EQ(log.count("Tang speed"), 1u);
@@ -230,7 +230,7 @@ TEST_F(GameManagerTest, RewardGrantsOneRevivePerRun) {
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(reviveShown());
     EXPECT_TRUE(hud()->tapToGoAfterRevive->activeSelf());
-    EXPECT_FALSE(gm()->coutingPointDist);
+    EXPECT_FALSE(gm()->countingPointDist);
     EXPECT_EQ(revives, 1);
     EXPECT_EQ(eventCount("videoads_show"), 1u);
 

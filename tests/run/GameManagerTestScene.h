@@ -26,7 +26,7 @@
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "run/UserData.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 #include "track/TrackSeams.h"
 
 class RunScene : public ::testing::Test {
@@ -39,7 +39,7 @@ protected:
         GameManager::playType = PlayType::level;
         PlayerMovement::speed = PlayerMovement::speedDefault;
         UserData::CurrentLevel = 1;
-        auto music = std::make_shared<MusicDataSO>();
+        auto music = std::make_shared<MusicDataList>();
         for (int level = 1; level <= 3; ++level) {
             MusicData entry;
             entry.fileName = "song" + std::to_string(level);
@@ -51,7 +51,7 @@ protected:
             music->musicDatas.push_back(entry);
             SongClips::of(world).put("Music/" + entry.fileName, engine::AudioClip::makeSilent(entry.fileName, kSongLength));
         }
-        MusicDataSO::setFor(world, music);
+        MusicDataList::setFor(world, music);
         world.registerScene("Main", [this](engine::World& w) {
             ++mainLoads;
             buildMain(w);
@@ -81,7 +81,7 @@ protected:
         sound()->PlayMusicAt(0);
         gm()->startIncreaseSpeed = true;
         if (auto* hud = UIManager::instance.get()) hud->WhenStart();
-        gm()->coutingPointDist = true;
+        gm()->countingPointDist = true;
     }
 
     void seconds(float s) { driver.runFrames(static_cast<int>(s * 60 + 0.5f)); }

@@ -84,7 +84,7 @@ TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
         // Coming back does not resume by itself: the player presses the panel's button.
         focus.set(true);
         EXPECT_EQ(engine::Time::timeScale(), 0);
-        run->RemuseGame();
+        run->ResumeGame();
         // An ended run is not paused.
         run->endGame = true;
         focus.set(false);

@@ -20,7 +20,7 @@
 #include "run/GameManager.h"
 #include "scenes/MainScene.h"
 #include "track/TrackSeams.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "track/Curve.h"
 #include "track/FinishLine.h"
 #include "track/LayoutText.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 #include "track/Way.h"
 
 using namespace road_test;
@@ -42,7 +42,7 @@ Box footprint(GameObject& piece) {
 }  // namespace
 
 TEST_F(RoadTest, ShippedLevelsBuildIntoDrivableRoads) {
-    auto songs = SongInfosSO::load(engine::Settings::get());
+    auto songs = SongInfoList::load(engine::Settings::get());
     ASSERT_TRUE(songs);
     ASSERT_GE(songs->songInfos.size(), 3u);
     for (int level = 1; level <= static_cast<int>(songs->songInfos.size()); ++level) {
@@ -83,7 +83,7 @@ TEST_F(RoadTest, ShippedLevelsUseEveryTokenKindAndTheFirstThreeStayGentle) {
     const std::vector<std::string> kinds{"line", "left", "right", "lOpsitive", "rOpsitive",
                                          "rCircle", "lCircle", "speedup", "star"};
     std::set<std::string> used;
-    auto music = MusicDataSO::load();
+    auto music = MusicDataList::load();
     ASSERT_TRUE(music);
     for (int level = 1; level <= 12; ++level) {
         SCOPED_TRACE(level);
@@ -100,7 +100,7 @@ TEST_F(RoadTest, ShippedLevelsUseEveryTokenKindAndTheFirstThreeStayGentle) {
         // Each song carries exactly its level's beat limit of coin beats.
         ASSERT_TRUE(music->forLevel(level));
         EXPECT_EQ(static_cast<int>(music->forLevel(level)->musicTimeLines.size()),
-                  WayInitialization::limitNodes[static_cast<size_t>(level - 1)]);
+                  RoadBuilder::limitNodes[static_cast<size_t>(level - 1)]);
     }
     for (const auto& k : kinds) EXPECT_TRUE(used.count(k)) << k;
 }

@@ -9,8 +9,8 @@
 namespace songs {
 namespace {
 
-using Brevik::Synth::BinaryContent::MidiFileWriter;
-using Brevik::Synth::BinaryContent::MidiTrackWriter;
+using Brevik::Synth::Midi::MidiFileWriter;
+using Brevik::Synth::Midi::MidiTrackWriter;
 
 constexpr uint8_t kDrumChannel = 9, kBassChannel = 0, kChordChannel = 1, kLeadChannel = 2, kCoinChannel = 15;
 constexpr int kStepsPerBar = 16;
