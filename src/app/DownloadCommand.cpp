@@ -59,7 +59,7 @@ int download(int level) {
         finished = true;
     };
     engine::RoutineHandle routine = host.startRoutine(
-        DownloadSong(host, engine::Ref<DownloadView>(&view), song->link, level, MenuScene::SongMaxBytes(), hooks));
+        DownloadSong(host, engine::Ref<DownloadView>(&view), song->link, level, MenuScene::SongMaxBytes(engine::Settings::get()), hooks));
     auto& client = world.service<engine::HttpClient>();
     std::string shown = "0%";
     auto last = std::chrono::steady_clock::now();

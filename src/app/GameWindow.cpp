@@ -144,7 +144,7 @@ void coachOnStdout(HeadlessRunOptions& run) {
             std::fflush(stdout);
         }
         if (!coach->ended) {
-            GameManager* gm = GameManager::instance.get();
+            GameManager* gm = GameManager::of(world);
             LosePanel* panel = gm ? gm->losePanel.get() : nullptr;
             if (panel && panel->gameObject().activeInHierarchy()) {
                 coach->ended = true;

@@ -29,9 +29,9 @@ void CarCollider::onCollisionEnter(engine::Collider2D& other) {
         _carSound->PlayCrashSound();
         _carSound->StopEngineSound();
     }
-    if (TutorialManager* tm = TutorialManager::instance.get()) {
+    if (TutorialManager* tm = TutorialManager::of(gameObject().world())) {
         tm->LoadTutorialScene();
-    } else if (GameManager* gm = GameManager::instance.get()) {
+    } else if (GameManager* gm = GameManager::of(gameObject().world())) {
         gm->EndGame(false);
     }
 }
@@ -43,14 +43,14 @@ void CarCollider::onTriggerEnter(engine::Collider2D& other) {
         if (_playerMove) _playerMove->ResetVelocity();
         engine::log::info("end section");
         if (_playerMove) _playerMove->GoThroughSection(o.transform().position().xy());
-        if (GameManager* gm = GameManager::instance.get()) gm->SwitchingColorChangeSection();
+        if (GameManager* gm = GameManager::of(gameObject().world())) gm->SwitchingColorChangeSection();
     }
     if (o.compareTag(TagsAndKeys::BEGIN_SECTION)) {
         if (_playerMove) _playerMove->GoBeginSection();
     }
     if (o.compareTag(TagsAndKeys::STAR)) {
-        if (UIManager* ui = UIManager::instance.get()) ui->StarAnimation(o.transform().position().xy(), 2);
-        if (GameManager* gm = GameManager::instance.get()) gm->OnFinishOneStar(2, true, true);
+        if (UIManager* ui = UIManager::of(gameObject().world())) ui->StarAnimation(o.transform().position().xy(), 2);
+        if (GameManager* gm = GameManager::of(gameObject().world())) gm->OnFinishOneStar(2, true, true);
         world.destroy(o);
         if (_carSound) _carSound->PlayHitStarSound();
     }
@@ -58,18 +58,18 @@ void CarCollider::onTriggerEnter(engine::Collider2D& other) {
         if (_playerMove) _playerMove->OnCoinReached(o.transform());
         CoinPickup pickup;
         if (Coin* coin = o.getComponent<Coin>()) pickup.timeLine = coin->timeLine;
-        if (SoundManager* sound = SoundManager::instance.get()) {
+        if (SoundManager* sound = SoundManager::of(gameObject().world())) {
             pickup.onTime = sound->JudgeCoinTiming();
             if (engine::AudioSource* music = sound->GetMusic()) pickup.songTime = music->time();
             if (_playerMove) _playerMove->OnEatCoin(pickup.onTime);
         }
         if (coinPickedParticles) world.instantiate(coinPickedParticles, o.transform().position(), 0);
         world.destroy(o);
-        if (GameManager* gm = GameManager::instance.get()) gm->TakeCoin();
+        if (GameManager* gm = GameManager::of(gameObject().world())) gm->TakeCoin();
         coinEaten.invoke(pickup);
     }
     if (o.compareTag(TagsAndKeys::CHECK_POINT)) {
         if (_playerMove) _playerMove->OnHitCheckPoint();
-        if (UIManager* ui = UIManager::instance.get()) ui->ShowCheckPointText();
+        if (UIManager* ui = UIManager::of(gameObject().world())) ui->ShowCheckPointText();
     }
 }

@@ -14,7 +14,7 @@ void CarView::onCreate() { _sprite = gameObject().getComponent<engine::SpriteRen
 
 void CarView::onStart() {
     const int64_t id = world().preferences().getInt(ProgressKeys::CAR_ID);
-    ShopManager* shop = ShopManager::instance.get();
+    ShopManager* shop = ShopManager::of(gameObject().world());
     if (!shop || !shop->carsSprite || !_sprite) return;
     const auto& cars = shop->carsSprite->carSprites;
     // An id beyond the catalogue (a shrunk catalogue) keeps the scene's picture.

@@ -51,7 +51,7 @@ engine::Routine InHouseCrossPromotionAndroid::Initialize() {
     initialized = false;
     engine::log::info("[CrossPromotion: ] Init ");
     try {
-        auto& helper = InHouseCrossPromotionHelper::Instance();
+        auto& helper = InHouseCrossPromotionHelper::Instance(*world_);
         call("SetAdsId", {helper.GetAdsId()});
         call("InitialAds", {helper.GetSecretKey()});
     } catch (const engine::PluginError& e) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "common/WorldInstance.h"
 #include "engine/HttpClient.h"
 #include "engine/LocationService.h"
 #include "engine/Log.h"
@@ -40,18 +41,21 @@ const char* kPrefix = "[CrossPromotion: ] ";
 
 }  // namespace
 
-InHouseCrossPromotionGetCountry& InHouseCrossPromotionGetCountry::Instance() {
-    if (auto* g = instance.get()) return *g;
-    auto& o = engine::World::current().createObject("InHouseCrossPromotionGetCountry");
+InHouseCrossPromotionGetCountry& InHouseCrossPromotionGetCountry::Instance(engine::World& world) {
+    if (auto* g = of(world)) return *g;
+    auto& o = world.createObject("InHouseCrossPromotionGetCountry");
     return o.addComponent<InHouseCrossPromotionGetCountry>();
 }
 
+InHouseCrossPromotionGetCountry* InHouseCrossPromotionGetCountry::of(const engine::World& world) { return WorldInstance<InHouseCrossPromotionGetCountry>::in(world); }
+
 void InHouseCrossPromotionGetCountry::onCreate() {
-    if (instance && instance.get() != this) {
-        engine::destroy(gameObject());
+    engine::World& world = gameObject().world();
+    if (auto* serving = of(world); serving && serving != this) {
+        world.destroy(gameObject());
         return;
     }
-    instance = this;
+    WorldInstance<InHouseCrossPromotionGetCountry>::serve(world, this);
 }
 
 void InHouseCrossPromotionGetCountry::GeographicalCoordinates() {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/WorldInstance.h"
 #include "crosspromo/LocalAddress.h"
 #include "crosspromo/InHouseCrossPromotionAndroid.h"
 #include "crosspromo/InHouseEventCallback.h"
@@ -10,18 +11,21 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 
-InHouseCrossPromotionHelper& InHouseCrossPromotionHelper::Instance() {
-    if (auto* h = instance.get()) return *h;
-    auto& o = engine::World::current().createObject("InHouseCrossPromotionHelper");
+InHouseCrossPromotionHelper& InHouseCrossPromotionHelper::Instance(engine::World& world) {
+    if (auto* h = of(world)) return *h;
+    auto& o = world.createObject("InHouseCrossPromotionHelper");
     return o.addComponent<InHouseCrossPromotionHelper>();
 }
 
+InHouseCrossPromotionHelper* InHouseCrossPromotionHelper::of(const engine::World& world) { return WorldInstance<InHouseCrossPromotionHelper>::in(world); }
+
 void InHouseCrossPromotionHelper::onCreate() {
-    if (instance && instance.get() != this) {
-        engine::destroy(gameObject());
+    engine::World& world = gameObject().world();
+    if (auto* serving = of(world); serving && serving != this) {
+        world.destroy(gameObject());
         return;
     }
-    instance = this;
+    WorldInstance<InHouseCrossPromotionHelper>::serve(world, this);
     auto& s = world().settings();
     isShowLog = s.getBool("crosspromo.isShowLog", true);
     iosSecretKey = s.getString("crosspromo.iosSecretKey", "");
@@ -48,7 +52,7 @@ void InHouseCrossPromotionHelper::ActiveCPro() {
     if (!adsProvidersMap.empty()) return;
     for (auto& name : adsProviders) {
         if (name == "Crosspromotion") {
-            adsProvidersMap[name] = std::make_shared<InHouseCrossPromotionAndroid>();
+            adsProvidersMap[name] = std::make_shared<InHouseCrossPromotionAndroid>(gameObject().world());
             break;
         }
     }

@@ -17,11 +17,16 @@
 #include "engine/DeviceInfo.h"
 #include "engine/Ref.h"
 
+namespace engine {
+class World;
+}  // namespace engine
+
 class InHouseCrossPromotionHelper : public engine::Behaviour {
 public:
-    static inline engine::Ref<InHouseCrossPromotionHelper> instance;
-    // The helper; when none exists, a new object with one is made and becomes `instance`.
-    static InHouseCrossPromotionHelper& Instance();
+    // The serving one of `world` (the class's `instance`), or none.
+    static InHouseCrossPromotionHelper* of(const engine::World& world);
+    // The helper; when none exists, a new object with one is made in `world` and serves.
+    static InHouseCrossPromotionHelper& Instance(engine::World& world);
 
     bool isShowLog = true;
     std::string iosSecretKey;

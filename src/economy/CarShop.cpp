@@ -26,11 +26,11 @@ void CarShop::Refresh() {
 }
 
 void CarShop::BuyCar() {
-    if (ShopManager* shop = ShopManager::instance.get()) shop->BuyCar(*this);
+    if (ShopManager* shop = ShopManager::of(gameObject().world())) shop->BuyCar(*this);
 }
 
 void CarShop::SelectCar() {
-    if (ShopManager* shop = ShopManager::instance.get()) shop->SelectCar(*this);
+    if (ShopManager* shop = ShopManager::of(gameObject().world())) shop->SelectCar(*this);
 }
 
 void CarShop::ButtonActiveCar() { setIsActive(true); }

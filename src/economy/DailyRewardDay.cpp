@@ -14,7 +14,7 @@ void DailyRewardDay::setIsReceived(bool v) {
 void DailyRewardDay::GetReward() {
     if (!isReceived_) return;
     if (randomCarDay) {
-        if (ShopManager* shop = ShopManager::instance.get()) shop->RandomCars(nullptr);
+        if (ShopManager* shop = ShopManager::of(gameObject().world())) shop->RandomCars(nullptr);
         return;
     }
     auto& store = world().preferences();

@@ -54,7 +54,7 @@ void DailyRewardManager::GetReward() {
     if (auto* button = buttonGetReward.get()) button->interactable = false;
     world().preferences().setInt(TagsAndKeys::DAILY_REWARD_DAY, b + 1);
     startRoutine(HidePanel());
-    if (ShopManager* shop = ShopManager::instance.get()) {
+    if (ShopManager* shop = ShopManager::of(gameObject().world())) {
         shop->coinHave = static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE));
         shop->ShowGold();
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/TagsAndKeys.h"
+#include "common/WorldInstance.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
@@ -31,10 +32,12 @@ void addEffect(const engine::Template& t, engine::Transform& card) {
 
 }  // namespace
 
-void ShopManager::onCreate() { instance = this; }
+ShopManager* ShopManager::of(const engine::World& world) { return WorldInstance<ShopManager>::in(world); }
+
+void ShopManager::onCreate() { WorldInstance<ShopManager>::serve(gameObject().world(), this); }
 
 void ShopManager::onDestroy() {
-    if (instance.get() == this) instance = nullptr;
+    WorldInstance<ShopManager>::release(gameObject().world(), this);
 }
 
 void ShopManager::ActiveCarImage(engine::PreferenceStore& store, int carID) { store.setInt(ProgressKeys::CAR_ID, carID); }
@@ -139,7 +142,7 @@ void ShopManager::BuyCar(CarShop& car) {
     ShowGold();
     if (particle_smokeBuyingCar) engine::instantiate(particle_smokeBuyingCar, car.transform().position(), 0, &car.transform());
     ActiveCar(car.id);
-    if (SoundManager* s = SoundManager::instance.get()) s->PlayBuyingSound();
+    if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
 }
 
 void ShopManager::SelectCar(CarShop& car) { ActiveCar(car.id); }
@@ -171,7 +174,7 @@ void ShopManager::ActiveCar(int carID) {
     StoreRecord();
     MarkInUse(card);
     SetScrollPosAt(carID);
-    if (SoundManager* s = SoundManager::instance.get()) s->PlaySelectSound();
+    if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlaySelectSound();
 }
 
 bool ShopManager::RandomCars(engine::ui::Image* rewardImage) {
@@ -189,7 +192,7 @@ bool ShopManager::RandomCars(engine::ui::Image* rewardImage) {
 void ShopManager::RandomCarsInShop() {
     if (coinHave < priceRandom) return;
     if (!RandomCars(nullptr)) return;
-    if (SoundManager* s = SoundManager::instance.get()) s->PlayBuyingSound();
+    if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
     coinHave -= priceRandom;
     world().preferences().setInt(TagsAndKeys::COIN_SAVE, coinHave);
     ShowGold();

@@ -21,7 +21,8 @@ public:
     // Where an unreadable stored record is kept, so it is never lost.
     static constexpr const char* kCorruptCarData = "CarData.corrupt";
 
-    inline static engine::Ref<ShopManager> instance;
+    // The serving one of `world` (the class's `instance`), or none.
+    static ShopManager* of(const engine::World& world);
 
     std::shared_ptr<const CarCatalogue> carsSprite;
     bool renderCarShop = true;

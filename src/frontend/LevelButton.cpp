@@ -11,7 +11,7 @@
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
 #include "run/ProgressKeys.h"
-#include "run/UserData.h"
+#include "run/RunChoice.h"
 
 namespace {
 }  // namespace
@@ -24,7 +24,7 @@ void LevelButton::onStart() {
 }
 
 void LevelButton::SetLevel(int n) {
-    MenuScene* menu = MenuScene::instance.get();
+    MenuScene* menu = MenuScene::of(gameObject().world());
     const SongInfo* song = menu && menu->songInfos ? menu->songInfos->forLevel(n) : nullptr;
     if (song) {
         if (auto* t = songNameText.get()) t->text = song->name;
@@ -50,13 +50,13 @@ void LevelButton::ShowIconAndStars(bool unlockedNow) {
 
 void LevelButton::OnPressed() {
     if (isUnlock) {
-        SoundManager* sound = SoundManager::instance.get();
+        SoundManager* sound = SoundManager::of(gameObject().world());
         if (sound && !sound->CheckMusicHasDownloaded(level)) {
             PopDownLoadView();
             return;
         }
-        UserData::CurrentLevel = level;
-        TransitionScene::Instance().ChangeScene("Main");
+        RunChoice::of(gameObject().world()).currentLevel = level;
+        TransitionScene::Instance(gameObject().world()).ChangeScene("Main");
         if (sound) sound->StopBgMusic();
         return;
     }
@@ -66,14 +66,14 @@ void LevelButton::OnPressed() {
 
 void LevelButton::OnClickRewardAds() {
     engine::Ref<LevelButton> self(this);
-    AdMediator::Instance().ShowRewardAds([self](bool ok) {
+    AdMediator::Instance(gameObject().world()).ShowRewardAds([self](bool ok) {
         if (LevelButton* b = self.get()) b->OnCompleteRewardAds(ok);
     });
 }
 
 void LevelButton::OnCompleteRewardAds(bool isSuccess) {
     if (!isSuccess) {
-        if (MenuScene* menu = MenuScene::instance.get()) menu->OnNoAds();
+        if (MenuScene* menu = MenuScene::of(gameObject().world())) menu->OnNoAds();
         return;
     }
     isUnlock = true;
@@ -83,7 +83,7 @@ void LevelButton::OnCompleteRewardAds(bool isSuccess) {
 }
 
 void LevelButton::PopDownLoadView() {
-    MenuScene* menu = MenuScene::instance.get();
+    MenuScene* menu = MenuScene::of(gameObject().world());
     DownloadView* view = menu ? menu->downloadView.get() : nullptr;
     if (view) {
         if (auto* bg = view->bg.get()) bg->setActive(true);

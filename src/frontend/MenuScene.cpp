@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/WorldInstance.h"
 #include "engine/AssetArchive.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -17,12 +18,12 @@
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "run/ProgressKeys.h"
-#include "run/UserData.h"
+#include "run/RunChoice.h"
 
 namespace {
 
-void stopMenuMusic() {
-    if (SoundManager* s = SoundManager::instance.get()) s->StopBgMusic();
+void stopMenuMusic(const engine::World& world) {
+    if (SoundManager* s = SoundManager::of(world)) s->StopBgMusic();
 }
 
 // One string as a binary writer puts it: its UTF-8 length as a 7-bit variable-length integer
@@ -51,18 +52,20 @@ uint64_t MenuScene::SongMaxBytes(const engine::Settings& settings) {
     return static_cast<uint64_t>(settings.getInt(kMaxBytesSetting));
 }
 
-void MenuScene::onCreate() { instance = this; }
+MenuScene* MenuScene::of(const engine::World& world) { return WorldInstance<MenuScene>::in(world); }
+
+void MenuScene::onCreate() { WorldInstance<MenuScene>::serve(gameObject().world(), this); }
 
 void MenuScene::onDestroy() {
-    if (instance.get() == this) instance = nullptr;
+    WorldInstance<MenuScene>::release(gameObject().world(), this);
 }
 
 void MenuScene::onStart() {
     engine::Time::setTargetFrameRate(60);
     if (!world().preferences().hasKey(ProgressKeys::TUTORIAL_LOADED)) {
-        UserData::CurrentLevel = 1;
+        RunChoice::of(gameObject().world()).currentLevel = 1;
         gameObject().world().loadScene("Main");
-        stopMenuMusic();
+        stopMenuMusic(gameObject().world());
         return;
     }
     if (songInfos && levelButtonTemplate)
@@ -86,14 +89,14 @@ void MenuScene::onStart() {
 }
 
 void MenuScene::OnButtonLevel() {
-    GameManager::playType = PlayType::level;
-    TransitionScene::Instance().ChangeScene("Menu");
+    RunChoice::of(gameObject().world()).playType = PlayType::level;
+    TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");
 }
 
 void MenuScene::OnButtonEndless() {
-    GameManager::playType = PlayType::endless;
-    TransitionScene::Instance().ChangeScene("Main");
-    stopMenuMusic();
+    RunChoice::of(gameObject().world()).playType = PlayType::endless;
+    TransitionScene::Instance(gameObject().world()).ChangeScene("Main");
+    stopMenuMusic(gameObject().world());
 }
 
 void MenuScene::OnNoAds() {
@@ -175,7 +178,7 @@ void MenuScene::OnStopDownload() {
 
 void MenuScene::OnButtonDownload() {
     engine::log::info("levelDownload " + std::to_string(levelDownload));
-    UserData::CurrentLevel = levelDownload;
-    TransitionScene::Instance().ChangeScene("Main");
-    stopMenuMusic();
+    RunChoice::of(gameObject().world()).currentLevel = levelDownload;
+    TransitionScene::Instance(gameObject().world()).ChangeScene("Main");
+    stopMenuMusic(gameObject().world());
 }

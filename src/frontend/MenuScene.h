@@ -22,7 +22,8 @@
 
 class MenuScene : public engine::Behaviour {
 public:
-    inline static engine::Ref<MenuScene> instance;
+    // The serving one of `world` (the class's `instance`), or none.
+    static MenuScene* of(const engine::World& world);
 
     // Setting: the most a downloaded song may weigh (64 MiB unless set).
     static constexpr const char* kMaxBytesSetting = "songs.maxBytes";

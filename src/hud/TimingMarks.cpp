@@ -20,7 +20,7 @@ std::string TimingMarks::MarkText(double errorMs) {
 }
 
 void TimingMarks::CoinEaten(double errorMs) {
-    if (GameManager* run = GameManager::instance.get(); run && run->endGame) return;
+    if (GameManager* run = GameManager::of(gameObject().world()); run && run->endGame) return;
     errors_.push_back(errorMs);
     std::string text = MarkText(errorMs);
     if (!showMarks || text.empty() || !markTemplate) return;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/GameAnalytics.h"
+#include "common/WorldInstance.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/Log.h"
@@ -31,8 +32,10 @@ engine::GameObject* objectOf(const engine::Ref<C>& ref) {
 }
 }  // namespace
 
+UIManager* UIManager::of(const engine::World& world) { return WorldInstance<UIManager>::in(world); }
+
 void UIManager::onCreate() {
-    instance = engine::Ref<UIManager>(this);
+    WorldInstance<UIManager>::serve(gameObject().world(), this);
     using Slide = std::function<void(engine::Vector2)>;
     engine::registerTweenHandler(*this, SETTING_BUTTON_SHOW, Slide([this](engine::Vector2 v) { SettingButton(v); }));
     engine::registerTweenHandler(*this, OTHER_BUTTON_SHOW, Slide([this](engine::Vector2 v) { OthersButton(v); }));
@@ -41,7 +44,7 @@ void UIManager::onCreate() {
 }
 
 void UIManager::onStart() {
-    if (GameManager::playType != PlayType::level) {
+    if (RunChoice::of(gameObject().world()).playType != PlayType::level) {
         if (auto* bar = runPower.get()) bar->gameObject().setActive(false);
         if (auto* label = highScore.get()) {
             label->gameObject().setActive(true);
@@ -149,7 +152,7 @@ void UIManager::WhenStart() {
         startRoutine(HideObjectIn(engine::Ref<engine::GameObject>(&overlayParent->gameObject()), 4));
         overlayParent->setParent(transform().parent());
     }
-    GameAnalytics::Instance().LogEvent("game_start");
+    GameAnalytics::Instance(gameObject().world()).LogEvent("game_start");
 }
 
 void UIManager::StarAnimation(engine::Vector2, float timeDelay) {

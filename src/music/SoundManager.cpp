@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ads/AppEventsFront.h"
+#include "common/WorldInstance.h"
 #include "engine/AudioListener.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -24,13 +25,16 @@ namespace {
 constexpr const char* kPlayBgMusic = "PlayBgMusic";
 }
 
+SoundManager* SoundManager::of(const engine::World& world) { return WorldInstance<SoundManager>::in(world); }
+
 void SoundManager::onCreate() {
-    if (instance && instance.get() != this) {
-        world().destroy(gameObject());
+    engine::World& world = gameObject().world();
+    if (SoundManager* serving = of(world); serving && serving != this) {
+        world.destroy(gameObject());
         return;
     }
-    instance = engine::Ref<SoundManager>(this);
-    world().dontDestroyOnLoad(gameObject());
+    WorldInstance<SoundManager>::serve(world, this);
+    world.dontDestroyOnLoad(gameObject());
     registerCall(kPlayBgMusic, [this] { PlayBgMusic(); });
     engine::Ref<SoundManager> self(this);
     TrackSeams::of(gameObject().world()).playSongAtLevel = [self](int level, bool play) {
@@ -39,7 +43,7 @@ void SoundManager::onCreate() {
 }
 
 void SoundManager::onDestroy() {
-    if (instance && instance.get() != this) return;
+    if (SoundManager* serving = of(gameObject().world()); serving && serving != this) return;
     TrackSeams::of(gameObject().world()).playSongAtLevel = nullptr;
 }
 
@@ -51,7 +55,7 @@ MusicDataList* SoundManager::musicList() {
 
 void SoundManager::onStart() {
     // A copy that removed itself in its creation hook must not start the menu music again.
-    if (instance.get() != this) return;
+    if (of(gameObject().world()) != this) return;
     const bool muted = world().preferences().getInt(TagsAndKeys::MUTED_GAME) != 0;
     if (auto* toggle = _soundToggle.get()) {
         toggle->SetToggleActive(!muted);
@@ -114,7 +118,7 @@ std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
     if (level <= c) {
         std::string name = list->musicDatas[level - 1].fileName;
         engine::log::info("Play music: " + name);
-        AppEventsFront::Instance().LogEvent("PlaySong" + name);
+        AppEventsFront::Instance(gameObject().world()).LogEvent("PlaySong" + name);
         useResourceClip(name);
         return name;
     }

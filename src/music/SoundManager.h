@@ -12,13 +12,17 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
+namespace engine {
+class World;
+}  // namespace engine
 struct MusicDataList;
 class SwitchSoundToggle;
 
 class SoundManager : public engine::Behaviour {
 public:
-    // The one music player; a copy that a later scene brings along removes itself.
-    inline static engine::Ref<SoundManager> instance;
+    // The world's one music player (the class's `instance`), or none; a copy that a later scene
+    // brings along removes itself.
+    static SoundManager* of(const engine::World& world);
 
     std::shared_ptr<MusicDataList> musicData;        // the same list object the track builder cuts
     engine::Ref<SwitchSoundToggle> _soundToggle;

@@ -7,6 +7,8 @@
 #include "ads/AdMediator.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
+#include "car/RunPace.h"
+#include "common/WorldInstance.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -22,25 +24,26 @@
 #include "music/SoundManager.h"
 #include "run/ProgressKeys.h"
 #include "common/TagsAndKeys.h"
-#include "run/UserData.h"
 #include "track/LevelWays.h"
 #include "track/TrackSeams.h"
 #include "track/RoadBuilder.h"
 
 namespace {
-void sendEvent(const std::string& name) { GameAnalytics::Instance().LogEvent(name); }
-void logAndSend(const std::string& name) {
+void sendEvent(engine::World& world, const std::string& name) { GameAnalytics::Instance(world).LogEvent(name); }
+void logAndSend(engine::World& world, const std::string& name) {
     engine::log::info(name);
-    sendEvent(name);
+    sendEvent(world, name);
 }
 }  // namespace
 
+GameManager* GameManager::of(const engine::World& world) { return WorldInstance<GameManager>::in(world); }
+
 void GameManager::onCreate() {
-    instance = engine::Ref<GameManager>(this);
+    WorldInstance<GameManager>::serve(gameObject().world(), this);
     engine::Time::setTargetFrameRate(60);
     engine::Ref<GameManager> self(this);
     auto& seams = TrackSeams::of(gameObject().world());
-    seams.currentLevel = [] { return UserData::CurrentLevel; };
+    seams.currentLevel = [&world = gameObject().world()] { return RunChoice::of(world).currentLevel; };
     seams.setStarsOnPowerBar = [self](engine::GameObject& roadRoot) {
         if (auto* gm = self.get()) gm->SetStarsOnPowerBar(roadRoot);
     };
@@ -50,7 +53,7 @@ void GameManager::onCreate() {
 }
 
 void GameManager::onDestroy() {
-    if (instance.get() != this && instance) return;
+    if (GameManager* serving = of(gameObject().world()); serving && serving != this) return;
     auto& seams = TrackSeams::of(gameObject().world());
     seams.currentLevel = nullptr;
     seams.setStarsOnPowerBar = nullptr;
@@ -58,14 +61,14 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::onStart() {
-    if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && playType == PlayType::endless) {
-        sendEvent(ProgressKeys::FIRST_ENDLESS);
+    if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && RunChoice::of(gameObject().world()).playType == PlayType::endless) {
+        sendEvent(gameObject().world(), ProgressKeys::FIRST_ENDLESS);
         world().preferences().setInt(ProgressKeys::FIRST_ENDLESS, 1);
     }
     world().preferences().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
     engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
     setCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE)));
-    currentLevel = UserData::CurrentLevel;
+    currentLevel = RunChoice::of(gameObject().world()).currentLevel;
     SwitchingColorChangeSection();
     startRoutine(PointsRoutine());
 }
@@ -84,8 +87,8 @@ void GameManager::onUpdate() {
         if (_time < _timeLimit) {
             _time += dt;
         } else {
-            auto* hud = UIManager::instance.get();
-            auto* player = SoundManager::instance.get();
+            auto* hud = UIManager::of(gameObject().world());
+            auto* player = SoundManager::of(gameObject().world());
             // A song of no length (no clip loaded) has no share to show.
             if (hud && player && player->music && player->musicLength > 0) {
                 hud->SetRunPowerBar(player->music->time() / player->musicLength);
@@ -104,15 +107,15 @@ void GameManager::onUpdate() {
 }
 
 void GameManager::IncreaseCarSpeed() {
-    PlayerMovement::speed *= kSpeedStep;
-    if (auto* player = SoundManager::instance.get()) player->OnIncreaseSpeed(kSpeedStep);
+    RunPace::of(gameObject().world()).speed *= kSpeedStep;
+    if (auto* player = SoundManager::of(gameObject().world())) player->OnIncreaseSpeed(kSpeedStep);
     speedIncreasedAction.invoke(kSpeedStep);
     engine::log::info("Tang speed");
 }
 
 void GameManager::setCoin(int value) {
     _coin = value;
-    if (auto* hud = UIManager::instance.get()) hud->SetCoinText(value);
+    if (auto* hud = UIManager::of(gameObject().world())) hud->SetCoinText(value);
     SaveCoin();
 }
 
@@ -120,26 +123,26 @@ void GameManager::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SA
 
 void GameManager::setPoint(int value) {
     _point = value;
-    if (auto* hud = UIManager::instance.get()) hud->SetPointText(value);
+    if (auto* hud = UIManager::of(gameObject().world())) hud->SetPointText(value);
 }
 
 void GameManager::TakeCoin() { setCoin(coin() + 1); }
 
 void GameManager::OnCarStartRunning() {
     startIncreaseSpeed = true;
-    logAndSend("start_level_" + std::to_string(currentLevel));
+    logAndSend(gameObject().world(), "start_level_" + std::to_string(currentLevel));
 }
 
 void GameManager::OnTouchStart() { countingPointDist = true; }
 
 int GameManager::starsDefault() const {
-    if (auto* builder = RoadBuilder::instance.get()) return builder->starsDefault;
+    if (auto* builder = RoadBuilder::of(gameObject().world())) return builder->starsDefault;
     return 3;
 }
 
 void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
     auto* level = roadRoot.getComponent<LevelWays>();
-    auto* hud = UIManager::instance.get();
+    auto* hud = UIManager::of(gameObject().world());
     RunPowerBar* bar = hud ? hud->runPower.get() : nullptr;
     if (!level || !bar) return;
     if (level->starsPos.size() < 2 || level->totalTimeLine <= 0) {
@@ -154,13 +157,13 @@ void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
 
 void GameManager::OnFinishOneStar(float time, bool endGame, bool sendAnalytics) {
     starsGet += 1;
-    if (auto* hud = UIManager::instance.get()) hud->SetStarGet(starsGet, time);
+    if (auto* hud = UIManager::of(gameObject().world())) hud->SetStarGet(starsGet, time);
     if (endGame && starsGet == starsDefault()) {
         if (auto* cam = cameraFollow.get()) cam->active = false;
         EndGame(true);
     }
     if (sendAnalytics && starsGet >= 1 && starsGet <= 3) {
-        logAndSend("earn_" + std::to_string(starsGet) + "start_level_" + std::to_string(currentLevel));
+        logAndSend(gameObject().world(), "earn_" + std::to_string(starsGet) + "start_level_" + std::to_string(currentLevel));
     }
 }
 
@@ -198,17 +201,17 @@ engine::Routine GameManager::ChangeColorRoutine() {
 void GameManager::EndGame(bool isFinishLevel) {
     if (endGame) return;
     OnLoseGame(isFinishLevel);
-    AdMediator::Instance().ShowInterstitial();
+    AdMediator::Instance(gameObject().world()).ShowInterstitial();
     endGame = true;
     countingPointDist = false;
 }
 
 void GameManager::OnLoseGame(bool isFinishLevel) {
-    auto* hud = UIManager::instance.get();
-    auto* player = SoundManager::instance.get();
-    if (playType == PlayType::endless && point() > world().preferences().getInt(TagsAndKeys::HIGH_SCORE)) {
+    auto* hud = UIManager::of(gameObject().world());
+    auto* player = SoundManager::of(gameObject().world());
+    if (RunChoice::of(gameObject().world()).playType == PlayType::endless && point() > world().preferences().getInt(TagsAndKeys::HIGH_SCORE)) {
         world().preferences().setInt(TagsAndKeys::HIGH_SCORE, point());
-        sendEvent("new_highscore");
+        sendEvent(gameObject().world(), "new_highscore");
         if (hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
     }
     if (player) player->PauseMusic();
@@ -223,19 +226,19 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
     if (player) player->StopMusic();
     if (hud) hud->SetPercentFinish(isFinishLevel ? 100 : static_cast<int>(progress * 100));
     startRoutine(ShowLosePanelRoutine());
-    sendEvent("game_failed");
+    sendEvent(gameObject().world(), "game_failed");
 }
 
 engine::Routine GameManager::ShowLosePanelRoutine() {
     co_await engine::Wait(2);
-    if (auto* hud = UIManager::instance.get()) hud->EnableLosePanel();
+    if (auto* hud = UIManager::of(gameObject().world())) hud->EnableLosePanel();
 }
 
 void GameManager::SaveDataGame() {
-    if (playType != PlayType::level) return;
+    if (RunChoice::of(gameObject().world()).playType != PlayType::level) return;
     const std::string firstWin = ProgressKeys::firstWinLevel(currentLevel);
     if (!world().preferences().hasKey(firstWin)) {
-        sendEvent(firstWin);
+        sendEvent(gameObject().world(), firstWin);
         world().preferences().setInt(firstWin, 1);
     }
     const std::string starsKey = ProgressKeys::levelStars(currentLevel);
@@ -245,55 +248,55 @@ void GameManager::SaveDataGame() {
 
 void GameManager::FinishedLevel() {
     finishedLevel = true;
-    if (auto* player = SoundManager::instance.get()) player->PlayNextSong();
+    if (auto* player = SoundManager::of(gameObject().world())) player->PlayNextSong();
 }
 
 void GameManager::PauseGame() {
     engine::Time::setTimeScale(0);
-    if (auto* hud = UIManager::instance.get()) hud->ActivePausePanel(true);
-    if (auto* player = SoundManager::instance.get()) player->PauseMusic();
+    if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(true);
+    if (auto* player = SoundManager::of(gameObject().world())) player->PauseMusic();
     countingPointDist = false;
 }
 
 void GameManager::ResumeGame() {
     engine::Time::setTimeScale(1);
-    if (auto* hud = UIManager::instance.get()) hud->ActivePausePanel(false);
-    if (auto* player = SoundManager::instance.get()) player->ResumeMusic();
+    if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(false);
+    if (auto* player = SoundManager::of(gameObject().world())) player->ResumeMusic();
     countingPointDist = true;
 }
 
 void GameManager::OnButtonHome() {
     goBackHomeAction.invoke();
     engine::Time::setTimeScale(1);
-    if (auto* player = SoundManager::instance.get()) player->PlayBgMusic();
+    if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
     SaveDataGame();
-    logAndSend("press_button_home");
-    TransitionScene::Instance().ChangeScene("Menu");
+    logAndSend(gameObject().world(), "press_button_home");
+    TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");
 }
 
 void GameManager::OnButtonRetry() {
-    logAndSend("press_button_retry");
+    logAndSend(gameObject().world(), "press_button_retry");
     ReplayScene();
 }
 
 void GameManager::OnButtonNext() {
-    UserData::CurrentLevel += 1;
+    RunChoice::of(gameObject().world()).currentLevel += 1;
     ReplayScene();
 }
 
 void GameManager::ReplayScene() {
-    world().loadScene("Main");
+    engine::World::current().loadScene("Main");
     engine::Time::setTimeScale(1);
 }
 
 void GameManager::ContinueGame() {
-    logAndSend("press_button_revive");
+    logAndSend(gameObject().world(), "press_button_revive");
     OnClickRewardAds();
 }
 
 void GameManager::OnClickRewardAds() {
     engine::Ref<GameManager> self(this);
-    AdMediator::Instance().ShowRewardAds([self](bool isSuccess) {
+    AdMediator::Instance(gameObject().world()).ShowRewardAds([self](bool isSuccess) {
         if (auto* gm = self.get()) gm->OnCompleteRewardAds(isSuccess);
     });
 }
@@ -305,10 +308,10 @@ void GameManager::OnCompleteRewardAds(bool isSuccess) {
         panel->gameObject().setActive(false);
     }
     revivedAction.invoke();
-    if (auto* hud = UIManager::instance.get()) {
+    if (auto* hud = UIManager::of(gameObject().world())) {
         if (auto* prompt = hud->tapToGoAfterRevive.get()) prompt->setActive(true);
     }
     revived = true;
     endGame = false;
-    sendEvent("videoads_show");
+    sendEvent(gameObject().world(), "videoads_show");
 }

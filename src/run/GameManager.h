@@ -9,21 +9,20 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "run/RunChoice.h"
 
 namespace engine {
+class World;
 class Camera;
 class GameObject;
 }  // namespace engine
 class CameraFollow;
 class LosePanel;
 
-enum class PlayType : int { level = 0, endless = 1, tutorial = 2 };
-
 class GameManager : public engine::Behaviour {
 public:
-    inline static engine::Ref<GameManager> instance;
-    // Mode of the next run; the menu sets it.
-    inline static PlayType playType = PlayType::level;
+    // The serving one of `world` (the class's `instance`), or none.
+    static GameManager* of(const engine::World& world);
 
     // Factor of each speed step: run speed and song pitch rise together so coins stay on beats.
     static constexpr float kSpeedStep = 1.008f;

@@ -21,7 +21,6 @@
 #include "car/CarCollider.h"
 #include "common/TagsAndKeys.h"
 #include "run/PauseOnFocusLoss.h"
-#include "run/UserData.h"
 #include "scenes/AppObjects.h"
 #include "scenes/CarObject.h"
 #include "scenes/HudLayout.h"

@@ -162,7 +162,7 @@ void buildMenuScene(engine::World& world) {
                                            "sprites/shop", "", 40);
     ui::Button& howTo = captionButton(world, "HowToPlayButton", canvas, kBottomCentre, {-250, 150}, {440, 120},
                                       "sprites/button_wide", "HOW TO PLAY", 48);
-    howTo.onClick += [] { TransitionScene::Instance().ChangeScene(kTutorialScene); };
+    howTo.onClick += [&world] { TransitionScene::Instance(world).ChangeScene(kTutorialScene); };
     ui::Button& calibrate = captionButton(world, "CalibrateButton", canvas, kBottomCentre, {250, 150}, {440, 120},
                                           "sprites/button_wide", "CALIBRATE", 48);
     for (ui::Button* b : {&endless, &levels, &shopButton, &howTo, &calibrate}) clickSound(*b);

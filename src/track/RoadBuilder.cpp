@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/WorldInstance.h"
 #include "engine/Log.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Resources.h"
@@ -23,8 +24,6 @@ using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
 
-engine::Ref<RoadBuilder> RoadBuilder::instance;
-
 namespace {
 // The level scene's opening stretch ends here, travelling up, 12.083 road units of road after the
 // car's start point, so the first piece begins at that music distance.
@@ -43,10 +42,12 @@ constexpr float kArrowDepth = -0.1f;
 constexpr float kArrowOffset = 1.5f;
 }  // namespace
 
-void RoadBuilder::onCreate() { instance = engine::Ref<RoadBuilder>(this); }
+RoadBuilder* RoadBuilder::of(const engine::World& world) { return WorldInstance<RoadBuilder>::in(world); }
+
+void RoadBuilder::onCreate() { WorldInstance<RoadBuilder>::serve(gameObject().world(), this); }
 
 void RoadBuilder::onDestroy() {
-    if (instance.get() == this) instance = engine::Ref<RoadBuilder>();
+    WorldInstance<RoadBuilder>::release(gameObject().world(), this);
 }
 
 void RoadBuilder::onStart() {

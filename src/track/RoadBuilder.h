@@ -19,7 +19,8 @@
 
 class RoadBuilder : public engine::Behaviour {
 public:
-    static engine::Ref<RoadBuilder> instance;
+    // The serving one of `world` (the class's `instance`), or none.
+    static RoadBuilder* of(const engine::World& world);
 
     static constexpr float straightSize = 6.0f;
     static constexpr float wayLength = 6.0f;

@@ -22,7 +22,7 @@ protected:
         sim().a().settings().fill = fillA;
         sim().b().settings().fill = fillB;
         sim().c().settings().fill = fillC;
-        AdMediator& money = AdMediator::Instance();
+        AdMediator& money = AdMediator::Instance(world);
         frames(1);
         seconds(2);
         return money;
@@ -105,7 +105,7 @@ TEST_F(AdMediatorTest, RewardedVideoGoesToTheFirstReadyNetwork) {
         sim.b().settings().fill = c.b;
         sim.c().settings().fill = c.c;
         sim.c().cacheRewardedVideo(AdMediator::kMainMenu);  // start caches only at "Home Screen"
-        AdMediator& money = AdMediator::Instance();
+        AdMediator& money = AdMediator::Instance(caseWorld);
         for (int i = 0; i < 120; ++i) caseWorld.step(kDt);
         sim.clearCalls();
 
@@ -123,7 +123,7 @@ TEST_F(AdMediatorTest, RewardedVideoGoesToTheFirstReadyNetwork) {
 }
 
 TEST_F(AdMediatorTest, DefaultsPayARewardedVideoOutOfTheBox) {
-    AdMediator& money = AdMediator::Instance();
+    AdMediator& money = AdMediator::Instance(world);
     seconds(2);
     int paid = 0;
     money.ShowRewardAds([&](bool ok) { paid += ok ? 1 : -100; });

@@ -33,7 +33,7 @@ protected:
 }  // namespace
 
 TEST_F(AnalyticsFrontsTest, SocialEventsBeforeInitialisationAreDroppedAndRestartIt) {
-    AppEventsFront& social = AppEventsFront::Instance();
+    AppEventsFront& social = AppEventsFront::Instance(world);
     EXPECT_EQ(initCalls(), 1);
     social.LogEvent("PlaySongEarly");
     EXPECT_EQ(initCalls(), 2);
@@ -52,7 +52,7 @@ TEST_F(AnalyticsFrontsTest, SocialEventsBeforeInitialisationAreDroppedAndRestart
 }
 
 TEST_F(AnalyticsFrontsTest, ActivationComesAfterInitialisation) {
-    AppEventsFront::Instance();
+    AppEventsFront::Instance(world);
     seconds(0.4f);
     EXPECT_EQ(sim().appEvents().activations(), 0);
     seconds(0.2f);
@@ -65,21 +65,21 @@ TEST_F(AnalyticsFrontsTest, ActivationAtOnceWhenTheSdkIsAlreadyInitialised) {
     sim().appEvents().init({});
     seconds(1);
     ASSERT_TRUE(sim().appEvents().isInitialized());
-    AppEventsFront::Instance();
+    AppEventsFront::Instance(world);
     EXPECT_EQ(sim().appEvents().activations(), 1);
     EXPECT_EQ(initCalls(), 1);
 }
 
 TEST_F(AnalyticsFrontsTest, FailedInitialisationIsLogged) {
     sim().appEvents().settings().initSucceeds = false;
-    AppEventsFront::Instance();
+    AppEventsFront::Instance(world);
     seconds(1);
     EXPECT_TRUE(log.contains("Failed to initialize the app events SDK"));
     EXPECT_EQ(sim().appEvents().activations(), 0);
 }
 
 TEST_F(AnalyticsFrontsTest, SdkCoverStopsAndRestartsTheGameClock) {
-    AppEventsFront& social = AppEventsFront::Instance();
+    AppEventsFront& social = AppEventsFront::Instance(world);
     seconds(1);
     sim().appEvents().setGameShown(false);
     frames(1);
@@ -97,7 +97,7 @@ TEST_F(AnalyticsFrontsTest, SdkCoverStopsAndRestartsTheGameClock) {
 }
 
 TEST_F(AnalyticsFrontsTest, CloudEventsAreRecordedWithTheirScore) {
-    auto& cloud = GameAnalytics::Instance();
+    auto& cloud = GameAnalytics::Instance(world);
     cloud.LogEvent(AnalyticsEvents::earnStars(2, 12));
     cloud.LogEvent("score_event", 42);
     const auto& events = world.analytics().events();
@@ -116,7 +116,7 @@ public:
         elapsed += engine::Time::deltaTime();
         if (elapsed >= 1) {
             elapsed -= 1;
-            GameAnalytics::Instance().LogEvent(AnalyticsEvents::startLevel(++sent));
+            GameAnalytics::Instance(gameObject().world()).LogEvent(AnalyticsEvents::startLevel(++sent));
         }
     }
     float elapsed = 0;
@@ -127,9 +127,9 @@ public:
 TEST_F(AnalyticsFrontsTest, HeadlessRunWritesEventsJsonl) {
     engine::HeadlessDriver driver(world, kDt);
     world.createObject("sender").addComponent<EventEverySecond>();
-    AppEventsFront::Instance();
+    AppEventsFront::Instance(world);
     driver.runFrames(90);
-    AppEventsFront::Instance().LogEvent("PlaySongsong1");
+    AppEventsFront::Instance(world).LogEvent("PlaySongsong1");
     driver.runFrames(120);
 
     std::ifstream in(data.file("events.jsonl"));
@@ -150,7 +150,7 @@ TEST_F(AnalyticsFrontsTest, HeadlessRunWritesEventsJsonl) {
 
 TEST_F(AnalyticsFrontsTest, LogFileSettingOffWritesNoFile) {
     engine::Settings::get().set("analytics.logFile", "false");
-    GameAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_START);
+    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
     engine::Settings::get().unset("analytics.logFile");
     EXPECT_EQ(world.analytics().names(GameAnalytics::kFront), Names{"game_start"});
     EXPECT_FALSE(std::filesystem::exists(data.file("events.jsonl")));
@@ -160,8 +160,8 @@ TEST_F(AnalyticsFrontsTest, UnusableDataFolderWarnsOnceAndKeepsRecording) {
     const std::string notAFolder = data.file("plain-file");
     std::ofstream(notAFolder) << "x";
     engine::Settings::get().set("data.folder", notAFolder);
-    GameAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_START);
-    GameAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_FAILED);
+    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
+    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_FAILED);
     engine::Settings::get().set("data.folder", data.path().string());
     EXPECT_EQ(world.analytics().names(GameAnalytics::kFront), (Names{"game_start", "game_failed"}));
     size_t warnings = 0;

@@ -119,6 +119,10 @@ TEST_F(HeadlessRunTest, EndlessRunIsWonStoresTheHighScoreAndSavesNoLevelResult) 
 }
 
 TEST_F(HeadlessRunTest, RampedSpeedFromTheStartStillWinsMostlyOnTheBeat) {
+    // The first 10 s of a plain run, before any ramped run was made in this process.
+    HeadlessRunOptions plain = options();
+    plain.maxFrames = 600;
+    const RunSummary before = runHeadless(plain);
     // 30 ramp steps: 7 x 1.008^30, about 8.9 units a second, the song's pitch raised alike.
     HeadlessRunOptions o = options();
     o.speedStepsBeforeStart = 30;
@@ -126,11 +130,12 @@ TEST_F(HeadlessRunTest, RampedSpeedFromTheStartStillWinsMostlyOnTheBeat) {
     EXPECT_EQ(run.result, "won");
     EXPECT_EQ(run.stars, 3);
     EXPECT_GE(onTimeShare(run), 0.90) << run.coinsOnTime << " of " << run.coins;
-    // The ramp is the run's own: the next run in the process starts at the base speed.
-    HeadlessRunOptions next = options();
-    next.maxFrames = 1;
-    runHeadless(next);
-    EXPECT_NEAR(PlayerMovement::speed, PlayerMovement::speedDefault, 1e-6f);
+    // The ramp is the run's own: the next run in the process starts at the base speed, so it
+    // goes as the plain run before did.
+    const RunSummary after = runHeadless(plain);
+    EXPECT_EQ(after.coins, before.coins);
+    EXPECT_EQ(after.coinErrorsMs, before.coinErrorsMs);
+    EXPECT_EQ(after.songTime, before.songTime);
 }
 
 TEST_F(HeadlessRunTest, WithoutInputTheCarCrashesAtTheFirstBend) {
@@ -167,7 +172,7 @@ struct LateRelease {
     std::optional<RoadView> road;
 
     bool operator()(engine::World& world, engine::PointerScript& pointer) {
-        GameManager* gm = GameManager::instance.get();
+        GameManager* gm = GameManager::of(world);
         engine::GameObject* car = carOf(world);
         if (!road) road = RoadView::of(world);
         if (gm && gm->revived && !revivedAt && car) revivedAt = car->transform().position().xy();

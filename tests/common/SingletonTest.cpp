@@ -7,6 +7,8 @@
 #include "run/DelayedActions.h"
 #include "run/LifetimeParticle.h"
 #include "common/Singleton.h"
+#include "common/WorldInstance.h"
+#include "run/RunChoice.h"
 #include "run/UserData.h"
 
 using namespace engine;
@@ -25,11 +27,10 @@ public:
     static constexpr const char* kObjectName = "OldName";
 };
 
-// A scene controller of the kind that keeps a class-wide instance and lives with its scene.
+// A scene controller of the kind that serves its world while it lives in its scene.
 class Controller : public Behaviour {
 public:
-    static inline Ref<Controller> instance;
-    void onCreate() override { instance = this; }
+    void onCreate() override { WorldInstance<Controller>::serve(gameObject().world(), this); }
 };
 
 TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
@@ -42,7 +43,7 @@ TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
         });
     }
     world.loadScene("A");
-    AppService* first = &AppService::Instance();
+    AppService* first = &AppService::Instance(world);
     EXPECT_EQ(first->gameObject().name(), "money-A");
     world.loadScene("B");
     HeadlessDriver(world).runFrame();
@@ -50,7 +51,7 @@ TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
     auto all = world.findObjectsOfType<AppService>(true);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], first);
-    EXPECT_EQ(&AppService::Instance(), first);
+    EXPECT_EQ(&AppService::Instance(world), first);
     EXPECT_EQ(first->starts, 1);  // the copy never started either
     EXPECT_EQ(world.find("money-B"), nullptr);
     EXPECT_EQ(world.find("child-B"), nullptr);
@@ -60,41 +61,45 @@ TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
 TEST(Singleton, InstanceBeforeAnySceneMakesAnObjectNamedAfterTheClassThatSurvivesLoads) {
     World world;
     world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
-    EXPECT_FALSE(AppService::IsActive());
-    AppService& made = AppService::Instance();
-    EXPECT_TRUE(AppService::IsActive());
+    EXPECT_FALSE(AppService::IsActive(world));
+    AppService& made = AppService::Instance(world);
+    EXPECT_TRUE(AppService::IsActive(world));
     EXPECT_EQ(made.gameObject().name(), "AppService");
     world.loadScene("Menu");
     world.loadScene("Menu");
-    EXPECT_EQ(&AppService::Instance(), &made);
+    EXPECT_EQ(&AppService::Instance(world), &made);
     EXPECT_EQ(world.findObjectsOfType<AppService>().size(), 1u);
 
     // Destroyed explicitly: the slot reads none and the next use makes a fresh one.
     world.destroyImmediate(made.gameObject());
-    EXPECT_FALSE(AppService::IsActive());
-    AppService& again = AppService::Instance();
-    EXPECT_TRUE(AppService::IsActive());
+    EXPECT_FALSE(AppService::IsActive(world));
+    AppService& again = AppService::Instance(world);
+    EXPECT_TRUE(AppService::IsActive(world));
     EXPECT_EQ(again.gameObject().name(), "AppService");
 
-    EXPECT_EQ(RenamedService::Instance().gameObject().name(), "OldName");
+    EXPECT_EQ(RenamedService::Instance(world).gameObject().name(), "OldName");
 }
 
-TEST(Singleton, ClassWideReferencesReadNoneOnceTheirSceneUnloadsOrTheWorldEnds) {
+TEST(Singleton, ServingInstancesReadNoneOnceTheirSceneUnloadsAndEachWorldHasItsOwn) {
+    World world;
+    world.registerScene("Main", [](World& w) { w.createObject("gm").addComponent<Controller>(); });
+    world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
+    world.loadScene("Main");
+    ASSERT_TRUE(WorldInstance<Controller>::in(world));
+    EXPECT_EQ(WorldInstance<Controller>::in(world)->gameObject().name(), "gm");
+    world.loadScene("Menu");
+    EXPECT_EQ(WorldInstance<Controller>::in(world), nullptr);
+    AppService& first = AppService::Instance(world);
     {
-        World world;
-        world.registerScene("Main", [](World& w) { w.createObject("gm").addComponent<Controller>(); });
-        world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
-        world.loadScene("Main");
-        ASSERT_TRUE(Controller::instance);
-        EXPECT_EQ(Controller::instance->gameObject().name(), "gm");
-        world.loadScene("Menu");
-        EXPECT_FALSE(Controller::instance);
-        EXPECT_EQ(Controller::instance.get(), nullptr);
-        AppService::Instance();
-        EXPECT_TRUE(AppService::IsActive());
+        // A second world (a test's, a second run's) starts without one and makes its own.
+        World other;
+        EXPECT_FALSE(AppService::IsActive(other));
+        AppService& second = AppService::Instance(other);
+        EXPECT_NE(&second, &first);
+        EXPECT_EQ(&second.gameObject().world(), &other);
+        EXPECT_EQ(&AppService::Instance(world), &first);
     }
-    // A singleton never outlives its world, so the next world starts clean.
-    EXPECT_FALSE(AppService::IsActive());
+    EXPECT_EQ(&AppService::Instance(world), &first);
 }
 
 TEST(DelayedActions, DependActionWaitsGameTimeAndDiesWithItsOwner) {
@@ -145,19 +150,19 @@ TEST(LifetimeParticle, RemovesEachCopyItsLifeAfterItIsMade) {
 TEST(UserData, LevelUpOnlyRaisesTheStoredHighestLevel) {
     TestDataFolder data;
     World world;
-    EXPECT_EQ(UserData::CurrentLevel, 1);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 1);
     EXPECT_EQ(UserData::latestLevel, "max_level");
     EXPECT_EQ(UserData::levelUnlock, "levelUnlock_");
     EXPECT_EQ(UserData::GetLatestLevel(), 0);
 
-    UserData::CurrentLevel = 3;
-    UserData::LevelUp();
+    RunChoice::of(world).currentLevel = 3;
+    UserData::LevelUp(world);
     EXPECT_EQ(UserData::GetLatestLevel(), 4);
     EXPECT_EQ(data.store().getInt("max_level"), 4);
-    UserData::CurrentLevel = 1;  // replaying an earlier level keeps the highest
-    UserData::LevelUp();
+    RunChoice::of(world).currentLevel = 1;  // replaying an earlier level keeps the highest
+    UserData::LevelUp(world);
     EXPECT_EQ(UserData::GetLatestLevel(), 4);
-    EXPECT_EQ(UserData::Instance().gameObject().name(), "UserData");
+    EXPECT_EQ(UserData::Instance(world).gameObject().name(), "UserData");
 }
 
 }  // namespace

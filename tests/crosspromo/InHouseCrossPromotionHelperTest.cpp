@@ -11,7 +11,7 @@ protected:
     InHouseCrossPromotionHelper& initialised(const std::string& adsId) {
         engine::Settings::get().set("device.sim.advertisingId", adsId);
         engine::Settings::get().set("crosspromo.androidSecretKey", "k3y-S3cret");
-        auto& h = InHouseCrossPromotionHelper::Instance();
+        auto& h = InHouseCrossPromotionHelper::Instance(world);
         h.Initialize();
         frames(2);  // the identifier's answer
         h.startRoutine(h.interstitialProviders.at(0)->Initialize());
@@ -121,7 +121,7 @@ TEST_F(HelperTest, EventMessagesCompleteOnce) {
 }
 
 TEST_F(HelperTest, ShowsNeedAProviderAndAPluginClass) {
-    auto& h = InHouseCrossPromotionHelper::Instance();
+    auto& h = InHouseCrossPromotionHelper::Instance(world);
     EXPECT_THROW(h.ShowRewardVideoAds([](bool) {}), std::out_of_range);
     platform().bridge().unregisterClass(InHouseCrossPromotionAndroid::PackageClassName);
     h.Initialize();
@@ -133,7 +133,7 @@ TEST_F(HelperTest, ShowsNeedAProviderAndAPluginClass) {
     EXPECT_EQ(linesWith("no native plugin class \"com.brevik.inhouseads2.InHouseAdsPlugin\""), 1u);
     // A second helper destroys itself.
     auto& second = world.createObject("other").addComponent<InHouseCrossPromotionHelper>();
-    EXPECT_EQ(InHouseCrossPromotionHelper::instance.get(), &h);
+    EXPECT_EQ(InHouseCrossPromotionHelper::of(world), &h);
     EXPECT_TRUE(second.gameObject().pendingDestroy());
 }
 

@@ -54,7 +54,7 @@ TEST_F(DailyReward, OpensOncePerDateAndGrantsTheNextDayOfTheCycle) {
 
         DailyRewardDay& granted = *m.rewards[c.claimDay - 1];
         const int ownedBefore = static_cast<int>(std::count_if(
-            ShopManager::instance->l_carShop.begin(), ShopManager::instance->l_carShop.end(),
+            ShopManager::of(world)->l_carShop.begin(), ShopManager::of(world)->l_carShop.end(),
             [](auto& card) { return card->isOwn(); }));
         m.buttonGetReward->click();
         EXPECT_TRUE(granted.isReceived());
@@ -65,10 +65,10 @@ TEST_F(DailyReward, OpensOncePerDateAndGrantsTheNextDayOfTheCycle) {
         EXPECT_EQ(data.store().getString(TagsAndKeys::DAILY_REWARD), text);
         const int coins = granted.randomCarDay ? 120 : 120 + granted.rewardValue;
         EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), coins);
-        EXPECT_EQ(ShopManager::instance->coinHave, coins);
-        EXPECT_EQ(ShopManager::instance->goldText->text, std::to_string(coins));
+        EXPECT_EQ(ShopManager::of(world)->coinHave, coins);
+        EXPECT_EQ(ShopManager::of(world)->goldText->text, std::to_string(coins));
         const int ownedAfter = static_cast<int>(std::count_if(
-            ShopManager::instance->l_carShop.begin(), ShopManager::instance->l_carShop.end(),
+            ShopManager::of(world)->l_carShop.begin(), ShopManager::of(world)->l_carShop.end(),
             [](auto& card) { return card->isOwn(); }));
         EXPECT_EQ(ownedAfter, ownedBefore + (granted.randomCarDay ? 1 : 0));
         driver.runSeconds(0.1f);

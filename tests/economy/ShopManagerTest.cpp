@@ -104,7 +104,7 @@ TEST_F(CarShopScreen, RandomCarCostsItsPriceOnlyWhenACarIsLeft) {
             EXPECT_FALSE(card(0).isActive());
         }
     }
-    EXPECT_FALSE(ShopManager::instance->RandomCars(nullptr));  // all three owned
+    EXPECT_FALSE(ShopManager::of(world)->RandomCars(nullptr));  // all three owned
 }
 
 TEST_F(CarShopScreen, StoredRecordsThatGrewOrCannotBeRead) {

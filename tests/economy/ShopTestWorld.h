@@ -50,9 +50,9 @@ protected:
         world.loadScene("Shop");
         shopPanel->setActive(true);
         driver.runFrame();
-        return *ShopManager::instance;
+        return *ShopManager::of(world);
     }
-    CarShop& card(int i) { return *ShopManager::instance->l_carShop.at(i); }
+    CarShop& card(int i) { return *ShopManager::of(world)->l_carShop.at(i); }
     static bool shown(const engine::Component* c) { return c && c->gameObject().activeSelf(); }
 
     TestDataFolder data;

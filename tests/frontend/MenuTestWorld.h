@@ -70,14 +70,14 @@ protected:
         if (played) data.store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
         this->songs = songs;
         world.loadScene("Menu");
-        MenuScene* menu = MenuScene::instance.get();
+        MenuScene* menu = MenuScene::of(world);
         EXPECT_NE(menu, nullptr);
         driver.runFrame();  // the level buttons start
         return *menu;
     }
 
     LevelButton& levelButton(int level) {
-        engine::Transform* child = MenuScene::instance->levelButtonContain->child(level - 1);
+        engine::Transform* child = MenuScene::of(world)->levelButtonContain->child(level - 1);
         EXPECT_NE(child, nullptr);
         return *child->gameObject().getComponent<LevelButton>();
     }

@@ -36,9 +36,6 @@ protected:
     static constexpr float kSideButtonX = -600;
 
     RunScene() {
-        GameManager::playType = PlayType::level;
-        PlayerMovement::speed = PlayerMovement::speedDefault;
-        UserData::CurrentLevel = 1;
         auto music = std::make_shared<MusicDataList>();
         for (int level = 1; level <= 3; ++level) {
             MusicData entry;
@@ -59,17 +56,14 @@ protected:
         world.registerScene("Menu", [this](engine::World&) { ++menuLoads; });
     }
     ~RunScene() override {
-        GameManager::playType = PlayType::level;
-        PlayerMovement::speed = PlayerMovement::speedDefault;
-        UserData::CurrentLevel = 1;
         engine::Settings::get().unset("ads.sim.a.fill");
     }
 
     // Loads "Main" in `mode` for `level`, runs its first frame and loads the level's song, as the
     // track builder does.
     void open(PlayType mode = PlayType::level, int level = 1) {
-        GameManager::playType = mode;
-        UserData::CurrentLevel = level;
+        RunChoice::of(world).playType = mode;
+        RunChoice::of(world).currentLevel = level;
         world.loadScene("Main");
         driver.runFrame();
         sound()->PlaySongAtLevel(level, false);
@@ -80,15 +74,15 @@ protected:
         sound()->StopBgMusic();
         sound()->PlayMusicAt(0);
         gm()->startIncreaseSpeed = true;
-        if (auto* hud = UIManager::instance.get()) hud->WhenStart();
+        if (auto* hud = UIManager::of(world)) hud->WhenStart();
         gm()->countingPointDist = true;
     }
 
     void seconds(float s) { driver.runFrames(static_cast<int>(s * 60 + 0.5f)); }
 
-    GameManager* gm() { return GameManager::instance.get(); }
-    UIManager* hud() { return UIManager::instance.get(); }
-    SoundManager* sound() { return SoundManager::instance.get(); }
+    GameManager* gm() { return GameManager::of(world); }
+    UIManager* hud() { return UIManager::of(world); }
+    SoundManager* sound() { return SoundManager::of(world); }
     LosePanel* panel() { return gm() ? gm()->losePanel.get() : nullptr; }
     RunPowerBar* bar() { return hud() ? hud()->runPower.get() : nullptr; }
     bool reviveShown() { return panel()->reviveBtn->gameObject().activeSelf(); }

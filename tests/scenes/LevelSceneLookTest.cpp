@@ -73,8 +73,8 @@ TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
         d.runFrame();
         ++frame;
         engine::World& world = d.world();
-        GameManager* run = GameManager::instance.get();
-        UIManager* hud = UIManager::instance.get();
+        GameManager* run = GameManager::of(world);
+        UIManager* hud = UIManager::of(world);
         if (!run || !hud || frame < 300) return 0.0;
         auto& focus = world.service<engine::AppFocus>();
         EXPECT_GT(engine::Time::timeScale(), 0);

@@ -360,7 +360,7 @@ TEST_F(RoadTest, LevelStartCallsTheSceneControllersInOrder) {
         calls.push_back("flags " + std::to_string(f.size()));
     };
     road.builder->levelOverride = 0;  // the current level then decides
-    EXPECT_EQ(RoadBuilder::instance.get(), road.builder);
+    EXPECT_EQ(RoadBuilder::of(road.world), road.builder);
     road.world.step(1.0f / 60);
     EXPECT_EQ(calls, (std::vector<std::string>{"song 2 load", "ways level2", "stars level2", "flags 2"}));
 }
