@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 #include "hud/LosePanel.h"
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
@@ -37,12 +38,12 @@ namespace scenes {
 
 using namespace main_values;
 
-float main_values::levelStep() {
-    return static_cast<float>(engine::Settings::get().getNumber("physics.levelStep", kLevelStepDefault));
+float main_values::levelStep(const engine::Settings& settings) {
+    return static_cast<float>(settings.getNumber("physics.levelStep", kLevelStepDefault));
 }
 
 void buildMainScene(engine::World& world) {
-    engine::Time::setFixedDeltaTime(levelStep());
+    engine::Time::setFixedDeltaTime(levelStep(world.settings()));
 
     GameObject& cameraGo = world.createObject("Main Camera");
     cameraGo.setTag("MainCamera");

@@ -87,7 +87,7 @@ GameObject& buildRoad(engine::World& world) {
 }  // namespace
 
 void buildTutorialScene(engine::World& world) {
-    engine::Time::setFixedDeltaTime(main_values::levelStep());
+    engine::Time::setFixedDeltaTime(main_values::levelStep(world.settings()));
     addAppObjects(world);
 
     engine::Camera& camera = mainCamera(world, main_values::kCameraBackground);

@@ -7,6 +7,7 @@
 #include "engine/BoxCollider2D.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
+#include "engine/World.h"
 #include "track/CheckPoint.h"
 #include "track/CircleWay.h"
 #include "track/Coin.h"
@@ -102,7 +103,7 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
     if (!layout) layout = engine::resources::loadText("WayData/level" + std::to_string(level));
     if (!layout) return notBuilt("its layout text WayData/level" + std::to_string(level) + " is missing");
 
-    GameObject& root = engine::World::current().createObject("level" + std::to_string(level));
+    GameObject& root = world().createObject("level" + std::to_string(level));
     root.setTag("level");
     auto& marker = root.addComponent<LevelWays>();
     marker.starsPos.assign(static_cast<size_t>(starsDefault), 0.0f);
@@ -212,7 +213,7 @@ GameObject& RoadBuilder::CreateStraight(Transform* parent) {
 
 void RoadBuilder::placeMark(const engine::Template& mark, bool hold) {
     if (!mark) return;
-    GameObject& object = engine::World::current().instantiate(mark);
+    GameObject& object = world().instantiate(mark);
     object.transform().setPosition(Vector3(currentPos, kMarkDepth));
     float rotation = 0;
     if (way::markRotation(direction, rotation)) object.transform().setRotation(rotation);
@@ -316,5 +317,5 @@ std::vector<Transform*> RoadBuilder::flagTransforms() const {
 }
 
 GameObject& RoadBuilder::copy(const engine::Template& t, Transform* parent) {
-    return engine::World::current().instantiate(t, parent);
+    return world().instantiate(t, parent);
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "RoadFixture.h"
+#include "engine/Settings.h"
 #include "engine/Resources.h"
 #include "track/CircleWay.h"
 #include "track/Curve.h"
@@ -42,7 +43,7 @@ Box footprint(GameObject& piece) {
 }  // namespace
 
 TEST_F(RoadTest, ShippedLevelsBuildIntoDrivableRoads) {
-    auto songs = SongInfoList::load();
+    auto songs = SongInfoList::load(engine::Settings::get());
     ASSERT_TRUE(songs);
     ASSERT_GE(songs->songInfos.size(), 3u);
     for (int level = 1; level <= static_cast<int>(songs->songInfos.size()); ++level) {
