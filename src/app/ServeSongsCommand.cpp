@@ -14,7 +14,9 @@ namespace {
 
 int serve(app::SongServerOptions o) {
     namespace fs = std::filesystem;
-    if (o.folder.empty()) o.folder = engine::paths::executableFolder() + "/songs";
+    if (o.folder.empty()) o.folder = engine::paths::shippedFolder("songs");
+    if (o.folder.empty())
+        throw app::CommandFailure(1, "beatsling serve-songs: the program ships no songs folder (give one with --dir)");
     std::error_code ec;
     if (!fs::is_directory(o.folder, ec))
         throw app::CommandFailure(1, "beatsling serve-songs: " + o.folder + " is not a folder (give one with --dir)");

@@ -69,7 +69,7 @@ engine::Routine DownloadSong(engine::Behaviour& owner, engine::Ref<DownloadView>
     // and decodes as sound, so a bad answer never replaces a good song.
     engine::HttpRequest request(link, path);
     request.maxBytes = maxBytes;
-    request.deadlineSeconds = engine::Settings::get().getNumber(kTimeoutSetting);
+    request.deadlineSeconds = owner.world().settings().getNumber(kTimeoutSetting);
     request.deadlineSetting = kTimeoutSetting;
     request.check = [](const std::string& file) { return song_download_folder::soundProblem(file); };
     TransferGuard guard{owner.gameObject().world().service<engine::HttpClient>().get(request)};
@@ -91,7 +91,7 @@ engine::Routine DownloadSong(engine::Behaviour& owner, engine::Ref<DownloadView>
         if (DownloadView* v = view.get())
             if (auto* b = v->downloadBtn.get()) b->interactable = true;
         co_await engine::EndOfFrame();
-        engine::PreferenceStore::get().setInt(ProgressKeys::hasDownload(level), 1);
+        owner.world().preferences().setInt(ProgressKeys::hasDownload(level), 1);
         co_return;
     }
     result.error = answer.error.empty() ? "the download of " + link + " failed" : answer.error;
