@@ -151,7 +151,7 @@ TEST(SongPipeline, SongLinksAreTheBaseAddressAndTheFileName) {
     }
     // The shipped records: one per level, ours, each pointing at its own song's copy.
     engine::Settings::get().unset(SongInfoList::kBaseUrlKey);
-    auto shipped = SongInfoList::load();
+    auto shipped = SongInfoList::load(engine::Settings::get());
     auto music = MusicDataList::load();
     ASSERT_TRUE(shipped && music);
     ASSERT_EQ(shipped->songInfos.size(), static_cast<size_t>(kLevels));
