@@ -17,6 +17,7 @@
 #include "economy/CarData.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
+#include "engine/QuotedText.h"
 #include "engine/Startup.h"
 #include "run/ProgressKeys.h"
 #include "track/SongInfosSO.h"
@@ -136,8 +137,9 @@ void printText(const Progress& p) {
     for (size_t i = 0; i < p.cars.size(); ++i)
         std::cout << "\n  car " << i << ": " << (p.cars[i].isOwn ? "owned" : "not owned")
                   << (p.cars[i].isActive ? ", in use" : "");
-    std::cout << "\ndaily reward claimed: " << p.dailyRewardDate.value_or("never") << "\ncountry: "
-              << p.country.value_or("unknown") << "\nlevel scene opened: " << (p.tutorialDone ? "yes" : "no") << "\n";
+    // Stored text is outside input (another program may have written the store): escaped.
+    std::cout << "\ndaily reward claimed: " << engine::escapedControls(p.dailyRewardDate.value_or("never"))
+              << "\ncountry: " << engine::escapedControls(p.country.value_or("unknown")) << "\nlevel scene opened: " << (p.tutorialDone ? "yes" : "no") << "\n";
 }
 
 int reset() {

@@ -11,7 +11,7 @@ std::string InHouseCrossPromotionAndroid::call(const std::string& method, const 
 }
 
 void InHouseCrossPromotionAndroid::ActiveGame(const std::string& parmas) {
-    engine::log::info("[CrossPromotion: ] ActiveGame " + InHouseCrossPromotionHelper::BlankSecretKey(parmas));
+    engine::log::info("[CrossPromotion: ] ActiveGame " + InHouseCrossPromotionHelper::Instance().BlankSecretKey(parmas));
     call("ActiveGame", {parmas});  // answers an int nobody needs
 }
 
