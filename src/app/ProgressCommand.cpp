@@ -160,7 +160,8 @@ int progress(const ProgressOptions& o) {
     if (o.reset && !o.yes)
         throw app::CommandFailure(2, "beatsling progress --reset erases every level, star, coin and car: add --yes to do it");
     if (o.yes && !o.reset) throw app::CommandFailure(2, "beatsling progress: --yes goes with --reset");
-    engine::startup();
+    // Only --reset writes; a look at the progress changes nothing and runs beside a game.
+    engine::startup(o.reset ? engine::StartupMode::Owner : engine::StartupMode::ReadOnly);
     if (o.reset) return reset();
     Progress p = read();
     if (p.carRecordProblem) std::cerr << "beatsling progress: " << *p.carRecordProblem << "\n";

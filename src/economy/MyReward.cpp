@@ -17,5 +17,5 @@ void MyReward::GetReward() {
         return;
     }
     auto& store = engine::PreferenceStore::get();
-    store.setInt(StringClass::COIN_SAVE, store.getInt(StringClass::COIN_SAVE) + rewardValue);
+    store.addInt(StringClass::COIN_SAVE, rewardValue);
 }

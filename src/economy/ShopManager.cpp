@@ -133,10 +133,7 @@ void ShopManager::onStart() {
 }
 
 void ShopManager::BuyCar(CarShop& car) {
-    if (coinHave < car.price) return;
-    coinHave -= car.price;
-    store().setInt(StringClass::COIN_SAVE, coinHave);
-    ShowGold();
+    if (!spend(car.price)) return;
     if (particle_smokeBuyingCar) engine::instantiate(particle_smokeBuyingCar, car.transform().position(), 0, &car.transform());
     ActiveCar(car.id);
     if (SoundManager* s = SoundManager::instance.get()) s->PlayBuyingSound();
@@ -187,12 +184,24 @@ bool ShopManager::RandomCars(engine::ui::Image* rewardImage) {
 }
 
 void ShopManager::RandomCarsInShop() {
-    if (coinHave < priceRandom) return;
+    coinHave = static_cast<int>(store().getInt(StringClass::COIN_SAVE));
+    if (coinHave < priceRandom) return ShowGold();
     if (!RandomCars(nullptr)) return;
     if (SoundManager* s = SoundManager::instance.get()) s->PlayBuyingSound();
-    coinHave -= priceRandom;
-    store().setInt(StringClass::COIN_SAVE, coinHave);
+    spend(priceRandom);
+}
+
+bool ShopManager::spend(int price) {
+    // The balance as stored now (another copy may have added to it), and the price taken off it
+    // there rather than a total written over it.
+    coinHave = static_cast<int>(store().getInt(StringClass::COIN_SAVE));
+    if (coinHave < price) {
+        ShowGold();
+        return false;
+    }
+    coinHave = static_cast<int>(store().addInt(StringClass::COIN_SAVE, -price));
     ShowGold();
+    return true;
 }
 
 void ShopManager::SetScrollPosAt(int index) {

@@ -65,7 +65,7 @@ void GameManager::onStart() {
     }
     store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
     engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    setCoin(static_cast<int>(store().getInt(StringClass::COIN_SAVE)));
+    showCoin(static_cast<int>(store().getInt(StringClass::COIN_SAVE)));
     currentLevel = UserData::CurrentLevel;
     SwitchingColorChangeSection();
     startRoutine(PointsRoutine());
@@ -111,9 +111,13 @@ void GameManager::IncreaseCarSpeed() {
     engine::log::info("Tang speed");
 }
 
-void GameManager::setCoin(int value) {
+void GameManager::showCoin(int value) {
     _coin = value;
     if (auto* hud = UIManager::instance.get()) hud->SetCoinText(value);
+}
+
+void GameManager::setCoin(int value) {
+    showCoin(value);
     SaveCoin();
 }
 
@@ -124,7 +128,9 @@ void GameManager::setPoint(int value) {
     if (auto* hud = UIManager::instance.get()) hud->SetPointText(value);
 }
 
-void GameManager::TakeCoin() { setCoin(coin() + 1); }
+// Added to what the store holds, not written as a total: a total read at the start would
+// overwrite coins another copy of the game saved since.
+void GameManager::TakeCoin() { showCoin(static_cast<int>(store().addInt(StringClass::COIN_SAVE, 1))); }
 
 void GameManager::OnCarStartRunning() {
     startIncreaseSpeed = true;
