@@ -63,12 +63,12 @@ void runCrossPromo(bool country) {
         for (int i = 0; i < n; ++i) world.step(dt);
     };
 
-    auto& helper = InHouseCrossPromotionHelper::Instance();
+    auto& helper = InHouseCrossPromotionHelper::Instance(world);
     helper.Initialize();
     frames(2);  // the advertising identifier's answer
     engine::RoutineHandle init = helper.startRoutine(helper.interstitialProviders.at(0)->Initialize());
     for (int i = 0; i < 600 && init.running(); ++i) world.step(dt);
-    helper.ShowIntertitialAds([](bool) {});
+    helper.ShowInterstitialAds([](bool) {});
     frames(2);
     helper.ShowRewardVideoAds([](bool) {});
     frames(2);
@@ -77,7 +77,7 @@ void runCrossPromo(bool country) {
 
     std::string stored;
     if (country) {
-        auto& lookup = InHouseCrossPromotionGetCountry::Instance();
+        auto& lookup = InHouseCrossPromotionGetCountry::Instance(world);
         engine::RoutineHandle r = lookup.startRoutine(lookup.getGeographicalCoordinatesRoutine());
         // The waits are game time; the request is real time, bounded by the client's own limits.
         while (r.running()) {
@@ -85,7 +85,7 @@ void runCrossPromo(bool country) {
             world.step(dt);
         }
     }
-    stored = engine::PreferenceStore::get().getString(InHouseCrossPromotionGetCountry::Instance().CountryOfDevice);
+    stored = engine::PreferenceStore::get().getString(InHouseCrossPromotionGetCountry::Instance(world).CountryOfDevice);
 
     const std::string key = helper.GetSecretKey();
     rapidjson::OStreamWrapper out(std::cout);

@@ -13,14 +13,15 @@
 #include <rapidjson/writer.h>
 
 #include "app/Command.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "economy/CarData.h"
+#include "engine/Settings.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
 #include "engine/QuotedText.h"
 #include "engine/Startup.h"
 #include "run/ProgressKeys.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::optional<std::string> nonEmpty(std::string s) {
 Progress read() {
     engine::PreferenceStore& store = engine::PreferenceStore::get();
     Progress p;
-    auto songs = SongInfosSO::load();
+    auto songs = SongInfoList::load(engine::Settings::get());
     const int levels = songs ? static_cast<int>(songs->songInfos.size()) : 0;
     for (int n = 1; n <= levels; ++n)
         p.levels.push_back({n, store.hasKey(ProgressKeys::levelUnlock(n)), store.getInt(ProgressKeys::levelStars(n)),

@@ -18,11 +18,16 @@
 #include "engine/DeviceInfo.h"
 #include "engine/Ref.h"
 
+namespace engine {
+class World;
+}  // namespace engine
+
 class InHouseCrossPromotionHelper : public engine::Behaviour {
 public:
-    static inline engine::Ref<InHouseCrossPromotionHelper> instance;
-    // The helper; when none exists, a new object with one is made and becomes `instance`.
-    static InHouseCrossPromotionHelper& Instance();
+    // The serving one of `world` (the class's `instance`), or none.
+    static InHouseCrossPromotionHelper* of(const engine::World& world);
+    // The helper; when none exists, a new object with one is made in `world` and serves.
+    static InHouseCrossPromotionHelper& Instance(engine::World& world);
 
     bool isShowLog = true;
     std::string iosSecretKey;
@@ -33,9 +38,9 @@ public:
     std::map<std::string, std::shared_ptr<InHouseCrossPromotionProvider>> adsProvidersMap;
     std::vector<std::shared_ptr<InHouseCrossPromotionProvider>> interstitialProviders;
 
-    engine::Action<> OnIntertitialInitEvent;
+    engine::Action<> OnInterstitialInitEvent;
     engine::Action<> OnRewardVideoInitEvent;
-    std::function<void(bool)> OnIntertitialClosedEvent;
+    std::function<void(bool)> OnInterstitialClosedEvent;
     std::function<void(bool)> OnRewardVideoClosedEvent;
     std::function<void(bool)> OnBannerClosedEvent;
 
@@ -48,7 +53,7 @@ public:
     void OnAdvertisingIdentifier(const engine::AdvertisingIdAnswer& answer);
 
     // Throw std::out_of_range when there is no provider (Initialize first).
-    void ShowIntertitialAds(std::function<void(bool)> onComplete);
+    void ShowInterstitialAds(std::function<void(bool)> onComplete);
     void ShowRewardVideoAds(std::function<void(bool)> onComplete);
     void ShowRewardBannerAds(std::function<void(bool)> onComplete);
 

@@ -5,7 +5,6 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
-#include "engine/Random.h"
 #include "engine/Settings.h"
 
 namespace engine {
@@ -35,7 +34,6 @@ StartupInfo startup(StartupMode mode) {
             log::info("removed " + std::to_string(n) + " temporary files an earlier run left in " + info.dataFolder);
     }
     info.assetsFolder = paths::assetsFolder();
-    Random::get().seedFromSettings();
     // Opened now so a damaged store is recovered (and its warning logged) before anything reads it.
     PreferenceStore& store = PreferenceStore::get();
     if (mode == StartupMode::ReadOnly) store.openReadOnly(paths::dataFile(PreferenceStore::kFileName));

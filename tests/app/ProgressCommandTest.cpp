@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "TestDataFolder.h"
+#include "common/TagsAndKeys.h"
 #include "engine/DataFolderLock.h"
 #include "engine/Files.h"
-#include "common/StringClass.h"
 #include "run/ProgressKeys.h"
 
 namespace {
@@ -57,7 +57,7 @@ TEST_F(ProgressCommand, ShowsWhatTheStoreHoldsAndResetsOnlyWhenConfirmed) {
     s.setInt(ProgressKeys::hasDownload(7), 1);
     s.setInt(ProgressKeys::COIN_SAVE, 420);
     s.setInt(ProgressKeys::HIGH_SCORE, 77);
-    s.setString(StringClass::CAR_DATA,
+    s.setString(TagsAndKeys::CAR_DATA,
                 R"({"listCarData":[{"id":0,"isOwn":true,"isActive":false},{"id":1,"isOwn":true,"isActive":true}]})");
     s.setString(ProgressKeys::DAILY_REWARD, "12/17/2024 00:00:00");
     s.setString(ProgressKeys::COUNTRY_OF_DEVICE, "NO");
@@ -99,7 +99,7 @@ TEST_F(ProgressCommand, ShowsWhatTheStoreHoldsAndResetsOnlyWhenConfirmed) {
 }
 
 TEST_F(ProgressCommand, AnUnreadableCarRecordIsNamedAndTheRestShown) {
-    data.store().setString(StringClass::CAR_DATA, "{broken");
+    data.store().setString(TagsAndKeys::CAR_DATA, "{broken");
     data.store().setInt(ProgressKeys::COIN_SAVE, 5);
     Outcome o = run("--json");
     ASSERT_EQ(o.status, 0) << o.err;

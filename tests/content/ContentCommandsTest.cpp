@@ -16,7 +16,7 @@
 #include "content/MidiFileWriter.h"
 #include "MidiBytes.h"
 
-using Brevik::Synth::BinaryContent::MidiFileWriter;
+using Brevik::Synth::Midi::MidiFileWriter;
 using midibytes::Bytes;
 
 namespace {

@@ -198,7 +198,7 @@ Recipe parseRecipe(const std::string& text, const std::string& where) {
             r.sections[s.name] = s;
         } else if (key == "form") {
             r.form.assign(ws.begin() + 1, ws.end());
-        } else if (key == "again") need(2), r.againFrom = p.integer(ws[1], 0, 1000);
+        } else if (key == "again") need(2), r.againFrom = p.integer(ws[1], 0, 1000), againSet = true;
         else if (key == "ending") need(2), r.ending = ws[1];
         else p.fail("unknown line '" + key + "'");
     }
