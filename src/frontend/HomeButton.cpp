@@ -1,5 +1,5 @@
-#include "frontend/LevelScene.h"
+#include "frontend/HomeButton.h"
 
 #include "frontend/TransitionScene.h"
 
-void LevelScene::OnButtonHome() { TransitionScene::Instance(gameObject().world()).ChangeScene("Menu"); }
+void HomeButton::OnButtonHome() { TransitionScene::Instance(gameObject().world()).ChangeScene("Menu"); }
