@@ -190,7 +190,7 @@ TEST(SongPipeline, RenderedNotesStartOnTheirTimeBetweenSynthBlocks) {
         songs::SongMidi song;
         song.events = {{t, 0x90, 9, 38, 127}, {t + 0.1, 0x80, 9, 38, 0}};
         song.lastEventSeconds = t + 0.1;
-        auto sound = songs::renderSong(song, "/usr/share/sounds/sf2/TimGM6mb.sf2", 0.1);
+        auto sound = songs::renderSong(song, BEATSLING_SOUNDFONT, 0.1, BEATSLING_DRUM_SOUNDFONT);
         size_t first = 0;
         while (first < sound.frames() && std::fabs(sound.left[first]) < 1e-6f && std::fabs(sound.right[first]) < 1e-6f) ++first;
         EXPECT_NEAR(static_cast<double>(first) / songs::kRenderRate, t, 0.0007) << t;

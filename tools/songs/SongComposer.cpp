@@ -103,8 +103,10 @@ public:
             t->controller(0, ch, 91, static_cast<uint8_t>(rev));
             t->controller(0, ch, 93, 0);
         }
-        chords_->controller(0, kChordChannel, 7, 80);
-        lead_->controller(0, kLeadChannel, 7, 100);
+        // Drums and bass at the synthesiser's own volume unless the recipe mixes them otherwise.
+        for (auto [t, ch, vol, plain] : {std::tuple{drums_, kDrumChannel, r.drumVolume, 100}, {bass_, kBassChannel, r.bassVolume, 100},
+                                         {chords_, kChordChannel, r.chordVolume, -1}, {lead_, kLeadChannel, r.leadVolume, -1}})
+            if (vol != plain) t->controller(0, ch, 7, static_cast<uint8_t>(vol));
     }
 
     std::vector<uint8_t> run() {
