@@ -1,4 +1,4 @@
-#include "crosspromo/InHouseCrossPromotionGetCountry.h"
+#include "crosspromo/CountryLookup.h"
 
 #include "CrossPromoFixture.h"
 #include "LoopbackHttpServer.h"
@@ -37,7 +37,7 @@ protected:
     }
     // Runs the lookup to its end, frame by frame (0.1 s each), waiting on the request's socket.
     void runLookup() {
-        auto& g = InHouseCrossPromotionGetCountry::Instance(world);
+        auto& g = CountryLookup::Instance(world);
         auto& http = world.service<engine::HttpClient>();
         engine::RoutineHandle r = g.startRoutine(g.getGeographicalCoordinatesRoutine());
         for (int i = 0; i < 5000 && r.running(); ++i) {
@@ -113,14 +113,14 @@ TEST_F(GetCountryTest, LocationServiceGetsTwentyWaits) {
     server.route("/maps/api/geocode/xml", {200, kVietnam});
     engine::Settings::get().set("location.sim.startSeconds", "19.5");
     runLookup();
-    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance(world).waitsLeft(), 0);
+    EXPECT_EQ(CountryLookup::Instance(world).waitsLeft(), 0);
     EXPECT_TRUE(server.targets().empty());
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(log.count("[CrossPromotion: ] Location 3 : "), 0u);
 
     engine::Settings::get().set("location.sim.startSeconds", "18.5");
     runLookup();
-    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance(world).waitsLeft(), 1);
+    EXPECT_EQ(CountryLookup::Instance(world).waitsLeft(), 1);
     EXPECT_EQ(stored(), "VN");
 }
 
