@@ -15,6 +15,7 @@
 #include "app/Command.h"
 #include "common/TagsAndKeys.h"
 #include "economy/CarData.h"
+#include "engine/Settings.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Startup.h"
@@ -53,7 +54,7 @@ std::optional<std::string> nonEmpty(std::string s) {
 Progress read() {
     engine::PreferenceStore& store = engine::PreferenceStore::get();
     Progress p;
-    auto songs = SongInfoList::load();
+    auto songs = SongInfoList::load(engine::Settings::get());
     const int levels = songs ? static_cast<int>(songs->songInfos.size()) : 0;
     for (int n = 1; n <= levels; ++n)
         p.levels.push_back({n, store.hasKey(ProgressKeys::levelUnlock(n)), store.getInt(ProgressKeys::levelStars(n)),

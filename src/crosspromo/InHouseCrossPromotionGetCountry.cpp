@@ -123,7 +123,7 @@ engine::Routine InHouseCrossPromotionGetCountry::getGeographicalCoordinatesRouti
                       decimal(d.altitude) + " " + decimal(d.horizontalAccuracy) + " " + decimal(d.timestamp));
     location.stop();
 
-    std::string base = engine::Settings::get().getString("crosspromo.geocodeUrl", kDefaultGeocodeUrl);
+    std::string base = world().settings().getString("crosspromo.geocodeUrl", kDefaultGeocodeUrl);
     while (!base.empty() && base.back() == '/') base.pop_back();
     if (base.rfind("https://", 0) != 0 && !engine::HttpClient::isLoopbackHttp(base + "/")) {
         engine::log::warning(std::string(kPrefix) + "setting crosspromo.geocodeUrl: \"" + base +
@@ -147,5 +147,5 @@ engine::Routine InHouseCrossPromotionGetCountry::getGeographicalCoordinatesRouti
         engine::log::warning(std::string(kPrefix) + "country lookup: " + why);
         co_return;
     }
-    engine::PreferenceStore::get().setString(CountryOfDevice, *country);
+    world().preferences().setString(CountryOfDevice, *country);
 }

@@ -26,7 +26,7 @@ void InHouseCrossPromotionHelper::onCreate() {
         return;
     }
     WorldInstance<InHouseCrossPromotionHelper>::serve(world, this);
-    auto& s = engine::Settings::get();
+    auto& s = world.settings();
     isShowLog = s.getBool("crosspromo.isShowLog", true);
     iosSecretKey = s.getString("crosspromo.iosSecretKey", "");
     androidSecretKey = s.getString("crosspromo.androidSecretKey", "");

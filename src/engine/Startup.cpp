@@ -3,7 +3,6 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
-#include "engine/Random.h"
 #include "engine/Settings.h"
 
 namespace engine {
@@ -17,7 +16,6 @@ StartupInfo startup() {
     if (!log::setFile(info.logFile))
         log::warning("log file " + info.logFile + " cannot be opened for writing: logging to stderr only");
     info.assetsFolder = paths::assetsFolder();
-    Random::get().seedFromSettings();
     // Opened now so a damaged store is recovered (and its warning logged) before anything reads it.
     PreferenceStore& store = PreferenceStore::get();
     if (!store.isOpen()) store.open(paths::dataFile(PreferenceStore::kFileName));

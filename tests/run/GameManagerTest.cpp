@@ -128,7 +128,7 @@ TEST_F(GameManagerTest, EndlessHighScore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Analytics::get().clear();
+        world.analytics().clear();
         data.store().setInt("highScore", 50);
         open(c.mode, 2);
         gm()->setPoint(c.points);
