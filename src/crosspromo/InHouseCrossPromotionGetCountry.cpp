@@ -10,6 +10,7 @@
 #include "engine/LocationService.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/QuotedText.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
 
@@ -94,8 +95,12 @@ std::optional<std::string> InHouseCrossPromotionGetCountry::CountryOf(const std:
             if (named(c, "type") && innerText(c) == "country") isCountry = true;
         }
         if (!isCountry) continue;
-        if (shortName && !shortName->empty()) return shortName;
-        break;
+        if (!shortName || shortName->empty()) break;
+        // The code is stored and shown later: anything but two capital letters is no country code.
+        const std::string& code = *shortName;
+        if (code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z') return code;
+        why = "the answer's country code " + engine::quotedExcerpt(code) + " is not two letters A-Z";
+        return std::nullopt;
     }
     why = "the answer names no country";
     return std::nullopt;
