@@ -104,7 +104,7 @@ bool SoundManager::useResourceClip(const std::string& name) {
 
 std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
     MusicDataList* list = musicList();
-    const int c = list ? static_cast<int>(list->musicDatas.size()) : 0;
+    const int c = list ? static_cast<int>(list->entries.size()) : 0;
     levelData = level;
     engine::log::info("Play music: " + std::to_string(level) + " - " + std::to_string(c));
     if (level < 1) {
@@ -116,13 +116,13 @@ std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
         return "";
     }
     if (level <= c) {
-        std::string name = list->musicDatas[level - 1].fileName;
+        std::string name = list->entries[level - 1].fileName;
         engine::log::info("Play music: " + name);
         AppEventsFront::Instance(gameObject().world()).LogEvent("PlaySong" + name);
         useResourceClip(name);
         return name;
     }
-    std::string name = list->musicDatas[world().random().range(c)].fileName;
+    std::string name = list->entries[world().random().range(c)].fileName;
     if (level <= levelHasUnlock) {
         useResourceClip(name);
     } else {

@@ -67,7 +67,7 @@ void GameManager::onStart() {
     }
     world().preferences().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
     engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    setCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE)));
+    showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE)));
     currentLevel = RunChoice::of(gameObject().world()).currentLevel;
     SwitchingColorChangeSection();
     startRoutine(PointsRoutine());
@@ -113,9 +113,13 @@ void GameManager::IncreaseCarSpeed() {
     engine::log::info("Tang speed");
 }
 
-void GameManager::setCoin(int value) {
+void GameManager::showCoin(int value) {
     _coin = value;
     if (auto* hud = UIManager::of(gameObject().world())) hud->SetCoinText(value);
+}
+
+void GameManager::setCoin(int value) {
+    showCoin(value);
     SaveCoin();
 }
 
@@ -126,7 +130,9 @@ void GameManager::setPoint(int value) {
     if (auto* hud = UIManager::of(gameObject().world())) hud->SetPointText(value);
 }
 
-void GameManager::TakeCoin() { setCoin(coin() + 1); }
+// Added to what the store holds, not written as a total: a total read at the start would
+// overwrite coins another copy of the game saved since.
+void GameManager::TakeCoin() { showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1))); }
 
 void GameManager::OnCarStartRunning() {
     startIncreaseSpeed = true;

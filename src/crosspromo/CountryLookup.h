@@ -16,11 +16,11 @@ namespace engine {
 class World;
 }  // namespace engine
 
-class InHouseCrossPromotionGetCountry : public engine::Behaviour {
+class CountryLookup : public engine::Behaviour {
 public:
     // The serving one of `world` (the class's `instance`), or none.
-    static InHouseCrossPromotionGetCountry* of(const engine::World& world);
-    static InHouseCrossPromotionGetCountry& Instance(engine::World& world);
+    static CountryLookup* of(const engine::World& world);
+    static CountryLookup& Instance(engine::World& world);
 
     static constexpr const char* kDefaultGeocodeUrl = "https://maps.googleapis.com";
     static constexpr uint64_t kMaxAnswerBytes = 1u << 20;
