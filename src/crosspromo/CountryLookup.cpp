@@ -138,6 +138,7 @@ engine::Routine CountryLookup::getGeographicalCoordinatesRoutine() {
     engine::HttpRequest request(base + "/maps/api/geocode/xml?latlng=" + decimal(d.latitude) + "," +
                                 decimal(d.longitude) + "&sensor=true");
     request.maxBytes = kMaxAnswerBytes;
+    request.deadlineSeconds = kLookupDeadlineSeconds;
     auto& http = gameObject().world().service<engine::HttpClient>();
     engine::HttpTransfer transfer = http.get(std::move(request));
     while (!transfer.done()) co_await engine::NextFrame();

@@ -3,7 +3,8 @@
 // Nothing in the game starts the lookup; a host runs getGeographicalCoordinatesRoutine().
 //
 // Setting crosspromo.geocodeUrl: the service's base URL (an https:// URL, or an http:// one on a
-// loopback address for tests and local services). An answer over kMaxAnswerBytes is refused.
+// loopback address for tests and local services). An answer over kMaxAnswerBytes, or not whole
+// within kLookupDeadlineSeconds, is refused.
 // A failed request or an answer that does not name a country stores nothing and logs one line.
 #pragma once
 #include <optional>
@@ -24,6 +25,8 @@ public:
 
     static constexpr const char* kDefaultGeocodeUrl = "https://maps.googleapis.com";
     static constexpr uint64_t kMaxAnswerBytes = 1u << 20;
+    // The whole lookup, however slowly the answer trickles in.
+    static constexpr double kLookupDeadlineSeconds = 20;
 
     std::string CountryOfDevice = "CountryOfDevice";
 

@@ -14,6 +14,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "frontend/SongDownloadFolder.h"
 #include "music/LogNumber.h"
 #include "music/SongClips.h"
 #include "music/SwitchSoundToggle.h"
@@ -70,13 +71,13 @@ void SoundManager::onStart() {
 engine::Routine SoundManager::waitEndOfFrame() { co_await engine::EndOfFrame(); }
 
 engine::AudioClipPtr SoundManager::downloadedClip(const std::string& name) {
-    const std::string path = engine::paths::dataFile(name + ".mp3");
-    if (!engine::files::exists(path)) return nullptr;
-    if (!engine::AudioClip::decodes(path)) {
-        engine::log::warning("the downloaded song " + path + " does not decode: it counts as not downloaded");
+    std::string why;
+    const auto path = song_download_folder::playable(name + ".mp3", &why);
+    if (!path) {
+        if (!why.empty()) engine::log::warning("the downloaded song " + why + ": it counts as not downloaded");
         return nullptr;
     }
-    return SongClips::readFile(path);
+    return SongClips::readFile(*path);
 }
 
 bool SoundManager::CheckMusicHasDownloaded(int level) {
@@ -139,7 +140,8 @@ engine::Routine SoundManager::IEPlaySongAtLevel(int level, bool playFinishedLoad
         engine::log::warning("no music entry for level " + std::to_string(level) + ": no song to load");
         co_return;
     }
-    std::string path = engine::paths::dataFile(entry->fileName + ".mp3");
+    const std::string fileName = entry->fileName + ".mp3";
+    std::string path = song_download_folder::playable(fileName).value_or(song_download_folder::pathFor(fileName));
     std::string url = "file://" + path;
     engine::log::info("url " + url);
     engine::log::info(engine::files::exists(url) ? "True" : "False");

@@ -22,6 +22,12 @@ const std::string kVietnam = answer("OK", "  <formatted_address>Hanoi</formatted
                                               component("Hanoi", "Hanoi", "locality") +
                                               component("Vietnam", "VN", "country"));
 
+LoopbackHttpServer::Route trickled(const std::string& body) {
+    LoopbackHttpServer::Route r{200, body};
+    r.trickleMs = 5;
+    return r;
+}
+
 class GetCountryTest : public CrossPromoFixture {
 protected:
     GetCountryTest() {
@@ -82,6 +88,9 @@ TEST_F(GetCountryTest, BadAnswersStoreNothingAndLogOneLine) {
         {"terminal escapes", {200, answer("OK", component("Vietnam", "\x1b[2J", "country"))}, "\"\\x1b[2J\""},
         {"long text", {200, answer("OK", component("Vietnam", std::string(300000, 'A'), "country"))}, "(300000 bytes)"},
         {"server error", {503, "busy"}, "HTTP 503"},
+        // Last: the test server answers one connection at a time. A byte every few milliseconds
+        // never stalls; the lookup's deadline (frame time) ends it.
+        {"trickled past 20 s", trickled(kVietnam + std::string(20000, ' ')), "not finished within 20 s"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
