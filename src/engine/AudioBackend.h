@@ -24,6 +24,10 @@ public:
     virtual double time() const = 0;
     virtual void setTime(double seconds) = 0;  // within the clip
     virtual void setPitch(float pitch) = 0;
+    // Whether a pitch other than 1 changes only the tempo (the sound time-stretched, at its own
+    // pitch) rather than tempo and pitch together. The clock is the same either way. Off unless
+    // set; a backend without a stretcher changes both.
+    virtual void setKeepPitch(bool keep) {}
     virtual void setGain(float gain) = 0;  // volume, 0 when muted; the listener's volume applies on top
     virtual void setLoop(bool loop) = 0;
     virtual void playOneShot(AudioClipPtr clip, float gain) = 0;

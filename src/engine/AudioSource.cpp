@@ -51,6 +51,11 @@ void AudioSource::setPitch(float pitch) {
     if (voice_) voice_->setPitch(pitch);
 }
 
+void AudioSource::setKeepPitch(bool keep) {
+    keepPitch_ = keep;
+    if (voice_) voice_->setKeepPitch(keep);
+}
+
 void AudioSource::setVolume(float v) {
     volume_ = std::isfinite(v) ? clamp01(v) : 0.0f;
     applyGain();

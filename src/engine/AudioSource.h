@@ -34,6 +34,9 @@ public:
 
     float pitch() const { return pitch_; }
     void setPitch(float pitch);  // 0 or more; otherwise refused with an error
+    // The pitch raises the tempo only (the song time-stretched), not the pitch with it.
+    bool keepPitch() const { return keepPitch_; }
+    void setKeepPitch(bool keep);
     float volume() const { return volume_; }
     void setVolume(float v);  // clamped to 0..1
     bool mute() const { return mute_; }
@@ -60,6 +63,7 @@ private:
     float volume_ = 1;
     bool mute_ = false;
     bool loop_ = false;
+    bool keepPitch_ = false;
 };
 
 }  // namespace engine

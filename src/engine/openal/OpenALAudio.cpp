@@ -22,6 +22,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SongClock.h"
+#include "engine/openal/SongStretcher.h"
 #include "engine/Time.h"
 
 namespace engine::openal {
@@ -214,11 +215,29 @@ public:
         double now = core_->now();
         settleEnd(now);
         pitch_ = std::max(pitch, 0.0f);
-        clock_.setPitch(pitch_, core_->moment());
-        // OpenAL takes pitches above 0 only; 0 holds the voice still.
-        if (source_) alSourcef(source_, AL_PITCH, std::max(pitch_, 1e-4f));
+        if (stretching()) {
+            // The queue ahead, and what the stretcher holds, are at the old speed: the clock
+            // takes the new one when the device gets to the first frame at it (see fill()).
+            stretcher_->setSpeed(pitch_);
+        } else {
+            clock_.setPitch(pitch_, core_->moment());
+        }
+        if (source_) alSourcef(source_, AL_PITCH, sourcePitch());
         for (auto& o : oneShots_)
-            if (o.source) alSourcef(o.source, AL_PITCH, std::max(pitch_, 1e-4f));
+            if (o.source) alSourcef(o.source, AL_PITCH, oneShotPitch());
+    }
+
+    void setKeepPitch(bool keep) override {
+        std::lock_guard lock(core_->m);
+        settleEnd(core_->now());
+        if (keep == keepPitch_) return;
+        keepPitch_ = keep;
+        // The queue ahead was made the other way: make it again from where the song is.
+        if (state_ == State::Playing) {
+            startAt(positionAt(core_->moment()));
+        } else if (state_ == State::Paused && source_) {
+            restartStream(held_);
+        }
     }
 
     void setGain(float gain) override {
@@ -237,7 +256,7 @@ public:
         if (!clip) return;
         std::lock_guard lock(core_->m);
         OneShot shot;
-        shot.end = core_->now() + clip->length() / std::max(pitch_, 1e-3f);
+        shot.end = core_->now() + clip->length() / std::max(oneShotPitch(), 1e-3f);
         if (core_->current()) {
             ALuint buffer = core_->oneShotBuffer(clip);
             if (buffer) {
@@ -248,7 +267,7 @@ public:
                 alSourcei(shot.source, AL_SOURCE_RELATIVE, AL_TRUE);
                 alSourcei(shot.source, AL_BUFFER, static_cast<ALint>(buffer));
                 alSourcef(shot.source, AL_GAIN, gain);
-                alSourcef(shot.source, AL_PITCH, std::max(pitch_, 1e-4f));
+                alSourcef(shot.source, AL_PITCH, oneShotPitch());
                 alSourcePlay(shot.source);
             }
         }
@@ -283,7 +302,7 @@ public:
         freeBuffers_.assign(buffers_, buffers_ + kQueueBuffers);
         alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(source_, AL_GAIN, gain_);
-        alSourcef(source_, AL_PITCH, std::max(pitch_, 1e-4f));
+        alSourcef(source_, AL_PITCH, sourcePitch());
         if (state_ == State::Playing) {
             double at = positionAt(core_->now());
             startAt(at);
@@ -331,7 +350,7 @@ public:
             queued_.pop_front();
             freeBuffers_.push_back(id);
         }
-        fill();
+        fill(stretching() ? 1 : kQueueBuffers);
         ALint st = 0;
         alGetSourcei(source_, AL_SOURCE_STATE, &st);
         if (st != AL_PLAYING && state_ == State::Playing) {
@@ -352,8 +371,14 @@ private:
     enum class State { Stopped, Playing, Paused };
     struct Queued {
         ALuint id;
-        int64_t start;  // frames from the start, counting every loop
-        int64_t frames;
+        int64_t outStart;    // the source's frames queued before it since the stream's start
+        double songStart;    // song frames from the start at its first frame, counting every loop
+        int64_t frames;      // the source's frames in it
+        double songPerFrame; // song frames each of its frames stands for (the stretcher's speed)
+    };
+    struct PitchChange {
+        int64_t from;  // the first output frame stretched at it
+        float pitch;
     };
     struct OneShot {
         ALuint source = 0;
@@ -362,6 +387,14 @@ private:
     };
 
     double length() const { return clip_ ? clip_->length() : 0; }
+    bool stretching() const { return keepPitch_ && stretcher_ != nullptr; }
+    // OpenAL takes pitches above 0 only; 0 holds the voice still. Through the stretcher the
+    // source plays at the pitch only what the stretcher's range leaves over.
+    float sourcePitch() const {
+        double p = stretching() ? pitch_ / stretcher_->speed() : pitch_;
+        return std::max(static_cast<float>(p), 1e-4f);
+    }
+    float oneShotPitch() const { return keepPitch_ ? 1.0f : std::max(pitch_, 1e-4f); }
     double rate() const { return clip_ ? clip_->frequency() : 44100; }
 
     // The clock's position at steady moment `t`, wrapped into the clip when looping.
@@ -401,6 +434,7 @@ private:
         double now = core_->now();
         bool onDevice = source_ && restartStream(at);
         if (onDevice) alSourcePlay(source_);
+        pitchChanges_.clear();
         core_->traceStart(clip_, at, pitch_, false);
         clock_.setPitch(pitch_, now);
         clock_.start(at, now, onDevice);
@@ -415,38 +449,76 @@ private:
         if (!reader_->ok()) return false;
         next_ = static_cast<int64_t>(std::llround(at * reader_->frequency()));
         reader_->seek(next_);
+        songNext_ = static_cast<double>(next_);
+        outNext_ = 0;
         fedToEnd_ = false;
-        fill();
+        pitchChanges_.clear();
+        if (keepPitch_) {
+            int ch = std::min(reader_->channels(), 2);
+            if (!stretcher_ || stretcher_->frequency() != reader_->frequency() || stretcher_->channels() != ch)
+                stretcher_ = std::make_unique<SongStretcher>(reader_->frequency(), ch);
+            stretcher_->setSpeed(pitch_);
+            stretcher_->restart();
+        }
+        alSourcef(source_, AL_PITCH, sourcePitch());
+        // Stretching costs a millisecond or two a buffer: two to start with, the feeder the rest.
+        fill(keepPitch_ ? 2 : kQueueBuffers);
         return !queued_.empty();
     }
 
-    void fill() {
-        if (!reader_ || !reader_->ok()) return;
+    // Reads up to `frames` frames of the clip from where the reader is, round again when looping;
+    // fewer only at the end of a clip that does not loop.
+    int64_t readOn(float* out, int64_t frames) {
         const int64_t clipFrames = reader_->frames();
-        while (!freeBuffers_.empty() && !fedToEnd_) {
-            int ch = std::min(reader_->channels(), 2);
-            chunk_.clear();
+        const int ch = std::min(reader_->channels(), 2);
+        int64_t got = 0;
+        while (got < frames) {
+            int64_t n = readFrames(*reader_, part_, frames - got, wide_);
+            std::copy(part_.begin(), part_.begin() + n * ch, out + got * ch);
+            got += n;
+            if (reader_->position() >= clipFrames) {
+                if (!loop_ || clipFrames == 0) break;
+                reader_->seek(0);
+            } else if (n == 0) {
+                break;
+            }
+        }
+        return got;
+    }
+
+    // Queues up to `most` buffers (the stretched stream one at a time from the feeder, so the
+    // lock it holds meanwhile is short).
+    void fill(int most) {
+        if (!reader_ || !reader_->ok()) return;
+        const int ch = std::min(reader_->channels(), 2);
+        for (int made = 0; made < most && !freeBuffers_.empty() && !fedToEnd_; ++made) {
             int64_t got = 0;
-            while (got < kBufferFrames) {
-                int64_t n = readFrames(*reader_, part_, kBufferFrames - got, wide_);
-                chunk_.insert(chunk_.end(), part_.begin(), part_.begin() + n * ch);
-                got += n;
-                if (reader_->position() >= clipFrames) {
-                    if (!loop_ || clipFrames == 0) {
-                        fedToEnd_ = true;
-                        break;
-                    }
-                    reader_->seek(0);
-                }
+            double perFrame = 1;
+            if (stretching()) {
+                auto made = stretcher_->produce(chunk_, kBufferFrames,
+                                                [this](float* out, int64_t n) { return readOn(out, n); });
+                got = made.frames;
+                perFrame = got > 0 ? made.songFrames / static_cast<double>(got) : 1;
+                // Beyond the stretcher's range the source's pitch makes up the rest, at once.
+                const double beyond = pitch_ / stretcher_->speed();
+                // (The stretcher counts its output from the restart, as outNext_ does.)
+                for (const auto& c : made.changes)
+                    pitchChanges_.push_back(PitchChange{c.at, static_cast<float>(c.speed * beyond)});
+                fedToEnd_ = stretcher_->drained();
+            } else {
+                chunk_.resize(static_cast<size_t>(kBufferFrames * ch));
+                got = readOn(chunk_.data(), kBufferFrames);
+                fedToEnd_ = got < kBufferFrames;
             }
             if (got == 0) break;
             ALuint id = freeBuffers_.back();
             freeBuffers_.pop_back();
-            alBufferData(id, formatFor(ch), chunk_.data(), static_cast<ALsizei>(chunk_.size() * sizeof(float)),
+            alBufferData(id, formatFor(ch), chunk_.data(), static_cast<ALsizei>(got * ch * sizeof(float)),
                          static_cast<ALsizei>(reader_->frequency()));
             alSourceQueueBuffers(source_, 1, &id);
-            queued_.push_back(Queued{id, next_, got});
-            next_ += got;
+            queued_.push_back(Queued{id, outNext_, songNext_, got, perFrame});
+            outNext_ += got;
+            songNext_ += static_cast<double>(got) * perFrame;
         }
     }
 
@@ -465,14 +537,23 @@ private:
             offsetFrames = off;
         }
         // The offset counts from the first buffer still queued.
-        double frame = queued_.back().start + queued_.back().frames;
+        const Queued& last = queued_.back();
+        double frame = last.songStart + static_cast<double>(last.frames) * last.songPerFrame;
+        double out = static_cast<double>(last.outStart + last.frames);
         double left = offsetFrames;
         for (const auto& q : queued_) {
             if (left < static_cast<double>(q.frames)) {
-                frame = static_cast<double>(q.start) + left;
+                frame = q.songStart + left * q.songPerFrame;
+                out = static_cast<double>(q.outStart) + left;
                 break;
             }
             left -= static_cast<double>(q.frames);
+        }
+        // A new speed counts from when its first frame is heard.
+        double heard = out - latency * rate() * sourcePitch();
+        while (!pitchChanges_.empty() && heard >= static_cast<double>(pitchChanges_.front().from)) {
+            clock_.setPitch(pitchChanges_.front().pitch, now);
+            pitchChanges_.pop_front();
         }
         clock_.observe(frame / rate() - latency * pitch_, now, core_->options.loopback);
     }
@@ -498,13 +579,18 @@ private:
     SongClock clock_;
     float pitch_ = 1, gain_ = 1;
     bool loop_ = false;
+    bool keepPitch_ = false;
+    std::unique_ptr<SongStretcher> stretcher_;
+    std::deque<PitchChange> pitchChanges_;
 
     ALuint source_ = 0;
     ALuint buffers_[kQueueBuffers] = {};
     std::deque<Queued> queued_;
     std::vector<ALuint> freeBuffers_;
     std::unique_ptr<ClipReader> reader_;
-    int64_t next_ = 0;
+    int64_t next_ = 0;        // the reader's frame when the stream (re)started
+    int64_t outNext_ = 0;     // the source's frames queued since then
+    double songNext_ = 0;     // the song frame the next queued frame stands for
     bool fedToEnd_ = false;
     std::vector<float> chunk_, part_, wide_;
     std::vector<OneShot> oneShots_;
