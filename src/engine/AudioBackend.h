@@ -31,6 +31,13 @@ public:
     virtual void setGain(float gain) = 0;  // volume, 0 when muted; the listener's volume applies on top
     virtual void setLoop(bool loop) = 0;
     virtual void playOneShot(AudioClipPtr clip, float gain) = 0;
+    // Plays a clip once over the voice when the voice's clock reads `at` (seconds into its clip),
+    // on that very sample as far as the device allows; at once if that moment has passed. Returns
+    // the number cancelOneShot takes. A pause, stop or seek of the voice cancels those not yet
+    // sounding.
+    virtual int playOneShotAt(AudioClipPtr clip, float gain, double at) = 0;
+    // Cancels a one-shot of playOneShotAt that has not begun to sound (one sounding plays on).
+    virtual void cancelOneShot(int id) = 0;
     // One-shot clips still sounding.
     virtual int oneShotsPlaying() const = 0;
 };

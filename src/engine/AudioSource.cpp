@@ -80,6 +80,15 @@ void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
     if (voice_) voice_->playOneShot(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale));
 }
 
+int AudioSource::playOneShotAt(AudioClipPtr clip, double at, float volumeScale) {
+    if (!clip || !voice_ || !std::isfinite(at)) return 0;
+    return voice_->playOneShotAt(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale), at);
+}
+
+void AudioSource::cancelOneShot(int id) {
+    if (voice_ && id != 0) voice_->cancelOneShot(id);
+}
+
 void AudioSource::onEnable() {
     if (autoPlay) play();
 }

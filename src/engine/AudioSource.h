@@ -47,6 +47,10 @@ public:
     // Plays a clip once over whatever the source plays, at volume x volumeScale.
     void playOneShot(AudioClipPtr clip, float volumeScale = 1);
     int oneShotsPlaying() const { return voice_ ? voice_->oneShotsPlaying() : 0; }
+    // Plays a clip once when this source's time reads `at` (see AudioVoice::playOneShotAt); the
+    // number cancelOneShot takes, 0 when nothing was scheduled.
+    int playOneShotAt(AudioClipPtr clip, double at, float volumeScale = 1);
+    void cancelOneShot(int id);
 
     // None when the program chose no sound backend (the source is then silent).
     AudioVoice* voice() { return voice_.get(); }

@@ -214,6 +214,63 @@ TEST_F(OpenALAudioTest, KeepingPitchTheSpeedChangesTheTempoOnlyAndTheClockStaysO
     }
 }
 
+// A one-shot timed on the song's clock begins on the song's sample at its time (through the
+// stretcher or at a pitch), whenever it was asked for; one cancelled before it sounds, or one
+// left pending by a pause, makes no sound.
+TEST_F(OpenALAudioTest, ATimedOneShotSoundsOnTheSongsSampleAtItsTime) {
+    for (bool keepPitch : {true, false}) {
+        SCOPED_TRACE(keepPitch ? "keeping pitch" : "pitched");
+        heard.clear();
+        open({});
+        World world;
+        HeadlessDriver driver{world, 1.0f / 60};
+        auto& song = world.createObject("music").addComponent<AudioSource>();
+        song.setClip(clicks(12, 1.0f));  // clicks on the whole seconds
+        song.setKeepPitch(keepPitch);
+        song.setPitch(1.27f);
+        song.play();
+        auto shot = clicks(0.05f, 1);
+        std::vector<double> reads;
+        auto step = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                frames(driver, 1);
+                reads.push_back(song.timeAsDouble());
+            }
+        };
+        step(20);
+        // Asked for well ahead, just ahead (less than a frame) and once passed.
+        EXPECT_NE(song.playOneShotAt(shot, 1.5), 0);
+        step(40);
+        EXPECT_NE(song.playOneShotAt(shot, song.timeAsDouble() + 0.01), 0);
+        step(30);
+        int cancelled = song.playOneShotAt(shot, 3.5);
+        step(30);
+        song.cancelOneShot(cancelled);
+        song.playOneShotAt(shot, 4.5);
+        step(50);
+        song.pause();  // before 4.5: it never sounds
+        step(30);
+        auto clockAt = [&](double t) {
+            double j = t * 60 - 1;
+            size_t i = std::min(static_cast<size_t>(std::max(0.0, j)), reads.size() - 2);
+            return reads[i] + (reads[i + 1] - reads[i]) * (j - static_cast<double>(i));
+        };
+        // Song time of every sound heard: the clicks on whole seconds and the shots between.
+        std::vector<double> songTimes;
+        for (size_t at : onsets(heard)) songTimes.push_back(clockAt(static_cast<double>(at) / kRate));
+        ASSERT_GE(songTimes.size(), 5u);
+        std::vector<double> shots;
+        for (double t : songTimes)
+            if (std::abs(t - std::round(t)) > 0.05) shots.push_back(t);
+        ASSERT_EQ(shots.size(), 2u);
+        // The one asked for 10 ms ahead sounds on its time too (the clock reads what the device
+        // puts out, which is where its mixing is on a loopback device).
+        EXPECT_NEAR(shots[0], reads[59] + 0.01, 0.001);
+        EXPECT_NEAR(shots[1], 1.5, 0.001);
+        EXPECT_EQ(song.oneShotsPlaying(), 0);
+    }
+}
+
 TEST_F(OpenALAudioTest, PauseSeekLoopEndAndOneShots) {
     World world;
     HeadlessDriver driver{world, 0.05f};
