@@ -21,7 +21,7 @@
 #include <string>
 
 #include "HeadlessBench.h"
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "content/ContentJsonWriter.h"
 #include "content/CryptoHelper.h"
 #include "content/MidiFileWriter.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using namespace Brevik::Synth::BinaryContent;
+using namespace Brevik::Synth::Midi;
 using Brevik::Content::CryptoHelper;
 using Bytes = std::vector<uint8_t>;
 
@@ -101,7 +101,7 @@ void BM_ParseAndCombine(benchmark::State& state) {
     const Bytes& bytes = song10();
     size_t events = 0;
     for (auto _ : state) {
-        BinaryContentFile file(bytes);
+        MidiReader file(bytes);
         events = file.CombinedTrack()->midiEvents.size();
         benchmark::DoNotOptimize(events);
     }
@@ -115,7 +115,7 @@ BENCHMARK(BM_ParseAndCombine)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Parse(benchmark::State& state) {
     const Bytes& bytes = song10();
     for (auto _ : state) {
-        BinaryContentFile file(bytes);
+        MidiReader file(bytes);
         benchmark::DoNotOptimize(file.tracks.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -125,7 +125,7 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The combine alone, on one parsed file (combining again gives the same result).
 void BM_Combine(benchmark::State& state) {
     const Bytes& bytes = song10();
-    BinaryContentFile file(bytes);
+    MidiReader file(bytes);
     for (auto _ : state) {
         file.CombineTracks();
         benchmark::DoNotOptimize(file.combinedTrack->midiEvents.size());
@@ -245,7 +245,7 @@ void BM_MidiJsonInProcess(benchmark::State& state) {
     const Bytes& bytes = song8();
     std::FILE* out = std::fopen("/dev/null", "w");
     for (auto _ : state) {
-        BinaryContentFile file(bytes);
+        MidiReader file(bytes);
         benchmark::DoNotOptimize(Brevik::Content::writeMidiJson(file, out));
     }
     std::fclose(out);

@@ -9,7 +9,7 @@
 #include "engine/Physics2D.h"
 #include "engine/World.h"
 #include "scenes/LevelRoad.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 
 namespace {
 

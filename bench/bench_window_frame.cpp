@@ -29,7 +29,7 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlWindow.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ double peakRssMb() {
 
 // The level with the longest song, by its last beat.
 int longestLevel() {
-    auto list = MusicDataSO::load();
+    auto list = MusicDataList::load();
     int best = 1;
     float longest = 0;
     for (size_t i = 0; list && i < list->musicDatas.size(); ++i) {

@@ -13,8 +13,8 @@
 #include "scenes/RoadTemplates.h"
 #include "track/BeatList.h"
 #include "track/LayoutText.h"
-#include "track/MusicDataSO.h"
-#include "track/WayInitialization.h"
+#include "track/MusicDataList.h"
+#include "track/RoadBuilder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A level is a few hundred tokens and beats; more only costs time.
     if (beats.size() > 400 || readLayoutTokens(layout).size() > 400) return 0;
     engine::World world;
-    auto music = std::make_shared<MusicDataSO>();
+    auto music = std::make_shared<MusicDataList>();
     music->musicDatas.push_back(MusicData::ofBeats("", beats));
-    WayInitialization& builder = scenes::addTrackBuilder(world, 1);
+    RoadBuilder& builder = scenes::addTrackBuilder(world, 1);
     builder.musicData = music;
     builder.layoutOverride = layout;
     builder.roadTemplates = std::make_shared<RoadTemplateSet>(scenes::roadTemplateSet(3));

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "content/ContentNoteGenerator.h"
 #include "content/CryptoHelper.h"
 #include "content/NoteGeneration.h"
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NoteGeneration::LoadFileContent(sealed, difficulty, [](const std::vector<NoteData>&) {},
                                         [](const std::string&) {});
     } catch (const ContentDecryptionError&) {
-    } catch (const Brevik::Synth::BinaryContent::MidiLoadError&) {
+    } catch (const Brevik::Synth::Midi::MidiLoadError&) {
     } catch (const NoteGenerationError&) {
     }
     return 0;

@@ -15,9 +15,9 @@
 #include "scenes/LevelRoad.h"
 #include "scenes/RoadTemplates.h"
 #include "track/LayoutText.h"
-#include "track/MusicDataSO.h"
-#include "track/SongInfosSO.h"
-#include "track/WayInitialization.h"
+#include "track/MusicDataList.h"
+#include "track/SongInfoList.h"
+#include "track/RoadBuilder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_discarded()) {
         try {
-            (void)MusicDataSO::fromJson(json, "fuzz");
+            (void)MusicDataList::fromJson(json, "fuzz");
         } catch (const engine::ResourceError&) {
         }
         try {
-            (void)SongInfosSO::fromJson(json, "fuzz");
+            (void)SongInfoList::fromJson(json, "fuzz");
         } catch (const engine::ResourceError&) {
         }
     }
@@ -43,14 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto tokens = readLayoutTokens(text);
     if (tokens.size() > 400) return 0;  // a level is a few hundred tokens; longer only costs time
     engine::World world;
-    auto music = std::make_shared<MusicDataSO>();
+    auto music = std::make_shared<MusicDataList>();
     music->musicDatas.resize(1);
     for (int i = 1; i <= 60; ++i) {
         MusicTimeLine beat;
         beat.timeline = 0.37f * static_cast<float>(i);
         music->musicDatas[0].musicTimeLines.push_back(beat);
     }
-    WayInitialization& builder = scenes::addTrackBuilder(world, 1);
+    RoadBuilder& builder = scenes::addTrackBuilder(world, 1);
     builder.musicData = music;
     builder.layoutOverride = text;
     builder.roadTemplates = std::make_shared<RoadTemplateSet>(scenes::roadTemplateSet(3));

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "content/ContentNoteGenerator.h"
 #include "engine/Log.h"
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         __builtin_trap();
             },
             nullptr);
-    } catch (const Brevik::Synth::BinaryContent::MidiLoadError&) {
+    } catch (const Brevik::Synth::Midi::MidiLoadError&) {
     } catch (const NoteGenerationError&) {
     }
     (void)completed;

@@ -1,6 +1,6 @@
 // The analytics event catalogue: every event name the game sends, in one place, so each sender
-// spells it the same way. All go through MyCloudAnalytics::LogEvent except playSong, which goes
-// through MySocialEvents::LogEvent. Level numbers are written in decimal with no separator.
+// spells it the same way. All go through GameAnalytics::LogEvent except playSong, which goes
+// through AppEventsFront::LogEvent. Level numbers are written in decimal with no separator.
 #pragma once
 #include <string>
 

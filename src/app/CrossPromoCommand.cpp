@@ -46,21 +46,6 @@ struct StandInPlugin : engine::sim::NativePluginClass {
     }
 };
 
-// Each ';'-separated field equal to the secret key, emptied (as the client's own log does).
-std::string blanked(const std::string& arg, const std::string& key) {
-    if (key.empty()) return arg;
-    std::string out;
-    size_t start = 0;
-    for (;;) {
-        size_t end = arg.find(';', start);
-        std::string field = arg.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (field != key) out += field;
-        if (end == std::string::npos) return out;
-        out += ';';
-        start = end + 1;
-    }
-}
-
 void runCrossPromo(bool country) {
     engine::startup();
     engine::log::setStderrEnabled(false);
@@ -78,12 +63,12 @@ void runCrossPromo(bool country) {
         for (int i = 0; i < n; ++i) world.step(dt);
     };
 
-    auto& helper = InHouseCrossPromotionHelper::Instance();
+    auto& helper = InHouseCrossPromotionHelper::Instance(world);
     helper.Initialize();
     frames(2);  // the advertising identifier's answer
     engine::RoutineHandle init = helper.startRoutine(helper.interstitialProviders.at(0)->Initialize());
     for (int i = 0; i < 600 && init.running(); ++i) world.step(dt);
-    helper.ShowIntertitialAds([](bool) {});
+    helper.ShowInterstitialAds([](bool) {});
     frames(2);
     helper.ShowRewardVideoAds([](bool) {});
     frames(2);
@@ -92,7 +77,7 @@ void runCrossPromo(bool country) {
 
     std::string stored;
     if (country) {
-        auto& lookup = InHouseCrossPromotionGetCountry::Instance();
+        auto& lookup = InHouseCrossPromotionGetCountry::Instance(world);
         engine::RoutineHandle r = lookup.startRoutine(lookup.getGeographicalCoordinatesRoutine());
         // The waits are game time; the request is real time, bounded by the client's own limits.
         while (r.running()) {
@@ -100,7 +85,7 @@ void runCrossPromo(bool country) {
             world.step(dt);
         }
     }
-    stored = engine::PreferenceStore::get().getString(InHouseCrossPromotionGetCountry::Instance().CountryOfDevice);
+    stored = engine::PreferenceStore::get().getString(InHouseCrossPromotionGetCountry::Instance(world).CountryOfDevice);
 
     const std::string key = helper.GetSecretKey();
     rapidjson::OStreamWrapper out(std::cout);
@@ -115,7 +100,7 @@ void runCrossPromo(bool country) {
         w.Key("args");
         w.StartArray();
         for (auto& a : c.args) {
-            std::string shown = blanked(a, key);
+            std::string shown = InHouseCrossPromotionHelper::BlankSecret(a, key);
             w.String(shown.c_str(), static_cast<rapidjson::SizeType>(shown.size()));
         }
         w.EndArray();

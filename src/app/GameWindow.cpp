@@ -9,7 +9,7 @@
 #include "app/Command.h"
 #include "app/SoundDevice.h"
 #include "autoplay/Autopilot.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "engine/AdvertOverlay.h"
 #include "engine/Camera.h"
 #include "engine/FrameLoop.h"
@@ -48,7 +48,7 @@ engine::sdl::WindowOptions windowOptions(bool hidden) {
 
 // The space bar holds the pointer where the car is, as a finger on the car would.
 engine::Vector2 carOnScreen(engine::World& world) {
-    auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+    auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
     engine::Camera* camera = engine::Camera::main();
     if (cars.empty() || !camera) return engine::Screen::size() * 0.5f;
     return camera->worldToScreenPoint(cars.front()->transform().position()).xy();
@@ -144,7 +144,7 @@ void coachOnStdout(HeadlessRunOptions& run) {
             std::fflush(stdout);
         }
         if (!coach->ended) {
-            GameManager* gm = GameManager::instance.get();
+            GameManager* gm = GameManager::of(world);
             LosePanel* panel = gm ? gm->losePanel.get() : nullptr;
             if (panel && panel->gameObject().activeInHierarchy()) {
                 coach->ended = true;

@@ -15,15 +15,13 @@
 #include "track/Curve.h"
 #include "track/DriftPoint.h"
 #include "track/FinishLine.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 #include "track/Way.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
+#include "track/RoadGrid.h"
 
 namespace app {
 namespace {
-
-constexpr float kUnitsPerSecond = 7.0f;
-constexpr float kFirstPieceDist = 12.083f;
 
 struct Box {
     float x0, y0, x1, y1;
@@ -46,7 +44,7 @@ Box footprint(engine::GameObject& piece) {
     return {p.x - hw, p.y - hl, p.x + hw, p.y + hl};
 }
 
-void checkRoad(LevelReport& report, WayInitialization& builder, const std::vector<float>& beats) {
+void checkRoad(LevelReport& report, RoadBuilder& builder, const std::vector<float>& beats) {
     engine::Transform& root = builder.parentGo->transform();
     std::vector<int> pieces;  // child indices of road pieces
     std::set<std::pair<int, int>> crossings;
@@ -60,7 +58,7 @@ void checkRoad(LevelReport& report, WayInitialization& builder, const std::vecto
     };
     for (int i = 0; i < root.childCount(); ++i) {
         engine::GameObject& o = root.child(i)->gameObject();
-        if (auto* flag = o.getComponent<CheckPoint>()) report.flags.push_back(flag->musicDist / kUnitsPerSecond);
+        if (auto* flag = o.getComponent<CheckPoint>()) report.flags.push_back(flag->musicDist / road_grid::kUnitsPerSecond);
         report.finishLine = report.finishLine || o.getComponent<FinishLine>();
         if (auto* loop = o.getComponent<CircleWay>())
             crossings.insert({indexOf(loop->firstWay.get()), indexOf(loop->endWay.get())});
@@ -84,9 +82,9 @@ void checkRoad(LevelReport& report, WayInitialization& builder, const std::vecto
             coinTimes.erase(it);
             continue;
         }
-        float d = kUnitsPerSecond * t;
+        float d = road_grid::kUnitsPerSecond * t;
         std::string where = "other";
-        if (d <= kFirstPieceDist) where = "beforeRoad";
+        if (d <= road_grid::kFirstPieceMusicDistance) where = "beforeRoad";
         else if (std::none_of(straights.begin(), straights.end(),
                               [d](auto s) { return d >= s.first && d <= s.second; }))
             where = "bend";
@@ -94,8 +92,8 @@ void checkRoad(LevelReport& report, WayInitialization& builder, const std::vecto
     }
 
     const auto& starsPos = builder.levelWays->starsPos;
-    for (float s : starsPos) report.stars.push_back(s / kUnitsPerSecond);
-    const float total = kUnitsPerSecond * builder.levelWays->totalTimeLine;
+    for (float s : starsPos) report.stars.push_back(s / road_grid::kUnitsPerSecond);
+    const float total = road_grid::kUnitsPerSecond * builder.levelWays->totalTimeLine;
     report.winningStarBuilt = starsPos.size() == 3 && starsPos[2] > 0 && starsPos[2] < total &&
                               builder.starsOnLevel == 0;
 
@@ -164,12 +162,12 @@ LevelReport reportLevel(int level) {
     LevelReport report;
     report.level = level;
     // The builder cuts the list it is given: read the entry's own length before it does.
-    auto music = MusicDataSO::load();
+    auto music = MusicDataList::load();
     if (const MusicData* entry = music ? music->forLevel(level) : nullptr)
         report.beatsInList = static_cast<int>(entry->musicTimeLines.size());
     {
         engine::World world;
-        WayInitialization& builder = scenes::addTrackBuilder(world, level);
+        RoadBuilder& builder = scenes::addTrackBuilder(world, level);
         if (music) builder.musicData = music;
         world.step(1.0f / 60.0f);
         report.built = builder.parentGo && builder.timeLines && builder.levelWays;

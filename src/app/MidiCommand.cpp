@@ -8,15 +8,15 @@
 #include <string>
 
 #include "app/Command.h"
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "content/ContentJsonWriter.h"
 #include "engine/Files.h"
 
 namespace {
 
-using Brevik::Synth::BinaryContent::BinaryContentFile;
-using Brevik::Synth::BinaryContent::MidiFormatError;
-using Brevik::Synth::BinaryContent::MidiLoadError;
+using Brevik::Synth::Midi::MidiReader;
+using Brevik::Synth::Midi::MidiFormatError;
+using Brevik::Synth::Midi::MidiLoadError;
 
 // The file as a stream, read a piece at a time.
 class FileReaderBuffer : public std::streambuf {
@@ -37,7 +37,7 @@ private:
 };
 
 void runMidi(const std::string& path) {
-    BinaryContentFile file;
+    MidiReader file;
     try {
         auto reader = engine::files::FileReader::open(path);
         if (!reader) throw app::CommandFailure(1, "beatsling midi: cannot read " + path + ": no such file");

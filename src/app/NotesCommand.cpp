@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/Command.h"
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "content/ContentJsonWriter.h"
 #include "content/ContentNoteGenerator.h"
 #include "content/CryptoHelper.h"
@@ -18,7 +18,7 @@ namespace {
 using namespace Brevik::Content;
 using Brevik::Data::Difficulty;
 using Brevik::Data::NoteData;
-using Brevik::Synth::BinaryContent::MidiLoadError;
+using Brevik::Synth::Midi::MidiLoadError;
 
 struct NotesOptions {
     std::string path;

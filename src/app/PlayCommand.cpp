@@ -25,7 +25,7 @@
 #include "autoplay/HeadlessRun.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ int runPlay(const PlayOptions& o) {
     // Past the game's levels there is no song and no beat limit to play (and an author's road
     // would fill every level before it with a copy of its beats).
     if (!o.endless) {
-        auto list = MusicDataSO::load();
+        auto list = MusicDataList::load();
         const size_t levels = std::max<size_t>(list ? list->musicDatas.size() : 0, 1);
         if (static_cast<size_t>(o.level) > levels)
             throw app::CommandFailure(2, "beatsling play: --level " + std::to_string(o.level) + ": the game has " +

@@ -33,7 +33,8 @@ std::string contentType(const std::string& name) {
 int serve(const ServeOptions& o) {
     namespace fs = std::filesystem;
     std::string dir = o.dir;
-    if (dir.empty()) dir = engine::paths::executableFolder() + "/songs";
+    if (dir.empty()) dir = engine::paths::shippedFolder("songs");
+    if (dir.empty()) throw app::CommandFailure(1, "beatsling serve-songs: the program ships no songs folder (give one with --dir)");
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
         throw app::CommandFailure(1, "beatsling serve-songs: " + dir + " is not a folder (give one with --dir)");

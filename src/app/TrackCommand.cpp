@@ -29,7 +29,7 @@
 #include "track/FinishLine.h"
 #include "track/Way.h"
 #include "track/WayGeometry.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace {
 
@@ -159,11 +159,11 @@ void writePiece(Writer& w, engine::Transform& root, engine::GameObject& piece) {
 }
 
 int runTrack(const TrackOptions& options) {
-    std::shared_ptr<MusicDataSO> music;
+    std::shared_ptr<MusicDataList> music;
     std::optional<std::string> layout;
     if (!options.layoutFile.empty()) {
         layout = app::readAuthorFile("beatsling track", options.layoutFile, "layout");
-        music = std::make_shared<MusicDataSO>();
+        music = std::make_shared<MusicDataList>();
         music->musicDatas.resize(static_cast<size_t>(options.level));
         music->musicDatas.back() = MusicData::ofBeats("level" + std::to_string(options.level),
                                                       app::readBeatTimes("beatsling track", options.beatsFile));
@@ -175,7 +175,7 @@ int runTrack(const TrackOptions& options) {
     // a missing asset is left to the builder, which reports the level as not built.
     std::shared_ptr<const RoadTemplateSet> authored;
     try {
-        if (!music) music = MusicDataSO::load();
+        if (!music) music = MusicDataList::load();
         authored = RoadTemplateSet::load(scenes::roadTemplateSet);
         if (!layout) layout = engine::resources::loadText("WayData/level" + std::to_string(options.level));
     } catch (const engine::ResourceError& e) {
@@ -183,7 +183,7 @@ int runTrack(const TrackOptions& options) {
     }
 
     engine::World world;
-    WayInitialization& builder = scenes::addTrackBuilder(world, options.level);
+    RoadBuilder& builder = scenes::addTrackBuilder(world, options.level);
     if (music) builder.musicData = music;
     builder.layoutOverride = layout;
     builder.roadTemplates = authored;

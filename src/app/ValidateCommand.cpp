@@ -19,7 +19,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ int runValidate(const ValidateOptions& o) {
     if (o.level) {
         first = last = *o.level;
     } else {
-        auto songs = SongInfosSO::load();
+        auto songs = SongInfoList::load(engine::Settings::get());
         last = songs ? static_cast<int>(songs->songInfos.size()) : 0;
         if (last < 1) throw app::CommandFailure(1, "beatsling validate: no levels (SongInfos has no records)");
     }

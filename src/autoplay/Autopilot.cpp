@@ -11,7 +11,7 @@
 #include "engine/World.h"
 #include "engine/PointerScript.h"
 #include "hud/LosePanel.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/DriftPoint.h"
 
 using engine::Vector2;
@@ -33,7 +33,7 @@ constexpr int kReviveSettleFrames = 10;
 void Autopilot::collectAnchors(engine::World& world) {
     anchors_.clear();
     anchorPiece_.clear();
-    auto roots = world.findGameObjectsWithTag(StringClass::LEVEL);
+    auto roots = world.findGameObjectsWithTag(TagsAndKeys::LEVEL);
     if (roots.empty()) return;
     road_ = &roots.front()->transform();
     const auto& pieces = road_->children();
@@ -78,7 +78,7 @@ void Autopilot::beforeFrame(engine::World& world, engine::PointerScript& pointer
         return;
     }
     if (!car_) {
-        auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+        auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
         if (cars.empty()) return;
         car_ = &cars.front()->transform();
         haveLast_ = false;
@@ -162,8 +162,8 @@ int Autopilot::nearestPiece(Vector2 carPos) const {
     const auto& pieces = road_->children();
     for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
         const engine::GameObject& o = pieces[i]->gameObject();
-        if (!o.compareTag(StringClass::WALL) && !o.compareTag(StringClass::CURVEWALL) &&
-            !o.compareTag(StringClass::END_SECTION) && !o.compareTag(StringClass::BEGIN_SECTION))
+        if (!o.compareTag(TagsAndKeys::WALL) && !o.compareTag(TagsAndKeys::CURVEWALL) &&
+            !o.compareTag(TagsAndKeys::END_SECTION) && !o.compareTag(TagsAndKeys::BEGIN_SECTION))
             continue;
         if ((pieces[i]->position().xy() - carPos).magnitude() <= kOnPieceDistance) return i;
     }

@@ -11,6 +11,7 @@
 
 #include "car/CarCollider.h"
 #include "car/PlayerMovement.h"
+#include "engine/Settings.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/FrameLoop.h"
@@ -24,11 +25,11 @@
 #include "music/SongClips.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
-#include "common/StringClass.h"
-#include "run/UserData.h"
+#include "common/TagsAndKeys.h"
+#include "run/RunChoice.h"
 #include "scenes/MainScene.h"
-#include "track/MusicDataSO.h"
-#include "track/WayInitialization.h"
+#include "track/MusicDataList.h"
+#include "track/RoadBuilder.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ BeatError beatError(const std::vector<double>& signedMs) {
 
 // The game's music list with the level's entry replaced by the author's beats (the entries before
 // it, when the game's list is shorter, repeat it).
-std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>& beats) {
-    auto list = MusicDataSO::load();
-    if (!list) list = std::make_shared<MusicDataSO>();
+std::shared_ptr<MusicDataList> customMusicList(int level, const std::vector<float>& beats) {
+    auto list = MusicDataList::load();
+    if (!list) list = std::make_shared<MusicDataList>();
     MusicData custom = MusicData::ofBeats(kClickTrackName, beats);
     if (static_cast<int>(list->musicDatas.size()) < level) list->musicDatas.resize(static_cast<size_t>(level), custom);
     list->musicDatas[static_cast<size_t>(level - 1)] = custom;
@@ -94,7 +95,7 @@ std::shared_ptr<MusicDataSO> customMusicList(int level, const std::vector<float>
 // The level's song, or a click track of its beats where the song's sound file is not there (the
 // songs are rendered at build time; a click track keeps the clock and the length honest).
 void provideSong(engine::World& world, int level) {
-    auto list = MusicDataSO::of(world);
+    auto list = MusicDataList::of(world);
     MusicData* entry = list ? list->forLevel(level) : nullptr;
     if (!entry) return;
     std::string path = "Music/" + entry->fileName;
@@ -117,7 +118,7 @@ public:
     int pointsAtEnd = 0;
 
     void onUpdate() override {
-        GameManager* gm = GameManager::instance.get();
+        GameManager* gm = GameManager::of(gameObject().world());
         if (!gm) return;
         if (gm->endGame && !ended) pointsAtEnd = gm->point();
         ended = gm->endGame;
@@ -153,22 +154,20 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
     const double cpuStart = processCpuMs();
     if (options.startup) engine::startup();
     // Checked here, where a bad value can end the run with its message, not inside the scene load.
-    (void)scenes::main_values::levelStep();
-
-    // The run's start: no checkpoint reached, base speed, its level and mode (the class-wide
-    // fields; the music list and the song clips are the run's world's own).
-    PlayerMovement::checkPoint = 0;
-    PlayerMovement::speed = PlayerMovement::speedDefault;
-    UserData::CurrentLevel = options.level;
-    GameManager::playType = options.endless ? PlayType::endless : PlayType::level;
+    (void)scenes::main_values::levelStep(engine::Settings::get());
 
     RunSummary summary;
     summary.level = options.level;
     summary.mode = options.endless ? "endless" : "level";
     {
         engine::World world;
+        // The run's level and mode; its pace (base speed, no checkpoint reached), its music list
+        // and song clips start fresh with its world.
+        RunChoice& choice = RunChoice::of(world);
+        choice.currentLevel = options.level;
+        choice.playType = options.endless ? PlayType::endless : PlayType::level;
         if (options.layoutText) {
-            MusicDataSO::setFor(world, customMusicList(options.level, options.beats));
+            MusicDataList::setFor(world, customMusicList(options.level, options.beats));
             SongClips::of(world).put(std::string("Music/") + kClickTrackName,
                                      makeClickTrack(kClickTrackName, options.beats));
         } else {
@@ -179,20 +178,20 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
             // The builder lays the road in its start hook, which runs inside the load: hand it
             // the layout between the creation hooks and the start hooks.
             std::string layout = *options.layoutText;
-            world.sceneLoaded += [layout](std::string_view) {
-                if (WayInitialization* builder = WayInitialization::instance.get()) builder->layoutOverride = layout;
+            world.sceneLoaded += [layout, &world](std::string_view) {
+                if (RoadBuilder* builder = RoadBuilder::of(world)) builder->layoutOverride = layout;
             };
         }
         if (!world.hasScene(options.scene)) throw std::invalid_argument("no scene named \"" + options.scene + "\"");
         world.loadScene(options.scene);
 
-        GameManager* gm = GameManager::instance.get();
+        GameManager* gm = GameManager::of(world);
         if (gm)
             for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->IncreaseCarSpeed();
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
-            contacts->coinEaten += [&summary](const CoinPickup& pickup) {
+            contacts->coinEaten += [&summary, &world](const CoinPickup& pickup) {
                 // A won run's car drives on past its last star; what it eats then is not the run's.
-                if (GameManager* g = GameManager::instance.get(); g && g->endGame) return;
+                if (GameManager* g = GameManager::of(world); g && g->endGame) return;
                 ++summary.coins;
                 if (pickup.onTime == 0) ++summary.coinsOnTime;
                 summary.coinErrorsMs.push_back((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
@@ -224,7 +223,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         bool tapped = false;
         double lastSongTime = 0;
         while (true) {
-            GameManager* run = GameManager::instance.get();
+            GameManager* run = GameManager::of(world);
             LosePanel* panel = run ? run->losePanel.get() : nullptr;
             if (panel && panel->gameObject().activeInHierarchy() && !options.untilStopped) {
                 engine::ui::Button* revive = panel->reviveBtn.get();
@@ -248,7 +247,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 }
             } else if (!options.autoplay && !options.untilStopped && !overridden && !tapped &&
                        driver.framesRun() >= kLoneTapFrame) {
-                auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+                auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
                 if (!cars.empty()) {
                     engine::Vector2 at = screenPointOf(cars.front()->transform().position().xy());
                     if (!engine::ui::isPointerOverUi(at)) {
@@ -268,19 +267,19 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
             }
             // The run's end stops the song (back to 0), and reaching the finish line then starts the
             // next level's song on the same source: keep where the level's song was when the run ended.
-            GameManager* after = GameManager::instance.get();
-            if (SoundManager* s = SoundManager::instance.get())
+            GameManager* after = GameManager::of(world);
+            if (SoundManager* s = SoundManager::of(world))
                 if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying() && !(after && after->endGame))
                     lastSongTime = m->time();
         }
 
-        GameManager* run = GameManager::instance.get();
+        GameManager* run = GameManager::of(world);
         if (run) {
             summary.stars = run->starsGet;
             summary.points = watch.ended ? watch.pointsAtEnd : run->point();
             summary.revivesTaken = run->revived ? 1 : 0;
         }
-        WayInitialization* builder = WayInitialization::instance.get();
+        RoadBuilder* builder = RoadBuilder::of(world);
         if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
         const int starsToWin = builder ? builder->starsDefault : 3;
         // A person's run stops when the window closes: it ended if the run controller says so.
@@ -292,7 +291,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         LosePanel* panel = run ? run->losePanel.get() : nullptr;
         if (ended && panel && panel->pointText) {
             summary.percent = std::atoi(panel->pointText->text.c_str());
-        } else if (UIManager* ui = UIManager::instance.get()) {
+        } else if (UIManager* ui = UIManager::of(world)) {
             summary.percent = static_cast<int>(std::clamp(ui->GetRunPowerBar(), 0.0f, 1.0f) * 100);
         }
         summary.songTime = lastSongTime;

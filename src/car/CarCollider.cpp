@@ -11,7 +11,7 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/Coin.h"
 #include "tutorial/TutorialManager.h"
 
@@ -20,7 +20,7 @@ using engine::Vector3;
 
 void CarCollider::onCollisionEnter(engine::Collider2D& other) {
     engine::GameObject& o = other.gameObject();
-    if (!o.compareTag(StringClass::WALL) && !o.compareTag(StringClass::CURVEWALL)) return;
+    if (!o.compareTag(TagsAndKeys::WALL) && !o.compareTag(TagsAndKeys::CURVEWALL)) return;
     if (_cameraFollow) _cameraFollow->ShakeCameraWhenCrash();
     if (_playerMove) _playerMove->CarCrashed();
     if (_carView) _carView->CarGotBurned();
@@ -29,9 +29,9 @@ void CarCollider::onCollisionEnter(engine::Collider2D& other) {
         _carSound->PlayCrashSound();
         _carSound->StopEngineSound();
     }
-    if (TutorialManager* tm = TutorialManager::instance.get()) {
+    if (TutorialManager* tm = TutorialManager::of(gameObject().world())) {
         tm->LoadTutorialScene();
-    } else if (GameManager* gm = GameManager::instance.get()) {
+    } else if (GameManager* gm = GameManager::of(gameObject().world())) {
         gm->EndGame(false);
     }
 }
@@ -39,37 +39,37 @@ void CarCollider::onCollisionEnter(engine::Collider2D& other) {
 void CarCollider::onTriggerEnter(engine::Collider2D& other) {
     engine::GameObject& o = other.gameObject();
     engine::World& world = gameObject().world();
-    if (o.compareTag(StringClass::END_SECTION)) {
+    if (o.compareTag(TagsAndKeys::END_SECTION)) {
         if (_playerMove) _playerMove->ResetVelocity();
         engine::log::info("end section");
         if (_playerMove) _playerMove->GoThroughSection(o.transform().position().xy());
-        if (GameManager* gm = GameManager::instance.get()) gm->SwitchingColorChangeSection();
+        if (GameManager* gm = GameManager::of(gameObject().world())) gm->SwitchingColorChangeSection();
     }
-    if (o.compareTag(StringClass::BEGIN_SECTION)) {
+    if (o.compareTag(TagsAndKeys::BEGIN_SECTION)) {
         if (_playerMove) _playerMove->GoBeginSection();
     }
-    if (o.compareTag(StringClass::STAR)) {
-        if (UIManager* ui = UIManager::instance.get()) ui->StarAnimation(o.transform().position().xy(), 2);
-        if (GameManager* gm = GameManager::instance.get()) gm->OnFinishOneStar(2, true, true);
+    if (o.compareTag(TagsAndKeys::STAR)) {
+        if (UIManager* ui = UIManager::of(gameObject().world())) ui->StarAnimation(o.transform().position().xy(), 2);
+        if (GameManager* gm = GameManager::of(gameObject().world())) gm->OnFinishOneStar(2, true, true);
         world.destroy(o);
         if (_carSound) _carSound->PlayHitStarSound();
     }
-    if (o.compareTag(StringClass::COIN)) {
+    if (o.compareTag(TagsAndKeys::COIN)) {
         if (_playerMove) _playerMove->OnCoinReached(o.transform());
         CoinPickup pickup;
         if (Coin* coin = o.getComponent<Coin>()) pickup.timeLine = coin->timeLine;
-        if (SoundManager* sound = SoundManager::instance.get()) {
-            pickup.onTime = sound->CheckOnTime();
+        if (SoundManager* sound = SoundManager::of(gameObject().world())) {
+            pickup.onTime = sound->JudgeCoinTiming();
             if (engine::AudioSource* music = sound->GetMusic()) pickup.songTime = music->time();
             if (_playerMove) _playerMove->OnEatCoin(pickup.onTime);
         }
         if (coinPickedParticles) world.instantiate(coinPickedParticles, o.transform().position(), 0);
         world.destroy(o);
-        if (GameManager* gm = GameManager::instance.get()) gm->TakeCoin();
+        if (GameManager* gm = GameManager::of(gameObject().world())) gm->TakeCoin();
         coinEaten.invoke(pickup);
     }
-    if (o.compareTag(StringClass::CHECK_POINT)) {
+    if (o.compareTag(TagsAndKeys::CHECK_POINT)) {
         if (_playerMove) _playerMove->OnHitCheckPoint();
-        if (UIManager* ui = UIManager::instance.get()) ui->ShowCheckPointText();
+        if (UIManager* ui = UIManager::of(gameObject().world())) ui->ShowCheckPointText();
     }
 }

@@ -13,8 +13,8 @@
 void CarView::onCreate() { _sprite = gameObject().getComponent<engine::SpriteRenderer>(); }
 
 void CarView::onStart() {
-    const int64_t id = engine::PreferenceStore::get().getInt(ProgressKeys::CAR_ID);
-    ShopManager* shop = ShopManager::instance.get();
+    const int64_t id = world().preferences().getInt(ProgressKeys::CAR_ID);
+    ShopManager* shop = ShopManager::of(gameObject().world());
     if (!shop || !shop->carsSprite || !_sprite) return;
     const auto& cars = shop->carsSprite->carSprites;
     // An id beyond the catalogue (a shrunk catalogue) keeps the scene's picture.
@@ -50,11 +50,11 @@ void CarView::WheelRimWhenDrift() {
 
 void CarView::DeleteWheelRims() { wheelRim.clear(); }
 
-void CarView::SetSlingDrift(engine::Vector2 position, float lenght, float rotate) {
+void CarView::SetSlingDrift(engine::Vector2 position, float length, float rotate) {
     if (!slingDrift) return;
     slingDrift->gameObject().setActive(true);
     slingDrift->transform().setPosition({position.x, position.y, 0});
-    slingDrift->SetSlingLenghtAndRotate(lenght, rotate);
+    slingDrift->SetSlingLengthAndRotate(length, rotate);
 }
 
 void CarView::HideSling() {

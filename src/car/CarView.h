@@ -31,7 +31,7 @@ public:
     int GetSpriteLayer() const;
     void WheelRimWhenDrift();
     void DeleteWheelRims();
-    void SetSlingDrift(engine::Vector2 position, float lenght, float rotate);
+    void SetSlingDrift(engine::Vector2 position, float length, float rotate);
     void HideSling();
     void CarGotBurned();
     void CarRevive();

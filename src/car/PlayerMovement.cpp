@@ -19,7 +19,7 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/DriftPoint.h"
 #include "track/TrackSeams.h"
 #include "tutorial/TutorialManager.h"
@@ -64,7 +64,7 @@ void PlayerMovement::onCreate() {
 }
 
 void PlayerMovement::onStart() {
-    if (GameManager* gm = GameManager::instance.get()) {
+    if (GameManager* gm = GameManager::of(gameObject().world())) {
         engine::Ref<PlayerMovement> self(this);
         gm->goBackHomeAction += [self] {
             if (self) self->OnGoHome();
@@ -79,17 +79,19 @@ void PlayerMovement::onStart() {
         };
     }
     if (!waysContain) {
-        auto tagged = gameObject().world().findGameObjectsWithTag(StringClass::LEVEL);
+        auto tagged = gameObject().world().findGameObjectsWithTag(TagsAndKeys::LEVEL);
         if (!tagged.empty()) waysContain = &tagged.front()->transform();
     }
-    speed = speedDefault;
+    pace().speed = speedDefault;
 }
+
+RunPace& PlayerMovement::pace() const { return RunPace::of(gameObject().world()); }
 
 void PlayerMovement::onUpdate() {
     if (endGame) return;
     if (waitingForSong_) WaitForSong();
     // The run won (its controller ended it without a crash): the car drives on, its run over.
-    if (phase_ != CarPhase::finished && GameManager::instance && GameManager::instance->endGame)
+    if (GameManager* gm = GameManager::of(gameObject().world()); phase_ != CarPhase::finished && gm && gm->endGame)
         OnCarEvent(CarEvent::runWon);
     engine::Input& input = gameObject().world().input();
 
@@ -98,7 +100,7 @@ void PlayerMovement::onUpdate() {
     if (input.pointerHeld() && startTouch && pointDrift && isStarted) {
         Vector2 anchor = pointDrift->transform().position().xy();
         float dist = (carPos() - anchor).magnitude();
-        float reach = pointDrift->type == DriftType::roundAbout ? reachRoundAbout : reachNormal;
+        float reach = pointDrift->type == DriftType::roundAbout ? reachRoundabout : reachNormal;
         if (dist <= reach) {
             if (_lineRender) {
                 _lineRender->enabled = true;
@@ -116,7 +118,7 @@ void PlayerMovement::onUpdate() {
     if (input.pointerUp() && startTouch) {
         if (!isReviving) {
             if (_lineRender && _lineRender->enabled) _lineRender->enabled = false;
-            if (!TutorialManager::instance) OnEndDragDrift();
+            if (!TutorialManager::of(gameObject().world())) OnEndDragDrift();
         }
         if (!isStarted) StartCar();
         startTouch = false;
@@ -125,7 +127,7 @@ void PlayerMovement::onUpdate() {
     if (!isDrafting) RaycastDriftPoint();
 
     // A run must end: a car that is not stopped by a wall and never wins would drive on for ever.
-    if (isStarted && GameManager::instance && !GameManager::instance->endGame && HasLeftRoad()) {
+    if (GameManager* gm = GameManager::of(gameObject().world()); isStarted && gm && !gm->endGame && HasLeftRoad()) {
         LeaveRoad();
         return;
     }
@@ -139,8 +141,8 @@ void PlayerMovement::onUpdate() {
 }
 
 void PlayerMovement::StartCar() {
-    SoundManager* sound = SoundManager::instance.get();
-    GameManager* gm = GameManager::instance.get();
+    SoundManager* sound = SoundManager::of(gameObject().world());
+    GameManager* gm = GameManager::of(gameObject().world());
     if (isReviving) {
         isReviving = false;
         if (sound) sound->PlayMusicAt(reviveTimeLine);
@@ -168,8 +170,8 @@ void PlayerMovement::StartCar() {
         SetOff(0);
     }
     isStarted = true;
-    if (UIManager* ui = UIManager::instance.get()) ui->WhenStart();
-    if (gm) gm->coutingPointDist = true;
+    if (UIManager* ui = UIManager::of(gameObject().world())) ui->WhenStart();
+    if (gm) gm->countingPointDist = true;
 }
 
 void PlayerMovement::WaitForSong() {
@@ -179,23 +181,23 @@ void PlayerMovement::WaitForSong() {
     if (!started) engine::log::warning("the song did not start; the car sets off without it");
     waitingForSong_ = false;
     // Where the song stands is where the car would be had it set off when the song did.
-    SetOff(started ? (now - songStart_) / SongPitch() * speed : 0);
+    SetOff(started ? (now - songStart_) / SongPitch() * pace().speed : 0);
 }
 
 void PlayerMovement::SetOff(float ahead) {
     if (ahead > 0) transform().setPosition(transform().position() + engine::Vector3(carDirection * ahead, 0));
-    setVelocity(carDirection * speed);
+    setVelocity(carDirection * pace().speed);
     if (carRigid) carRigid->setKinematic(false);
 }
 
 void PlayerMovement::SetSpeed(float newSpeed) {
-    speed *= newSpeed;
+    pace().speed *= newSpeed;
     speedRotate *= newSpeed;
-    setVelocity(carDirection * speed);
+    setVelocity(carDirection * pace().speed);
 }
 
 void PlayerMovement::SetDirection(Vector2 direction) {
-    setVelocity(direction * speed);
+    setVelocity(direction * pace().speed);
     OnEndDragDrift();
 }
 
@@ -216,7 +218,7 @@ void PlayerMovement::onDestroy() {
     killSequence(searchCoinGetCoin);
     // Destroyed by the game in the middle of a run (not with its scene): the run is over, lost.
     engine::World& world = gameObject().world();
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::of(gameObject().world());
     if (world.inFrame() && !world.loading() && gm && !gm->gameObject().pendingDestroy() && !gm->endGame) {
         engine::log::info("the car was destroyed during the run");
         gm->EndGame(false);
@@ -224,7 +226,7 @@ void PlayerMovement::onDestroy() {
 }
 
 float PlayerMovement::SongTime() const {
-    SoundManager* sound = SoundManager::instance.get();
+    SoundManager* sound = SoundManager::of(gameObject().world());
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
     // Paced from where the body is, so read when it was there: the frame's moment is up to a
     // physics step later.
@@ -233,7 +235,7 @@ float PlayerMovement::SongTime() const {
 }
 
 float PlayerMovement::SongPitch() const {
-    SoundManager* sound = SoundManager::instance.get();
+    SoundManager* sound = SoundManager::of(gameObject().world());
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
     float pitch = music ? music->pitch() : 1.0f;
     return pitch > 0 ? pitch : 1.0f;

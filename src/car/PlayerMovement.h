@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "car/CarPhase.h"
+#include "car/RunPace.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -43,17 +44,15 @@ struct DriftVelocityState {
 class PlayerMovement : public engine::Behaviour {
 public:
     // Base speed in road units per second: one second of song is 7 road units.
-    static constexpr float speedDefault = 7.0f;
+    static constexpr float speedDefault = RunPace::speedDefault;
     // Reference radius of a bend.
     static constexpr float halfCurve = 2.75f;
-    // The run speed shared by every caller; the run controller's ramp multiplies it.
-    inline static float speed = 7.0f;
-    // Checkpoint flags touched since the player last went home; survives scene reloads.
-    inline static int checkPoint = 0;
+    // The world's run speed and checkpoint count (RunPace).
+    RunPace& pace() const;
 
     // How near the anchor a hold must be (inclusive) for the tether and the drift steps.
     static constexpr float reachNormal = 4.0f;
-    static constexpr float reachRoundAbout = 2.4f;
+    static constexpr float reachRoundabout = 2.4f;
     // Radius of the anchor search around the car.
     static constexpr float searchRadius = 3.2f;
 
@@ -155,8 +154,8 @@ private:
     void SetAlongTrackSpeed(engine::Vector2 direct);
     engine::Vector2 AlongTrackAtSpeed(engine::Vector2 direct) const;
     void ApplySpeedBand();
-    void ChooseRoundAboutExit(engine::Vector2 vc, engine::Vector2& direct);
-    void CloseRoundAboutEntry(DriftPoint& anchor);
+    void ChooseRoundaboutExit(engine::Vector2 vc, engine::Vector2& direct);
+    void CloseRoundaboutEntry(DriftPoint& anchor);
     void StartCar();
     float SongTime() const;
     float SongPitch() const;

@@ -49,12 +49,12 @@ void PlayerMovement::CarCrashed() {
 
 void PlayerMovement::OnHitCheckPoint() {
     engine::log::info("Get check Point");
-    checkPoint += 1;
+    pace().checkPoint += 1;
 }
 
 void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
-    if (checkPoint > 0 && static_cast<int>(flags.size()) >= checkPoint && flags[checkPoint - 1]) {
-        Transform& flag = *flags[checkPoint - 1];
+    if (pace().checkPoint > 0 && static_cast<int>(flags.size()) >= pace().checkPoint && flags[pace().checkPoint - 1]) {
+        Transform& flag = *flags[pace().checkPoint - 1];
         Vector3 fp = flag.position();
         transform().setPosition({fp.x, fp.y, -2});
         if (engine::Camera* cam = engine::Camera::main()) {
@@ -88,7 +88,7 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
                     engine::log::info("check.musicDist " + logNumber(flagDist));
                     engine::log::info("level.starsPos[" + std::to_string(i) + "] " + logNumber(level->starsPos[i]));
                     if (flagDist > level->starsPos[i]) {
-                        if (GameManager* gm = GameManager::instance.get())
+                        if (GameManager* gm = GameManager::of(gameObject().world()))
                             for (int k = 0; k < i + 1; ++k) gm->OnFinishOneStar(0, false, false);
                         break;
                     }
@@ -126,7 +126,7 @@ void PlayerMovement::RevivePlayer() {
     if (carRigid) carRigid->setAngularVelocity(0);
     isReviving = true;
     if (pointDrift) pointDrift->reviveAction.invoke();
-    if (GameManager* gm = GameManager::instance.get())
+    if (GameManager* gm = GameManager::of(gameObject().world()))
         if (CameraFollow* follow = gm->cameraFollow.get()) follow->active = true;
     engine::log::info("driftPointPass = null;");
     driftPointPass = nullptr;
@@ -145,7 +145,7 @@ engine::Routine PlayerMovement::DependAction(float time, std::function<void()> a
     action();
 }
 
-void PlayerMovement::OnGoHome() { checkPoint = 0; }
+void PlayerMovement::OnGoHome() { pace().checkPoint = 0; }
 
 bool PlayerMovement::HasLeftRoad() {
     Transform* road = waysContain.get();
@@ -175,5 +175,5 @@ bool PlayerMovement::HasLeftRoad() {
 void PlayerMovement::LeaveRoad() {
     engine::log::info("the car left the road");
     CarCrashed();
-    if (GameManager* gm = GameManager::instance.get()) gm->EndGame(false);
+    if (GameManager* gm = GameManager::of(gameObject().world())) gm->EndGame(false);
 }

@@ -43,7 +43,7 @@ void PlayerMovement::SetDriftPoint(DriftPoint* drift) {
 }
 
 void PlayerMovement::OnTouchDrift() {
-    if (TutorialManager* tm = TutorialManager::instance.get(); tm && tm->inputType != InputType::touch) return;
+    if (TutorialManager* tm = TutorialManager::of(gameObject().world()); tm && tm->inputType != InputType::touch) return;
     DriftPoint* anchor = pointDrift.get();
     if (!anchor) return;
     Vector2 toCar = carPos() - anchor->transform().position().xy();
@@ -75,7 +75,7 @@ void PlayerMovement::OnDragDrift() {
     Vector2 r = anchor->transform().position().xy() - carPos();
     Vector2 t = Vector2(-r.y, r.x).normalized();
     float m = r.magnitude() / halfCurve * 1.1f;
-    setVelocity(anchor->clockwise ? t * speed * m : t * (-speed * m));
+    setVelocity(anchor->clockwise ? t * pace().speed * m : t * (-pace().speed * m));
     if (_carView) _carView->WheelRimWhenDrift();
 }
 

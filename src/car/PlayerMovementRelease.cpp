@@ -15,10 +15,10 @@
 #include "engine/SpringJoint2D.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/Coin.h"
 #include "track/DriftPoint.h"
-#include "track/RoundAbout.h"
+#include "track/Roundabout.h"
 #include "track/Way.h"
 #include "tutorial/TutorialManager.h"
 
@@ -37,7 +37,7 @@ float dist3(const Transform& a, const Transform& b) { return (a.position() - b.p
 }  // namespace
 
 void PlayerMovement::OnEndDragDrift() {
-    if (TutorialManager* tm = TutorialManager::instance.get(); tm && tm->inputType != InputType::endDrag) return;
+    if (TutorialManager* tm = TutorialManager::of(gameObject().world()); tm && tm->inputType != InputType::endDrag) return;
     if (!isDrafting || endGame) return;
     DriftPoint* anchor = pointDrift.get();
     if (!anchor) return;
@@ -54,8 +54,8 @@ void PlayerMovement::OnEndDragDrift() {
     Vector2 direct = anchor->direction;
     if (driftPointPass.get() != anchor) {
         if (anchor->type == DriftType::roundAbout) {
-            ChooseRoundAboutExit(vc, direct);
-            CloseRoundAboutEntry(*anchor);
+            ChooseRoundaboutExit(vc, direct);
+            CloseRoundaboutEntry(*anchor);
         }
         anchor->endTouchAction.invoke();
         driftPointPass = anchor;
@@ -66,7 +66,7 @@ void PlayerMovement::OnEndDragDrift() {
     OnCarEvent(afterDriftRoutine ? CarEvent::releasedOntoExit : CarEvent::releasedFree);
 }
 
-void PlayerMovement::ChooseRoundAboutExit(Vector2 vc, Vector2& direct) {
+void PlayerMovement::ChooseRoundaboutExit(Vector2 vc, Vector2& direct) {
     direct = kLeft;
     auto within = [&](Vector2 axis) {
         float s = signedAngle(vc, axis);
@@ -78,8 +78,8 @@ void PlayerMovement::ChooseRoundAboutExit(Vector2 vc, Vector2& direct) {
     carDirection = direct;
 }
 
-void PlayerMovement::CloseRoundAboutEntry(DriftPoint& anchor) {
-    RoundAbout* round = anchor.gameObject().getComponentInParent<RoundAbout>();
+void PlayerMovement::CloseRoundaboutEntry(DriftPoint& anchor) {
+    Roundabout* round = anchor.gameObject().getComponentInParent<Roundabout>();
     if (!round) return;
     engine::Ref<engine::GameObject> arm;
     Vector2 come = anchor.directionCome;
@@ -123,9 +123,9 @@ engine::Routine PlayerMovement::DriftVelocity(Vector2 direct, Vector2 vecContinu
     for (int i = 0; i < count; ++i) {
         co_await engine::Wait(0.015f);
         Transform* straight = SearchingStraight();
-        setVelocity(velocity() + vecOffset * speed);
+        setVelocity(velocity() + vecOffset * pace().speed);
         if (Transform* coin = SearchingCoin(straight)) {
-            if (PaceToCoin(*coin, direct, straight) == Pace::beatPassed) setVelocity(carDirection * speed);
+            if (PaceToCoin(*coin, direct, straight) == Pace::beatPassed) setVelocity(carDirection * pace().speed);
         } else {
             // No coin left to pace by: the sling's exit speed must not carry on down the
             // straight, so drive it at the run speed as the centring step does.
@@ -178,7 +178,7 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
         }
     } else {
         engine::log::info("Khong tim thay duong");
-        setVelocity(carDirection * speed);
+        setVelocity(carDirection * pace().speed);
         killSequence(centerSequence);
         EndExitIfDone();
     }
@@ -188,7 +188,7 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
 void PlayerMovement::SetAlongTrackSpeed(Vector2 direct) { setVelocity(AlongTrackAtSpeed(direct)); }
 
 Vector2 PlayerMovement::AlongTrackAtSpeed(Vector2 direct) const {
-    Vector2 along = carDirection * speed;
+    Vector2 along = carDirection * pace().speed;
     Vector2 w = velocity();
     if (isHorizontal(direct)) {
         w.x = along.x;
@@ -234,11 +234,11 @@ bool PlayerMovement::ApplyBeatPacing(Vector2 direction, float pace, Transform* s
 void PlayerMovement::ApplySpeedBand() {
     Vector2 v = velocity();
     float len = v.magnitude();
-    if (len > 1.5f * speed) {
-        v = v * (1.5f * speed / len);
-        len = 1.5f * speed;
+    if (len > 1.5f * pace().speed) {
+        v = v * (1.5f * pace().speed / len);
+        len = 1.5f * pace().speed;
     }
-    if (len > 0 && len < 0.5f * speed) v = v * (0.5f * speed / len);
+    if (len > 0 && len < 0.5f * pace().speed) v = v * (0.5f * pace().speed / len);
     setVelocity(v);
 }
 
@@ -250,7 +250,7 @@ Transform* PlayerMovement::SearchingStraight() {
     const Transform& car = transform();
     for (int i = wayPass; i <= road->childCount() - 1 && i < wayPass + 10; ++i) {
         Transform* child = road->child(i);
-        if (!child || !child->gameObject().compareTag(StringClass::WALL)) continue;
+        if (!child || !child->gameObject().compareTag(TagsAndKeys::WALL)) continue;
         if (const Way* way = child->gameObject().getComponent<Way>(); way && !way->inStraightSearch) continue;
         float d = dist3(*child, car);
         if (d < bestDistance && child->position().z > car.position().z) {

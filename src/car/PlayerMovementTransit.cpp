@@ -49,14 +49,14 @@ void PlayerMovement::SearchCoinStep() {
 void PlayerMovement::ResetVelocity() {
     killSequence(centerSequence);
     EndExitIfDone();
-    setVelocityFromMeeting(carDirection * speed);
+    setVelocityFromMeeting(carDirection * pace().speed);
 }
 
 void PlayerMovement::GoThroughSection(Vector2 wayPos) {
     killSequence(searchCoinGetCoin);
     StopAfterDrift();
     EndExitIfDone();
-    setVelocityFromMeeting(carDirection * speed * speedThroughSection);
+    setVelocityFromMeeting(carDirection * pace().speed * speedThroughSection);
     startRoutine(IEGoThroughSection(wayPos));
     isThroughSpeed = true;
     if (_carSound) _carSound->PlaySpeedUpSound();
@@ -78,5 +78,5 @@ engine::Routine PlayerMovement::IEGoThroughSection(Vector2 wayPos) {
 
 void PlayerMovement::GoBeginSection() {
     isThroughSpeed = false;
-    setVelocityFromMeeting(carDirection * speed);
+    setVelocityFromMeeting(carDirection * pace().speed);
 }

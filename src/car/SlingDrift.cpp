@@ -11,7 +11,7 @@ void SlingDrift::setLayer(int value) {
     if (spriteRender) spriteRender->sortingOrder = value;
 }
 
-void SlingDrift::SetSlingLenghtAndRotate(float lenght, float rotate) {
-    if (spriteRender) spriteRender->size = {spriteRender->size.get().x, 2 * lenght};
+void SlingDrift::SetSlingLengthAndRotate(float length, float rotate) {
+    if (spriteRender) spriteRender->size = {spriteRender->size.get().x, 2 * length};
     transform().setRotation(rotate);
 }

@@ -13,7 +13,7 @@ public:
 
     int layer() const;
     void setLayer(int value);
-    void SetSlingLenghtAndRotate(float lenght, float rotate);
+    void SetSlingLengthAndRotate(float length, float rotate);
 
     void onCreate() override;
 };

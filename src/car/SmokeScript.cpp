@@ -17,7 +17,7 @@ void SmokeScript::apply(float minSize, float maxSize, float minLife, float maxLi
     exhaust->startColor = engine::Color{c.r, c.g, c.b, alpha};
 }
 
-void SmokeScript::SetSizeDefaul() {
+void SmokeScript::SetSizeDefault() {
     apply(d_minSizeDrift, d_maxSizeDrift, d_minLifeTime, d_maxLifeTime, 173.0f / 255.0f);
 }
 

@@ -17,7 +17,7 @@ public:
 
     void SetLayer(int layer);
     int GetLayer() const;
-    void SetSizeDefaul();
+    void SetSizeDefault();
     void SetSizeDrift();
     void SetSizeGotBurn();
 

@@ -1,7 +1,8 @@
 // Generic base of the application-wide behaviours (one instance serves the whole game and lives
-// across scene loads). The first instance created wins; a copy that a later scene brings along
-// destroys its whole object when it is created. `_instance` is a weak reference, so it reads as
-// none once the serving object is destroyed, and the next Instance() finds or makes a new one.
+// across scene loads). The first instance created in a world wins; a copy that a later scene
+// brings along destroys its whole object when it is created. The serving instance is the world's
+// (WorldInstance): it reads as none once the serving object is destroyed, and the next
+// Instance(world) finds or makes a new one; another world has its own.
 //
 // A subclass that adds its own onCreate calls Singleton<T>::onCreate() first and returns at once
 // when isServingInstance() is false (the copy is on its way out).
@@ -13,46 +14,57 @@
 #include <string>
 #include <typeinfo>
 
+#include "common/WorldInstance.h"
 #include "engine/World.h"
 
 template <class T>
 class Singleton : public engine::Behaviour {
-public:
-    static inline engine::Ref<T> _instance;
+    using Serving = WorldInstance<T>;
 
-    // The serving instance: the registered one, else a live one found in the loaded scenes, else
-    // a new object named after the class, kept across scene loads.
-    static T& Instance() {
-        if (T* t = _instance.get()) return *t;
-        engine::World& world = engine::World::current();
+public:
+    // The serving instance of `world`: the registered one, else a live one found in its loaded
+    // scenes, else a new object named after the class, kept across scene loads.
+    static T& Instance(engine::World& world) {
+        if (T* t = Serving::in(world)) return *t;
         if (T* found = world.findObjectOfType<T>()) {
             if (!found->gameObject().pendingDestroy()) {
-                _instance = found;
+                Serving::serve(world, found);
                 return *found;
             }
         }
-        engine::GameObject& o = world.createObject(className());
+        engine::GameObject& o = world.createObject(objectName());
         T& made = o.template addComponent<T>();
-        _instance = &made;
+        Serving::serve(world, &made);
         world.dontDestroyOnLoad(o);
         return made;
     }
 
-    static bool IsActive() { return static_cast<bool>(_instance); }
+    static bool IsActive(const engine::World& world) { return Serving::in(world) != nullptr; }
 
-    bool isServingInstance() const { return _instance.get() == static_cast<const T*>(this); }
+    bool isServingInstance() const {
+        return Serving::in(gameObject().world()) == static_cast<const T*>(this);
+    }
 
     void onCreate() override {
         T* self = static_cast<T*>(this);
-        if (!_instance || _instance.get() == self) {
-            _instance = self;
-            gameObject().world().dontDestroyOnLoad(gameObject());
+        engine::World& world = gameObject().world();
+        T* serving = Serving::in(world);
+        if (!serving || serving == self) {
+            Serving::serve(world, self);
+            world.dontDestroyOnLoad(gameObject());
         } else {
-            gameObject().world().destroy(gameObject());
+            world.destroy(gameObject());
         }
     }
 
-    // The class's own name, without namespaces: the name of an object Instance() makes.
+    // The name of an object Instance() makes: the class's kObjectName where the scenes know the
+    // object by another name than the class's, else the class's own name.
+    static std::string objectName() {
+        if constexpr (requires { T::kObjectName; }) return T::kObjectName;
+        else return className();
+    }
+
+    // The class's own name, without namespaces.
     static std::string className() {
         const char* raw = typeid(T).name();
         int status = 0;

@@ -76,7 +76,7 @@ inline void PutUnsafe(Brevik::Content::JsonOutStream& stream, char c) {
 namespace Brevik::Content {
 namespace {
 
-using namespace Synth::BinaryContent;
+using namespace Synth::Midi;
 using Writer = rapidjson::Writer<JsonOutStream>;
 
 void key(Writer& w, std::string_view k) { w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size())); }
@@ -97,7 +97,7 @@ void byteList(Writer& w, std::string_view k, const std::vector<uint8_t>& list) {
     w.EndArray();
 }
 
-void trackSummary(Writer& w, const BinaryContentTrack& track) {
+void trackSummary(Writer& w, const MidiTrack& track) {
     key(w, "notesPlayed");
     w.Uint(track.notesPlayed);
     key(w, "totalTime");
@@ -173,9 +173,9 @@ public:
         for (size_t m = 0; m < kMetas; ++m)
             for (size_t c = 0; c < kChannels; ++c) {
                 std::string t = ",\"meta\":\"" +
-                                std::string(BinaryContentHelper::name(static_cast<MidiMetaEvent>(m))) +
+                                std::string(MidiEnums::name(static_cast<MidiMetaEvent>(m))) +
                                 "\",\"channelEvent\":\"" +
-                                std::string(BinaryContentHelper::name(static_cast<MidiChannelEvent>(c))) +
+                                std::string(MidiEnums::name(static_cast<MidiChannelEvent>(c))) +
                                 "\",\"channel\":";
                 assert(t.size() <= kWidth);
                 std::memcpy(text_[m][c], t.data(), t.size());
@@ -199,7 +199,7 @@ constexpr size_t kMaxEventText = 256;
 
 }  // namespace
 
-bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
+bool writeMidiJson(const MidiReader& file, std::FILE* out) {
     static const KindTexts kinds;
     JsonOutStream stream(out);
     Writer w(stream);
@@ -220,7 +220,7 @@ bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
     key(w, "format");
     w.Int(static_cast<int>(header.MidiFormat));
     key(w, "timeFormat");
-    string(w, BinaryContentHelper::name(header.TimeFormat));
+    string(w, MidiEnums::name(header.TimeFormat));
     key(w, "ticksPerQuarter");
     w.Int(header.deltaTicksPerQuarterNote);
     key(w, "tracks");
@@ -236,7 +236,7 @@ bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
         // A track's ticks are the running sum of its deltas: cheaper summed here than looked up.
         uint64_t tick = 0;
         EventArray events(w, stream);
-        for (BinaryContentEvent ev : track.midiEvents) {
+        for (MidiEvent ev : track.midiEvents) {
             const uint32_t delta = ev.deltaTime();
             tick += delta;
             char* p = events.start(kMaxEventText);
@@ -259,13 +259,13 @@ bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
     w.EndArray();
     key(w, "combined");
     if (file.combinedTrack) {
-        const BinaryContentTrack& combined = *file.combinedTrack;
+        const MidiTrack& combined = *file.combinedTrack;
         w.StartObject();
         trackSummary(w, combined);
         key(w, "events");
         w.StartArray();
         EventArray events(w, stream);
-        for (BinaryContentEvent ev : combined.midiEvents) {
+        for (MidiEvent ev : combined.midiEvents) {
             auto where = file.locate(ev);
             combinedEvent(events, where ? where->track : 0, where ? where->index : 0, ev.sampleTime());
         }
@@ -278,7 +278,7 @@ bool writeMidiJson(const BinaryContentFile& file, std::FILE* out) {
         key(w, "events");
         w.StartArray();
         EventArray events(w, stream);
-        file.visitCombinedOrder([&](std::span<const BinaryContentFile::CombinedEntry> batch) {
+        file.visitCombinedOrder([&](std::span<const MidiReader::CombinedEntry> batch) {
             for (const auto& e : batch) combinedEvent(events, e.track, e.index, e.sampleTime);
         });
         w.EndArray();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "content/NoteData.h"
 
 namespace Brevik::Content {
@@ -12,7 +12,7 @@ namespace Brevik::Content {
 // The whole file: header, tracks with their events, and the combined track of a file with two
 // tracks or more (walked in its order without being stored, when the file has not combined its
 // tracks yet). False when writing to `out` failed.
-bool writeMidiJson(const Synth::BinaryContent::BinaryContentFile& file, std::FILE* out);
+bool writeMidiJson(const Synth::Midi::MidiReader& file, std::FILE* out);
 
 bool writeNotesJson(const std::vector<Data::NoteData>& notes, std::FILE* out);
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "engine/Log.h"
 
 namespace Brevik::Content {
 
-using namespace Synth::BinaryContent;
+using namespace Synth::Midi;
 using Data::Difficulty;
 using Data::NoteData;
 using Data::NoteDataType;
@@ -26,9 +26,9 @@ void ContentNoteGenerator::GenerateNotes(std::span<const uint8_t> source, Diffic
         if (onError) onError("MIDI file is empty");
         return;
     }
-    BinaryContentFile file(source);
+    MidiReader file(source);
 
-    auto tempos = file.getAllMidiEventsofType(MidiChannelEvent::None, MidiMetaEvent::Tempo, false);
+    auto tempos = file.getAllMidiEventsOfType(MidiChannelEvent::None, MidiMetaEvent::Tempo, false);
     if (!tempos.empty()) {
         auto value = tempos.front().Parameters()[0];
         if (auto* mpqn = std::get_if<uint32_t>(&value)) file.MicroSecondsPerQuarterNote(*mpqn);
@@ -44,15 +44,15 @@ void ContentNoteGenerator::GenerateNotes(std::span<const uint8_t> source, Diffic
 
         // Open note-ons per note number, with their ticks; channels and tracks are not told apart.
         std::array<std::vector<uint64_t>, 256> open;
-        auto walk = [&](const BinaryContentTrack& track) {
+        auto walk = [&](const MidiTrack& track) {
             const size_t count = track.midiEvents.size();
             if (count == 0) return;
             // Ticks as the running sum of the deltas in this order (the combined gaps, or a
             // track's own deltas), from the first event's.
-            const BinaryContentEvent first = track.midiEvents[0];
+            const MidiEvent first = track.midiEvents[0];
             uint64_t tick = first.deltaTimeFromStart() - first.sampleTime();
             for (size_t i = 0; i < count; ++i) {
-                const BinaryContentEvent ev = track.midiEvents[i];
+                const MidiEvent ev = track.midiEvents[i];
                 tick += ev.sampleTime();
                 if (!ev.isChannelEvent()) continue;
                 const MidiChannelEvent kind = ev.midiChannelEvent();
@@ -84,7 +84,7 @@ void ContentNoteGenerator::GenerateNotes(std::span<const uint8_t> source, Diffic
         uint64_t noteOns = 0;
         for (const auto& track : file.tracks) noteOns += track.notesPlayed;
         notes.reserve(static_cast<size_t>(std::min<uint64_t>(noteOns, 1u << 24)));
-        if (BinaryContentTrack* combined = file.CombinedTrack())
+        if (MidiTrack* combined = file.CombinedTrack())
             walk(*combined);
         else
             for (const auto& track : file.tracks) walk(track);

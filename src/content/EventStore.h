@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "content/BinaryContentHelper.h"
-#include "content/BinaryContentParameters.h"
+#include "content/MidiEnums.h"
+#include "content/MidiEventParameters.h"
 #include "content/LargeBlockAllocator.h"
 
-namespace Brevik::Synth::BinaryContent {
+namespace Brevik::Synth::Midi {
 
 // Record layout: delta ticks (28 bits: a four-byte var int holds no more), the meta kind, the
 // channel kind, the channel, the two data bytes, and whether the side list has its slots.
@@ -60,7 +60,7 @@ public:
     BigArray<uint64_t> combined;
     bool isCombined = false;
     // Slots of the meta events that have any, by id (ascending: filled in reading order).
-    std::vector<std::pair<uint32_t, BinaryContentParameters>> sideSlots;
+    std::vector<std::pair<uint32_t, MidiEventParameters>> sideSlots;
     // The texts and byte arrays those slots point at, one list per track (a deque of deques: none
     // of them ever moves).
     std::deque<std::deque<std::string>> blobs;
@@ -85,7 +85,7 @@ public:
         return static_cast<uint32_t>(it - combined.begin());
     }
 
-    BinaryContentParameters slotsOf(uint32_t id) const;
+    MidiEventParameters slotsOf(uint32_t id) const;
 
     void clear() {
         records.clear();
@@ -99,4 +99,4 @@ public:
     }
 };
 
-}  // namespace Brevik::Synth::BinaryContent
+}  // namespace Brevik::Synth::Midi

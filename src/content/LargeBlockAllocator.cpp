@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace Brevik::Synth::BinaryContent::largeblock {
+namespace Brevik::Synth::Midi::largeblock {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
@@ -99,4 +99,4 @@ void deallocate(void* p, size_t bytes) noexcept {
         ::munmap(p, mappedSize(bytes));
 }
 
-}  // namespace Brevik::Synth::BinaryContent::largeblock
+}  // namespace Brevik::Synth::Midi::largeblock

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace Brevik::Synth::BinaryContent {
+namespace Brevik::Synth::Midi {
 
 namespace largeblock {
 void* allocate(size_t bytes);
@@ -46,4 +46,4 @@ struct LargeBlockAllocator {
     }
 };
 
-}  // namespace Brevik::Synth::BinaryContent
+}  // namespace Brevik::Synth::Midi

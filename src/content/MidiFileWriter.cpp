@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace Brevik::Synth::BinaryContent {
+namespace Brevik::Synth::Midi {
 
 void MidiTrackWriter::add(uint64_t tick, std::span<const uint8_t> bytes, bool raw) {
     if (bytes.size() > 0xFFFF) throw std::invalid_argument("a MIDI event of more than 65535 bytes");
@@ -191,4 +191,4 @@ void MidiFileWriter::appendChunk(std::vector<uint8_t>& out, std::string_view id,
     out.insert(out.end(), data.begin(), data.end());
 }
 
-}  // namespace Brevik::Synth::BinaryContent
+}  // namespace Brevik::Synth::Midi

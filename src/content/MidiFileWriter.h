@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Brevik::Synth::BinaryContent {
+namespace Brevik::Synth::Midi {
 
 class MidiTrackWriter {
 public:
@@ -83,4 +83,4 @@ private:
     std::vector<MidiTrackWriter> tracks_;
 };
 
-}  // namespace Brevik::Synth::BinaryContent
+}  // namespace Brevik::Synth::Midi

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace Brevik::Synth::BinaryContent {
+namespace Brevik::Synth::Midi {
 
 // What was wrong with the bytes: "Not a valid midi file!", "Invalid track!", "Invalid Var Int",
 // a read beyond the end, and the other format faults.
@@ -25,4 +25,4 @@ private:
     std::string cause_;
 };
 
-}  // namespace Brevik::Synth::BinaryContent
+}  // namespace Brevik::Synth::Midi

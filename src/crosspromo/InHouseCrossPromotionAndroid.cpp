@@ -10,9 +10,9 @@ std::string InHouseCrossPromotionAndroid::call(const std::string& method, const 
     return engine::pluginBridge().callStatic(PackageClassName, method, args);
 }
 
-void InHouseCrossPromotionAndroid::ActiveGame(const std::string& parmas) {
-    engine::log::info("[CrossPromotion: ] ActiveGame " + InHouseCrossPromotionHelper::BlankSecretKey(parmas));
-    call("ActiveGame", {parmas});  // answers an int nobody needs
+void InHouseCrossPromotionAndroid::ActiveGame(const std::string& params) {
+    engine::log::info("[CrossPromotion: ] ActiveGame " + InHouseCrossPromotionHelper::Instance(*world_).BlankSecretKey(params));
+    call("ActiveGame", {params});  // answers an int nobody needs
 }
 
 void InHouseCrossPromotionAndroid::show(const char* method, const char* logLine) {
@@ -51,7 +51,7 @@ engine::Routine InHouseCrossPromotionAndroid::Initialize() {
     initialized = false;
     engine::log::info("[CrossPromotion: ] Init ");
     try {
-        auto& helper = InHouseCrossPromotionHelper::Instance();
+        auto& helper = InHouseCrossPromotionHelper::Instance(*world_);
         call("SetAdsId", {helper.GetAdsId()});
         call("InitialAds", {helper.GetSecretKey()});
     } catch (const engine::PluginError& e) {

@@ -8,16 +8,23 @@
 
 #include "crosspromo/InHouseCrossPromotionProvider.h"
 
+namespace engine {
+class World;
+}  // namespace engine
+
 class InHouseCrossPromotionAndroid : public InHouseCrossPromotionProvider {
 public:
     static constexpr const char* NAME = "CrossPromotion";
     static constexpr const char* PackageClassName = "com.brevik.inhouseads2.InHouseAdsPlugin";
 
+    // `world` is the helper's: the one whose helper Initialize asks for the ids.
+    explicit InHouseCrossPromotionAndroid(engine::World& world) : world_(&world) {}
+
     bool initialized = false;
     std::optional<std::string> javaClass;  // the plugin class of the last show call
 
     std::string Name() const override { return NAME; }
-    void ActiveGame(const std::string& parmas) override;
+    void ActiveGame(const std::string& params) override;
     engine::Routine Initialize() override;
     void OnApplicationPaused(bool isPaused) override {}
     void OnEnabled() override {}
@@ -34,6 +41,7 @@ public:
     void LogEvent(const std::string& eventData);
 
 private:
+    engine::World* world_;
     std::string call(const std::string& method, const std::vector<std::string>& args);
     void show(const char* method, const char* logLine);
 };

@@ -5,10 +5,12 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "common/WorldInstance.h"
 #include "engine/HttpClient.h"
 #include "engine/LocationService.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/QuotedText.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
 
@@ -40,18 +42,21 @@ const char* kPrefix = "[CrossPromotion: ] ";
 
 }  // namespace
 
-InHouseCrossPromotionGetCountry& InHouseCrossPromotionGetCountry::Instance() {
-    if (auto* g = instance.get()) return *g;
-    auto& o = engine::World::current().createObject("InHouseCrossPromotionGetCountry");
+InHouseCrossPromotionGetCountry& InHouseCrossPromotionGetCountry::Instance(engine::World& world) {
+    if (auto* g = of(world)) return *g;
+    auto& o = world.createObject("InHouseCrossPromotionGetCountry");
     return o.addComponent<InHouseCrossPromotionGetCountry>();
 }
 
+InHouseCrossPromotionGetCountry* InHouseCrossPromotionGetCountry::of(const engine::World& world) { return WorldInstance<InHouseCrossPromotionGetCountry>::in(world); }
+
 void InHouseCrossPromotionGetCountry::onCreate() {
-    if (instance && instance.get() != this) {
-        engine::destroy(gameObject());
+    engine::World& world = gameObject().world();
+    if (auto* serving = of(world); serving && serving != this) {
+        world.destroy(gameObject());
         return;
     }
-    instance = this;
+    WorldInstance<InHouseCrossPromotionGetCountry>::serve(world, this);
 }
 
 void InHouseCrossPromotionGetCountry::GeographicalCoordinates() {
@@ -90,8 +95,12 @@ std::optional<std::string> InHouseCrossPromotionGetCountry::CountryOf(const std:
             if (named(c, "type") && innerText(c) == "country") isCountry = true;
         }
         if (!isCountry) continue;
-        if (shortName && !shortName->empty()) return shortName;
-        break;
+        if (!shortName || shortName->empty()) break;
+        // The code is stored and shown later: anything but two capital letters is no country code.
+        const std::string& code = *shortName;
+        if (code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z') return code;
+        why = "the answer's country code " + engine::quotedExcerpt(code) + " is not two letters A-Z";
+        return std::nullopt;
     }
     why = "the answer names no country";
     return std::nullopt;
@@ -119,7 +128,7 @@ engine::Routine InHouseCrossPromotionGetCountry::getGeographicalCoordinatesRouti
                       decimal(d.altitude) + " " + decimal(d.horizontalAccuracy) + " " + decimal(d.timestamp));
     location.stop();
 
-    std::string base = engine::Settings::get().getString("crosspromo.geocodeUrl", kDefaultGeocodeUrl);
+    std::string base = world().settings().getString("crosspromo.geocodeUrl", kDefaultGeocodeUrl);
     while (!base.empty() && base.back() == '/') base.pop_back();
     if (base.rfind("https://", 0) != 0 && !engine::HttpClient::isLoopbackHttp(base + "/")) {
         engine::log::warning(std::string(kPrefix) + "setting crosspromo.geocodeUrl: \"" + base +
@@ -143,5 +152,5 @@ engine::Routine InHouseCrossPromotionGetCountry::getGeographicalCoordinatesRouti
         engine::log::warning(std::string(kPrefix) + "country lookup: " + why);
         co_return;
     }
-    engine::PreferenceStore::get().setString(CountryOfDevice, *country);
+    world().preferences().setString(CountryOfDevice, *country);
 }

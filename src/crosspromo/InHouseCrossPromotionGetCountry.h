@@ -12,10 +12,15 @@
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 
+namespace engine {
+class World;
+}  // namespace engine
+
 class InHouseCrossPromotionGetCountry : public engine::Behaviour {
 public:
-    static inline engine::Ref<InHouseCrossPromotionGetCountry> instance;
-    static InHouseCrossPromotionGetCountry& Instance();
+    // The serving one of `world` (the class's `instance`), or none.
+    static InHouseCrossPromotionGetCountry* of(const engine::World& world);
+    static InHouseCrossPromotionGetCountry& Instance(engine::World& world);
 
     static constexpr const char* kDefaultGeocodeUrl = "https://maps.googleapis.com";
     static constexpr uint64_t kMaxAnswerBytes = 1u << 20;

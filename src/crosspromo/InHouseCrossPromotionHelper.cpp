@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "crosspromo/IPManager.h"
+#include "common/WorldInstance.h"
+#include "crosspromo/LocalAddress.h"
 #include "crosspromo/InHouseCrossPromotionAndroid.h"
 #include "crosspromo/InHouseEventCallback.h"
 #include "engine/Log.h"
@@ -10,19 +11,22 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 
-InHouseCrossPromotionHelper& InHouseCrossPromotionHelper::Instance() {
-    if (auto* h = instance.get()) return *h;
-    auto& o = engine::World::current().createObject("InHouseCrossPromotionHelper");
+InHouseCrossPromotionHelper& InHouseCrossPromotionHelper::Instance(engine::World& world) {
+    if (auto* h = of(world)) return *h;
+    auto& o = world.createObject("InHouseCrossPromotionHelper");
     return o.addComponent<InHouseCrossPromotionHelper>();
 }
 
+InHouseCrossPromotionHelper* InHouseCrossPromotionHelper::of(const engine::World& world) { return WorldInstance<InHouseCrossPromotionHelper>::in(world); }
+
 void InHouseCrossPromotionHelper::onCreate() {
-    if (instance && instance.get() != this) {
-        engine::destroy(gameObject());
+    engine::World& world = gameObject().world();
+    if (auto* serving = of(world); serving && serving != this) {
+        world.destroy(gameObject());
         return;
     }
-    instance = this;
-    auto& s = engine::Settings::get();
+    WorldInstance<InHouseCrossPromotionHelper>::serve(world, this);
+    auto& s = world.settings();
     isShowLog = s.getBool("crosspromo.isShowLog", true);
     iosSecretKey = s.getString("crosspromo.iosSecretKey", "");
     androidSecretKey = s.getString("crosspromo.androidSecretKey", "");
@@ -48,7 +52,7 @@ void InHouseCrossPromotionHelper::ActiveCPro() {
     if (!adsProvidersMap.empty()) return;
     for (auto& name : adsProviders) {
         if (name == "Crosspromotion") {
-            adsProvidersMap[name] = std::make_shared<InHouseCrossPromotionAndroid>();
+            adsProvidersMap[name] = std::make_shared<InHouseCrossPromotionAndroid>(gameObject().world());
             break;
         }
     }
@@ -63,22 +67,27 @@ std::string InHouseCrossPromotionHelper::BuildParams() const {
     const std::string fields[] = {
         advertisingId, d.bundleIdentifier, d.version,         d.productName,    GetSecretKey(), isShowLog ? "True" : "False",
         d.deviceModel, d.deviceName,       d.deviceType,      d.operatingSystem, d.systemLanguage,
-        IPManager::GetLocalIPAddress(),
+        LocalAddress::GetLocalIPAddress(),
     };
     std::string out;
     for (auto& f : fields) out += f + ";";
     return out + ";;";
 }
 
-std::string InHouseCrossPromotionHelper::BlankSecretKey(const std::string& params) {
-    size_t start = 0;
-    for (size_t i = 0; i < kSecretKeyField; ++i) {
-        start = params.find(';', start);
-        if (start == std::string::npos) return params;
-        ++start;
+std::string InHouseCrossPromotionHelper::BlankSecret(const std::string& text, const std::string& secret) {
+    // By value, not by place: a key holding the field separator spans more than one field.
+    if (secret.empty()) return text;
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, from)) {
+        out.append(text, from, at - from);
+        from = at + secret.size();
     }
-    size_t end = params.find(';', start);
-    return params.substr(0, start) + (end == std::string::npos ? "" : params.substr(end));
+    return out.append(text, from, std::string::npos);
+}
+
+std::string InHouseCrossPromotionHelper::BlankSecretKey(const std::string& text) const {
+    return BlankSecret(text, GetSecretKey());
 }
 
 void InHouseCrossPromotionHelper::OnAdvertisingIdentifier(const engine::AdvertisingIdAnswer& answer) {
@@ -92,13 +101,13 @@ void InHouseCrossPromotionHelper::OnAdvertisingIdentifier(const engine::Advertis
 
 void InHouseCrossPromotionHelper::subscribe(InHouseCrossPromotionProvider& p) {
     auto nothing = [] {};
-    p.OnInitIntertitialAds.add(this, [this] { OnIntertitialInitEvent.invoke(); });
+    p.OnInitInterstitialAds.add(this, [this] { OnInterstitialInitEvent.invoke(); });
     p.OnInterstitialRequest.add(this, nothing);
     p.OnInterstitialRequestFailed.add(this, nothing);
     p.OnInterstitialRequestSuccess.add(this, nothing);
     p.OnInterstitialShowSuccess.add(this, nothing);
-    p.OnInterstitialClosed.add(this, [this] { complete(OnIntertitialClosedEvent, true); });
-    p.OnInterstitialEnd.add(this, [this] { complete(OnIntertitialClosedEvent, true); });
+    p.OnInterstitialClosed.add(this, [this] { complete(OnInterstitialClosedEvent, true); });
+    p.OnInterstitialEnd.add(this, [this] { complete(OnInterstitialClosedEvent, true); });
     p.OnInterstitialClicked.add(this, nothing);
     p.OnInitRewardAds.add(this, [this] { OnRewardVideoInitEvent.invoke(); });
     p.OnRewardVideoRequest.add(this, nothing);
@@ -116,8 +125,8 @@ InHouseCrossPromotionProvider& InHouseCrossPromotionHelper::firstProvider() cons
     return *interstitialProviders.front();
 }
 
-void InHouseCrossPromotionHelper::ShowIntertitialAds(std::function<void(bool)> onComplete) {
-    OnIntertitialClosedEvent = std::move(onComplete);
+void InHouseCrossPromotionHelper::ShowInterstitialAds(std::function<void(bool)> onComplete) {
+    OnInterstitialClosedEvent = std::move(onComplete);
     firstProvider().ShowInterstitial();
 }
 
@@ -148,12 +157,12 @@ void InHouseCrossPromotionHelper::LogEvent(const std::string& eventData) {
         engine::log::error("ad request failed to load: " + eventData);
         complete(OnRewardVideoClosedEvent, false);
     }
-    if (eventData == E::fullads_init) OnIntertitialInitEvent.invoke();
-    if (eventData == E::fullads_end) complete(OnIntertitialClosedEvent, true);
-    if (eventData == E::fullads_close) complete(OnIntertitialClosedEvent, true);
-    if (eventData.find(E::fullads_error) != std::string::npos && OnIntertitialClosedEvent) {
+    if (eventData == E::fullads_init) OnInterstitialInitEvent.invoke();
+    if (eventData == E::fullads_end) complete(OnInterstitialClosedEvent, true);
+    if (eventData == E::fullads_close) complete(OnInterstitialClosedEvent, true);
+    if (eventData.find(E::fullads_error) != std::string::npos && OnInterstitialClosedEvent) {
         engine::log::error("ad request failed to load: " + eventData);
-        complete(OnIntertitialClosedEvent, false);
+        complete(OnInterstitialClosedEvent, false);
     }
 }
 

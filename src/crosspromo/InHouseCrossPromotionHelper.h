@@ -4,7 +4,8 @@
 // Nothing in the game starts it; a host calls Initialize() and then the show operations.
 //
 // Settings: crosspromo.isShowLog (true), crosspromo.iosSecretKey, crosspromo.androidSecretKey
-// (empty). No log line carries a secret key: the parameter string is logged with its key blanked.
+// (empty). No log line carries a secret key: the parameter string is logged with
+// every occurrence of its key blanked.
 #pragma once
 #include <functional>
 #include <map>
@@ -17,11 +18,16 @@
 #include "engine/DeviceInfo.h"
 #include "engine/Ref.h"
 
+namespace engine {
+class World;
+}  // namespace engine
+
 class InHouseCrossPromotionHelper : public engine::Behaviour {
 public:
-    static inline engine::Ref<InHouseCrossPromotionHelper> instance;
-    // The helper; when none exists, a new object with one is made and becomes `instance`.
-    static InHouseCrossPromotionHelper& Instance();
+    // The serving one of `world` (the class's `instance`), or none.
+    static InHouseCrossPromotionHelper* of(const engine::World& world);
+    // The helper; when none exists, a new object with one is made in `world` and serves.
+    static InHouseCrossPromotionHelper& Instance(engine::World& world);
 
     bool isShowLog = true;
     std::string iosSecretKey;
@@ -32,9 +38,9 @@ public:
     std::map<std::string, std::shared_ptr<InHouseCrossPromotionProvider>> adsProvidersMap;
     std::vector<std::shared_ptr<InHouseCrossPromotionProvider>> interstitialProviders;
 
-    engine::Action<> OnIntertitialInitEvent;
+    engine::Action<> OnInterstitialInitEvent;
     engine::Action<> OnRewardVideoInitEvent;
-    std::function<void(bool)> OnIntertitialClosedEvent;
+    std::function<void(bool)> OnInterstitialClosedEvent;
     std::function<void(bool)> OnRewardVideoClosedEvent;
     std::function<void(bool)> OnBannerClosedEvent;
 
@@ -47,7 +53,7 @@ public:
     void OnAdvertisingIdentifier(const engine::AdvertisingIdAnswer& answer);
 
     // Throw std::out_of_range when there is no provider (Initialize first).
-    void ShowIntertitialAds(std::function<void(bool)> onComplete);
+    void ShowInterstitialAds(std::function<void(bool)> onComplete);
     void ShowRewardVideoAds(std::function<void(bool)> onComplete);
     void ShowRewardBannerAds(std::function<void(bool)> onComplete);
 
@@ -60,9 +66,10 @@ public:
 
     // The parameter string's fields, in order, each followed by ";" (and two more at the end).
     std::string BuildParams() const;
-    // A parameter string with its secret-key field emptied, for the log.
-    static std::string BlankSecretKey(const std::string& params);
-    static constexpr size_t kSecretKeyField = 4;
+    // `text` with every occurrence of `secret` removed, for a log or a printout.
+    static std::string BlankSecret(const std::string& text, const std::string& secret);
+    // The same with the secret key in use.
+    std::string BlankSecretKey(const std::string& text) const;
 
 private:
     void subscribe(InHouseCrossPromotionProvider& p);

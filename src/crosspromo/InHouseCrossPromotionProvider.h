@@ -10,7 +10,7 @@ class InHouseCrossPromotionProvider {
 public:
     virtual ~InHouseCrossPromotionProvider() = default;
 
-    engine::Action<> OnInitIntertitialAds;
+    engine::Action<> OnInitInterstitialAds;
     engine::Action<> OnInterstitialRequest;
     engine::Action<> OnInterstitialRequestFailed;
     engine::Action<> OnInterstitialRequestSuccess;
@@ -28,7 +28,7 @@ public:
     engine::Action<> OnRewardedVideoAdClicked;
 
     virtual std::string Name() const = 0;
-    virtual void ActiveGame(const std::string& parmas) = 0;
+    virtual void ActiveGame(const std::string& params) = 0;
     virtual engine::Routine Initialize() = 0;
     virtual void OnApplicationPaused(bool isPaused) = 0;
     virtual void OnEnabled() = 0;

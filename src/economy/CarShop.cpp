@@ -1,6 +1,6 @@
 #include "economy/CarShop.h"
 
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "economy/ShopManager.h"
 #include "engine/GameObject.h"
 #include "engine/PreferenceStore.h"
@@ -22,15 +22,15 @@ void CarShop::Refresh() {
     show(b_buy, !isActive_ && !isOwn_);
     show(b_select, !isActive_ && isOwn_);
     show(lockImage, !isActive_ && !isOwn_);
-    if (isActive_) ShopManager::ActiveCarImage(id);
+    if (isActive_) ShopManager::ActiveCarImage(world().preferences(), id);
 }
 
 void CarShop::BuyCar() {
-    if (ShopManager* shop = ShopManager::instance.get()) shop->BuyCar(*this);
+    if (ShopManager* shop = ShopManager::of(gameObject().world())) shop->BuyCar(*this);
 }
 
 void CarShop::SelectCar() {
-    if (ShopManager* shop = ShopManager::instance.get()) shop->SelectCar(*this);
+    if (ShopManager* shop = ShopManager::of(gameObject().world())) shop->SelectCar(*this);
 }
 
 void CarShop::ButtonActiveCar() { setIsActive(true); }

@@ -2,37 +2,34 @@
 
 #include <string>
 
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "economy/ShopManager.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/World.h"
 #include "run/ProgressKeys.h"
 
-namespace {
-engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
-}  // namespace
-
-engine::CalendarDate DailyRewardManager::LastClaim() {
-    const std::string text = store().getString(StringClass::DAILY_REWARD);
+engine::CalendarDate DailyRewardManager::LastClaim() const {
+    const std::string text = world().preferences().getString(TagsAndKeys::DAILY_REWARD);
     if (text.empty()) return engine::CalendarDate::earliest();
     if (auto date = engine::CalendarDate::parse(text)) return *date;
     // Unreadable (a hand-edited store, another text form): offering the reward is the lesser harm.
-    engine::log::warning(std::string("the stored date of the last daily reward (") + StringClass::DAILY_REWARD +
+    engine::log::warning(std::string("the stored date of the last daily reward (") + TagsAndKeys::DAILY_REWARD +
                          " = \"" + text + "\") cannot be read; the reward is offered");
     return engine::CalendarDate::earliest();
 }
 
 void DailyRewardManager::onStart() {
-    engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    if (!store().hasKey(ProgressKeys::TUTORIAL_LOADED)) return;
+    engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
+    if (!world().preferences().hasKey(ProgressKeys::TUTORIAL_LOADED)) return;
     rewards.clear();
     if (engine::Transform* contain = rewardContain.get())
         for (engine::Transform* child : contain->children())
-            if (MyReward* r = child->gameObject().getComponent<MyReward>()) rewards.emplace_back(r);
-    const int d = static_cast<int>(store().getInt(StringClass::DAILY_REWARD_DAY));
+            if (DailyRewardDay* r = child->gameObject().getComponent<DailyRewardDay>()) rewards.emplace_back(r);
+    const int d = static_cast<int>(world().preferences().getInt(TagsAndKeys::DAILY_REWARD_DAY));
     if (d != kCycleDays)
         for (int i = 0; i < d && i < static_cast<int>(rewards.size()); ++i)
-            if (MyReward* r = rewards[i].get()) r->setIsRecieved(true);
+            if (DailyRewardDay* r = rewards[i].get()) r->setIsReceived(true);
     if (LastClaim() < engine::CalendarDate::today()) {
         if (auto* panel = rewardPanel.get()) panel->setActive(true);
     } else if (auto* b = buttonGetReward.get()) {
@@ -41,8 +38,8 @@ void DailyRewardManager::onStart() {
 }
 
 void DailyRewardManager::GetReward() {
-    store().setString(StringClass::DAILY_REWARD, engine::CalendarDate::today().text());
-    int b = static_cast<int>(store().getInt(StringClass::DAILY_REWARD_DAY));
+    world().preferences().setString(TagsAndKeys::DAILY_REWARD, engine::CalendarDate::today().text());
+    int b = static_cast<int>(world().preferences().getInt(TagsAndKeys::DAILY_REWARD_DAY));
     if (b == kCycleDays) b = 0;
     if (!rewards.empty() && (b < 0 || b >= static_cast<int>(rewards.size()))) {
         // A stored day outside the cycle cannot name a reward; start the cycle again.
@@ -50,15 +47,15 @@ void DailyRewardManager::GetReward() {
         b = 0;
     }
     if (!rewards.empty())
-        if (MyReward* r = rewards[b].get()) {
-            r->setIsRecieved(true);
+        if (DailyRewardDay* r = rewards[b].get()) {
+            r->setIsReceived(true);
             r->GetReward();
         }
     if (auto* button = buttonGetReward.get()) button->interactable = false;
-    store().setInt(StringClass::DAILY_REWARD_DAY, b + 1);
+    world().preferences().setInt(TagsAndKeys::DAILY_REWARD_DAY, b + 1);
     startRoutine(HidePanel());
-    if (ShopManager* shop = ShopManager::instance.get()) {
-        shop->coinHave = static_cast<int>(store().getInt(StringClass::COIN_SAVE));
+    if (ShopManager* shop = ShopManager::of(gameObject().world())) {
+        shop->coinHave = static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE));
         shop->ShowGold();
     }
 }

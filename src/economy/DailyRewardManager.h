@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "economy/MyReward.h"
+#include "economy/DailyRewardDay.h"
 #include "engine/Behaviour.h"
 #include "engine/Button.h"
 #include "engine/CalendarDate.h"
@@ -20,12 +20,12 @@ public:
     engine::Ref<engine::Transform> rewardContain;
     engine::Ref<engine::ui::Button> buttonGetReward;
 
-    std::vector<engine::Ref<MyReward>> rewards;
+    std::vector<engine::Ref<DailyRewardDay>> rewards;
 
     // The claim: bound to buttonGetReward.
     void GetReward();
     // The stored date of the last claim; the earliest date when none is stored or it cannot be read.
-    static engine::CalendarDate LastClaim();
+    engine::CalendarDate LastClaim() const;
 
     void onStart() override;
 

@@ -7,7 +7,7 @@
 
 #include "economy/CarData.h"
 #include "economy/CarShop.h"
-#include "economy/CarsSpriteScriptable.h"
+#include "economy/CarCatalogue.h"
 #include "economy/ScrollSnapRect.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
@@ -21,9 +21,10 @@ public:
     // Where an unreadable stored record is kept, so it is never lost.
     static constexpr const char* kCorruptCarData = "CarData.corrupt";
 
-    inline static engine::Ref<ShopManager> instance;
+    // The serving one of `world` (the class's `instance`), or none.
+    static ShopManager* of(const engine::World& world);
 
-    std::shared_ptr<const CarsSpriteScriptable> carsSprite;
+    std::shared_ptr<const CarCatalogue> carsSprite;
     bool renderCarShop = true;
     engine::Ref<engine::ui::TextLabel> goldText;
     engine::Ref<engine::Transform> _content;
@@ -43,7 +44,7 @@ public:
     void BuyCar(CarShop& car);
     void SelectCar(CarShop& car);
     void ActiveCar(int carID);
-    static void ActiveCarImage(int carID);
+    static void ActiveCarImage(engine::PreferenceStore& store, int carID);
     // A random car not owned yet becomes owned and in use; false when every car is owned.
     bool RandomCars(engine::ui::Image* rewardImage);
     void RandomCarsInShop();
@@ -56,6 +57,8 @@ public:
     void onDestroy() override;
 
 private:
+    // Takes `price` off the stored balance when it holds that much; false (nothing taken) otherwise.
+    bool spend(int price);
     // The stored record, read and reconciled with the catalogue; false when nothing usable is stored.
     bool LoadRecord();
     void StoreRecord();

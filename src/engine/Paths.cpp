@@ -97,6 +97,23 @@ std::string executableFolder() {
     return exe.parent_path().string();
 }
 
+std::string shippedFolder(std::string_view name, std::vector<std::string>* looked) {
+    std::string exeDir = executableFolder();
+    if (exeDir.empty()) return "";
+    const fs::path exe(exeDir);
+    // The installed data folder relative to the programs' folder, as the install rules lay it out.
+#ifdef BEATSLING_INSTALLED_DATA
+    const fs::path installed = (exe / BEATSLING_INSTALLED_DATA).lexically_normal();
+#else
+    const fs::path installed = (exe.parent_path() / "share/beatsling").lexically_normal();
+#endif
+    for (const fs::path& place : {exe / name, installed / name}) {
+        if (looked) looked->push_back(place.string());
+        if (isFolder(place.string())) return place.string();
+    }
+    return "";
+}
+
 std::string assetsFolder() {
     std::string given = Settings::get().getString(kAssetsSetting, "");
     std::string givenBy = "setting \"" + std::string(kAssetsSetting) + "\" (" + Settings::envName(kAssetsSetting) + ")";
@@ -110,15 +127,12 @@ std::string assetsFolder() {
     }
 
     std::vector<std::string> places;
-    std::string exeDir = executableFolder();
-    if (!exeDir.empty()) {
-        places.push_back(exeDir + "/assets");
-        // Installed as <prefix>/bin/beatsling: the prefix is found from the program itself, so an
-        // installed tree can be moved as a whole.
-        places.push_back((fs::path(exeDir).parent_path() / "share/beatsling/assets").string());
-    }
-#ifdef BEATSLING_SOURCE_ASSETS
-    places.push_back(BEATSLING_SOURCE_ASSETS);
+    if (std::string shipped = shippedFolder("assets", &places); !shipped.empty()) return shipped;
+#if defined(BEATSLING_SOURCE_ASSETS) && defined(BEATSLING_BUILD_DIR)
+    // A program of the build (a tool in a sub-folder of it) may read the source tree's assets; an
+    // installed one reads only its own, so a broken install says so instead of using the sources.
+    if (std::string exeDir = executableFolder() + "/"; exeDir.rfind(BEATSLING_BUILD_DIR "/", 0) == 0)
+        places.push_back(BEATSLING_SOURCE_ASSETS);
 #endif
     std::string looked;
     for (size_t i = 0; i < places.size(); ++i) {

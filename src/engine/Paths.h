@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -25,12 +26,17 @@ std::string dataFolder();
 std::string dataFile(std::string_view name);
 
 // The assets folder: setting `assets.folder` or env BEATSLING_ASSETS (a given folder that does not
-// exist is an error, not a reason to look elsewhere), else assets/ beside the executable, else
-// <install prefix>/share/beatsling/assets (the prefix being the folder above the executable's bin/),
-// else the source tree's assets/. Throws PathError naming every place it looked when none exists.
+// exist is an error, not a reason to look elsewhere), else the shipped folder "assets" (below), else,
+// for a program inside the build folder, the source tree's assets/. Throws PathError naming every place it looked when none exists.
 // The setting wins over BEATSLING_ASSETS (and BEATSLING_ASSETS_FOLDER, the setting's own
 // override, over both), so a test's in-memory setting beats the test runner's environment.
 std::string assetsFolder();
+
+// Where a folder the game ships with is, found from the running program so that an installed tree
+// moved as a whole still finds its data: `name` beside the executable (a build), else in the
+// installed data folder (<prefix>/share/beatsling/`name` for <prefix>/bin/beatsling). Every place
+// looked in, in order, goes to `looked` when given; empty when none exists.
+std::string shippedFolder(std::string_view name, std::vector<std::string>* looked = nullptr);
 
 // The folder holding the running executable (from /proc/self/exe); empty if it cannot be read.
 std::string executableFolder();

@@ -6,7 +6,7 @@
 #include "frontend/MenuScene.h"
 
 void DownloadView::OnDownLoadButton() {
-    if (MenuScene* menu = MenuScene::instance.get()) menu->OnButtonDownload();
+    if (MenuScene* menu = MenuScene::of(gameObject().world())) menu->OnButtonDownload();
 }
 
 void DownloadView::DownloadPercent(float percent) {

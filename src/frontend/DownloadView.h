@@ -14,7 +14,7 @@ class DownloadView : public engine::Behaviour {
 public:
     engine::Ref<engine::GameObject> bg;
     engine::Ref<engine::ui::TextLabel> songNameText;
-    engine::Ref<engine::ui::TextLabel> songAutherText;
+    engine::Ref<engine::ui::TextLabel> songAuthorText;
     engine::Ref<engine::ui::TextLabel> percentText;
     engine::Ref<engine::ui::Image> processBar;
     engine::Ref<engine::ui::TextLabel> downloadFailText;

@@ -2,39 +2,39 @@
 
 #include <string>
 
-#include "ads/MyMoney.h"
+#include "ads/AdMediator.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/World.h"
 #include "frontend/MenuScene.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
 #include "run/ProgressKeys.h"
-#include "run/UserData.h"
+#include "run/RunChoice.h"
 
 namespace {
-engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
 }  // namespace
 
 void LevelButton::onStart() {
     for (int i = 1; i <= kUnlockedOnFirstUse; ++i)
-        if (!store().hasKey(ProgressKeys::levelUnlock(i))) store().setInt(ProgressKeys::levelUnlock(i), 1);
+        if (!world().preferences().hasKey(ProgressKeys::levelUnlock(i))) world().preferences().setInt(ProgressKeys::levelUnlock(i), 1);
     level = transform().siblingIndex() + 1;
     SetLevel(level);
 }
 
 void LevelButton::SetLevel(int n) {
-    MenuScene* menu = MenuScene::instance.get();
+    MenuScene* menu = MenuScene::of(gameObject().world());
     const SongInfo* song = menu && menu->songInfos ? menu->songInfos->forLevel(n) : nullptr;
     if (song) {
         if (auto* t = songNameText.get()) t->text = song->name;
-        if (auto* t = autherNameText.get()) t->text = song->author;
+        if (auto* t = authorNameText.get()) t->text = song->author;
     }
-    isUnlock = store().hasKey(ProgressKeys::levelUnlock(n));
+    isUnlock = world().preferences().hasKey(ProgressKeys::levelUnlock(n));
     ShowIconAndStars(isUnlock);
 }
 
-void LevelButton::UpdateLevelButton() { ShowIconAndStars(store().hasKey(ProgressKeys::levelUnlock(level))); }
+void LevelButton::UpdateLevelButton() { ShowIconAndStars(world().preferences().hasKey(ProgressKeys::levelUnlock(level))); }
 
 void LevelButton::ShowIconAndStars(bool unlockedNow) {
     engine::ui::Image* icon = buttonPlay ? buttonPlay->image() : nullptr;
@@ -43,20 +43,20 @@ void LevelButton::ShowIconAndStars(bool unlockedNow) {
         return;
     }
     if (icon) icon->sprite = unlocked;
-    const int64_t earned = store().getInt(ProgressKeys::levelStars(level));
+    const int64_t earned = world().preferences().getInt(ProgressKeys::levelStars(level));
     for (int64_t i = 0; i < earned && i < static_cast<int64_t>(stars.size()); ++i)
         if (auto* star = stars[i].get()) star->sprite = starYellow;
 }
 
 void LevelButton::OnPressed() {
     if (isUnlock) {
-        SoundManager* sound = SoundManager::instance.get();
+        SoundManager* sound = SoundManager::of(gameObject().world());
         if (sound && !sound->CheckMusicHasDownloaded(level)) {
             PopDownLoadView();
             return;
         }
-        UserData::CurrentLevel = level;
-        TransitionScene::Instance().ChangeScene("Main");
+        RunChoice::of(gameObject().world()).currentLevel = level;
+        TransitionScene::Instance(gameObject().world()).ChangeScene("Main");
         if (sound) sound->StopBgMusic();
         return;
     }
@@ -66,29 +66,29 @@ void LevelButton::OnPressed() {
 
 void LevelButton::OnClickRewardAds() {
     engine::Ref<LevelButton> self(this);
-    MyMoney::Instance().ShowRewardAds([self](bool ok) {
+    AdMediator::Instance(gameObject().world()).ShowRewardAds([self](bool ok) {
         if (LevelButton* b = self.get()) b->OnCompleteRewardAds(ok);
     });
 }
 
 void LevelButton::OnCompleteRewardAds(bool isSuccess) {
     if (!isSuccess) {
-        if (MenuScene* menu = MenuScene::instance.get()) menu->OnNoAds();
+        if (MenuScene* menu = MenuScene::of(gameObject().world())) menu->OnNoAds();
         return;
     }
     isUnlock = true;
-    store().setInt(ProgressKeys::levelUnlock(level), 1);
+    world().preferences().setInt(ProgressKeys::levelUnlock(level), 1);
     UpdateLevelButton();
     PopDownLoadView();
 }
 
 void LevelButton::PopDownLoadView() {
-    MenuScene* menu = MenuScene::instance.get();
+    MenuScene* menu = MenuScene::of(gameObject().world());
     DownloadView* view = menu ? menu->downloadView.get() : nullptr;
     if (view) {
         if (auto* bg = view->bg.get()) bg->setActive(true);
         if (view->songNameText && songNameText) view->songNameText->text = songNameText->text;
-        if (view->songAutherText && autherNameText) view->songAutherText->text = autherNameText->text;
+        if (view->songAuthorText && authorNameText) view->songAuthorText->text = authorNameText->text;
     }
     engine::log::info("level button " + std::to_string(level));
     if (menu) menu->DownloadMusicAt(level);

@@ -18,7 +18,7 @@ public:
     engine::Sprite rewardAdsSprite;
     engine::Sprite starYellow;
     engine::Ref<engine::ui::TextLabel> songNameText;
-    engine::Ref<engine::ui::TextLabel> autherNameText;
+    engine::Ref<engine::ui::TextLabel> authorNameText;
     std::vector<engine::Ref<engine::ui::Image>> stars;
     engine::Ref<engine::ui::Button> buttonPlay;
 

@@ -2,4 +2,4 @@
 
 #include "frontend/TransitionScene.h"
 
-void LevelScene::OnButtonHome() { TransitionScene::Instance().ChangeScene("Menu"); }
+void LevelScene::OnButtonHome() { TransitionScene::Instance(gameObject().world()).ChangeScene("Menu"); }

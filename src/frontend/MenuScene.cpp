@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/WorldInstance.h"
 #include "engine/AssetArchive.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -11,17 +12,18 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "frontend/SongDownload.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "run/ProgressKeys.h"
-#include "run/UserData.h"
+#include "run/RunChoice.h"
 
 namespace {
 
-void stopMenuMusic() {
-    if (SoundManager* s = SoundManager::instance.get()) s->StopBgMusic();
+void stopMenuMusic(const engine::World& world) {
+    if (SoundManager* s = SoundManager::of(world)) s->StopBgMusic();
 }
 
 // One string as a binary writer puts it: its UTF-8 length as a 7-bit variable-length integer
@@ -45,23 +47,25 @@ bool readLengthPrefixedString(const std::string& bytes, std::string* out, std::s
 
 }  // namespace
 
-uint64_t MenuScene::SongMaxBytes() {
+uint64_t MenuScene::SongMaxBytes(const engine::Settings& settings) {
     // Held to its declared range (at least 1 byte) by the settings.
-    return static_cast<uint64_t>(engine::Settings::get().getInt(kMaxBytesSetting));
+    return static_cast<uint64_t>(settings.getInt(kMaxBytesSetting));
 }
 
-void MenuScene::onCreate() { instance = this; }
+MenuScene* MenuScene::of(const engine::World& world) { return WorldInstance<MenuScene>::in(world); }
+
+void MenuScene::onCreate() { WorldInstance<MenuScene>::serve(gameObject().world(), this); }
 
 void MenuScene::onDestroy() {
-    if (instance.get() == this) instance = nullptr;
+    WorldInstance<MenuScene>::release(gameObject().world(), this);
 }
 
 void MenuScene::onStart() {
     engine::Time::setTargetFrameRate(60);
-    if (!engine::PreferenceStore::get().hasKey(ProgressKeys::TUTORIAL_LOADED)) {
-        UserData::CurrentLevel = 1;
+    if (!world().preferences().hasKey(ProgressKeys::TUTORIAL_LOADED)) {
+        RunChoice::of(gameObject().world()).currentLevel = 1;
         gameObject().world().loadScene("Main");
-        stopMenuMusic();
+        stopMenuMusic(gameObject().world());
         return;
     }
     if (songInfos && levelButtonTemplate)
@@ -85,14 +89,14 @@ void MenuScene::onStart() {
 }
 
 void MenuScene::OnButtonLevel() {
-    GameManager::playType = PlayType::level;
-    TransitionScene::Instance().ChangeScene("Menu");
+    RunChoice::of(gameObject().world()).playType = PlayType::level;
+    TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");
 }
 
 void MenuScene::OnButtonEndless() {
-    GameManager::playType = PlayType::endless;
-    TransitionScene::Instance().ChangeScene("Main");
-    stopMenuMusic();
+    RunChoice::of(gameObject().world()).playType = PlayType::endless;
+    TransitionScene::Instance(gameObject().world()).ChangeScene("Main");
+    stopMenuMusic(gameObject().world());
 }
 
 void MenuScene::OnNoAds() {
@@ -109,9 +113,9 @@ void MenuScene::OnNoAds() {
     tw.scale(t, 1.0f, 0.1f).delay(0.1f);
 }
 
-void MenuScene::OnSongBGScrollViewChange(engine::Vector2 pos) { ParalaxBacgrounds(pos); }
+void MenuScene::OnSongBGScrollViewChange(engine::Vector2 pos) { ParallaxBackgrounds(pos); }
 
-void MenuScene::ParalaxBacgrounds(engine::Vector2 pos) {
+void MenuScene::ParallaxBackgrounds(engine::Vector2 pos) {
     for (size_t i = 1; i < backgrounds.size() && i < endValueBg.size(); ++i)
         if (auto* bg = backgrounds[i].get())
             engine::tweens().moveLocalY(bg->transform(), endValueBg[i] * pos.y, engine::Time::deltaTime());
@@ -165,7 +169,7 @@ void MenuScene::DownloadMusicAt(int level) {
         if (!m->OnFinishDownload.empty()) m->OnFinishDownload.invoke();
         m->downloadRoutine = {};
     };
-    downloadRoutine = startRoutine(DownloadSong(*this, downloadView, song->link, level, SongMaxBytes(), hooks));
+    downloadRoutine = startRoutine(DownloadSong(*this, downloadView, song->link, level, SongMaxBytes(world().settings()), hooks));
 }
 
 void MenuScene::OnStopDownload() {
@@ -174,7 +178,7 @@ void MenuScene::OnStopDownload() {
 
 void MenuScene::OnButtonDownload() {
     engine::log::info("levelDownload " + std::to_string(levelDownload));
-    UserData::CurrentLevel = levelDownload;
-    TransitionScene::Instance().ChangeScene("Main");
-    stopMenuMusic();
+    RunChoice::of(gameObject().world()).currentLevel = levelDownload;
+    TransitionScene::Instance(gameObject().world()).ChangeScene("Main");
+    stopMenuMusic(gameObject().world());
 }

@@ -18,21 +18,22 @@
 #include "engine/TextLabel.h"
 #include "engine/World.h"
 #include "frontend/DownloadView.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 
 class MenuScene : public engine::Behaviour {
 public:
-    inline static engine::Ref<MenuScene> instance;
+    // The serving one of `world` (the class's `instance`), or none.
+    static MenuScene* of(const engine::World& world);
 
     // Setting: the most a downloaded song may weigh (64 MiB unless set).
     static constexpr const char* kMaxBytesSetting = "songs.maxBytes";
-    static uint64_t SongMaxBytes();
+    static uint64_t SongMaxBytes(const engine::Settings& settings);
 
     engine::Ref<engine::ui::Button> endlessBtn;
     std::vector<engine::Ref<engine::ui::Image>> backgrounds;
     engine::Ref<engine::ui::TextLabel> unlockWarning;
     engine::Ref<DownloadView> downloadView;
-    std::shared_ptr<SongInfosSO> songInfos;
+    std::shared_ptr<SongInfoList> songInfos;
     engine::Template levelButtonTemplate;
     engine::Ref<engine::Transform> levelButtonContain;
     engine::Ref<engine::ui::Image> overlay;
@@ -48,7 +49,7 @@ public:
     void OnButtonEndless();
     void OnNoAds();
     void OnSongBGScrollViewChange(engine::Vector2 pos);
-    void ParalaxBacgrounds(engine::Vector2 pos);
+    void ParallaxBackgrounds(engine::Vector2 pos);
     void LoadFile();
     void Load(const std::string& stringBytes);
 

@@ -8,10 +8,11 @@
 #include "engine/TextLabel.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "hud/CoinTiming.h"
 #include "run/GameManager.h"
 
-void TimingMarks::onStart() { showMarks = engine::Settings::get().getBool("hud.timingMarks"); }
+void TimingMarks::onStart() { showMarks = world().settings().getBool("hud.timingMarks"); }
 
 std::string TimingMarks::MarkText(double errorMs) {
     if (!(std::fabs(errorMs) > kOnBeatMs)) return "";
@@ -19,7 +20,7 @@ std::string TimingMarks::MarkText(double errorMs) {
 }
 
 void TimingMarks::CoinEaten(double errorMs) {
-    if (GameManager* run = GameManager::instance.get(); run && run->endGame) return;
+    if (GameManager* run = GameManager::of(gameObject().world()); run && run->endGame) return;
     errors_.push_back(errorMs);
     std::string text = MarkText(errorMs);
     if (!showMarks || text.empty() || !markTemplate) return;

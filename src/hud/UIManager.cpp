@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
+#include "ads/GameAnalytics.h"
+#include "common/WorldInstance.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/Log.h"
@@ -14,7 +15,7 @@
 #include "hud/LosePanel.h"
 #include "hud/RunPowerBar.h"
 #include "run/GameManager.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 
 namespace {
 void setAnchoredX(engine::Ref<engine::RectTransform> rect, float x) {
@@ -31,8 +32,10 @@ engine::GameObject* objectOf(const engine::Ref<C>& ref) {
 }
 }  // namespace
 
+UIManager* UIManager::of(const engine::World& world) { return WorldInstance<UIManager>::in(world); }
+
 void UIManager::onCreate() {
-    instance = engine::Ref<UIManager>(this);
+    WorldInstance<UIManager>::serve(gameObject().world(), this);
     using Slide = std::function<void(engine::Vector2)>;
     engine::registerTweenHandler(*this, SETTING_BUTTON_SHOW, Slide([this](engine::Vector2 v) { SettingButton(v); }));
     engine::registerTweenHandler(*this, OTHER_BUTTON_SHOW, Slide([this](engine::Vector2 v) { OthersButton(v); }));
@@ -41,11 +44,11 @@ void UIManager::onCreate() {
 }
 
 void UIManager::onStart() {
-    if (GameManager::playType != PlayType::level) {
+    if (RunChoice::of(gameObject().world()).playType != PlayType::level) {
         if (auto* bar = runPower.get()) bar->gameObject().setActive(false);
         if (auto* label = highScore.get()) {
             label->gameObject().setActive(true);
-            label->text = std::to_string(engine::PreferenceStore::get().getInt(StringClass::HIGH_SCORE));
+            label->text = std::to_string(world().preferences().getInt(TagsAndKeys::HIGH_SCORE));
         }
     }
     if (auto* r = rectOf(objectOf(b_openShop)).get()) originVec = r->anchoredPosition();
@@ -149,7 +152,7 @@ void UIManager::WhenStart() {
         startRoutine(HideObjectIn(engine::Ref<engine::GameObject>(&overlayParent->gameObject()), 4));
         overlayParent->setParent(transform().parent());
     }
-    MyCloudAnalytics::Instance().LogEvent("game_start");
+    GameAnalytics::Instance(gameObject().world()).LogEvent("game_start");
 }
 
 void UIManager::StarAnimation(engine::Vector2, float timeDelay) {
@@ -158,7 +161,7 @@ void UIManager::StarAnimation(engine::Vector2, float timeDelay) {
     if (!slot || !starTemplate) return;
     const engine::Vector3 slotPos = slot->position();
     const float h = timeDelay * 0.5f;
-    auto& star = engine::World::current().instantiate(starTemplate, &transform());
+    auto& star = world().instantiate(starTemplate, &transform());
     if (auto* r = star.getComponent<engine::RectTransform>()) r->setAnchoredPosition({540, 960});
     auto& t = star.transform();
     const engine::Vector3 middle(static_cast<float>(engine::Screen::width() / 2),
@@ -168,7 +171,7 @@ void UIManager::StarAnimation(engine::Vector2, float timeDelay) {
     engine::tweens().scale(t, engine::Vector3(0.46875f, 0.46875f, 0.46875f), h).delay(h).ease(engine::Ease::InOutQuad);
     engine::Ref<engine::GameObject> starRef(&star);
     engine::tweens().move(t, slotPos, h).delay(h).onComplete([starRef] {
-        if (auto* go = starRef.get()) engine::World::current().destroy(*go);
+        if (auto* go = starRef.get()) go->world().destroy(*go);
     });
 }
 

@@ -21,7 +21,8 @@ class LosePanel;
 class UIManager : public engine::Behaviour {
 public:
     // The HUD of the current level scene; the last one created wins.
-    inline static engine::Ref<UIManager> instance;
+    // The serving one of `world` (the class's `instance`), or none.
+    static UIManager* of(const engine::World& world);
 
     static constexpr const char* TAP_TO_START_COLOR = "TapToStartColor";
     static constexpr const char* SETTING_BUTTON_SHOW = "SettingButton";

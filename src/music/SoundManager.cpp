@@ -1,11 +1,12 @@
 // The music player. The song source's `time` is the song time of the road: the car starts and
 // resumes it, the run controller feeds the progress bar from it and raises its pitch with the
-// run speed, and the coin contact asks `CheckOnTime` against the level's beat list.
+// run speed, and the coin contact asks `JudgeCoinTiming` against the level's beat list.
 #include "music/SoundManager.h"
 
 #include <cmath>
 
-#include "ads/MySocialEvents.h"
+#include "ads/AppEventsFront.h"
+#include "common/WorldInstance.h"
 #include "engine/AudioListener.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -17,21 +18,24 @@
 #include "music/LogNumber.h"
 #include "music/SongClips.h"
 #include "music/SwitchSoundToggle.h"
-#include "common/StringClass.h"
-#include "track/MusicDataSO.h"
+#include "common/TagsAndKeys.h"
+#include "track/MusicDataList.h"
 #include "track/TrackSeams.h"
 
 namespace {
 constexpr const char* kPlayBgMusic = "PlayBgMusic";
 }
 
+SoundManager* SoundManager::of(const engine::World& world) { return WorldInstance<SoundManager>::in(world); }
+
 void SoundManager::onCreate() {
-    if (instance && instance.get() != this) {
-        engine::World::current().destroy(gameObject());
+    engine::World& world = gameObject().world();
+    if (SoundManager* serving = of(world); serving && serving != this) {
+        world.destroy(gameObject());
         return;
     }
-    instance = engine::Ref<SoundManager>(this);
-    engine::World::current().dontDestroyOnLoad(gameObject());
+    WorldInstance<SoundManager>::serve(world, this);
+    world.dontDestroyOnLoad(gameObject());
     registerCall(kPlayBgMusic, [this] { PlayBgMusic(); });
     engine::Ref<SoundManager> self(this);
     TrackSeams::of(gameObject().world()).playSongAtLevel = [self](int level, bool play) {
@@ -40,25 +44,25 @@ void SoundManager::onCreate() {
 }
 
 void SoundManager::onDestroy() {
-    if (instance && instance.get() != this) return;
+    if (SoundManager* serving = of(gameObject().world()); serving && serving != this) return;
     TrackSeams::of(gameObject().world()).playSongAtLevel = nullptr;
 }
 
-MusicDataSO* SoundManager::musicList() {
+MusicDataList* SoundManager::musicList() {
     // Unset in the scene: the world's one list, which the track builder cuts.
-    if (!musicData) musicData = MusicDataSO::of(gameObject().world());
+    if (!musicData) musicData = MusicDataList::of(gameObject().world());
     return musicData.get();
 }
 
 void SoundManager::onStart() {
     // A copy that removed itself in its creation hook must not start the menu music again.
-    if (instance.get() != this) return;
-    const bool muted = engine::PreferenceStore::get().getInt(StringClass::MUTED_GAME) != 0;
+    if (of(gameObject().world()) != this) return;
+    const bool muted = world().preferences().getInt(TagsAndKeys::MUTED_GAME) != 0;
     if (auto* toggle = _soundToggle.get()) {
         toggle->SetToggleActive(!muted);
     } else {
         // No switch in this scene: the remembered choice still holds.
-        engine::AudioListener::setVolume(muted ? 0.0f : 1.0f);
+        world().listener().setVolume(muted ? 0.0f : 1.0f);
     }
     startRoutine(waitEndOfFrame());
     PlayBgMusic();
@@ -98,14 +102,14 @@ bool SoundManager::takeSong(const engine::AudioClipPtr& clip) {
     auto* src = music.get();
     if (!src) return false;
     src->setClip(clip);
-    musicLenght = clip->length();
+    musicLength = clip->length();
     src->setPitch(1);
     src->setKeepPitch(engine::Settings::get().getBool("audio.keepPitch"));
     return true;
 }
 
 std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
-    MusicDataSO* list = musicList();
+    MusicDataList* list = musicList();
     const int c = list ? static_cast<int>(list->musicDatas.size()) : 0;
     levelData = level;
     engine::log::info("Play music: " + std::to_string(level) + " - " + std::to_string(c));
@@ -120,11 +124,11 @@ std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
     if (level <= c) {
         std::string name = list->musicDatas[level - 1].fileName;
         engine::log::info("Play music: " + name);
-        MySocialEvents::Instance().LogEvent("PlaySong" + name);
+        AppEventsFront::Instance(gameObject().world()).LogEvent("PlaySong" + name);
         useResourceClip(name);
         return name;
     }
-    std::string name = list->musicDatas[engine::Random::get().range(c)].fileName;
+    std::string name = list->musicDatas[world().random().range(c)].fileName;
     if (level <= levelHasUnlock) {
         useResourceClip(name);
     } else {
@@ -181,7 +185,7 @@ void SoundManager::PauseMusic() {
     if (auto* src = music.get()) src->pause();
 }
 
-void SoundManager::RemuseMusic() {
+void SoundManager::ResumeMusic() {
     // Only a paused song goes on. A resume with nothing paused (the car still waiting, or the song
     // stopped by the run's end) must not start the song over the menu music; the car's start plays
     // it at its own place.
@@ -196,7 +200,7 @@ void SoundManager::OnIncreaseSpeed(float value) {
     if (auto* src = music.get()) src->setPitch(src->pitch() * value);
 }
 
-int SoundManager::CheckOnTime() {
+int SoundManager::JudgeCoinTiming() {
     const float m = music ? music->time() : 0.0f;
     float best = 9999;
     bool early = false;
@@ -220,7 +224,7 @@ void SoundManager::PlayBgMusic() {
     StopMusic();
     auto* bg = musicBg.get();
     if (!bg || musicBgClips.empty()) return;
-    auto clip = musicBgClips[engine::Random::get().range(static_cast<int>(musicBgClips.size()))];
+    auto clip = musicBgClips[world().random().range(static_cast<int>(musicBgClips.size()))];
     bg->setClip(clip);
     bg->play();
     cancelInvoke(kPlayBgMusic);
@@ -238,13 +242,13 @@ void SoundManager::StopBgMusic() {
 }
 
 void SoundManager::Mute() {
-    engine::AudioListener::setVolume(0);
-    engine::PreferenceStore::get().setInt(StringClass::MUTED_GAME, 1);
+    world().listener().setVolume(0);
+    world().preferences().setInt(TagsAndKeys::MUTED_GAME, 1);
 }
 
 void SoundManager::UnMute() {
-    engine::AudioListener::setVolume(1);
-    engine::PreferenceStore::get().setInt(StringClass::MUTED_GAME, 0);
+    world().listener().setVolume(1);
+    world().preferences().setInt(TagsAndKeys::MUTED_GAME, 0);
 }
 
 void SoundManager::ButtonSound() {

@@ -12,15 +12,19 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
-struct MusicDataSO;
+namespace engine {
+class World;
+}  // namespace engine
+struct MusicDataList;
 class SwitchSoundToggle;
 
 class SoundManager : public engine::Behaviour {
 public:
-    // The one music player; a copy that a later scene brings along removes itself.
-    inline static engine::Ref<SoundManager> instance;
+    // The world's one music player (the class's `instance`), or none; a copy that a later scene
+    // brings along removes itself.
+    static SoundManager* of(const engine::World& world);
 
-    std::shared_ptr<MusicDataSO> musicData;        // the same list object the track builder cuts
+    std::shared_ptr<MusicDataList> musicData;        // the same list object the track builder cuts
     engine::Ref<SwitchSoundToggle> _soundToggle;
     engine::Ref<engine::AudioSource> _buttonClick;
     engine::Ref<engine::AudioSource> selectSound;
@@ -28,7 +32,7 @@ public:
     std::vector<engine::AudioClipPtr> musicBgClips;
     engine::Ref<engine::AudioSource> music;
     engine::Ref<engine::AudioSource> musicBg;
-    float musicLenght = 0;
+    float musicLength = 0;
     int levelData = 1;
     int levelHasUnlock = 4;
 
@@ -36,12 +40,12 @@ public:
     void PlayNextSong();
     void PlayMusicAt(float _timeLine);
     void PauseMusic();
-    void RemuseMusic();
+    void ResumeMusic();
     void StopMusic();
     void OnIncreaseSpeed(float value);
-    float GetMusicLenght() const { return musicLenght; }
+    float GetMusicLength() const { return musicLength; }
     engine::AudioSource* GetMusic() { return music.get(); }
-    int CheckOnTime();
+    int JudgeCoinTiming();
     void PlayBgMusic();
     void StopBgMusic();
     // Whether the level's song can be played: it ships with the game, or its downloaded copy in
@@ -61,7 +65,7 @@ protected:
     void onDestroy() override;
 
 private:
-    MusicDataSO* musicList();
+    MusicDataList* musicList();
     // The downloaded copy <data folder>/<name>.mp3 when it reads as sound; none otherwise.
     static engine::AudioClipPtr downloadedClip(const std::string& name);
     // Loads "Music/<name>" (else its downloaded copy) into the song source; false (source

@@ -22,7 +22,7 @@ void SwitchSoundToggle::SetToggleActive(bool isOn) {
 void SwitchSoundToggle::ToggleChange() {
     auto* t = _toggle.get();
     if (!t) return;
-    auto* player = SoundManager::instance.get();
+    auto* player = SoundManager::of(gameObject().world());
     if (auto* image = t->gameObject().getComponent<engine::ui::Image>()) {
         image->sprite = t->isOn() ? s_isOnSound : s_noSound;
     }

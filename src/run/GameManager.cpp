@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
-#include "ads/MyMoney.h"
+#include "ads/GameAnalytics.h"
+#include "ads/AdMediator.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
+#include "car/RunPace.h"
+#include "common/WorldInstance.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -21,27 +23,27 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "run/ProgressKeys.h"
-#include "common/StringClass.h"
-#include "run/UserData.h"
+#include "common/TagsAndKeys.h"
 #include "track/LevelWays.h"
 #include "track/TrackSeams.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace {
-engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
-void sendEvent(const std::string& name) { MyCloudAnalytics::Instance().LogEvent(name); }
-void logAndSend(const std::string& name) {
+void sendEvent(engine::World& world, const std::string& name) { GameAnalytics::Instance(world).LogEvent(name); }
+void logAndSend(engine::World& world, const std::string& name) {
     engine::log::info(name);
-    sendEvent(name);
+    sendEvent(world, name);
 }
 }  // namespace
 
+GameManager* GameManager::of(const engine::World& world) { return WorldInstance<GameManager>::in(world); }
+
 void GameManager::onCreate() {
-    instance = engine::Ref<GameManager>(this);
+    WorldInstance<GameManager>::serve(gameObject().world(), this);
     engine::Time::setTargetFrameRate(60);
     engine::Ref<GameManager> self(this);
     auto& seams = TrackSeams::of(gameObject().world());
-    seams.currentLevel = [] { return UserData::CurrentLevel; };
+    seams.currentLevel = [&world = gameObject().world()] { return RunChoice::of(world).currentLevel; };
     seams.setStarsOnPowerBar = [self](engine::GameObject& roadRoot) {
         if (auto* gm = self.get()) gm->SetStarsOnPowerBar(roadRoot);
     };
@@ -51,7 +53,7 @@ void GameManager::onCreate() {
 }
 
 void GameManager::onDestroy() {
-    if (instance.get() != this && instance) return;
+    if (GameManager* serving = of(gameObject().world()); serving && serving != this) return;
     auto& seams = TrackSeams::of(gameObject().world());
     seams.currentLevel = nullptr;
     seams.setStarsOnPowerBar = nullptr;
@@ -59,14 +61,14 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::onStart() {
-    if (!store().hasKey(ProgressKeys::FIRST_ENDLESS) && playType == PlayType::endless) {
-        sendEvent(ProgressKeys::FIRST_ENDLESS);
-        store().setInt(ProgressKeys::FIRST_ENDLESS, 1);
+    if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && RunChoice::of(gameObject().world()).playType == PlayType::endless) {
+        sendEvent(gameObject().world(), ProgressKeys::FIRST_ENDLESS);
+        world().preferences().setInt(ProgressKeys::FIRST_ENDLESS, 1);
     }
-    store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
-    engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    setCoin(static_cast<int>(store().getInt(StringClass::COIN_SAVE)));
-    currentLevel = UserData::CurrentLevel;
+    world().preferences().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+    engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
+    showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE)));
+    currentLevel = RunChoice::of(gameObject().world()).currentLevel;
     SwitchingColorChangeSection();
     startRoutine(PointsRoutine());
 }
@@ -81,15 +83,15 @@ engine::Routine GameManager::PointsRoutine() {
 
 void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
-    if (coutingPointDist) {
+    if (countingPointDist) {
         if (_time < _timeLimit) {
             _time += dt;
         } else {
-            auto* hud = UIManager::instance.get();
-            auto* player = SoundManager::instance.get();
+            auto* hud = UIManager::of(gameObject().world());
+            auto* player = SoundManager::of(gameObject().world());
             // A song of no length (no clip loaded) has no share to show.
-            if (hud && player && player->music && player->musicLenght > 0) {
-                hud->SetRunPowerBar(player->music->time() / player->musicLenght);
+            if (hud && player && player->music && player->musicLength > 0) {
+                hud->SetRunPowerBar(player->music->time() / player->musicLength);
             }
             _time = 0;
         }
@@ -105,42 +107,48 @@ void GameManager::onUpdate() {
 }
 
 void GameManager::IncreaseCarSpeed() {
-    PlayerMovement::speed *= kSpeedStep;
-    if (auto* player = SoundManager::instance.get()) player->OnIncreaseSpeed(kSpeedStep);
+    RunPace::of(gameObject().world()).speed *= kSpeedStep;
+    if (auto* player = SoundManager::of(gameObject().world())) player->OnIncreaseSpeed(kSpeedStep);
     speedIncreasedAction.invoke(kSpeedStep);
     engine::log::info("Tang speed");
 }
 
-void GameManager::setCoin(int value) {
+void GameManager::showCoin(int value) {
     _coin = value;
-    if (auto* hud = UIManager::instance.get()) hud->SetCoinText(value);
+    if (auto* hud = UIManager::of(gameObject().world())) hud->SetCoinText(value);
+}
+
+void GameManager::setCoin(int value) {
+    showCoin(value);
     SaveCoin();
 }
 
-void GameManager::SaveCoin() { store().setInt(StringClass::COIN_SAVE, _coin); }
+void GameManager::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE, _coin); }
 
 void GameManager::setPoint(int value) {
     _point = value;
-    if (auto* hud = UIManager::instance.get()) hud->SetPointText(value);
+    if (auto* hud = UIManager::of(gameObject().world())) hud->SetPointText(value);
 }
 
-void GameManager::TakeCoin() { setCoin(coin() + 1); }
+// Added to what the store holds, not written as a total: a total read at the start would
+// overwrite coins another copy of the game saved since.
+void GameManager::TakeCoin() { showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1))); }
 
 void GameManager::OnCarStartRunning() {
     startIncreaseSpeed = true;
-    logAndSend("start_level_" + std::to_string(currentLevel));
+    logAndSend(gameObject().world(), "start_level_" + std::to_string(currentLevel));
 }
 
-void GameManager::OnTouchStart() { coutingPointDist = true; }
+void GameManager::OnTouchStart() { countingPointDist = true; }
 
 int GameManager::starsDefault() const {
-    if (auto* builder = WayInitialization::instance.get()) return builder->starsDefault;
+    if (auto* builder = RoadBuilder::of(gameObject().world())) return builder->starsDefault;
     return 3;
 }
 
 void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
     auto* level = roadRoot.getComponent<LevelWays>();
-    auto* hud = UIManager::instance.get();
+    auto* hud = UIManager::of(gameObject().world());
     RunPowerBar* bar = hud ? hud->runPower.get() : nullptr;
     if (!level || !bar) return;
     if (level->starsPos.size() < 2 || level->totalTimeLine <= 0) {
@@ -155,13 +163,13 @@ void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
 
 void GameManager::OnFinishOneStar(float time, bool endGame, bool sendAnalytics) {
     starsGet += 1;
-    if (auto* hud = UIManager::instance.get()) hud->SetStarGet(starsGet, time);
+    if (auto* hud = UIManager::of(gameObject().world())) hud->SetStarGet(starsGet, time);
     if (endGame && starsGet == starsDefault()) {
         if (auto* cam = cameraFollow.get()) cam->active = false;
         EndGame(true);
     }
     if (sendAnalytics && starsGet >= 1 && starsGet <= 3) {
-        logAndSend("earn_" + std::to_string(starsGet) + "start_level_" + std::to_string(currentLevel));
+        logAndSend(gameObject().world(), "earn_" + std::to_string(starsGet) + "start_level_" + std::to_string(currentLevel));
     }
 }
 
@@ -179,7 +187,7 @@ engine::Routine GameManager::ChangeColorRoutine() {
     auto* cam = camRef.get();
     if (!cam) co_return;
     const engine::Color target =
-        colorsBackground[engine::Random::get().range(static_cast<int>(colorsBackground.size()))];
+        colorsBackground[world().random().range(static_cast<int>(colorsBackground.size()))];
     const engine::Color start = cam->backgroundColor;
     const engine::Color step{(target.r - start.r) / 50, (target.g - start.g) / 50, (target.b - start.b) / 50,
                              (target.a - start.a) / 50};
@@ -199,17 +207,17 @@ engine::Routine GameManager::ChangeColorRoutine() {
 void GameManager::EndGame(bool isFinishLevel) {
     if (endGame) return;
     OnLoseGame(isFinishLevel);
-    MyMoney::Instance().ShowInterstiial();
+    AdMediator::Instance(gameObject().world()).ShowInterstitial();
     endGame = true;
-    coutingPointDist = false;
+    countingPointDist = false;
 }
 
 void GameManager::OnLoseGame(bool isFinishLevel) {
-    auto* hud = UIManager::instance.get();
-    auto* player = SoundManager::instance.get();
-    if (playType == PlayType::endless && point() > store().getInt(StringClass::HIGH_SCORE)) {
-        store().setInt(StringClass::HIGH_SCORE, point());
-        sendEvent("new_highscore");
+    auto* hud = UIManager::of(gameObject().world());
+    auto* player = SoundManager::of(gameObject().world());
+    if (RunChoice::of(gameObject().world()).playType == PlayType::endless && point() > world().preferences().getInt(TagsAndKeys::HIGH_SCORE)) {
+        world().preferences().setInt(TagsAndKeys::HIGH_SCORE, point());
+        sendEvent(gameObject().world(), "new_highscore");
         if (hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
     }
     if (player) player->PauseMusic();
@@ -224,61 +232,61 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
     if (player) player->StopMusic();
     if (hud) hud->SetPercentFinish(isFinishLevel ? 100 : static_cast<int>(progress * 100));
     startRoutine(ShowLosePanelRoutine());
-    sendEvent("game_failed");
+    sendEvent(gameObject().world(), "game_failed");
 }
 
 engine::Routine GameManager::ShowLosePanelRoutine() {
     co_await engine::Wait(2);
-    if (auto* hud = UIManager::instance.get()) hud->EnableLosePanel();
+    if (auto* hud = UIManager::of(gameObject().world())) hud->EnableLosePanel();
 }
 
 void GameManager::SaveDataGame() {
-    if (playType != PlayType::level) return;
+    if (RunChoice::of(gameObject().world()).playType != PlayType::level) return;
     const std::string firstWin = ProgressKeys::firstWinLevel(currentLevel);
-    if (!store().hasKey(firstWin)) {
-        sendEvent(firstWin);
-        store().setInt(firstWin, 1);
+    if (!world().preferences().hasKey(firstWin)) {
+        sendEvent(gameObject().world(), firstWin);
+        world().preferences().setInt(firstWin, 1);
     }
     const std::string starsKey = ProgressKeys::levelStars(currentLevel);
-    if (store().getInt(starsKey) < starsGet) store().setInt(starsKey, starsGet);
+    if (world().preferences().getInt(starsKey) < starsGet) world().preferences().setInt(starsKey, starsGet);
     if (auto* panel = losePanel.get()) panel->SetStars(starsGet);
 }
 
 void GameManager::FinishedLevel() {
     finishedLevel = true;
-    if (auto* player = SoundManager::instance.get()) player->PlayNextSong();
+    if (auto* player = SoundManager::of(gameObject().world())) player->PlayNextSong();
 }
 
 void GameManager::PauseGame() {
     engine::Time::setTimeScale(0);
-    if (auto* hud = UIManager::instance.get()) hud->ActivePausePanel(true);
-    if (auto* player = SoundManager::instance.get()) player->PauseMusic();
-    coutingPointDist = false;
+    if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(true);
+    if (auto* player = SoundManager::of(gameObject().world())) player->PauseMusic();
+    countingPointDist = false;
 }
 
-void GameManager::RemuseGame() {
+void GameManager::ResumeGame() {
     engine::Time::setTimeScale(1);
-    if (auto* hud = UIManager::instance.get()) hud->ActivePausePanel(false);
-    if (auto* player = SoundManager::instance.get()) player->RemuseMusic();
-    coutingPointDist = true;
+    if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(false);
+    if (auto* player = SoundManager::of(gameObject().world())) player->ResumeMusic();
+    countingPointDist = true;
 }
 
 void GameManager::OnButtonHome() {
     goBackHomeAction.invoke();
     engine::Time::setTimeScale(1);
-    if (auto* player = SoundManager::instance.get()) player->PlayBgMusic();
+    if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
     SaveDataGame();
-    logAndSend("press_button_home");
-    TransitionScene::Instance().ChangeScene("Menu");
+    logAndSend(gameObject().world(), "press_button_home");
+    TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");
 }
 
 void GameManager::OnButtonRetry() {
-    logAndSend("press_button_retry");
+    logAndSend(gameObject().world(), "press_button_retry");
     ReplayScene();
 }
 
 void GameManager::OnButtonNext() {
-    UserData::CurrentLevel += 1;
+    RunChoice::of(gameObject().world()).currentLevel += 1;
     ReplayScene();
 }
 
@@ -288,13 +296,13 @@ void GameManager::ReplayScene() {
 }
 
 void GameManager::ContinueGame() {
-    logAndSend("press_button_revive");
+    logAndSend(gameObject().world(), "press_button_revive");
     OnClickRewardAds();
 }
 
 void GameManager::OnClickRewardAds() {
     engine::Ref<GameManager> self(this);
-    MyMoney::Instance().ShowRewardAds([self](bool isSuccess) {
+    AdMediator::Instance(gameObject().world()).ShowRewardAds([self](bool isSuccess) {
         if (auto* gm = self.get()) gm->OnCompleteRewardAds(isSuccess);
     });
 }
@@ -306,10 +314,10 @@ void GameManager::OnCompleteRewardAds(bool isSuccess) {
         panel->gameObject().setActive(false);
     }
     revivedAction.invoke();
-    if (auto* hud = UIManager::instance.get()) {
+    if (auto* hud = UIManager::of(gameObject().world())) {
         if (auto* prompt = hud->tapToGoAfterRevive.get()) prompt->setActive(true);
     }
     revived = true;
     endGame = false;
-    sendEvent("videoads_show");
+    sendEvent(gameObject().world(), "videoads_show");
 }

@@ -9,21 +9,20 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "run/RunChoice.h"
 
 namespace engine {
+class World;
 class Camera;
 class GameObject;
 }  // namespace engine
 class CameraFollow;
 class LosePanel;
 
-enum class PlayType : int { level = 0, endless = 1, tutorial = 2 };
-
 class GameManager : public engine::Behaviour {
 public:
-    inline static engine::Ref<GameManager> instance;
-    // Mode of the next run; the menu sets it.
-    inline static PlayType playType = PlayType::level;
+    // The serving one of `world` (the class's `instance`), or none.
+    static GameManager* of(const engine::World& world);
 
     // Factor of each speed step: run speed and song pitch rise together so coins stay on beats.
     static constexpr float kSpeedStep = 1.008f;
@@ -41,7 +40,7 @@ public:
     int currentLevel = 0;
     bool endGame = false;
     bool revived = false;
-    bool coutingPointDist = false;
+    bool countingPointDist = false;
     bool startIncreaseSpeed = false;
     float _time = 0;
     float _timeLimit = 1;
@@ -49,9 +48,10 @@ public:
     float t_increaseSpeedDefault = 10;
     bool finishedLevel = false;
 
-    // The coin balance: every write is shown and saved at once.
+    // The coin balance: every change is shown and saved at once.
     int coin() const { return _coin; }
     void setCoin(int value);
+    void showCoin(int value);
     int point() const { return _point; }
     void setPoint(int value);
 
@@ -64,7 +64,7 @@ public:
     void EndGame(bool isFinishLevel);
     void FinishedLevel();
     void PauseGame();
-    void RemuseGame();
+    void ResumeGame();
     void OnButtonHome();
     void OnButtonRetry();
     void OnButtonNext();

@@ -7,9 +7,9 @@
 #include "run/GameManager.h"
 
 void PauseOnFocusLoss::onCreate() {
-    gameObject().world().service<engine::AppFocus>().changed.add(*this, [](bool focused) {
+    gameObject().world().service<engine::AppFocus>().changed.add(*this, [this](bool focused) {
         if (focused) return;
-        GameManager* run = GameManager::instance.get();
+        GameManager* run = GameManager::of(gameObject().world());
         if (!run || run->endGame || engine::Time::timeScale() == 0) return;
         run->PauseGame();
     });

@@ -5,29 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 
 class ProgressKeys {
 public:
     // Plain keys.
-    static constexpr const char* COIN_SAVE = StringClass::COIN_SAVE;        // int: coin balance
-    static constexpr const char* HIGH_SCORE = StringClass::HIGH_SCORE;      // int: best endless points
+    static constexpr const char* COIN_SAVE = TagsAndKeys::COIN_SAVE;        // int: coin balance
+    static constexpr const char* HIGH_SCORE = TagsAndKeys::HIGH_SCORE;      // int: best endless points
     static constexpr const char* FIRST_ENDLESS = "first_endless";          // existence: first-endless event sent
     static constexpr const char* TUTORIAL_LOADED = "TutorialLoaded";       // existence (1): level scene opened once
-    static constexpr const char* MUTED_GAME = StringClass::MUTED_GAME;      // int: 1 = sound off
-    static constexpr const char* CAR_DATA = StringClass::CAR_DATA;          // string: car ownership record (JSON)
+    static constexpr const char* MUTED_GAME = TagsAndKeys::MUTED_GAME;      // int: 1 = sound off
+    static constexpr const char* CAR_DATA = TagsAndKeys::CAR_DATA;          // string: car ownership record (JSON)
     static constexpr const char* CAR_ID = "CarId";                         // int: car in use
-    static constexpr const char* DAILY_REWARD = StringClass::DAILY_REWARD;  // string: date of the last claim
-    static constexpr const char* DAILY_REWARD_DAY = StringClass::DAILY_REWARD_DAY;  // int: days of the 5-day cycle
+    static constexpr const char* DAILY_REWARD = TagsAndKeys::DAILY_REWARD;  // string: date of the last claim
+    static constexpr const char* DAILY_REWARD_DAY = TagsAndKeys::DAILY_REWARD_DAY;  // int: days of the 5-day cycle
     static constexpr const char* MAX_LEVEL = "max_level";                  // int: highest level reached
     // The country lookup's field holds the key's name; this is its value unless the scene sets another.
     static constexpr const char* COUNTRY_OF_DEVICE = "CountryOfDevice";    // string: device country code
 
     // Prefixes of the per-level keys.
-    static constexpr const char* LEVEL_STARS = StringClass::LEVEL_STARS;    // int 0..3: most stars on level N
+    static constexpr const char* LEVEL_STARS = TagsAndKeys::LEVEL_STARS;    // int 0..3: most stars on level N
     static constexpr const char* FIRST_WIN_LEVEL = "first_win_level_";     // existence: a result of N was saved
     static constexpr const char* LEVEL_UNLOCK = "levelUnlock_";            // existence: level N is unlocked
-    static constexpr const char* HAS_DOWNLOAD = StringClass::HAS_DOWNLOAD;  // existence: N's song downloaded
+    static constexpr const char* HAS_DOWNLOAD = TagsAndKeys::HAS_DOWNLOAD;  // existence: N's song downloaded
 
     static std::string levelStars(int level);
     static std::string firstWinLevel(int level);

@@ -1,5 +1,6 @@
-// The current level (in memory only: 1 at every launch) and the names of the two progress keys
-// it works with. The highest level reached is kept in the preference store under latestLevel.
+// The player's level progress: the highest level reached, kept in the preference store under
+// latestLevel, and the name of the per-level unlock key. The current level itself is the world's
+// (RunChoice: 1 at every launch).
 #pragma once
 #include <string>
 
@@ -7,12 +8,11 @@
 
 class UserData : public Singleton<UserData> {
 public:
-    static inline int CurrentLevel = 1;
-    static inline std::string latestLevel = "max_level";
-    static inline std::string levelUnlock = "levelUnlock_";
+    static inline const std::string latestLevel = "max_level";
+    static inline const std::string levelUnlock = "levelUnlock_";
 
-    // Raises the stored highest level to CurrentLevel + 1 when it is below that.
-    static void LevelUp();
+    // Raises the stored highest level to the world's current level + 1 when it is below that.
+    static void LevelUp(engine::World& world);
     // The stored highest level (0 when never raised).
-    static int GetLastestLevel();
+    static int GetLatestLevel();
 };

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
-#include "ads/MyMoney.h"
-#include "ads/MySocialEvents.h"
+#include "ads/GameAnalytics.h"
+#include "ads/AdMediator.h"
+#include "ads/AppEventsFront.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
@@ -61,9 +61,9 @@ void buildTransition(engine::World& world) {
 }  // namespace
 
 void addAppObjects(engine::World& world, SwitchSoundToggle* soundToggle) {
-    world.createObject("MyMoney").addComponent<MyMoney>();
-    world.createObject("MySocialEvents").addComponent<MySocialEvents>();
-    world.createObject("MyCloudAnalytics").addComponent<MyCloudAnalytics>();
+    world.createObject(AdMediator::kObjectName).addComponent<AdMediator>();
+    world.createObject(AppEventsFront::kObjectName).addComponent<AppEventsFront>();
+    world.createObject(GameAnalytics::kObjectName).addComponent<GameAnalytics>();
     buildTransition(world);
     buildMusicPlayer(world, soundToggle);
 }

@@ -16,8 +16,8 @@
 #include "engine/Rigidbody2D.h"
 #include "engine/SpringJoint2D.h"
 #include "engine/SpriteRenderer.h"
-#include "run/LifeTimeParticle.h"
-#include "common/StringClass.h"
+#include "run/LifetimeParticle.h"
+#include "common/TagsAndKeys.h"
 #include "scenes/CollisionLayers.h"
 #include "scenes/EffectSounds.h"
 
@@ -47,7 +47,7 @@ engine::Template effectTemplate(const char* name, engine::Color color, float lif
         emitter.looping = false;
         emitter.duration = 0.2f;
         emitter.sortingOrder = 6;
-        go.addComponent<LifeTimeParticle>().timeLife = lifetime;
+        go.addComponent<LifetimeParticle>().timeLife = lifetime;
     };
 }
 
@@ -65,7 +65,7 @@ engine::Template skidMarkTemplate() {
 
 PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* follow) {
     GameObject& car = world.createObject("Car");
-    car.setTag(StringClass::PLAYER);
+    car.setTag(TagsAndKeys::PLAYER);
     car.transform().setPosition(Vector3(position, kCarDepth));
 
     auto& picture = car.addComponent<engine::SpriteRenderer>();

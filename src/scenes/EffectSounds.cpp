@@ -2,7 +2,7 @@
 
 #include "music/SongClips.h"
 #include "run/GameManager.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace scenes {
 
@@ -12,10 +12,10 @@ engine::AudioClipPtr effectClip(engine::World& world, const std::string& name, f
 }
 
 void ResultJingle::onEnable() {
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::of(gameObject().world());
     if (!gm || !gm->endGame) return;  // the panel opens only at a run's end
     // Won: every star of the level taken (the run's end then comes at the finish or a later crash).
-    WayInitialization* road = WayInitialization::instance.get();
+    RoadBuilder* road = RoadBuilder::of(gameObject().world());
     bool wonRun = gm->finishedLevel || gm->starsGet >= (road ? road->starsDefault : 3);
     engine::AudioSource* jingle = wonRun ? won.get() : lost.get();
     if (jingle) jingle->play();

@@ -159,7 +159,7 @@ GameObject& buildPausePanel(engine::World& world, engine::Transform& hud, engine
     label(rectObject(world, "Title", panelGo.transform(), kCentre, {0, 400}, {600, 140}), "PAUSED", 110);
     ui::Button& resume = button(world, "ResumeButton", panelGo.transform(), kCentre, {0, 120}, {420, 150},
                                 "sprites/button_play");
-    bind(resume, gm, &GameManager::RemuseGame);
+    bind(resume, gm, &GameManager::ResumeGame);
     ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {0, -80}, {420, 150},
                               "sprites/button_home");
     bind(home, gm, &GameManager::OnButtonHome);

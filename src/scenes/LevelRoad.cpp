@@ -4,9 +4,9 @@
 
 namespace scenes {
 
-WayInitialization& addTrackBuilder(engine::World& world, int levelOverride) {
+RoadBuilder& addTrackBuilder(engine::World& world, int levelOverride) {
     engine::GameObject& go = world.createObject("WayInitialization");
-    auto& builder = go.addComponent<WayInitialization>();
+    auto& builder = go.addComponent<RoadBuilder>();
     builder.levelOverride = levelOverride;
     world.service<RoadTemplateSource>().author = roadTemplateSet;
     builder.holdTemplate = holdMarkTemplate();

@@ -3,13 +3,13 @@
 // the road through these.
 #pragma once
 #include "engine/World.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace scenes {
 
 // The scene object carrying the track builder; `levelOverride` above 0 builds that level instead
 // of the current one. The road itself is laid by the builder before the scene's first frame.
-WayInitialization& addTrackBuilder(engine::World& world, int levelOverride = 0);
+RoadBuilder& addTrackBuilder(engine::World& world, int levelOverride = 0);
 
 // The walls of the stretch between the car's start and the first piece.
 engine::GameObject& addOpeningRoad(engine::World& world);

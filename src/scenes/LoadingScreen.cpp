@@ -5,9 +5,9 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
-#include "frontend/HighLightAnimation.h"
+#include "frontend/HighlightAnimation.h"
 #include "frontend/LoadingScene.h"
-#include "frontend/TittleCanvasScale.h"
+#include "frontend/TitleCanvasScale.h"
 #include "scenes/AppObjects.h"
 #include "scenes/UiParts.h"
 
@@ -25,11 +25,11 @@ void buildLoadingScene(engine::World& world) {
 
     engine::Canvas& canvas = canvasRoot(world, "Canvas");
     GameObject& title = rectObject(world, "Title", canvas.transform(), kCentre, {0, 0}, kReference);
-    title.addComponent<TittleCanvasScale>()._canvas = &canvas;
+    title.addComponent<TitleCanvasScale>()._canvas = &canvas;
 
     GameObject& glow = rectObject(world, "Glow", title.transform(), kCentre, {0, 200}, {900, 500});
     auto& glowImage = picture(glow, "sprites/title_glow", engine::Color::clear());
-    glow.addComponent<HighLightAnimation>()._image = &glowImage;
+    glow.addComponent<HighlightAnimation>()._image = &glowImage;
     picture(rectObject(world, "Logo", title.transform(), kCentre, {0, 200}, {800, 400}), "sprites/title");
     label(rectObject(world, "Name", title.transform(), kCentre, {0, -40}, {900, 140}), "BEATSLING", 110);
 

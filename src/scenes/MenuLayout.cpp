@@ -9,7 +9,7 @@
 #include "engine/RectTransform.h"
 #include "engine/ScrollView.h"
 #include "frontend/DownloadView.h"
-#include "frontend/HighLightAnimation.h"
+#include "frontend/HighlightAnimation.h"
 #include "frontend/LevelButton.h"
 #include "frontend/MenuScene.h"
 #include "frontend/TransitionScene.h"
@@ -19,7 +19,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/ShopLayout.h"
 #include "scenes/UiParts.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -46,8 +46,8 @@ void levelButtonTemplate(GameObject& go) {
     button.songNameText = &label(name, "", 54);
     button.songNameText->alignment = ui::TextAlignment::Left;
     GameObject& author = rectObject(world, "Author", go.transform(), {0, 0.5f}, {330, -20}, {600, 50});
-    button.autherNameText = &label(author, "", 36);
-    button.autherNameText->alignment = ui::TextAlignment::Left;
+    button.authorNameText = &label(author, "", 36);
+    button.authorNameText->alignment = ui::TextAlignment::Left;
     for (int i = 0; i < 3; ++i) {
         GameObject& star = rectObject(world, "Star" + std::to_string(i + 1), go.transform(), {0, 0.5f},
                                       {70 + 70.0f * static_cast<float>(i), -70}, {60, 60});
@@ -71,7 +71,7 @@ DownloadView& buildDownloadView(engine::World& world, engine::Transform& canvas)
     picture(box, "sprites/panel");
     label(rectObject(world, "Title", box.transform(), kTopCentre, {0, -90}, {800, 100}), "DOWNLOAD SONG", 72);
     view.songNameText = &label(rectObject(world, "SongName", box.transform(), kTopCentre, {0, -220}, {800, 80}), "", 58);
-    view.songAutherText = &label(rectObject(world, "Author", box.transform(), kTopCentre, {0, -300}, {800, 60}), "", 40);
+    view.songAuthorText = &label(rectObject(world, "Author", box.transform(), kTopCentre, {0, -300}, {800, 60}), "", 40);
     GameObject& bar = rectObject(world, "ProgressBar", box.transform(), kCentre, {0, 20}, {700, 44});
     view.processBar = &progressFill(world, bar);
     view.percentText = &label(rectObject(world, "Percent", box.transform(), kCentre, {0, 100}, {300, 80}), "0%", 60);
@@ -116,7 +116,7 @@ void buildMenuScene(engine::World& world) {
     engine::Transform& canvas = canvasComponent.transform();
     GameObject& menuGo = world.createObject("MenuScene");
     auto& menu = menuGo.addComponent<MenuScene>();
-    menu.songInfos = SongInfosSO::of(world);
+    menu.songInfos = SongInfoList::of(world);
     menu.levelButtonTemplate = levelButtonTemplate;
 
     GameObject& layers = fullScreen(world, "Backgrounds", canvas);
@@ -128,7 +128,7 @@ void buildMenuScene(engine::World& world) {
 
     GameObject& title = rectObject(world, "Title", canvas, kTopCentre, {0, -150}, {900, 180});
     GameObject& glow = rectObject(world, "Glow", title.transform(), kCentre, {0, 0}, {900, 220});
-    glow.addComponent<HighLightAnimation>()._image = &picture(glow, "sprites/title_glow", engine::Color::clear());
+    glow.addComponent<HighlightAnimation>()._image = &picture(glow, "sprites/title_glow", engine::Color::clear());
     label(title, "BEATSLING", 120);
 
     GameObject& list = rectObject(world, "LevelList", canvas, kCentre, {0, 20}, {kListWidth, kListHeight});
@@ -162,7 +162,7 @@ void buildMenuScene(engine::World& world) {
                                            "sprites/shop", "", 40);
     ui::Button& howTo = captionButton(world, "HowToPlayButton", canvas, kBottomCentre, {-250, 150}, {440, 120},
                                       "sprites/button_wide", "HOW TO PLAY", 48);
-    howTo.onClick += [] { TransitionScene::Instance().ChangeScene(kTutorialScene); };
+    howTo.onClick += [&world] { TransitionScene::Instance(world).ChangeScene(kTutorialScene); };
     ui::Button& calibrate = captionButton(world, "CalibrateButton", canvas, kBottomCentre, {250, 150}, {440, 120},
                                           "sprites/button_wide", "CALIBRATE", 48);
     for (ui::Button* b : {&endless, &levels, &shopButton, &howTo, &calibrate}) clickSound(*b);

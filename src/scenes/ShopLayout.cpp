@@ -2,13 +2,14 @@
 
 #include "economy/CarShop.h"
 #include "economy/DailyRewardManager.h"
-#include "economy/MyReward.h"
+#include "economy/DailyRewardDay.h"
 #include "economy/ShopManager.h"
 #include "engine/LayoutGroup.h"
 #include "engine/Log.h"
 #include "engine/ParticleEmitter.h"
 #include "engine/RectTransform.h"
 #include "engine/ScrollView.h"
+#include "engine/World.h"
 #include "scenes/UiParts.h"
 
 using engine::GameObject;
@@ -38,13 +39,13 @@ engine::Template carEffectTemplate(const std::string& name) {
     return {};
 }
 
-std::shared_ptr<const CarsSpriteScriptable> loadCarCatalogue() {
-    auto catalogue = CarsSpriteScriptable::Load("Cars", carEffectTemplate);
+std::shared_ptr<const CarCatalogue> loadCarCatalogue() {
+    auto catalogue = CarCatalogue::Load("Cars", carEffectTemplate);
     if (!catalogue) {
         engine::log::warning("no car catalogue (Cars.json): the shop stays empty");
         return nullptr;
     }
-    return std::make_shared<const CarsSpriteScriptable>(std::move(*catalogue));
+    return std::make_shared<const CarCatalogue>(std::move(*catalogue));
 }
 
 namespace {
@@ -86,7 +87,7 @@ void smokeTemplate(GameObject& go) {
     e.startLifetime = {0.4f, 0.8f};
     e.startSpeed = {40, 120};
     e.sortingOrder = 6;
-    engine::World::current().destroy(go, 1.5f);
+    go.world().destroy(go, 1.5f);
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ DailyRewardObjects buildDailyRewardPanel(engine::World& world, engine::Transform
         ++day;
         GameObject& dayGo = rectObject(world, "Day" + std::to_string(day), contain.transform(), kCentre, {0, 0},
                                        {192, 280});
-        auto& reward = dayGo.addComponent<MyReward>();
+        auto& reward = dayGo.addComponent<DailyRewardDay>();
         const bool carDay = value == 0;
         reward.randomCarDay = carDay;
         reward.rewardValue = value;
@@ -175,7 +176,7 @@ DailyRewardObjects buildDailyRewardPanel(engine::World& world, engine::Transform
         GameObject& tick = rectObject(world, "Tick", dayGo.transform(), kCentre, {0, 0}, {110, 110});
         picture(tick, "sprites/tick");
         tick.setActive(false);
-        reward.recievedIcon = &tick;
+        reward.receivedIcon = &tick;
     }
     GameObject& managerGo = world.createObject("DailyRewardManager");
     auto& manager = managerGo.addComponent<DailyRewardManager>();

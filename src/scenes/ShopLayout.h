@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "economy/CarsSpriteScriptable.h"
+#include "economy/CarCatalogue.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 
@@ -17,7 +17,7 @@ namespace scenes {
 // The effect templates the car catalogue names; none for an unknown name.
 engine::Template carEffectTemplate(const std::string& name);
 // The catalogue asset "Cars" with its effects; none when the asset is missing.
-std::shared_ptr<const CarsSpriteScriptable> loadCarCatalogue();
+std::shared_ptr<const CarCatalogue> loadCarCatalogue();
 
 struct ShopObjects {
     ShopManager* shop = nullptr;

@@ -93,8 +93,8 @@ engine::Camera& mainCamera(engine::World& world, engine::Color background) {
 }
 
 void clickSound(ui::Button& b) {
-    b.onClick += [] {
-        if (SoundManager* s = SoundManager::instance.get()) s->ButtonSound();
+    b.onClick += [&world = b.gameObject().world()] {
+        if (SoundManager* s = SoundManager::of(world)) s->ButtonSound();
     };
 }
 

@@ -8,7 +8,7 @@ void Tunnel::onCreate() { _spriteRender = gameObject().getComponent<engine::Spri
 
 int Tunnel::GetLayer() const { return _spriteRender ? _spriteRender->sortingOrder : 0; }
 
-void Tunnel::Setlayer(int layer) {
+void Tunnel::SetLayer(int layer) {
     if (_spriteRender) _spriteRender->sortingOrder = layer;
 }
 

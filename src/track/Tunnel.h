@@ -21,5 +21,5 @@ public:
     void onTriggerEnter(engine::Collider2D& other) override;
 
     int GetLayer() const;
-    void Setlayer(int layer);
+    void SetLayer(int layer);
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 
 namespace way {
 

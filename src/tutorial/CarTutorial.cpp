@@ -22,7 +22,7 @@ void CarTutorial::onUpdate() {
             if (!point || Detected(point)) continue;
             if ((point->transform().position().xy() - at).magnitude() >= driftDetectDistance) continue;
             driftsDetected.emplace_back(point);
-            if (TutorialManager* t = TutorialManager::instance.get()) t->DetectDriftPoint();
+            if (TutorialManager* t = TutorialManager::of(gameObject().world())) t->DetectDriftPoint();
             detectDrift = false;
             break;
         }

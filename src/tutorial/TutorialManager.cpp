@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "ads/MyCloudAnalytics.h"
+#include "ads/GameAnalytics.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
+#include "common/WorldInstance.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Rigidbody2D.h"
@@ -15,8 +16,10 @@
 #include "track/TrackSeams.h"
 #include "tutorial/CarTutorial.h"
 
+TutorialManager* TutorialManager::of(const engine::World& world) { return WorldInstance<TutorialManager>::in(world); }
+
 void TutorialManager::onCreate() {
-    instance = this;
+    WorldInstance<TutorialManager>::serve(gameObject().world(), this);
     engine::Ref<TutorialManager> self(this);
     TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.tutorialExists = [self] { return static_cast<bool>(self); };
@@ -26,7 +29,7 @@ void TutorialManager::onCreate() {
 }
 
 void TutorialManager::onDestroy() {
-    if (instance.get() == this) instance = nullptr;
+    WorldInstance<TutorialManager>::release(gameObject().world(), this);
     TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.tutorialExists = nullptr;
     seams.endTutorial = nullptr;
@@ -39,7 +42,7 @@ void TutorialManager::onStart() {
     }
     if (auto* label = tutorialText.get())
         engine::tweens().scale(label->transform(), 1.1f, 0.5f).loops(-1, engine::LoopType::PingPong);
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PlaySongAtLevel(1, false);
+    if (SoundManager* sound = SoundManager::of(gameObject().world())) sound->PlaySongAtLevel(1, false);
 }
 
 void TutorialManager::onUpdate() {
@@ -108,7 +111,7 @@ void TutorialManager::ReleaseAfterBend(engine::Vector2 direction, float detectDi
             car->driftDetectDistance = detectDistance;
         }
     });
-    MyCloudAnalytics::Instance().LogEvent(event);
+    GameAnalytics::Instance(gameObject().world()).LogEvent(event);
 }
 
 void TutorialManager::ReleaseTooEarly() {
@@ -169,7 +172,7 @@ void TutorialManager::DependAction(float time, std::function<void()> action) {
 void TutorialManager::EndTutorial() {
     if (cameraFollow) cameraFollow->active = false;
     if (winPanel) winPanel->setActive(true);
-    if (SoundManager* sound = SoundManager::instance.get()) sound->StopMusic();
+    if (SoundManager* sound = SoundManager::of(gameObject().world())) sound->StopMusic();
 }
 
 void TutorialManager::LoadTutorialScene() {
@@ -178,4 +181,4 @@ void TutorialManager::LoadTutorialScene() {
     world.loadScene(name);
 }
 
-void TutorialManager::LoadHomeScene() { TransitionScene::Instance().ChangeScene("Menu"); }
+void TutorialManager::LoadHomeScene() { TransitionScene::Instance(gameObject().world()).ChangeScene("Menu"); }

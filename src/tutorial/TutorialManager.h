@@ -15,13 +15,18 @@
 
 enum class InputType : int { touch = 0, drag = 1, endDrag = 2, none = 3 };
 
+namespace engine {
+class World;
+}  // namespace engine
+
 class CameraFollow;
 class CarTutorial;
 class PlayerMovement;
 
 class TutorialManager : public engine::Behaviour {
 public:
-    inline static engine::Ref<TutorialManager> instance;
+    // The serving one of `world` (the class's `instance`), or none.
+    static TutorialManager* of(const engine::World& world);
 
     static constexpr const char* TOUCH_AND_HOLD = "Touch and hold!!";
     static constexpr const char* KEEP_TOUCH = "Keep Touch!!";

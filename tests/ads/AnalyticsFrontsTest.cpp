@@ -10,8 +10,8 @@
 
 #include "AdsTestWorld.h"
 #include "ads/AnalyticsEvents.h"
-#include "ads/MyCloudAnalytics.h"
-#include "ads/MySocialEvents.h"
+#include "ads/GameAnalytics.h"
+#include "ads/AppEventsFront.h"
 #include "engine/Behaviour.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
@@ -33,7 +33,7 @@ protected:
 }  // namespace
 
 TEST_F(AnalyticsFrontsTest, SocialEventsBeforeInitialisationAreDroppedAndRestartIt) {
-    MySocialEvents& social = MySocialEvents::Instance();
+    AppEventsFront& social = AppEventsFront::Instance(world);
     EXPECT_EQ(initCalls(), 1);
     social.LogEvent("PlaySongEarly");
     EXPECT_EQ(initCalls(), 2);
@@ -42,17 +42,17 @@ TEST_F(AnalyticsFrontsTest, SocialEventsBeforeInitialisationAreDroppedAndRestart
     seconds(1);  // initialisation takes 0.5 s
     ASSERT_TRUE(sim().appEvents().isInitialized());
     EXPECT_TRUE(sim().appEvents().loggedEvents().empty()) << "the early event is gone, not queued";
-    EXPECT_TRUE(engine::Analytics::get().names(MySocialEvents::kFront).empty());
+    EXPECT_TRUE(world.analytics().names(AppEventsFront::kFront).empty());
 
     social.LogEvent(AnalyticsEvents::playSong("song7"));
     EXPECT_TRUE(log.contains("GAME EVENT : PlaySongsong7"));
     EXPECT_EQ(sim().appEvents().loggedEvents(), Names{"PlaySongsong7"});
-    EXPECT_EQ(engine::Analytics::get().names(MySocialEvents::kFront), Names{"PlaySongsong7"});
+    EXPECT_EQ(world.analytics().names(AppEventsFront::kFront), Names{"PlaySongsong7"});
     EXPECT_EQ(initCalls(), 2);
 }
 
 TEST_F(AnalyticsFrontsTest, ActivationComesAfterInitialisation) {
-    MySocialEvents::Instance();
+    AppEventsFront::Instance(world);
     seconds(0.4f);
     EXPECT_EQ(sim().appEvents().activations(), 0);
     seconds(0.2f);
@@ -65,21 +65,21 @@ TEST_F(AnalyticsFrontsTest, ActivationAtOnceWhenTheSdkIsAlreadyInitialised) {
     sim().appEvents().init({});
     seconds(1);
     ASSERT_TRUE(sim().appEvents().isInitialized());
-    MySocialEvents::Instance();
+    AppEventsFront::Instance(world);
     EXPECT_EQ(sim().appEvents().activations(), 1);
     EXPECT_EQ(initCalls(), 1);
 }
 
 TEST_F(AnalyticsFrontsTest, FailedInitialisationIsLogged) {
     sim().appEvents().settings().initSucceeds = false;
-    MySocialEvents::Instance();
+    AppEventsFront::Instance(world);
     seconds(1);
     EXPECT_TRUE(log.contains("Failed to initialize the app events SDK"));
     EXPECT_EQ(sim().appEvents().activations(), 0);
 }
 
 TEST_F(AnalyticsFrontsTest, SdkCoverStopsAndRestartsTheGameClock) {
-    MySocialEvents& social = MySocialEvents::Instance();
+    AppEventsFront& social = AppEventsFront::Instance(world);
     seconds(1);
     sim().appEvents().setGameShown(false);
     frames(1);
@@ -97,10 +97,10 @@ TEST_F(AnalyticsFrontsTest, SdkCoverStopsAndRestartsTheGameClock) {
 }
 
 TEST_F(AnalyticsFrontsTest, CloudEventsAreRecordedWithTheirScore) {
-    auto& cloud = MyCloudAnalytics::Instance();
+    auto& cloud = GameAnalytics::Instance(world);
     cloud.LogEvent(AnalyticsEvents::earnStars(2, 12));
     cloud.LogEvent("score_event", 42);
-    const auto& events = engine::Analytics::get().events();
+    const auto& events = world.analytics().events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "earn_2start_level_12");
     EXPECT_EQ(events[0].front, "MyCloudAnalytics");
@@ -116,7 +116,7 @@ public:
         elapsed += engine::Time::deltaTime();
         if (elapsed >= 1) {
             elapsed -= 1;
-            MyCloudAnalytics::Instance().LogEvent(AnalyticsEvents::startLevel(++sent));
+            GameAnalytics::Instance(gameObject().world()).LogEvent(AnalyticsEvents::startLevel(++sent));
         }
     }
     float elapsed = 0;
@@ -127,9 +127,9 @@ public:
 TEST_F(AnalyticsFrontsTest, HeadlessRunWritesEventsJsonl) {
     engine::HeadlessDriver driver(world, kDt);
     world.createObject("sender").addComponent<EventEverySecond>();
-    MySocialEvents::Instance();
+    AppEventsFront::Instance(world);
     driver.runFrames(90);
-    MySocialEvents::Instance().LogEvent("PlaySongsong1");
+    AppEventsFront::Instance(world).LogEvent("PlaySongsong1");
     driver.runFrames(120);
 
     std::ifstream in(data.file("events.jsonl"));
@@ -150,9 +150,9 @@ TEST_F(AnalyticsFrontsTest, HeadlessRunWritesEventsJsonl) {
 
 TEST_F(AnalyticsFrontsTest, LogFileSettingOffWritesNoFile) {
     engine::Settings::get().set("analytics.logFile", "false");
-    MyCloudAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_START);
+    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
     engine::Settings::get().unset("analytics.logFile");
-    EXPECT_EQ(engine::Analytics::get().names(MyCloudAnalytics::kFront), Names{"game_start"});
+    EXPECT_EQ(world.analytics().names(GameAnalytics::kFront), Names{"game_start"});
     EXPECT_FALSE(std::filesystem::exists(data.file("events.jsonl")));
 }
 
@@ -160,10 +160,10 @@ TEST_F(AnalyticsFrontsTest, UnusableDataFolderWarnsOnceAndKeepsRecording) {
     const std::string notAFolder = data.file("plain-file");
     std::ofstream(notAFolder) << "x";
     engine::Settings::get().set("data.folder", notAFolder);
-    MyCloudAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_START);
-    MyCloudAnalytics::Instance().LogEvent(AnalyticsEvents::GAME_FAILED);
+    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
+    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_FAILED);
     engine::Settings::get().set("data.folder", data.path().string());
-    EXPECT_EQ(engine::Analytics::get().names(MyCloudAnalytics::kFront), (Names{"game_start", "game_failed"}));
+    EXPECT_EQ(world.analytics().names(GameAnalytics::kFront), (Names{"game_start", "game_failed"}));
     size_t warnings = 0;
     for (const auto& l : log.lines())
         if (l.level == engine::LogLevel::Warning && l.text.find("analytics") != std::string::npos) ++warnings;

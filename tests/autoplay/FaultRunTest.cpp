@@ -12,7 +12,7 @@
 #include "FaultFolders.h"
 #include "TestDataFolder.h"
 #include "autoplay/HeadlessRun.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 
@@ -75,7 +75,7 @@ TEST(FaultRun, AutopilotWinsWithItsCoinsWhateverTheStoreCannotDo) {
         RunSummary healthy = runHeadless(options);
         ASSERT_EQ(healthy.result, "won");
         healthyCoins = healthy.coins;
-        healthyBalance = data.store().getInt(StringClass::COIN_SAVE);
+        healthyBalance = data.store().getInt(TagsAndKeys::COIN_SAVE);
         ASSERT_GE(healthyBalance, healthyCoins);
     }
     const Fault faults[] = {
@@ -98,7 +98,7 @@ TEST(FaultRun, AutopilotWinsWithItsCoinsWhateverTheStoreCannotDo) {
         RunSummary run = runHeadless(options);
         EXPECT_EQ(run.result, "won");
         EXPECT_EQ(run.coins, healthyCoins);
-        EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), healthyBalance);  // held in memory if nowhere else
+        EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), healthyBalance);  // held in memory if nowhere else
         size_t errors = 0;
         for (const auto& l : log.lines()) errors += l.level == engine::LogLevel::Error;
         EXPECT_LE(errors, 1u) << testing::PrintToString(log.texts());

@@ -20,7 +20,7 @@
 #include "engine/headless/HeadlessPlatform.h"
 #include "run/GameManager.h"
 #include "run/ProgressKeys.h"
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "track/DriftPoint.h"
 #include "track/Way.h"
 
@@ -79,7 +79,7 @@ engine::Vector2 screenPointOf(engine::Vector3 world) {
 }
 
 engine::GameObject* carOf(engine::World& world) {
-    auto cars = world.findGameObjectsWithTag(StringClass::PLAYER);
+    auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
     return cars.empty() ? nullptr : cars.front();
 }
 
@@ -95,7 +95,7 @@ TEST_F(HeadlessRunTest, AutopilotWinsTheEveryTokenLevelWithThreeStarsOnTheBeat) 
     EXPECT_EQ(run.revivesTaken, 0);
     EXPECT_GT(run.songTime, 50);
     // The result is saved for the level; the highest stars only grow.
-    EXPECT_EQ(data.store().getInt(std::string(StringClass::LEVEL_STARS) + "1"), 3);
+    EXPECT_EQ(data.store().getInt(std::string(TagsAndKeys::LEVEL_STARS) + "1"), 3);
 
     // Frame by frame with a fixed step, nothing read from the clock: the same run again.
     RunSummary again = runHeadless(options());
@@ -113,12 +113,16 @@ TEST_F(HeadlessRunTest, EndlessRunIsWonStoresTheHighScoreAndSavesNoLevelResult) 
     EXPECT_EQ(run.result, "won");
     EXPECT_EQ(run.stars, 3);
     EXPECT_GT(run.points, 0);
-    EXPECT_EQ(data.store().getInt(StringClass::HIGH_SCORE), run.points);
-    EXPECT_FALSE(data.store().hasKey(std::string(StringClass::LEVEL_STARS) + "1"));
+    EXPECT_EQ(data.store().getInt(TagsAndKeys::HIGH_SCORE), run.points);
+    EXPECT_FALSE(data.store().hasKey(std::string(TagsAndKeys::LEVEL_STARS) + "1"));
     EXPECT_FALSE(data.store().hasKey("first_win_level_1"));
 }
 
 TEST_F(HeadlessRunTest, RampedSpeedFromTheStartStillWinsMostlyOnTheBeat) {
+    // The first 10 s of a plain run, before any ramped run was made in this process.
+    HeadlessRunOptions plain = options();
+    plain.maxFrames = 600;
+    const RunSummary before = runHeadless(plain);
     // 30 ramp steps: 7 x 1.008^30, about 8.9 units a second, the song's pitch raised alike.
     HeadlessRunOptions o = options();
     o.speedStepsBeforeStart = 30;
@@ -126,11 +130,12 @@ TEST_F(HeadlessRunTest, RampedSpeedFromTheStartStillWinsMostlyOnTheBeat) {
     EXPECT_EQ(run.result, "won");
     EXPECT_EQ(run.stars, 3);
     EXPECT_GE(onTimeShare(run), 0.90) << run.coinsOnTime << " of " << run.coins;
-    // The ramp is the run's own: the next run in the process starts at the base speed.
-    HeadlessRunOptions next = options();
-    next.maxFrames = 1;
-    runHeadless(next);
-    EXPECT_NEAR(PlayerMovement::speed, PlayerMovement::speedDefault, 1e-6f);
+    // The ramp is the run's own: the next run in the process starts at the base speed, so it
+    // goes as the plain run before did.
+    const RunSummary after = runHeadless(plain);
+    EXPECT_EQ(after.coins, before.coins);
+    EXPECT_EQ(after.coinErrorsMs, before.coinErrorsMs);
+    EXPECT_EQ(after.songTime, before.songTime);
 }
 
 TEST_F(HeadlessRunTest, WithoutInputTheCarCrashesAtTheFirstBend) {
@@ -167,7 +172,7 @@ struct LateRelease {
     std::optional<RoadView> road;
 
     bool operator()(engine::World& world, engine::PointerScript& pointer) {
-        GameManager* gm = GameManager::instance.get();
+        GameManager* gm = GameManager::of(world);
         engine::GameObject* car = carOf(world);
         if (!road) road = RoadView::of(world);
         if (gm && gm->revived && !revivedAt && car) revivedAt = car->transform().position().xy();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "car/PlayerMovement.h"
+#include "car/RunPace.h"
 #include "engine/GameObject.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/SpringJoint2D.h"
@@ -19,12 +20,17 @@
 namespace car_test {
 
 struct CarRig {
-    explicit CarRig(const std::string& layout, std::vector<MusicTimeLine> beats = {road_test::beat(1000)})
+    // `checkPoint`: the flags touched before this run (a revive starts at the last of them).
+    explicit CarRig(const std::string& layout, std::vector<MusicTimeLine> beats = {road_test::beat(1000)},
+                    int checkPoint = 0)
         : road(layout, std::move(beats), 1, 3, false), driver(road.world) {
+        RunPace::of(road.world).checkPoint = checkPoint;
         car = &scenes::addCar(road.world, scenes::kCarStart);
         driver.runFrame();  // the scene's first frame: the road is laid and handed to the car
     }
     engine::World& world() { return road.world; }
+    // The run speed of the rig's world.
+    float& speed() { return RunPace::of(road.world).speed; }
     engine::Rigidbody2D& body() { return *car->carRigid; }
     engine::Transform& carTransform() { return car->transform(); }
     // The n-th drift anchor of the road, in road order.
@@ -48,13 +54,7 @@ struct CarRig {
     PlayerMovement* car = nullptr;
 };
 
-class CarTest : public road_test::RoadTest {
-protected:
-    void SetUp() override {
-        road_test::RoadTest::SetUp();
-        PlayerMovement::speed = PlayerMovement::speedDefault;
-        PlayerMovement::checkPoint = 0;
-    }
-};
+// Each rig's world starts at the base speed with no checkpoint reached.
+using CarTest = road_test::RoadTest;
 
 }  // namespace car_test

@@ -95,7 +95,7 @@ TEST_F(OnTheBeatTest, ASlingExitWithNoCoinLeftDrivesOnAtTheRunSpeed) {
     rig.car->carDirection = {-1, 0};
     rig.car->AfterDrift({-1, 0}, {-1, 0}, false);
     rig.frames(12); // inside the 20 exit steps, before the centring takes over
-    EXPECT_NEAR(rig.body().velocity().x, -PlayerMovement::speed, 1e-3f)
+    EXPECT_NEAR(rig.body().velocity().x, -rig.speed(), 1e-3f)
         << "released at " << exitSpeed;
   }
 }
@@ -112,11 +112,11 @@ TEST_F(OnTheBeatTest, ThePaceMeetsTheBeatInSongTimeAtARaisedPitch) {
     // it.
     CarRig rig("line,line", {road_test::beat(2.4f)});
     engine::AudioSource &song = playSong(rig, 1.9f, pitch);
-    PlayerMovement::speed = PlayerMovement::speedDefault * pitch;
+    rig.speed() = PlayerMovement::speedDefault * pitch;
     Coin *coin = rig.road.root()->getComponentInChildren<Coin>(true);
     ASSERT_TRUE(coin);
     const float coinY = coin->transform().position().y;
-    rig.place({c.offCentre, coinY - 3}, {0, PlayerMovement::speed});
+    rig.place({c.offCentre, coinY - 3}, {0, rig.speed()});
     rig.car->wayPass = 0;
     auto state = std::make_shared<DriftVelocityState>();
     state->direct = {0, 1};
@@ -192,7 +192,7 @@ TEST_F(OnTheBeatTest, TheCentringPacesAgainForEachNextCoin) {
   lateState->timer2 = 1;
   late.car->wayPass = 0;
   late.car->CenterStepForTest(lateState);
-  EXPECT_NEAR(late.body().velocity().y, PlayerMovement::speed, 1e-3f);
+  EXPECT_NEAR(late.body().velocity().y, late.speed(), 1e-3f);
 }
 
 // A speed-up run takes effect where the car met its triggers, wherever within a
@@ -213,7 +213,7 @@ TEST_F(OnTheBeatTest, ASpeedUpRunMetWithinAStepCountsFromWhereTheCarMetIt) {
     const float fastFrom = fast->position().y - 3,
                 slowFrom = slow->position().y - 3;
     const float startY = fastFrom - 1 - back;
-    rig.place({0, startY}, {0, PlayerMovement::speed});
+    rig.place({0, startY}, {0, rig.speed()});
     rig.car->carDirection = {0, 1};
     const int steps0 = engine::Physics2D::of(rig.world()).stepCount();
     rig.frames(150);
@@ -221,7 +221,7 @@ TEST_F(OnTheBeatTest, ASpeedUpRunMetWithinAStepCountsFromWhereTheCarMetIt) {
     ASSERT_GT(y, slowFrom + 1) << "back " << back;
     const float moved =
         (engine::Physics2D::of(rig.world()).stepCount() - steps0) * 0.02f *
-        PlayerMovement::speed;
+        rig.speed();
     // The run's stretch is crossed at 3x: it costs a third of the time.
     const float expected = startY + moved + (slowFrom - fastFrom) * 2 / 3;
     EXPECT_NEAR(y, expected, 0.01f) << "back " << back;
@@ -267,12 +267,12 @@ TEST_F(OnTheBeatTest, APaceEndsAtItsCoin) {
       auto state = std::make_shared<DriftVelocityState>();
       state->direct = {0, 1};
       rig.car->CenterStepForTest(state);
-      ASSERT_NEAR(rig.body().velocity().y, 1.5f * PlayerMovement::speed, 1e-3f);
+      ASSERT_NEAR(rig.body().velocity().y, 1.5f * rig.speed(), 1e-3f);
     }
     engine::Ref<Coin> left(coin);
     rig.frames(6);
     ASSERT_FALSE(left) << "the car has reached the coin";
-    EXPECT_NEAR(rig.body().velocity().y, paced ? PlayerMovement::speed : 8,
+    EXPECT_NEAR(rig.body().velocity().y, paced ? rig.speed() : 8,
                 1e-3f)
         << (paced ? "paced" : "not paced");
   }
@@ -320,8 +320,8 @@ TEST_F(OnTheBeatTest, TheCarSetsOffWithItsSong) {
     }
     ASSERT_GT(atSong, 0.1f);
     EXPECT_NEAR(rig.carTransform().position().y - startY,
-                atSong * PlayerMovement::speed, 2e-3f);
-    EXPECT_NEAR(rig.body().velocity().y, PlayerMovement::speed, 1e-4f);
+                atSong * rig.speed(), 2e-3f);
+    EXPECT_NEAR(rig.body().velocity().y, rig.speed(), 1e-4f);
   }
   engine::setAudioBackend(std::make_unique<engine::headless::HeadlessAudio>());
 }

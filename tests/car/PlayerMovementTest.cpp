@@ -10,7 +10,7 @@
 #include "run/GameManager.h"
 #include "track/CheckPoint.h"
 #include "track/LevelWays.h"
-#include "track/RoundAbout.h"
+#include "track/Roundabout.h"
 
 using car_test::CarRig;
 using engine::Vector2;
@@ -126,7 +126,7 @@ TEST_F(PlayerMovementTest, ExitGateIsStrictAtSeventyFiveDegrees) {
     }
 }
 
-TEST_F(PlayerMovementTest, RoundAboutExitFollowsTheReleaseHeading) {
+TEST_F(PlayerMovementTest, RoundaboutExitFollowsTheReleaseHeading) {
     struct Case {
         float headingDegrees;  // counter-clockwise from right
         Vector2 exit;
@@ -214,7 +214,7 @@ TEST_F(PlayerMovementTest, SpeedUpRunTriplesThenRestoresTheSpeedAndDrawsTheCarTo
     EXPECT_GT(std::fabs(rig.carTransform().position().x), 1e-4f);
     rig.frames(2);
     EXPECT_NEAR(rig.carTransform().position().x, 0, 1e-5f);
-    PlayerMovement::speed = 7 * 1.008f;
+    rig.speed() = 7 * 1.008f;
     rig.car->GoBeginSection();
     EXPECT_NEAR(rig.body().velocity().magnitude(), 7 * 1.008f, 1e-4f);
     EXPECT_FALSE(rig.car->isThroughSpeed);
@@ -287,8 +287,7 @@ TEST_F(PlayerMovementTest, CheckpointStartAtTheSecondFlagRestoresDirectionAndTim
     std::string layout = "line,right";
     for (int i = 0; i < 40; ++i) layout += ",line";
     std::vector<MusicTimeLine> beats = {road_test::beat(250.0f / 7)};
-    PlayerMovement::checkPoint = 2;
-    CarRig rig(layout, beats);
+    CarRig rig(layout, beats, 2);
     auto flags = rig.road.builder->flagTransforms();
     ASSERT_GE(flags.size(), 2u);
     engine::Vector3 p = rig.carTransform().position();
@@ -315,10 +314,10 @@ TEST_F(PlayerMovementTest, CheckpointStartGrantsTheStarsBeforeTheFlagButNeverThe
     layout += ",star";
     for (int i = 0; i < 30; ++i) layout += ",line";
     layout += ",star";
-    PlayerMovement::checkPoint = 2;
     TestDataFolder data;
     // A run controller in the scene receives the credited stars.
     road_test::Road road(layout, {road_test::beat(250.0f / 7)}, 1, 3, false);
+    RunPace::of(road.world).checkPoint = 2;
     auto& gmObject = road.world.createObject("GameManager");
     auto& gm = gmObject.addComponent<GameManager>();
     PlayerMovement& car = scenes::addCar(road.world, scenes::kCarStart);
@@ -333,7 +332,7 @@ TEST_F(PlayerMovementTest, CheckpointStartGrantsTheStarsBeforeTheFlagButNeverThe
     EXPECT_TRUE(car.isGotCheckPoint);
 }
 
-TEST_F(PlayerMovementTest, FirstRoundAboutReleaseClosesTheArmItCameIn) {
+TEST_F(PlayerMovementTest, FirstRoundaboutReleaseClosesTheArmItCameIn) {
     struct Case {
         Vector2 come;
         const char* arm;
@@ -341,7 +340,7 @@ TEST_F(PlayerMovementTest, FirstRoundAboutReleaseClosesTheArmItCameIn) {
     for (const Case& c : cases) {
         CarRig rig("line");
         auto& roundObject = rig.world().createObject("RoundAbout");
-        auto& round = roundObject.addComponent<RoundAbout>();
+        auto& round = roundObject.addComponent<Roundabout>();
         std::map<std::string, engine::BoxCollider2D*> arms;
         for (const char* name : {"leftWay", "upWay", "rightWay", "downWay"}) {
             auto& arm = rig.world().createObject(name, &roundObject.transform());

@@ -5,25 +5,32 @@
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "run/DelayedActions.h"
-#include "run/LifeTimeParticle.h"
+#include "run/LifetimeParticle.h"
 #include "common/Singleton.h"
+#include "common/WorldInstance.h"
+#include "run/RunChoice.h"
 #include "run/UserData.h"
 
 using namespace engine;
 
 namespace {
 
-class MyMoney : public Singleton<MyMoney> {
+class AppService : public Singleton<AppService> {
 public:
     int starts = 0;
     void onStart() override { ++starts; }
 };
 
-// A scene controller of the kind that keeps a class-wide instance and lives with its scene.
+// One whose object the scenes know by another name than the class's.
+class RenamedService : public Singleton<RenamedService> {
+public:
+    static constexpr const char* kObjectName = "OldName";
+};
+
+// A scene controller of the kind that serves its world while it lives in its scene.
 class Controller : public Behaviour {
 public:
-    static inline Ref<Controller> instance;
-    void onCreate() override { instance = this; }
+    void onCreate() override { WorldInstance<Controller>::serve(gameObject().world(), this); }
 };
 
 TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
@@ -31,20 +38,20 @@ TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
     for (const char* scene : {"A", "B"}) {
         world.registerScene(scene, [scene](World& w) {
             auto& o = w.createObject(std::string("money-") + scene);
-            o.addComponent<MyMoney>();
+            o.addComponent<AppService>();
             w.createObject(std::string("child-") + scene, &o.transform());
         });
     }
     world.loadScene("A");
-    MyMoney* first = &MyMoney::Instance();
+    AppService* first = &AppService::Instance(world);
     EXPECT_EQ(first->gameObject().name(), "money-A");
     world.loadScene("B");
     HeadlessDriver(world).runFrame();
 
-    auto all = world.findObjectsOfType<MyMoney>(true);
+    auto all = world.findObjectsOfType<AppService>(true);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], first);
-    EXPECT_EQ(&MyMoney::Instance(), first);
+    EXPECT_EQ(&AppService::Instance(world), first);
     EXPECT_EQ(first->starts, 1);  // the copy never started either
     EXPECT_EQ(world.find("money-B"), nullptr);
     EXPECT_EQ(world.find("child-B"), nullptr);
@@ -54,39 +61,45 @@ TEST(Singleton, FirstOfTwoScenesWinsAndTheCopyIsRemovedWithItsObject) {
 TEST(Singleton, InstanceBeforeAnySceneMakesAnObjectNamedAfterTheClassThatSurvivesLoads) {
     World world;
     world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
-    EXPECT_FALSE(MyMoney::IsActive());
-    MyMoney& made = MyMoney::Instance();
-    EXPECT_TRUE(MyMoney::IsActive());
-    EXPECT_EQ(made.gameObject().name(), "MyMoney");
+    EXPECT_FALSE(AppService::IsActive(world));
+    AppService& made = AppService::Instance(world);
+    EXPECT_TRUE(AppService::IsActive(world));
+    EXPECT_EQ(made.gameObject().name(), "AppService");
     world.loadScene("Menu");
     world.loadScene("Menu");
-    EXPECT_EQ(&MyMoney::Instance(), &made);
-    EXPECT_EQ(world.findObjectsOfType<MyMoney>().size(), 1u);
+    EXPECT_EQ(&AppService::Instance(world), &made);
+    EXPECT_EQ(world.findObjectsOfType<AppService>().size(), 1u);
 
     // Destroyed explicitly: the slot reads none and the next use makes a fresh one.
     world.destroyImmediate(made.gameObject());
-    EXPECT_FALSE(MyMoney::IsActive());
-    MyMoney& again = MyMoney::Instance();
-    EXPECT_TRUE(MyMoney::IsActive());
-    EXPECT_EQ(again.gameObject().name(), "MyMoney");
+    EXPECT_FALSE(AppService::IsActive(world));
+    AppService& again = AppService::Instance(world);
+    EXPECT_TRUE(AppService::IsActive(world));
+    EXPECT_EQ(again.gameObject().name(), "AppService");
+
+    EXPECT_EQ(RenamedService::Instance(world).gameObject().name(), "OldName");
 }
 
-TEST(Singleton, ClassWideReferencesReadNoneOnceTheirSceneUnloadsOrTheWorldEnds) {
+TEST(Singleton, ServingInstancesReadNoneOnceTheirSceneUnloadsAndEachWorldHasItsOwn) {
+    World world;
+    world.registerScene("Main", [](World& w) { w.createObject("gm").addComponent<Controller>(); });
+    world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
+    world.loadScene("Main");
+    ASSERT_TRUE(WorldInstance<Controller>::in(world));
+    EXPECT_EQ(WorldInstance<Controller>::in(world)->gameObject().name(), "gm");
+    world.loadScene("Menu");
+    EXPECT_EQ(WorldInstance<Controller>::in(world), nullptr);
+    AppService& first = AppService::Instance(world);
     {
-        World world;
-        world.registerScene("Main", [](World& w) { w.createObject("gm").addComponent<Controller>(); });
-        world.registerScene("Menu", [](World& w) { w.createObject("menu"); });
-        world.loadScene("Main");
-        ASSERT_TRUE(Controller::instance);
-        EXPECT_EQ(Controller::instance->gameObject().name(), "gm");
-        world.loadScene("Menu");
-        EXPECT_FALSE(Controller::instance);
-        EXPECT_EQ(Controller::instance.get(), nullptr);
-        MyMoney::Instance();
-        EXPECT_TRUE(MyMoney::IsActive());
+        // A second world (a test's, a second run's) starts without one and makes its own.
+        World other;
+        EXPECT_FALSE(AppService::IsActive(other));
+        AppService& second = AppService::Instance(other);
+        EXPECT_NE(&second, &first);
+        EXPECT_EQ(&second.gameObject().world(), &other);
+        EXPECT_EQ(&AppService::Instance(world), &first);
     }
-    // A singleton never outlives its world, so the next world starts clean.
-    EXPECT_FALSE(MyMoney::IsActive());
+    EXPECT_EQ(&AppService::Instance(world), &first);
 }
 
 TEST(DelayedActions, DependActionWaitsGameTimeAndDiesWithItsOwner) {
@@ -111,20 +124,20 @@ TEST(DelayedActions, DependActionWaitsGameTimeAndDiesWithItsOwner) {
     EXPECT_EQ(doomedRan, 0);
 }
 
-TEST(LifeTimeParticle, RemovesEachCopyItsLifeAfterItIsMade) {
+TEST(LifetimeParticle, RemovesEachCopyItsLifeAfterItIsMade) {
     World world;
     HeadlessDriver driver(world, 0.1f);
     Template burst = [](GameObject& o) {
         o.setName("burst");
-        o.addComponent<LifeTimeParticle>().timeLife = 0.5f;
+        o.addComponent<LifetimeParticle>().timeLife = 0.5f;
     };
     Template plain = [](GameObject& o) {
         o.setName("plain");
-        o.addComponent<LifeTimeParticle>();
+        o.addComponent<LifetimeParticle>();
     };
     Ref<GameObject> a = &world.instantiate(burst);
     Ref<GameObject> b = &world.instantiate(plain);
-    EXPECT_FLOAT_EQ(b->getComponent<LifeTimeParticle>()->timeLife, 2.0f);
+    EXPECT_FLOAT_EQ(b->getComponent<LifetimeParticle>()->timeLife, 2.0f);
     driver.runFrames(5);
     EXPECT_TRUE(a);
     driver.runFrames(1);
@@ -137,19 +150,19 @@ TEST(LifeTimeParticle, RemovesEachCopyItsLifeAfterItIsMade) {
 TEST(UserData, LevelUpOnlyRaisesTheStoredHighestLevel) {
     TestDataFolder data;
     World world;
-    EXPECT_EQ(UserData::CurrentLevel, 1);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 1);
     EXPECT_EQ(UserData::latestLevel, "max_level");
     EXPECT_EQ(UserData::levelUnlock, "levelUnlock_");
-    EXPECT_EQ(UserData::GetLastestLevel(), 0);
+    EXPECT_EQ(UserData::GetLatestLevel(), 0);
 
-    UserData::CurrentLevel = 3;
-    UserData::LevelUp();
-    EXPECT_EQ(UserData::GetLastestLevel(), 4);
+    RunChoice::of(world).currentLevel = 3;
+    UserData::LevelUp(world);
+    EXPECT_EQ(UserData::GetLatestLevel(), 4);
     EXPECT_EQ(data.store().getInt("max_level"), 4);
-    UserData::CurrentLevel = 1;  // replaying an earlier level keeps the highest
-    UserData::LevelUp();
-    EXPECT_EQ(UserData::GetLastestLevel(), 4);
-    EXPECT_EQ(UserData::Instance().gameObject().name(), "UserData");
+    RunChoice::of(world).currentLevel = 1;  // replaying an earlier level keeps the highest
+    UserData::LevelUp(world);
+    EXPECT_EQ(UserData::GetLatestLevel(), 4);
+    EXPECT_EQ(UserData::Instance(world).gameObject().name(), "UserData");
 }
 
 }  // namespace

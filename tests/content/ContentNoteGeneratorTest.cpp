@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "content/ContentNoteGenerator.h"
 #include "content/CryptoHelper.h"
 #include "content/MidiFileWriter.h"
@@ -16,9 +16,9 @@ using namespace Brevik::Content;
 using Brevik::Data::Difficulty;
 using Brevik::Data::NoteData;
 using Brevik::Data::NoteDataType;
-using Brevik::Synth::BinaryContent::MidiFileWriter;
-using Brevik::Synth::BinaryContent::MidiLoadError;
-using Brevik::Synth::BinaryContent::MidiTrackWriter;
+using Brevik::Synth::Midi::MidiFileWriter;
+using Brevik::Synth::Midi::MidiLoadError;
+using Brevik::Synth::Midi::MidiTrackWriter;
 
 namespace {
 

@@ -24,13 +24,13 @@ inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 inline Bytes var(uint32_t v) {
     Bytes out;
-    Brevik::Synth::BinaryContent::MidiFileWriter::appendVarInt(out, v);
+    Brevik::Synth::Midi::MidiFileWriter::appendVarInt(out, v);
     return out;
 }
 
 inline Bytes chunk(const std::string& id, const Bytes& data) {
     Bytes out;
-    Brevik::Synth::BinaryContent::MidiFileWriter::appendChunk(out, id, data);
+    Brevik::Synth::Midi::MidiFileWriter::appendChunk(out, id, data);
     return out;
 }
 

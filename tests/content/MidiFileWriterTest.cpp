@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 #include "content/MidiFileWriter.h"
 #include "MidiBytes.h"
 
-using namespace Brevik::Synth::BinaryContent;
+using namespace Brevik::Synth::Midi;
 using midibytes::Bytes;
 
 TEST(MidiFileWriter, VarIntEncodings) {
@@ -56,7 +56,7 @@ TEST(MidiFileWriter, RoundTripsThroughTheReaderWithAndWithoutRunningStatus) {
         b.noteAftertouch(7, 9, 36, 4);
         b.keySignature(8, -2, true);
         Bytes bytes = w.bytes();
-        BinaryContentFile file(bytes);
+        MidiReader file(bytes);
         ASSERT_EQ(file.tracks.size(), 2u);
         const auto& ta = file.tracks[0];
         EXPECT_EQ(ta.trackName, "lead");
@@ -65,7 +65,7 @@ TEST(MidiFileWriter, RoundTripsThroughTheReaderWithAndWithoutRunningStatus) {
         EXPECT_EQ(ta.midiEvents.size(), 4u + 40u + 2u + 10u + 1u);
         EXPECT_EQ(ta.midiEvents.back().midiMetaEvent(), MidiMetaEvent::End_of_Track);
         EXPECT_EQ(ta.midiEvents.back().deltaTimeFromStart(), 729u);
-        auto bends = file.getAllMidiEventsofType(MidiChannelEvent::Pitch_Bend, MidiMetaEvent::None, true);
+        auto bends = file.getAllMidiEventsOfType(MidiChannelEvent::Pitch_Bend, MidiMetaEvent::None, true);
         ASSERT_EQ(bends.size(), 1u);
         EXPECT_DOUBLE_EQ(std::get<double>(bends[0].Parameters()[1]), 8191.0 / 8192.0);
         const auto& tb = file.tracks[1].midiEvents;

@@ -31,7 +31,7 @@ protected:
     }
     // Runs the lookup to its end, frame by frame (0.1 s each), waiting on the request's socket.
     void runLookup() {
-        auto& g = InHouseCrossPromotionGetCountry::Instance();
+        auto& g = InHouseCrossPromotionGetCountry::Instance(world);
         auto& http = world.service<engine::HttpClient>();
         engine::RoutineHandle r = g.startRoutine(g.getGeographicalCoordinatesRoutine());
         for (int i = 0; i < 5000 && r.running(); ++i) {
@@ -75,6 +75,12 @@ TEST_F(GetCountryTest, BadAnswersStoreNothingAndLogOneLine) {
                                                            "<address_component><type>country</type></address_component>")},
          "names no country"},
         {"over 1 MiB", {200, answer("OK", component("Vietnam", "VN", "country") + std::string(1 << 20, ' '))}, "limit"},
+        // A country code is two capital letters; anything else would be stored and shown raw.
+        {"three letters", {200, answer("OK", component("Vietnam", "VNM", "country"))}, "\"VNM\" is not two letters A-Z"},
+        {"lower case", {200, answer("OK", component("Vietnam", "vn", "country"))}, "not two letters A-Z"},
+        {"an entity", {200, answer("OK", component("Vietnam", "&amp;x", "country"))}, "\"&x\" is not two letters"},
+        {"terminal escapes", {200, answer("OK", component("Vietnam", "\x1b[2J", "country"))}, "\"\\x1b[2J\""},
+        {"long text", {200, answer("OK", component("Vietnam", std::string(300000, 'A'), "country"))}, "(300000 bytes)"},
         {"server error", {503, "busy"}, "HTTP 503"},
     };
     for (auto& c : cases) {
@@ -98,14 +104,14 @@ TEST_F(GetCountryTest, LocationServiceGetsTwentyWaits) {
     server.route("/maps/api/geocode/xml", {200, kVietnam});
     engine::Settings::get().set("location.sim.startSeconds", "19.5");
     runLookup();
-    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance().waitsLeft(), 0);
+    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance(world).waitsLeft(), 0);
     EXPECT_TRUE(server.targets().empty());
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(log.count("[CrossPromotion: ] Location 3 : "), 0u);
 
     engine::Settings::get().set("location.sim.startSeconds", "18.5");
     runLookup();
-    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance().waitsLeft(), 1);
+    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance(world).waitsLeft(), 1);
     EXPECT_EQ(stored(), "VN");
 }
 

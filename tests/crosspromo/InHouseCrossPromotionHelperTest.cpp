@@ -1,7 +1,7 @@
 #include "crosspromo/InHouseCrossPromotionHelper.h"
 
 #include "CrossPromoFixture.h"
-#include "crosspromo/IPManager.h"
+#include "crosspromo/LocalAddress.h"
 #include "engine/DeviceInfo.h"
 
 namespace {
@@ -11,7 +11,7 @@ protected:
     InHouseCrossPromotionHelper& initialised(const std::string& adsId) {
         engine::Settings::get().set("device.sim.advertisingId", adsId);
         engine::Settings::get().set("crosspromo.androidSecretKey", "k3y-S3cret");
-        auto& h = InHouseCrossPromotionHelper::Instance();
+        auto& h = InHouseCrossPromotionHelper::Instance(world);
         h.Initialize();
         frames(2);  // the identifier's answer
         h.startRoutine(h.interstitialProviders.at(0)->Initialize());
@@ -49,7 +49,7 @@ TEST_F(HelperTest, EmptyIdentifierSendsNothingAndSubscribesNothing) {
     EXPECT_TRUE(p.OnRewardedVideoAdEnded.empty());
     EXPECT_TRUE(p.OnInterstitialClosed.empty());
     // Shows still reach the plugin.
-    h.ShowIntertitialAds([](bool) {});
+    h.ShowInterstitialAds([](bool) {});
     EXPECT_EQ(plugin->methods().back(), "ShowIntertitialAds");
 }
 
@@ -57,7 +57,7 @@ TEST_F(HelperTest, EmptyIdentifierSendsNothingAndSubscribesNothing) {
 TEST_F(HelperTest, NoIPv4AddressEndsTheIdentifierStep) {
     resolver->addresses = {{false, "fe80::1"}};
     try {
-        IPManager::GetLocalIPAddress();
+        LocalAddress::GetLocalIPAddress();
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "No network adapters with an IPv4 address in the system!");
@@ -78,7 +78,7 @@ TEST_F(HelperTest, EventMessagesCompleteOnce) {
     auto recorder = [&](const char* kind) { return [&results, kind](bool ok) { results.push_back(std::string(kind) + (ok ? "+" : "-")); }; };
     int videoInits = 0, fullInits = 0;
     h.OnRewardVideoInitEvent.add([&] { ++videoInits; });
-    h.OnIntertitialInitEvent.add([&] { ++fullInits; });
+    h.OnInterstitialInitEvent.add([&] { ++fullInits; });
 
     h.ShowRewardVideoAds(recorder("video"));
     EXPECT_EQ(plugin->methods().back(), "ShowRewardAds");
@@ -89,13 +89,13 @@ TEST_F(HelperTest, EventMessagesCompleteOnce) {
 
     results.clear();
     log.clear();
-    h.ShowIntertitialAds(recorder("full"));
+    h.ShowInterstitialAds(recorder("full"));
     h.ShowRewardVideoAds(recorder("video"));
     send("videoads_error: no fill (code 3)");
     frames(1);
     EXPECT_EQ(results, std::vector<std::string>{"video-"});
     EXPECT_EQ(log.count("ad request failed to load: videoads_error: no fill (code 3)"), 1u);
-    EXPECT_TRUE(static_cast<bool>(h.OnIntertitialClosedEvent)) << "the interstitial's stays stored";
+    EXPECT_TRUE(static_cast<bool>(h.OnInterstitialClosedEvent)) << "the interstitial's stays stored";
     send("fullads_close");
     send("fullads_end");
     send("fullads_error");
@@ -121,11 +121,11 @@ TEST_F(HelperTest, EventMessagesCompleteOnce) {
 }
 
 TEST_F(HelperTest, ShowsNeedAProviderAndAPluginClass) {
-    auto& h = InHouseCrossPromotionHelper::Instance();
+    auto& h = InHouseCrossPromotionHelper::Instance(world);
     EXPECT_THROW(h.ShowRewardVideoAds([](bool) {}), std::out_of_range);
     platform().bridge().unregisterClass(InHouseCrossPromotionAndroid::PackageClassName);
     h.Initialize();
-    EXPECT_THROW(h.ShowIntertitialAds([](bool) {}), engine::PluginError);
+    EXPECT_THROW(h.ShowInterstitialAds([](bool) {}), engine::PluginError);
     // Only the provider's Initialize routine catches the missing class.
     auto& provider = *h.interstitialProviders.at(0);
     h.startRoutine(provider.Initialize());
@@ -133,12 +133,16 @@ TEST_F(HelperTest, ShowsNeedAProviderAndAPluginClass) {
     EXPECT_EQ(linesWith("no native plugin class \"com.brevik.inhouseads2.InHouseAdsPlugin\""), 1u);
     // A second helper destroys itself.
     auto& second = world.createObject("other").addComponent<InHouseCrossPromotionHelper>();
-    EXPECT_EQ(InHouseCrossPromotionHelper::instance.get(), &h);
+    EXPECT_EQ(InHouseCrossPromotionHelper::of(world), &h);
     EXPECT_TRUE(second.gameObject().pendingDestroy());
 }
 
-TEST(BlankSecretKey, EmptiesOnlyTheFifthField) {
-    EXPECT_EQ(InHouseCrossPromotionHelper::BlankSecretKey("a;b;c;d;KEY;True;m;;;"), "a;b;c;d;;True;m;;;");
-    EXPECT_EQ(InHouseCrossPromotionHelper::BlankSecretKey("a;b;c;d;;e;"), "a;b;c;d;;e;");
-    EXPECT_EQ(InHouseCrossPromotionHelper::BlankSecretKey("a;b"), "a;b");
+// By value wherever it stands: a key holding the separator spans two fields.
+TEST(BlankSecret, RemovesEveryOccurrenceOfTheKey) {
+    using H = InHouseCrossPromotionHelper;
+    EXPECT_EQ(H::BlankSecret("a;b;c;d;KEY;True;m;;;", "KEY"), "a;b;c;d;;True;m;;;");
+    EXPECT_EQ(H::BlankSecret("a;b;c;d;K;EY;True;m;;;", "K;EY"), "a;b;c;d;;True;m;;;");
+    EXPECT_EQ(H::BlankSecret("KEYxKEYKEY;KEY", "KEY"), "x;");
+    EXPECT_EQ(H::BlankSecret("a;b;c;d;;e;", ""), "a;b;c;d;;e;");
+    EXPECT_EQ(H::BlankSecret("a;b", "KEY"), "a;b");
 }

@@ -2,7 +2,7 @@
 // which days carry ticks, what a claim grants and stores, and the cycle of five days.
 #include "ShopTestWorld.h"
 
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
 #include "run/ProgressKeys.h"
 
 namespace {
@@ -34,17 +34,17 @@ TEST_F(DailyReward, OpensOncePerDateAndGrantsTheNextDayOfTheCycle) {
         SCOPED_TRACE(c.name);
         log.clear();
         data.store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
-        data.store().setInt(StringClass::COIN_SAVE, 120);
-        data.store().setString(StringClass::DAILY_REWARD, c.storedDate ? c.storedDate : "");
-        data.store().setInt(StringClass::DAILY_REWARD_DAY, c.storedDay);
+        data.store().setInt(TagsAndKeys::COIN_SAVE, 120);
+        data.store().setString(TagsAndKeys::DAILY_REWARD, c.storedDate ? c.storedDate : "");
+        data.store().setInt(TagsAndKeys::DAILY_REWARD_DAY, c.storedDay);
         today(c.today);
         open(6);
         DailyRewardManager& m = manager();
         ASSERT_EQ(m.rewards.size(), 5u);
         EXPECT_EQ(rewardPanel->activeSelf(), c.panel);
         for (int d = 0; d < 5; ++d) {
-            EXPECT_EQ(m.rewards[d]->isRecieved(), d < c.ticks) << "day " << d + 1;
-            EXPECT_EQ(m.rewards[d]->recievedIcon->activeSelf(), d < c.ticks) << "day " << d + 1;
+            EXPECT_EQ(m.rewards[d]->isReceived(), d < c.ticks) << "day " << d + 1;
+            EXPECT_EQ(m.rewards[d]->receivedIcon->activeSelf(), d < c.ticks) << "day " << d + 1;
         }
         EXPECT_EQ(m.buttonGetReward->interactable, c.panel);
         bool warned = false;
@@ -52,23 +52,23 @@ TEST_F(DailyReward, OpensOncePerDateAndGrantsTheNextDayOfTheCycle) {
         EXPECT_EQ(warned, std::string(c.name) == "unreadable date");
         if (!c.claimDay) continue;
 
-        MyReward& granted = *m.rewards[c.claimDay - 1];
+        DailyRewardDay& granted = *m.rewards[c.claimDay - 1];
         const int ownedBefore = static_cast<int>(std::count_if(
-            ShopManager::instance->l_carShop.begin(), ShopManager::instance->l_carShop.end(),
+            ShopManager::of(world)->l_carShop.begin(), ShopManager::of(world)->l_carShop.end(),
             [](auto& card) { return card->isOwn(); }));
         m.buttonGetReward->click();
-        EXPECT_TRUE(granted.isRecieved());
+        EXPECT_TRUE(granted.isReceived());
         EXPECT_FALSE(m.buttonGetReward->interactable);
-        EXPECT_EQ(data.store().getInt(StringClass::DAILY_REWARD_DAY), c.claimDay);
+        EXPECT_EQ(data.store().getInt(TagsAndKeys::DAILY_REWARD_DAY), c.claimDay);
         const std::string iso = c.today;
         const std::string text = iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4) + " 00:00:00";
-        EXPECT_EQ(data.store().getString(StringClass::DAILY_REWARD), text);
+        EXPECT_EQ(data.store().getString(TagsAndKeys::DAILY_REWARD), text);
         const int coins = granted.randomCarDay ? 120 : 120 + granted.rewardValue;
-        EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), coins);
-        EXPECT_EQ(ShopManager::instance->coinHave, coins);
-        EXPECT_EQ(ShopManager::instance->goldText->text, std::to_string(coins));
+        EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), coins);
+        EXPECT_EQ(ShopManager::of(world)->coinHave, coins);
+        EXPECT_EQ(ShopManager::of(world)->goldText->text, std::to_string(coins));
         const int ownedAfter = static_cast<int>(std::count_if(
-            ShopManager::instance->l_carShop.begin(), ShopManager::instance->l_carShop.end(),
+            ShopManager::of(world)->l_carShop.begin(), ShopManager::of(world)->l_carShop.end(),
             [](auto& card) { return card->isOwn(); }));
         EXPECT_EQ(ownedAfter, ownedBefore + (granted.randomCarDay ? 1 : 0));
         driver.runSeconds(0.1f);
@@ -87,18 +87,18 @@ TEST_F(DailyReward, NothingBeforeTheLevelSceneWasOpened) {
 
 TEST_F(DailyReward, CarDayWithEveryCarOwnedIsCountedAndGrantsNothing) {
     data.store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
-    data.store().setInt(StringClass::COIN_SAVE, 10);
-    data.store().setInt(StringClass::DAILY_REWARD_DAY, 4);
-    data.store().setString(StringClass::CAR_DATA,
+    data.store().setInt(TagsAndKeys::COIN_SAVE, 10);
+    data.store().setInt(TagsAndKeys::DAILY_REWARD_DAY, 4);
+    data.store().setString(TagsAndKeys::CAR_DATA,
                            R"({"listCarData":[{"id":0,"isOwn":true,"isActive":false},{"id":1,"isOwn":true,"isActive":true}]})");
     today("2024-12-17");
     open(2);
     DailyRewardManager& m = manager();
     ASSERT_TRUE(m.rewards[4]->randomCarDay);
     m.buttonGetReward->click();
-    EXPECT_TRUE(m.rewards[4]->isRecieved());
-    EXPECT_EQ(data.store().getInt(StringClass::DAILY_REWARD_DAY), 5);
-    EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), 10);
+    EXPECT_TRUE(m.rewards[4]->isReceived());
+    EXPECT_EQ(data.store().getInt(TagsAndKeys::DAILY_REWARD_DAY), 5);
+    EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), 10);
     EXPECT_EQ(data.store().getInt(ProgressKeys::CAR_ID), 1);
 }
 

@@ -2,7 +2,8 @@
 // price table's prefix rule, and stored records that grew or cannot be read.
 #include "ShopTestWorld.h"
 
-#include "common/StringClass.h"
+#include "common/TagsAndKeys.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Resources.h"
 #include "run/ProgressKeys.h"
 
@@ -33,14 +34,29 @@ TEST_F(CarShopScreen, FirstUseOwnsAndUsesCarZero) {
         EXPECT_FLOAT_EQ(card(i)._image->transform().localScale().x, 1);
     }
     EXPECT_EQ(data.store().getInt(ProgressKeys::CAR_ID), 0);
-    EXPECT_EQ(data.store().getString(StringClass::CAR_DATA), kFirstUse);
+    EXPECT_EQ(data.store().getString(TagsAndKeys::CAR_DATA), kFirstUse);
     // Car 0 carries its effect; the others none.
     EXPECT_NE(first.transform().find("firstCarEfx"), nullptr);
     EXPECT_EQ(card(1).transform().find("firstCarEfx"), nullptr);
 }
 
+// The price comes off the balance as stored when the car is bought: coins another copy of the
+// game saved since the shop opened are kept.
+TEST_F(CarShopScreen, BuyingKeepsCoinsSavedMeanwhile) {
+    data.store().setInt(TagsAndKeys::COIN_SAVE, 350);
+    ShopManager& shop = open(3);
+    {
+        engine::PreferenceStore other;
+        other.open(data.store().filePath());
+        other.setInt(TagsAndKeys::COIN_SAVE, other.getInt(TagsAndKeys::COIN_SAVE) + 100);
+    }
+    card(2).b_buy->click();
+    EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), 150);
+    EXPECT_EQ(shop.goldText->text, "150");
+}
+
 TEST_F(CarShopScreen, BuyingCarTwoSpendsStoresAndScrollsToIt) {
-    data.store().setInt(StringClass::COIN_SAVE, 350);
+    data.store().setInt(TagsAndKeys::COIN_SAVE, 350);
     ShopManager& shop = open(3);
     auto& content = *shop.scrollSnap->_scrollRect->content;
     driver.runFrames(2);
@@ -48,7 +64,7 @@ TEST_F(CarShopScreen, BuyingCarTwoSpendsStoresAndScrollsToIt) {
     EXPECT_NEAR(before, 20, 0.1f);  // the row stands at car 0
     card(2).b_buy->click();
     EXPECT_EQ(shop.coinHave, 50);
-    EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), 50);
+    EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), 50);
     EXPECT_EQ(shop.goldText->text, "50");
     EXPECT_EQ(data.store().getInt(ProgressKeys::CAR_ID), 2);
     EXPECT_TRUE(shown(card(0).b_select.get()));
@@ -59,7 +75,7 @@ TEST_F(CarShopScreen, BuyingCarTwoSpendsStoresAndScrollsToIt) {
     EXPECT_FLOAT_EQ(card(2)._image->transform().localScale().x, 1.25f);
     EXPECT_EQ(shop.ringPickedCar->transform().parent(), &card(2).transform());
     EXPECT_NE(card(2).transform().find("SmokeBuyingCar"), nullptr);
-    EXPECT_EQ(data.store().getString(StringClass::CAR_DATA),
+    EXPECT_EQ(data.store().getString(TagsAndKeys::CAR_DATA),
               R"({"listCarData":[{"id":0,"isOwn":true,"isActive":false},{"id":1,"isOwn":false,"isActive":false},)"
               R"({"id":2,"isOwn":true,"isActive":true}]})");
     driver.runFrame();
@@ -86,16 +102,16 @@ TEST_F(CarShopScreen, RandomCarCostsItsPriceOnlyWhenACarIsLeft) {
     };
     for (Case c : {Case{99, 1, 99, false}, Case{100, 1, 0, true}, Case{500, 3, 500, false}}) {
         SCOPED_TRACE(c.coins);
-        data.store().setInt(StringClass::COIN_SAVE, c.coins);
+        data.store().setInt(TagsAndKeys::COIN_SAVE, c.coins);
         std::string record = R"({"listCarData":[)";
         for (int i = 0; i < 3; ++i)
             record += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) + R"(,"isOwn":)" +
                       (i < c.owned ? "true" : "false") + R"(,"isActive":)" + (i == 0 ? "true" : "false") + "}";
-        data.store().setString(StringClass::CAR_DATA, record + "]}");
+        data.store().setString(TagsAndKeys::CAR_DATA, record + "]}");
         ShopManager& shop = open(3);
         world.find("RandomCarButton")->getComponent<engine::ui::Button>()->click();
         EXPECT_EQ(shop.coinHave, c.coinsAfter);
-        EXPECT_EQ(data.store().getInt(StringClass::COIN_SAVE), c.coinsAfter);
+        EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), c.coinsAfter);
         const int inUse = static_cast<int>(data.store().getInt(ProgressKeys::CAR_ID));
         EXPECT_EQ(inUse != 0, c.newCar);
         if (c.newCar) {
@@ -104,7 +120,7 @@ TEST_F(CarShopScreen, RandomCarCostsItsPriceOnlyWhenACarIsLeft) {
             EXPECT_FALSE(card(0).isActive());
         }
     }
-    EXPECT_FALSE(ShopManager::instance->RandomCars(nullptr));  // all three owned
+    EXPECT_FALSE(ShopManager::of(world)->RandomCars(nullptr));  // all three owned
 }
 
 TEST_F(CarShopScreen, StoredRecordsThatGrewOrCannotBeRead) {
@@ -126,10 +142,10 @@ TEST_F(CarShopScreen, StoredRecordsThatGrewOrCannotBeRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         log.clear();
-        data.store().setString(StringClass::CAR_DATA, c.stored);
+        data.store().setString(TagsAndKeys::CAR_DATA, c.stored);
         data.store().setString(ShopManager::kCorruptCarData, "");
         ShopManager& shop = open(3);
-        EXPECT_EQ(data.store().getString(StringClass::CAR_DATA), c.after);
+        EXPECT_EQ(data.store().getString(TagsAndKeys::CAR_DATA), c.after);
         EXPECT_EQ(data.store().getString(ShopManager::kCorruptCarData), c.corrupt ? c.corrupt : "");
         bool error = false;
         for (auto& line : log.lines()) error |= line.level == engine::LogLevel::Error;
@@ -139,7 +155,7 @@ TEST_F(CarShopScreen, StoredRecordsThatGrewOrCannotBeRead) {
 }
 
 TEST(CarCatalogue, PriceIsTheFirstRowWhosePrefixFits) {
-    CarsSpriteScriptable c;
+    CarCatalogue c;
     c.carPrices = {{"car1", 100}, {"car10", 900}, {"car6", 600}};
     EXPECT_EQ(c.PriceOf("car10"), 100);
     EXPECT_EQ(c.PriceOf("car1"), 100);
@@ -148,7 +164,7 @@ TEST(CarCatalogue, PriceIsTheFirstRowWhosePrefixFits) {
 }
 
 TEST(CarCatalogue, ShippedCatalogueReadsAndBadOnesAreNamed) {
-    auto shipped = CarsSpriteScriptable::Load("Cars", scenes::carEffectTemplate);
+    auto shipped = CarCatalogue::Load("Cars", scenes::carEffectTemplate);
     ASSERT_TRUE(shipped);
     ASSERT_GE(shipped->carSprites.size(), 8u);
     int six = 0, seven = 0;
@@ -165,7 +181,7 @@ TEST(CarCatalogue, ShippedCatalogueReadsAndBadOnesAreNamed) {
                                  {"sixCarEfx", "sixCarEfx"},
                                  {"sevenCarEfx", "sevenCarEfx"},
                                  {"carPrices", {{{"carType", "car"}, {"price", 5}}}}};
-    EXPECT_NO_THROW(CarsSpriteScriptable::FromJson(good, "Cars.json", scenes::carEffectTemplate));
+    EXPECT_NO_THROW(CarCatalogue::FromJson(good, "Cars.json", scenes::carEffectTemplate));
     struct Case {
         const char* key;
         nlohmann::json value;
@@ -181,7 +197,7 @@ TEST(CarCatalogue, ShippedCatalogueReadsAndBadOnesAreNamed) {
         nlohmann::json bad = good;
         bad[c.key] = c.value;
         try {
-            CarsSpriteScriptable::FromJson(bad, "Cars.json", scenes::carEffectTemplate);
+            CarCatalogue::FromJson(bad, "Cars.json", scenes::carEffectTemplate);
             ADD_FAILURE() << c.key << " was accepted";
         } catch (const engine::ResourceError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

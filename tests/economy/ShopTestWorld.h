@@ -31,8 +31,8 @@ protected:
     ~ShopTestWorld() override { engine::Settings::get().unset("calendar.today"); }
 
     // Cars car0 .. car<n-1>, car i costing 150 x i (car0 free).
-    static std::shared_ptr<const CarsSpriteScriptable> catalogue(int n) {
-        auto c = std::make_shared<CarsSpriteScriptable>();
+    static std::shared_ptr<const CarCatalogue> catalogue(int n) {
+        auto c = std::make_shared<CarCatalogue>();
         for (int i = 0; i < n; ++i) {
             c->carSprites.emplace_back("car" + std::to_string(i));
             c->carPrices.push_back({"car" + std::to_string(i), 150 * i});
@@ -50,9 +50,9 @@ protected:
         world.loadScene("Shop");
         shopPanel->setActive(true);
         driver.runFrame();
-        return *ShopManager::instance;
+        return *ShopManager::of(world);
     }
-    CarShop& card(int i) { return *ShopManager::instance->l_carShop.at(i); }
+    CarShop& card(int i) { return *ShopManager::of(world)->l_carShop.at(i); }
     static bool shown(const engine::Component* c) { return c && c->gameObject().activeSelf(); }
 
     TestDataFolder data;

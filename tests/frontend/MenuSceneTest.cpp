@@ -22,7 +22,7 @@
 #include "frontend/TransitionScene.h"
 #include "music/OffsetCalibration.h"
 #include "run/GameManager.h"
-#include "run/UserData.h"
+#include "run/RunChoice.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ int yellowStars(LevelButton& b) {
 }
 
 TEST_F(MenuScreen, FirstLaunchGoesStraightToLevelOneWithoutAFade) {
-    UserData::CurrentLevel = 5;
+    RunChoice::of(world).currentLevel = 5;
     world.loadScene("Menu");
     driver.runFrame();
     EXPECT_EQ(mainLoads, 1);
-    EXPECT_EQ(UserData::CurrentLevel, 1);
-    engine::ui::Image& overlay = *TransitionScene::Instance().overlay;
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 1);
+    engine::ui::Image& overlay = *TransitionScene::Instance(world).overlay;
     for (int f = 0; f < 40; ++f) {
         EXPECT_EQ(overlay.color.a, 0) << "frame " << f;
         driver.runFrame();
@@ -57,13 +57,13 @@ TEST_F(MenuScreen, FreshStoreUnlocksTheFirstFourAndShowsStarsOnlyOnUnlocked) {
     data.store().setInt(ProgressKeys::levelStars(2), 2);
     data.store().setInt(ProgressKeys::levelStars(6), 3);  // locked: never shown
     openMenu(10);
-    ASSERT_EQ(MenuScene::instance->levelButtonContain->childCount(), 10);
+    ASSERT_EQ(MenuScene::of(world)->levelButtonContain->childCount(), 10);
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE(level);
         LevelButton& b = levelButton(level);
         EXPECT_EQ(b.level, level);
         EXPECT_EQ(b.songNameText->text, "Song " + std::to_string(level));
-        EXPECT_EQ(b.autherNameText->text, "Band " + std::to_string(level));
+        EXPECT_EQ(b.authorNameText->text, "Band " + std::to_string(level));
         EXPECT_EQ(b.isUnlock, level <= 4);
         EXPECT_EQ(b.buttonPlay->image()->sprite, level <= 4 ? b.unlocked : b.rewardAdsSprite);
         EXPECT_EQ(yellowStars(b), level == 2 ? 2 : 0);
@@ -95,7 +95,7 @@ TEST_F(MenuScreen, ButtonsChangeScenesThroughTheFade) {
     for (Case c : {Case{"EndlessButton", "Main", PlayType::endless}, Case{"LevelsButton", "Menu", PlayType::level},
                    Case{"HowToPlayButton", "Tutorial", PlayType::level}}) {
         SCOPED_TRACE(c.button);
-        GameManager::playType = PlayType::tutorial;
+        RunChoice::of(world).playType = PlayType::tutorial;
         openMenu();
         const int before = menuLoads + mainLoads + tutorialLoads;
         buttonNamed(world, c.button).click();
@@ -103,7 +103,7 @@ TEST_F(MenuScreen, ButtonsChangeScenesThroughTheFade) {
         EXPECT_EQ(menuLoads + mainLoads + tutorialLoads, before);  // still fading
         driver.runFrames(15);
         EXPECT_EQ(world.activeSceneName(), c.scene);
-        if (std::string(c.button) != "HowToPlayButton") EXPECT_EQ(GameManager::playType, c.type);
+        if (std::string(c.button) != "HowToPlayButton") EXPECT_EQ(RunChoice::of(world).playType, c.type);
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(MenuScreen, UnlockedLevelPlaysIt) {
     levelButton(3).buttonPlay->click();
     driver.runFrames(35);
     EXPECT_EQ(mainLoads, 1);
-    EXPECT_EQ(UserData::CurrentLevel, 3);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 3);
 }
 
 TEST_F(MenuScreen, AdvertThatDoesNotPayWarnsAndKeepsTheLevelLocked) {

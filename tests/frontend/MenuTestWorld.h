@@ -24,7 +24,7 @@
 #include "music/SongClips.h"
 #include "run/ProgressKeys.h"
 #include "scenes/MenuLayout.h"
-#include "track/SongInfosSO.h"
+#include "track/SongInfoList.h"
 
 class MenuTestWorld : public ::testing::Test {
 protected:
@@ -35,7 +35,7 @@ protected:
         world.registerScene("Menu", [this](engine::World& w) {
             ++menuLoads;
             // The test's own song list, in place of the shipped one the scene would read.
-            SongInfosSO::setFor(w, songList(songs));
+            SongInfoList::setFor(w, songList(songs));
             scenes::buildMenuScene(w);
         });
         world.registerScene("Main", [this](engine::World&) { ++mainLoads; });
@@ -52,10 +52,10 @@ protected:
         settings_.push_back(key);
     }
 
-    std::shared_ptr<SongInfosSO> songList(int n) {
-        auto list = std::make_shared<SongInfosSO>();
+    std::shared_ptr<SongInfoList> songList(int n) {
+        auto list = std::make_shared<SongInfoList>();
         for (int i = 1; i <= n; ++i) {
-            SongInfoSO s;
+            SongInfoEntry s;
             s.songInfo.name = "Song " + std::to_string(i);
             s.songInfo.author = "Band " + std::to_string(i);
             s.songInfo.link = server.url("/songs/level" + std::to_string(i) + ".mp3");
@@ -70,14 +70,14 @@ protected:
         if (played) data.store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
         this->songs = songs;
         world.loadScene("Menu");
-        MenuScene* menu = MenuScene::instance.get();
+        MenuScene* menu = MenuScene::of(world);
         EXPECT_NE(menu, nullptr);
         driver.runFrame();  // the level buttons start
         return *menu;
     }
 
     LevelButton& levelButton(int level) {
-        engine::Transform* child = MenuScene::instance->levelButtonContain->child(level - 1);
+        engine::Transform* child = MenuScene::of(world)->levelButtonContain->child(level - 1);
         EXPECT_NE(child, nullptr);
         return *child->gameObject().getComponent<LevelButton>();
     }

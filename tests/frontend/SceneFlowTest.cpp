@@ -10,10 +10,10 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
-#include "frontend/HighLightAnimation.h"
+#include "frontend/HighlightAnimation.h"
 #include "frontend/LoadingScene.h"
 #include "frontend/TapToStartAnimation.h"
-#include "frontend/TittleCanvasScale.h"
+#include "frontend/TitleCanvasScale.h"
 #include "run/ProgressKeys.h"
 #include "scenes/LoadingScreen.h"
 
@@ -86,7 +86,7 @@ struct PresentationTest : ::testing::Test {
 TEST_F(PresentationTest, HighlightFadesInAndOutEveryHalfSecond) {
     auto& go = world.createObject("Glow");
     auto& image = go.addComponent<engine::ui::Image>();
-    auto& glow = go.addComponent<HighLightAnimation>();
+    auto& glow = go.addComponent<HighlightAnimation>();
     glow._image = &image;
     driver.runFrame();  // starts transparent and brightens
     EXPECT_LT(image.color.a, 0.1f);
@@ -120,7 +120,7 @@ TEST_F(PresentationTest, TitleTakesTheCanvasScaleAndSize) {
     auto& canvas = canvasGo.addComponent<engine::Canvas>();
     auto& title = world.createObject("Title", &canvasGo.transform());
     auto& rect = title.addComponent<engine::RectTransform>();
-    auto& scale = title.addComponent<TittleCanvasScale>();
+    auto& scale = title.addComponent<TitleCanvasScale>();
     scale._canvas = &canvas;
     scale.onCreate();
     EXPECT_FLOAT_EQ(title.transform().localScale().x, canvasGo.transform().localScale().x);

@@ -5,7 +5,7 @@
 #include "engine/Files.h"
 #include "frontend/SongFileName.h"
 #include "music/SongClips.h"
-#include "run/UserData.h"
+#include "run/RunChoice.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST_F(SongDownload, AdvertUnlockStoresTheKeyOpensTheViewAndFetchesTheSongWhole)
     EXPECT_TRUE(seven.isUnlock);
     EXPECT_EQ(seven.buttonPlay->image()->sprite, seven.unlocked);
     EXPECT_EQ(view.songNameText->text, "Song 7");
-    EXPECT_EQ(view.songAutherText->text, "Band 7");
+    EXPECT_EQ(view.songAuthorText->text, "Band 7");
     EXPECT_EQ(menu.levelDownload, 7);
 
     std::vector<std::string> shown;
@@ -54,7 +54,7 @@ TEST_F(SongDownload, AdvertUnlockStoresTheKeyOpensTheViewAndFetchesTheSongWhole)
     view.downloadBtn->click();
     driver.runFrames(35);
     EXPECT_EQ(mainLoads, 1);
-    EXPECT_EQ(UserData::CurrentLevel, 7);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 7);
 }
 
 TEST_F(SongDownload, ClosingAtFortyPercentLeavesNoFile) {
@@ -166,9 +166,9 @@ TEST_F(SongDownload, ASongThatDoesNotDecodeIsOfferedAgain) {
         driver.runFrames(35);
         EXPECT_EQ(mainLoads - before, c.plays ? 1 : 0);
         // A song that plays has loaded the level scene, and the menu is gone with its scene.
-        MenuScene* menu = MenuScene::instance.get();
+        MenuScene* menu = MenuScene::of(world);
         EXPECT_EQ(menu && menu->downloadView && menu->downloadView->bg->activeSelf(), !c.plays);
-        if (MenuScene::instance) MenuScene::instance->OnStopDownload();
+        if (MenuScene::of(world)) MenuScene::of(world)->OnStopDownload();
     }
 }
 

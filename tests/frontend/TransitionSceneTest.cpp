@@ -23,7 +23,7 @@ struct TransitionSceneTest : ::testing::Test {
         world.loadScene("First");
         driver.runFrame();
     }
-    engine::ui::Image& overlay() { return *TransitionScene::Instance().overlay; }
+    engine::ui::Image& overlay() { return *TransitionScene::Instance(world).overlay; }
 
     engine::World world;
     engine::HeadlessDriver driver{world};
@@ -31,7 +31,7 @@ struct TransitionSceneTest : ::testing::Test {
 };
 
 TEST_F(TransitionSceneTest, FadesOutLoadsAndFadesBackIn) {
-    TransitionScene::Instance().ChangeScene("Menu");
+    TransitionScene::Instance(world).ChangeScene("Menu");
     driver.runFrames(15);
     EXPECT_GT(overlay().color.a, 0.5f);
     EXPECT_EQ(menuLoads, 0);
@@ -45,7 +45,7 @@ TEST_F(TransitionSceneTest, FadesOutLoadsAndFadesBackIn) {
 
 TEST_F(TransitionSceneTest, APausedGameStillLeaves) {
     engine::Time::setTimeScale(0);
-    TransitionScene::Instance().ChangeScene("Menu");
+    TransitionScene::Instance(world).ChangeScene("Menu");
     driver.runFrames(31);
     engine::Time::setTimeScale(1);
     EXPECT_EQ(menuLoads, 1);

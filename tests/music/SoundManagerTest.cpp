@@ -19,7 +19,7 @@
 #include "music/SongClips.h"
 #include "music/SoundManager.h"
 #include "music/SwitchSoundToggle.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 #include "track/TrackSeams.h"
 
 namespace {
@@ -29,10 +29,10 @@ namespace {
 class MusicWorld {
 public:
     explicit MusicWorld(bool withSwitch = true) {
-        auto list = std::make_shared<MusicDataSO>();
+        auto list = std::make_shared<MusicDataList>();
         list->musicDatas.push_back(MusicData::ofBeats("one", std::vector<float>{1, 2, 3}));
         list->musicDatas.push_back(MusicData::ofBeats("two", std::vector<float>{0.5f}));
-        MusicDataSO::setFor(world, list);
+        MusicDataList::setFor(world, list);
         SongClips::of(world).put("Music/one", engine::AudioClip::makeSilent("one", 10));
         // Built as a scene, so the fields are bound before the creation hooks run.
         world.registerScene("Menu", [this, withSwitch](engine::World&) { build(withSwitch); });
@@ -68,14 +68,8 @@ private:
 
 class SoundManagerTest : public ::testing::Test {
 protected:
-    SoundManagerTest() {
-        engine::AudioListener::setVolume(1);
-        scene.emplace();
-    }
-    ~SoundManagerTest() override {
-        scene.reset();
-        engine::AudioListener::setVolume(1);
-    }
+    SoundManagerTest() { scene.emplace(); }
+    ~SoundManagerTest() override { scene.reset(); }
     SoundManager& player() { return *scene->player; }
     engine::AudioSource& music() { return *scene->player->music; }
     void seconds(float s) { scene->driver.runFrames(static_cast<int>(s * 60 + 0.5f)); }
@@ -85,7 +79,7 @@ protected:
     std::optional<MusicWorld> scene;
 };
 
-TEST_F(SoundManagerTest, CheckOnTimeAgainstTheNearestBeat) {
+TEST_F(SoundManagerTest, JudgeCoinTimingAgainstTheNearestBeat) {
     player().PlaySongAtLevel(1, false);
     struct Case {
         const char* name;
@@ -105,7 +99,7 @@ TEST_F(SoundManagerTest, CheckOnTimeAgainstTheNearestBeat) {
         SCOPED_TRACE(c.name);
         log.clear();
         player().PlayMusicAt(c.songTime);
-        EXPECT_EQ(player().CheckOnTime(), c.want);
+        EXPECT_EQ(player().JudgeCoinTiming(), c.want);
         auto lines = log.texts();
         ASSERT_FALSE(lines.empty());
         if (c.want == 0) {
@@ -117,17 +111,17 @@ TEST_F(SoundManagerTest, CheckOnTimeAgainstTheNearestBeat) {
     }
     // The distance to the nearest beat is in the line: 0.3 s before beat 2.
     player().PlayMusicAt(1.75f);
-    player().CheckOnTime();
+    player().JudgeCoinTiming();
     EXPECT_TRUE(log.contains("Sai nhac...........0.25 slow"));
 }
 
-TEST_F(SoundManagerTest, CheckOnTimeReadsTheClockInsideAFrame) {
+TEST_F(SoundManagerTest, JudgeCoinTimingReadsTheClockInsideAFrame) {
     player().PlaySongAtLevel(1, false);
     player().PlayMusicAt(0);
     seconds(1.95f);
-    EXPECT_EQ(player().CheckOnTime(), 0);
+    EXPECT_EQ(player().JudgeCoinTiming(), 0);
     seconds(0.4f);  // 2.35 s: past beat 2
-    EXPECT_EQ(player().CheckOnTime(), 1);
+    EXPECT_EQ(player().JudgeCoinTiming(), 1);
 }
 
 TEST_F(SoundManagerTest, LoadingALevelsSong) {
@@ -137,14 +131,14 @@ TEST_F(SoundManagerTest, LoadingALevelsSong) {
     EXPECT_TRUE(log.contains("Play music: one"));
     ASSERT_TRUE(music().clip());
     EXPECT_EQ(music().clip()->name(), "one");
-    EXPECT_EQ(player().GetMusicLenght(), 10.0f);
+    EXPECT_EQ(player().GetMusicLength(), 10.0f);
     EXPECT_EQ(music().pitch(), 1.0f);  // a new song undoes the last run's ramp
     EXPECT_FALSE(music().isPlaying());
 
     // Level 2 has no clip: the song source keeps its clip and length.
     EXPECT_EQ(player().PlaySongAtLevel(2, false), "two");
     EXPECT_EQ(music().clip()->name(), "one");
-    EXPECT_EQ(player().GetMusicLenght(), 10.0f);
+    EXPECT_EQ(player().GetMusicLength(), 10.0f);
     EXPECT_EQ(player().levelData, 2);
 
     // Beyond the list: a random entry's name; level 3 (within the unlocked four) from resources,
@@ -173,7 +167,7 @@ TEST_F(SoundManagerTest, PauseResumeAndRestart) {
     player().PlaySongAtLevel(1, false);
     // A pause and resume before the car has started the song leave it silent.
     player().PauseMusic();
-    player().RemuseMusic();
+    player().ResumeMusic();
     EXPECT_FALSE(music().isPlaying());
     player().PlayMusicAt(2.5f);
     EXPECT_TRUE(log.contains("LogCurrentTime 2.5"));
@@ -182,7 +176,7 @@ TEST_F(SoundManagerTest, PauseResumeAndRestart) {
     player().PauseMusic();
     seconds(2);
     EXPECT_NEAR(music().time(), 3.5f, 1e-3f);
-    player().RemuseMusic();
+    player().ResumeMusic();
     seconds(0.5f);
     EXPECT_NEAR(music().time(), 4.0f, 1e-3f);
     // The finish line starts the song over while the run goes on.
@@ -192,7 +186,7 @@ TEST_F(SoundManagerTest, PauseResumeAndRestart) {
     EXPECT_EQ(music().time(), 0.0f);
     player().StopMusic();
     EXPECT_FALSE(music().isPlaying());
-    player().RemuseMusic();  // a stopped song (the run's end) stays stopped
+    player().ResumeMusic();  // a stopped song (the run's end) stays stopped
     EXPECT_FALSE(music().isPlaying());
 }
 
@@ -260,34 +254,32 @@ TEST_F(SoundManagerTest, FadeOutStopsAndRestoresTheVolume) {
 TEST_F(SoundManagerTest, MuteIsRememberedAcrossARestart) {
     EXPECT_TRUE(scene->toggle->isOn());  // a fresh install has sound on
     EXPECT_EQ(scene->image->sprite.name, "soundOn");
-    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 1.0f);
 
     scene->toggle->click();  // the player switches sound off
-    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 0.0f);
     EXPECT_EQ(data.store().getInt("mutedGame"), 1);
     EXPECT_EQ(scene->image->sprite.name, "soundOff");
 
-    // Quit and start again: a new world, the store read back from its file, the device at full volume.
+    // Quit and start again: a new world (at full volume), the store read back from its file.
     scene.reset();
     const std::string file = data.store().filePath();
     data.store().close();
-    engine::AudioListener::setVolume(1);
     data.store().open(file);
     scene.emplace();
     EXPECT_FALSE(scene->toggle->isOn());
     EXPECT_EQ(scene->image->sprite.name, "soundOff");
-    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 0.0f);
 
     // A scene without the switch still starts muted.
     scene.reset();
-    engine::AudioListener::setVolume(1);
     scene.emplace(false);
-    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 0.0f);
     scene.reset();
     scene.emplace();
 
     scene->switcher->SetToggleActive(true);
-    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 1.0f);
     EXPECT_EQ(data.store().getInt("mutedGame"), 0);
     EXPECT_EQ(scene->image->sprite.name, "soundOn");
 }

@@ -66,13 +66,13 @@ TEST_F(GameManagerTest, SecondEndGameDoesNothing) {
 TEST_F(GameManagerTest, SpeedStepsEveryTenSecondsOfRunningTime) {
     open();
     seconds(5);  // waiting at the start does not count
-    EXPECT_EQ(PlayerMovement::speed, 7.0f);
+    EXPECT_EQ(RunPace::of(world).speed, 7.0f);
     startCar();
     auto* music = sound()->music.get();
     seconds(9.9f);
-    EXPECT_EQ(PlayerMovement::speed, 7.0f);
+    EXPECT_EQ(RunPace::of(world).speed, 7.0f);
     seconds(0.2f);
-    EXPECT_FLOAT_EQ(PlayerMovement::speed, 7.0f * 1.008f);
+    EXPECT_FLOAT_EQ(RunPace::of(world).speed, 7.0f * 1.008f);
     EXPECT_FLOAT_EQ(music->pitch(), 1.008f);
     EXPECT_EQ(log.count("Tang speed"), 1u);
 
@@ -84,7 +84,7 @@ TEST_F(GameManagerTest, SpeedStepsEveryTenSecondsOfRunningTime) {
     EXPECT_EQ(log.count("Tang speed"), 1u);
     EXPECT_EQ(music->time(), pausedAt);
     EXPECT_TRUE(hud()->pausePanel->activeSelf());
-    gm()->RemuseGame();
+    gm()->ResumeGame();
     EXPECT_FALSE(hud()->pausePanel->activeSelf());
     seconds(7.8f);  // 19.9 s of running time
     EXPECT_EQ(log.count("Tang speed"), 1u);
@@ -97,7 +97,7 @@ TEST_F(GameManagerTest, SpeedStepsEveryTenSecondsOfRunningTime) {
     EXPECT_EQ(log.count("Tang speed"), 4u);
     EXPECT_NEAR(music->pitch(), 1.0324f, 1e-4f);
     EXPECT_FLOAT_EQ(music->pitch(), std::pow(1.008f, 4));
-    EXPECT_FLOAT_EQ(PlayerMovement::speed, 7.0f * std::pow(1.008f, 4));
+    EXPECT_FLOAT_EQ(RunPace::of(world).speed, 7.0f * std::pow(1.008f, 4));
 }
 
 TEST_F(GameManagerTest, RampStopsAtTheEndAndResumesAfterRevive) {
@@ -128,7 +128,7 @@ TEST_F(GameManagerTest, EndlessHighScore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Analytics::get().clear();
+        world.analytics().clear();
         data.store().setInt("highScore", 50);
         open(c.mode, 2);
         gm()->setPoint(c.points);
@@ -197,7 +197,7 @@ TEST_F(GameManagerTest, NextAndRetryReloadTheLevelScene) {
     ASSERT_EQ(gm()->currentLevel, 4);
     engine::Time::setTimeScale(0);
     gm()->OnButtonNext();
-    EXPECT_EQ(UserData::CurrentLevel, 5);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 5);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     driver.runFrame();
     EXPECT_EQ(mainLoads, 2);
@@ -206,7 +206,7 @@ TEST_F(GameManagerTest, NextAndRetryReloadTheLevelScene) {
     gm()->OnButtonRetry();
     driver.runFrame();
     EXPECT_EQ(mainLoads, 3);
-    EXPECT_EQ(UserData::CurrentLevel, 5);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 5);
     EXPECT_EQ(eventCount("press_button_retry"), 1u);
     // The music player came along from the first load; the copies removed themselves.
     EXPECT_EQ(world.findObjectsOfType<SoundManager>().size(), 1u);
@@ -230,7 +230,7 @@ TEST_F(GameManagerTest, RewardGrantsOneRevivePerRun) {
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(reviveShown());
     EXPECT_TRUE(hud()->tapToGoAfterRevive->activeSelf());
-    EXPECT_FALSE(gm()->coutingPointDist);
+    EXPECT_FALSE(gm()->countingPointDist);
     EXPECT_EQ(revives, 1);
     EXPECT_EQ(eventCount("videoads_show"), 1u);
 
@@ -266,6 +266,15 @@ TEST_F(GameManagerTest, PointsCoinsAndProgressFeed) {
     EXPECT_EQ(gm()->coin(), 41);
     EXPECT_EQ(data.store().getInt("coinSave"), 41);
     EXPECT_EQ(hud()->cointText->text, "41");
+    {
+        // Another copy of the game saves coins on the same store meanwhile: both are kept.
+        engine::PreferenceStore other;
+        other.open(data.store().filePath());
+        other.setInt("coinSave", other.getInt("coinSave") + 10);
+    }
+    gm()->TakeCoin();
+    EXPECT_EQ(data.store().getInt("coinSave"), 52);
+    EXPECT_EQ(hud()->cointText->text, "52");
 
     // Points count from the scene's start, one a second; a pause holds them.
     seconds(3.05f);

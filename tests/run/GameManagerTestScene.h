@@ -26,7 +26,7 @@
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "run/UserData.h"
-#include "track/MusicDataSO.h"
+#include "track/MusicDataList.h"
 #include "track/TrackSeams.h"
 
 class RunScene : public ::testing::Test {
@@ -36,12 +36,7 @@ protected:
     static constexpr float kSideButtonX = -600;
 
     RunScene() {
-        engine::Analytics::get().clear();
-        engine::AudioListener::setVolume(1);
-        GameManager::playType = PlayType::level;
-        PlayerMovement::speed = PlayerMovement::speedDefault;
-        UserData::CurrentLevel = 1;
-        auto music = std::make_shared<MusicDataSO>();
+        auto music = std::make_shared<MusicDataList>();
         for (int level = 1; level <= 3; ++level) {
             MusicData entry;
             entry.fileName = "song" + std::to_string(level);
@@ -53,7 +48,7 @@ protected:
             music->musicDatas.push_back(entry);
             SongClips::of(world).put("Music/" + entry.fileName, engine::AudioClip::makeSilent(entry.fileName, kSongLength));
         }
-        MusicDataSO::setFor(world, music);
+        MusicDataList::setFor(world, music);
         world.registerScene("Main", [this](engine::World& w) {
             ++mainLoads;
             buildMain(w);
@@ -61,19 +56,14 @@ protected:
         world.registerScene("Menu", [this](engine::World&) { ++menuLoads; });
     }
     ~RunScene() override {
-        engine::Analytics::get().clear();
-        engine::AudioListener::setVolume(1);
-        GameManager::playType = PlayType::level;
-        PlayerMovement::speed = PlayerMovement::speedDefault;
-        UserData::CurrentLevel = 1;
         engine::Settings::get().unset("ads.sim.a.fill");
     }
 
     // Loads "Main" in `mode` for `level`, runs its first frame and loads the level's song, as the
     // track builder does.
     void open(PlayType mode = PlayType::level, int level = 1) {
-        GameManager::playType = mode;
-        UserData::CurrentLevel = level;
+        RunChoice::of(world).playType = mode;
+        RunChoice::of(world).currentLevel = level;
         world.loadScene("Main");
         driver.runFrame();
         sound()->PlaySongAtLevel(level, false);
@@ -84,22 +74,22 @@ protected:
         sound()->StopBgMusic();
         sound()->PlayMusicAt(0);
         gm()->startIncreaseSpeed = true;
-        if (auto* hud = UIManager::instance.get()) hud->WhenStart();
-        gm()->coutingPointDist = true;
+        if (auto* hud = UIManager::of(world)) hud->WhenStart();
+        gm()->countingPointDist = true;
     }
 
     void seconds(float s) { driver.runFrames(static_cast<int>(s * 60 + 0.5f)); }
 
-    GameManager* gm() { return GameManager::instance.get(); }
-    UIManager* hud() { return UIManager::instance.get(); }
-    SoundManager* sound() { return SoundManager::instance.get(); }
+    GameManager* gm() { return GameManager::of(world); }
+    UIManager* hud() { return UIManager::of(world); }
+    SoundManager* sound() { return SoundManager::of(world); }
     LosePanel* panel() { return gm() ? gm()->losePanel.get() : nullptr; }
     RunPowerBar* bar() { return hud() ? hud()->runPower.get() : nullptr; }
     bool reviveShown() { return panel()->reviveBtn->gameObject().activeSelf(); }
     bool panelShown() { return panel()->gameObject().activeSelf(); }
     size_t eventCount(const std::string& name) {
         size_t n = 0;
-        for (auto& e : engine::Analytics::get().names("MyCloudAnalytics")) n += (e == name);
+        for (auto& e : world.analytics().names("MyCloudAnalytics")) n += (e == name);
         return n;
     }
 

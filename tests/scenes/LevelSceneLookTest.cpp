@@ -73,8 +73,8 @@ TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
         d.runFrame();
         ++frame;
         engine::World& world = d.world();
-        GameManager* run = GameManager::instance.get();
-        UIManager* hud = UIManager::instance.get();
+        GameManager* run = GameManager::of(world);
+        UIManager* hud = UIManager::of(world);
         if (!run || !hud || frame < 300) return 0.0;
         auto& focus = world.service<engine::AppFocus>();
         EXPECT_GT(engine::Time::timeScale(), 0);
@@ -84,7 +84,7 @@ TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
         // Coming back does not resume by itself: the player presses the panel's button.
         focus.set(true);
         EXPECT_EQ(engine::Time::timeScale(), 0);
-        run->RemuseGame();
+        run->ResumeGame();
         // An ended run is not paused.
         run->endGame = true;
         focus.set(false);

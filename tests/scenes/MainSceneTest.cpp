@@ -20,7 +20,7 @@
 #include "run/GameManager.h"
 #include "scenes/MainScene.h"
 #include "track/TrackSeams.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ class MainSceneTest : public ::testing::Test {
 protected:
     MainSceneTest() {
         engine::log::setStderrEnabled(false);
-        PlayerMovement::checkPoint = 0;
         scenes::registerGameScenes(world);
     }
     ~MainSceneTest() override {
@@ -42,9 +41,9 @@ protected:
 
 TEST_F(MainSceneTest, ControllersAreBoundAndTheRoadIsHandedToTheCar) {
     world.loadScene(scenes::kMainScene);
-    GameManager* gm = GameManager::instance.get();
-    UIManager* ui = UIManager::instance.get();
-    SoundManager* sound = SoundManager::instance.get();
+    GameManager* gm = GameManager::of(world);
+    UIManager* ui = UIManager::of(world);
+    SoundManager* sound = SoundManager::of(world);
     ASSERT_TRUE(gm && ui && sound);
     EXPECT_TRUE(gm->cameraFollow && gm->_camera && gm->losePanel && !gm->colorsBackground.empty());
     EXPECT_TRUE(ui->cointText && ui->runPower && ui->pausePanel && ui->highScore && ui->newHighScoreImage &&
@@ -81,16 +80,16 @@ TEST_F(MainSceneTest, PhysicsStepComesFromItsSetting) {
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.01f);
     for (const char* bad : {"0", "-0.01", "0.5", "fast"}) {
         engine::Settings::get().set("physics.levelStep", bad);
-        EXPECT_THROW(scenes::main_values::levelStep(), engine::SettingsError) << bad;
+        EXPECT_THROW(scenes::main_values::levelStep(engine::Settings::get()), engine::SettingsError) << bad;
     }
 }
 
 TEST_F(MainSceneTest, AReloadKeepsOneMusicPlayerAndRewiresTheRoad) {
     world.loadScene(scenes::kMainScene);
-    SoundManager* first = SoundManager::instance.get();
+    SoundManager* first = SoundManager::of(world);
     world.loadScene(scenes::kMainScene);  // retry
     world.step(1.0f / 60);
-    EXPECT_EQ(SoundManager::instance.get(), first);
+    EXPECT_EQ(SoundManager::of(world), first);
     EXPECT_EQ(world.findObjectsOfType<SoundManager>().size(), 1u);
     auto* car = world.findObjectOfType<PlayerMovement>();
     ASSERT_TRUE(car && car->waysContain);

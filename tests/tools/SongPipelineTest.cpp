@@ -14,8 +14,8 @@
 #include "SongRenderer.h"
 #include "SoundFiles.h"
 #include "engine/Settings.h"
-#include "track/MusicDataSO.h"
-#include "track/SongInfosSO.h"
+#include "track/MusicDataList.h"
+#include "track/SongInfoList.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string midiPath(int level) { return kSource + "/songs/level" + std::to_stri
 }  // namespace
 
 TEST(SongPipeline, EachMidiIsWhatItsRecipeComposesAndItsCoinsAreTheBeatList) {
-    auto music = MusicDataSO::load();
+    auto music = MusicDataList::load();
     ASSERT_TRUE(music);
     ASSERT_EQ(music->musicDatas.size(), static_cast<size_t>(kLevels));
     // The build writes the beat lists from the MIDI; the source tree's copy must be the same file.
@@ -105,7 +105,7 @@ TEST(SongPipeline, ACoinWithNothingToHearIsRefused) {
 // Every coin beat sounds where its coin lies: the attack under each beat starts within 3 ms of
 // the beat's time, in the game's clip and in the decoded download copy.
 TEST(SongPipeline, EveryCoinBeatIsHeardOnItsTime) {
-    auto music = MusicDataSO::load();
+    auto music = MusicDataList::load();
     ASSERT_TRUE(music);
     for (int level = 1; level <= kLevels; ++level) {
         const auto& entry = *music->forLevel(level);
@@ -144,20 +144,20 @@ TEST(SongPipeline, SongLinksAreTheBaseAddressAndTheFileName) {
         {"https://elsewhere.test/x.mp3", "http://127.0.0.1:8765", "https://elsewhere.test/x.mp3"},
     };
     for (const auto& c : cases) {
-        SongInfosSO s;
+        SongInfoList s;
         s.songInfos.push_back({SongInfo{"n", "a", c.link, ""}});
         s.resolveLinks(c.base);
         EXPECT_EQ(s.songInfos[0].songInfo.link, c.want);
     }
     // The shipped records: one per level, ours, each pointing at its own song's copy.
-    engine::Settings::get().unset(SongInfosSO::kBaseUrlKey);
-    auto shipped = SongInfosSO::load();
-    auto music = MusicDataSO::load();
+    engine::Settings::get().unset(SongInfoList::kBaseUrlKey);
+    auto shipped = SongInfoList::load(engine::Settings::get());
+    auto music = MusicDataList::load();
     ASSERT_TRUE(shipped && music);
     ASSERT_EQ(shipped->songInfos.size(), static_cast<size_t>(kLevels));
     for (int level = 1; level <= kLevels; ++level) {
         const auto& info = *shipped->forLevel(level);
-        EXPECT_EQ(info.link, std::string(SongInfosSO::kDefaultBaseUrl) + "/" + music->forLevel(level)->fileName + ".mp3");
+        EXPECT_EQ(info.link, std::string(SongInfoList::kDefaultBaseUrl) + "/" + music->forLevel(level)->fileName + ".mp3");
         EXPECT_EQ(info.name, songs::readSongMidi(midiPath(level)).title);
         EXPECT_FALSE(info.author.empty());
     }
@@ -190,7 +190,7 @@ TEST(SongPipeline, RenderedNotesStartOnTheirTimeBetweenSynthBlocks) {
         songs::SongMidi song;
         song.events = {{t, 0x90, 9, 38, 127}, {t + 0.1, 0x80, 9, 38, 0}};
         song.lastEventSeconds = t + 0.1;
-        auto sound = songs::renderSong(song, "/usr/share/sounds/sf2/TimGM6mb.sf2", 0.1);
+        auto sound = songs::renderSong(song, BEATSLING_SOUNDFONT, 0.1, BEATSLING_DRUM_SOUNDFONT);
         size_t first = 0;
         while (first < sound.frames() && std::fabs(sound.left[first]) < 1e-6f && std::fabs(sound.right[first]) < 1e-6f) ++first;
         EXPECT_NEAR(static_cast<double>(first) / songs::kRenderRate, t, 0.0007) << t;

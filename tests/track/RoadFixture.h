@@ -15,7 +15,7 @@
 #include "scenes/RoadTemplates.h"
 #include "track/CheckPoint.h"
 #include "track/TrackSeams.h"
-#include "track/WayInitialization.h"
+#include "track/RoadBuilder.h"
 
 namespace road_test {
 
@@ -42,7 +42,7 @@ inline std::string repeatTokens(const std::string& token, int n) {
 struct Road {
     Road(const std::string& layout, std::vector<MusicTimeLine> beats, int level = 1, int speedUpPieces = 3,
          bool start = true) {
-        music = std::make_shared<MusicDataSO>();
+        music = std::make_shared<MusicDataList>();
         music->musicDatas.resize(static_cast<size_t>(level));
         music->musicDatas.back().musicTimeLines = std::move(beats);
         builder = &scenes::addTrackBuilder(world, level);
@@ -68,8 +68,8 @@ struct Road {
     }
 
     engine::World world;
-    std::shared_ptr<MusicDataSO> music;
-    WayInitialization* builder = nullptr;
+    std::shared_ptr<MusicDataList> music;
+    RoadBuilder* builder = nullptr;
 };
 
 class RoadTest : public ::testing::Test {

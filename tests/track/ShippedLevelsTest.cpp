@@ -8,12 +8,14 @@
 #include <set>
 
 #include "RoadFixture.h"
+#include "engine/Settings.h"
 #include "engine/Resources.h"
 #include "track/CircleWay.h"
 #include "track/Curve.h"
 #include "track/FinishLine.h"
 #include "track/LayoutText.h"
-#include "track/SongInfosSO.h"
+#include "track/RoadGrid.h"
+#include "track/SongInfoList.h"
 #include "track/Way.h"
 
 using namespace road_test;
@@ -41,7 +43,7 @@ Box footprint(GameObject& piece) {
 }  // namespace
 
 TEST_F(RoadTest, ShippedLevelsBuildIntoDrivableRoads) {
-    auto songs = SongInfosSO::load();
+    auto songs = SongInfoList::load(engine::Settings::get());
     ASSERT_TRUE(songs);
     ASSERT_GE(songs->songInfos.size(), 3u);
     for (int level = 1; level <= static_cast<int>(songs->songInfos.size()); ++level) {
@@ -82,7 +84,7 @@ TEST_F(RoadTest, ShippedLevelsUseEveryTokenKindAndTheFirstThreeStayGentle) {
     const std::vector<std::string> kinds{"line", "left", "right", "lOpsitive", "rOpsitive",
                                          "rCircle", "lCircle", "speedup", "star"};
     std::set<std::string> used;
-    auto music = MusicDataSO::load();
+    auto music = MusicDataList::load();
     ASSERT_TRUE(music);
     for (int level = 1; level <= 12; ++level) {
         SCOPED_TRACE(level);
@@ -99,7 +101,7 @@ TEST_F(RoadTest, ShippedLevelsUseEveryTokenKindAndTheFirstThreeStayGentle) {
         // Each song carries exactly its level's beat limit of coin beats.
         ASSERT_TRUE(music->forLevel(level));
         EXPECT_EQ(static_cast<int>(music->forLevel(level)->musicTimeLines.size()),
-                  WayInitialization::limitNodes[static_cast<size_t>(level - 1)]);
+                  road_grid::kBeatLimits[static_cast<size_t>(level - 1)]);
     }
     for (const auto& k : kinds) EXPECT_TRUE(used.count(k)) << k;
 }

@@ -1,16 +1,17 @@
 // Reading the music list and the song records from their JSON form, and keeping them per world.
 #include <gtest/gtest.h>
 
+#include "engine/Settings.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
-#include "track/MusicDataSO.h"
-#include "track/SongInfosSO.h"
+#include "track/MusicDataList.h"
+#include "track/SongInfoList.h"
 
 TEST(TrackData, MusicListReadsBeatsAndCarriedFields) {
     auto json = nlohmann::json::parse(R"({"musicDatas": [
         {"fileName": "a", "musicTimeLines": [{"timeline": 1.5}, {"timeline": 2, "meta": true, "TrkName": "t"}]},
         {"fileName": "b", "musicTimeLines": []}]})");
-    MusicDataSO music = MusicDataSO::fromJson(json, "MusicData.json");
+    MusicDataList music = MusicDataList::fromJson(json, "MusicData.json");
     ASSERT_NE(music.forLevel(1), nullptr);
     EXPECT_EQ(music.forLevel(1)->fileName, "a");
     ASSERT_EQ(music.forLevel(1)->musicTimeLines.size(), 2u);
@@ -42,9 +43,9 @@ TEST(TrackData, BrokenRecordsNameTheEntryThatIsWrong) {
         auto json = nlohmann::json::parse(c.json);
         try {
             if (c.songs)
-                SongInfosSO::fromJson(json, "SongInfos.json");
+                SongInfoList::fromJson(json, "SongInfos.json");
             else
-                MusicDataSO::fromJson(json, "MusicData.json");
+                MusicDataList::fromJson(json, "MusicData.json");
             ADD_FAILURE() << "accepted";
         } catch (const engine::ResourceError& e) {
             EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
@@ -56,7 +57,7 @@ TEST(TrackData, BrokenRecordsNameTheEntryThatIsWrong) {
 TEST(TrackData, SongRecordsByLevel) {
     auto json = nlohmann::json::parse(
         R"({"songInfos": [{"songInfo": {"name": "One", "author": "A", "link": "https://x/one.mp3"}}]})");
-    SongInfosSO songs = SongInfosSO::fromJson(json, "SongInfos.json");
+    SongInfoList songs = SongInfoList::fromJson(json, "SongInfos.json");
     ASSERT_NE(songs.forLevel(1), nullptr);
     EXPECT_EQ(songs.forLevel(1)->link, "https://x/one.mp3");
     EXPECT_EQ(songs.forLevel(1)->musicDataName, "");
@@ -65,19 +66,19 @@ TEST(TrackData, SongRecordsByLevel) {
 
 // What one world is given, or cuts, stays with it: the next world reads the shipped records afresh.
 TEST(TrackData, AWorldsListsGoWithIt) {
-    const auto shippedMusic = MusicDataSO::load();
-    const auto shippedSongs = SongInfosSO::load();
+    const auto shippedMusic = MusicDataList::load();
+    const auto shippedSongs = SongInfoList::load(engine::Settings::get());
     ASSERT_TRUE(shippedMusic && shippedSongs);
     ASSERT_FALSE(shippedMusic->forLevel(1)->musicTimeLines.empty());
     {
         engine::World world;
-        MusicDataSO::of(world)->forLevel(1)->musicTimeLines.clear();  // as a builder's cut would
-        auto own = std::make_shared<SongInfosSO>();
-        SongInfosSO::setFor(world, own);
-        EXPECT_EQ(SongInfosSO::of(world), own);
-        EXPECT_TRUE(MusicDataSO::of(world)->forLevel(1)->musicTimeLines.empty());
+        MusicDataList::of(world)->forLevel(1)->musicTimeLines.clear();  // as a builder's cut would
+        auto own = std::make_shared<SongInfoList>();
+        SongInfoList::setFor(world, own);
+        EXPECT_EQ(SongInfoList::of(world), own);
+        EXPECT_TRUE(MusicDataList::of(world)->forLevel(1)->musicTimeLines.empty());
     }
     engine::World next;
-    EXPECT_EQ(MusicDataSO::of(next)->forLevel(1)->musicTimeLines.size(), shippedMusic->forLevel(1)->musicTimeLines.size());
-    EXPECT_EQ(SongInfosSO::of(next)->songInfos.size(), shippedSongs->songInfos.size());
+    EXPECT_EQ(MusicDataList::of(next)->forLevel(1)->musicTimeLines.size(), shippedMusic->forLevel(1)->musicTimeLines.size());
+    EXPECT_EQ(SongInfoList::of(next)->songInfos.size(), shippedSongs->songInfos.size());
 }

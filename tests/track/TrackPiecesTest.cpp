@@ -7,7 +7,7 @@
 #include "engine/EdgeCollider2D.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/SpriteRenderer.h"
-#include "track/RoundAbout.h"
+#include "track/Roundabout.h"
 #include "track/Tunnel.h"
 
 using namespace road_test;
@@ -92,12 +92,12 @@ TEST_F(TrackPiecesTest, TunnelSwitchesWallsAndLayersOnlyForTheCar) {
         EXPECT_EQ(bendPicture.sortingOrder, car ? 5 : 0);
         EXPECT_EQ(static_cast<bool>(head.enabled), !car);
         EXPECT_EQ(static_cast<bool>(tail.enabled), car);
-        tunnel.Setlayer(9);
+        tunnel.SetLayer(9);
         EXPECT_EQ(tunnel.GetLayer(), 9);
     }
 }
 
-TEST_F(TrackPiecesTest, RoundAboutLayersEveryDirectChildPicture) {
+TEST_F(TrackPiecesTest, RoundaboutLayersEveryDirectChildPicture) {
     engine::World world;
     GameObject& ways = world.createObject("allWays");
     GameObject& a = world.createObject("a", &ways.transform());
@@ -106,7 +106,7 @@ TEST_F(TrackPiecesTest, RoundAboutLayersEveryDirectChildPicture) {
     world.createObject("noPicture", &ways.transform());
     for (GameObject* o : {&a, &b, &deeper}) o->addComponent<engine::SpriteRenderer>().sortingOrder = 1;
     GameObject& piece = world.createObject("roundabout");
-    auto& round = piece.addComponent<RoundAbout>();
+    auto& round = piece.addComponent<Roundabout>();
     round.allWays = &ways;
     round.SetAllWaysLayer(7);
     EXPECT_EQ(a.getComponent<engine::SpriteRenderer>()->sortingOrder, 7);

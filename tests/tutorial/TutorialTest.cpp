@@ -25,21 +25,20 @@ class Tutorial : public ::testing::Test {
 protected:
     Tutorial() {
         engine::log::setStderrEnabled(false);
-        PlayerMovement::checkPoint = 0;
         scenes::registerGameScenes(world);
         world.loadScene(scenes::kTutorialScene);
     }
     ~Tutorial() override {
         engine::log::setStderrEnabled(true);
     }
-    TutorialManager& tm() { return *TutorialManager::instance; }
+    TutorialManager& tm() { return *TutorialManager::of(world); }
     // A press on the road (the middle of the lower screen, where no widget lies).
     engine::Vector2 road() const { return {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.3f}; }
     void press() { driver.pointer().press(road()); }
     void release() { driver.pointer().release(); }
     // Frames until the step is reached; false after maxFrames.
     bool untilStep(int step, int maxFrames = 2000) {
-        return driver.runUntil([&] { return TutorialManager::instance && tm().step == step; }, maxFrames);
+        return driver.runUntil([&] { return TutorialManager::of(world) && tm().step == step; }, maxFrames);
     }
     std::string text() { return tm().tutorialText->gameObject().activeSelf() ? tm().tutorialText->text : ""; }
 
@@ -50,7 +49,7 @@ protected:
 };
 
 TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
-    ASSERT_TRUE(TutorialManager::instance);
+    ASSERT_TRUE(TutorialManager::of(world));
     EXPECT_EQ(tm().step, 0);
     EXPECT_TRUE(tm().tapToStartObj->activeSelf());
     press();
@@ -59,7 +58,7 @@ TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
     driver.runFrame();
     EXPECT_FALSE(tm().tapToStartObj->activeSelf());
     ASSERT_TRUE(tm().carTutorial);
-    const float runSpeed = PlayerMovement::speed;
+    const float runSpeed = RunPace::of(world).speed;
 
     struct Bend {
         int first;  // the step the anchor brings
@@ -70,7 +69,7 @@ TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
         ASSERT_TRUE(untilStep(bend.first));
         EXPECT_EQ(text(), TutorialManager::TOUCH_AND_HOLD);
         EXPECT_EQ(tm().inputType, InputType::touch);
-        EXPECT_NEAR(PlayerMovement::speed, runSpeed * 0.001f, 1e-4f);  // almost stopped
+        EXPECT_NEAR(RunPace::of(world).speed, runSpeed * 0.001f, 1e-4f);  // almost stopped
         EXPECT_FALSE(tm().screenBlock->activeSelf());
         driver.runFrames(10);
         EXPECT_EQ(tm().step, bend.first) << "nothing happens until the hold";
@@ -78,12 +77,12 @@ TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
         driver.runFrame();
         EXPECT_EQ(tm().step, bend.first + 1);
         EXPECT_EQ(text(), "");
-        EXPECT_NEAR(PlayerMovement::speed, runSpeed, runSpeed * 1e-4f);
+        EXPECT_NEAR(RunPace::of(world).speed, runSpeed, runSpeed * 1e-4f);
         EXPECT_FALSE(tm().carMove->carRigid->isKinematic());
         ASSERT_TRUE(untilStep(bend.first + 2, 600)) << "the heading reached the exit window";
         EXPECT_EQ(text(), TutorialManager::RELEASE_TOUCH);
         EXPECT_EQ(tm().inputType, InputType::endDrag);
-        EXPECT_NEAR(PlayerMovement::speed, runSpeed * 0.001f, 1e-4f);
+        EXPECT_NEAR(RunPace::of(world).speed, runSpeed * 0.001f, 1e-4f);
         driver.runFrames(20);  // held through the window: nothing more happens
         EXPECT_EQ(tm().step, bend.first + 2);
         release();
@@ -91,7 +90,7 @@ TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
         EXPECT_EQ(tm().inputType, InputType::none);
         EXPECT_FALSE(tm().continueTutorial);
         EXPECT_TRUE(tm().screenBlock->activeSelf());
-        EXPECT_NEAR(PlayerMovement::speed, runSpeed, runSpeed * 1e-4f);
+        EXPECT_NEAR(RunPace::of(world).speed, runSpeed, runSpeed * 1e-4f);
         EXPECT_EQ(tm().step, bend.first + 2);
         driver.runSeconds(0.12f);
         EXPECT_EQ(tm().step, bend.first + 3);
@@ -116,7 +115,7 @@ TEST_F(Tutorial, ReleasingTooEarlyFreezesTheCarAndTheNextHoldSwingsAgain) {
     press();
     driver.runFrame();
     release();
-    const float runSpeed = PlayerMovement::speed;
+    const float runSpeed = RunPace::of(world).speed;
     ASSERT_TRUE(untilStep(1));
     press();
     driver.runFrames(3);
@@ -128,17 +127,17 @@ TEST_F(Tutorial, ReleasingTooEarlyFreezesTheCarAndTheNextHoldSwingsAgain) {
     EXPECT_TRUE(tm().carMove->carRigid->isKinematic());
     EXPECT_EQ(tm().carMove->carRigid->angularVelocity(), 0);
     EXPECT_TRUE(tm().carTutorial->finishStepOneAction.empty());
-    EXPECT_NEAR(PlayerMovement::speed, runSpeed * 0.001f, 1e-4f);
+    EXPECT_NEAR(RunPace::of(world).speed, runSpeed * 0.001f, 1e-4f);
     driver.runFrames(10);
     press();
     driver.runFrame();
     EXPECT_EQ(tm().step, 2);
-    EXPECT_NEAR(PlayerMovement::speed, runSpeed, runSpeed * 1e-4f);
+    EXPECT_NEAR(RunPace::of(world).speed, runSpeed, runSpeed * 1e-4f);
     ASSERT_TRUE(untilStep(3, 600));
     release();
     driver.runSeconds(0.12f);
     EXPECT_EQ(tm().step, 4);
-    EXPECT_NEAR(PlayerMovement::speed, runSpeed, runSpeed * 1e-4f) << "the speed after the bend is the one before";
+    EXPECT_NEAR(RunPace::of(world).speed, runSpeed, runSpeed * 1e-4f) << "the speed after the bend is the one before";
 }
 
 TEST_F(Tutorial, HeadingWindowsAreStrict) {

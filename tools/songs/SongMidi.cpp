@@ -7,17 +7,17 @@
 #include <variant>
 
 #include "SongComposer.h"
-#include "content/BinaryContentFile.h"
+#include "content/MidiReader.h"
 
 namespace songs {
 
-using namespace Brevik::Synth::BinaryContent;
+using namespace Brevik::Synth::Midi;
 
 SongMidi readSongMidi(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SongMidiError("cannot open " + path);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<BinaryContentFile> file;
+    std::optional<MidiReader> file;
     try {
         file.emplace(bytes);
     } catch (const std::exception& e) {
@@ -30,14 +30,14 @@ SongMidi readSongMidi(const std::string& path) {
         throw SongMidiError(path + ": " + cause);
     }
     const int ppq = file->mheader.deltaTicksPerQuarterNote;
-    if (ppq <= 0 || file->mheader.TimeFormat != BinaryContentHelper::MidiTimeFormat::TicksPerBeat)
+    if (ppq <= 0 || file->mheader.TimeFormat != MidiEnums::MidiTimeFormat::TicksPerBeat)
         throw SongMidiError(path + ": the song must count ticks per quarter note");
 
     // The tempo map, from every track's tempo events.
     std::map<uint64_t, uint32_t> tempos{{0, 500000}};
     for (const auto& track : file->tracks)
         for (const auto ev : track.midiEvents)
-            if (ev.midiMetaEvent() == BinaryContentHelper::MidiMetaEvent::Tempo)
+            if (ev.midiMetaEvent() == MidiEnums::MidiMetaEvent::Tempo)
                 if (auto value = ev.Parameters()[0]; std::holds_alternative<uint32_t>(value) && std::get<uint32_t>(value) > 0)
                     tempos[ev.deltaTimeFromStart()] = std::get<uint32_t>(value);
     auto seconds = [&](uint64_t tick) {
@@ -54,6 +54,7 @@ SongMidi readSongMidi(const std::string& path) {
     };
 
     SongMidi song;
+    song.secondsPerBeat = tempos.begin()->second / 1e6;
     bool sawCoins = false;
     for (size_t ti = 0; ti < file->tracks.size(); ++ti) {
         const auto& track = file->tracks[ti];
@@ -63,7 +64,7 @@ SongMidi readSongMidi(const std::string& path) {
         for (const auto ev : track.midiEvents) {
             if (!ev.isChannelEvent()) continue;
             double t = seconds(ev.deltaTimeFromStart());
-            using CE = BinaryContentHelper::MidiChannelEvent;
+            using CE = MidiEnums::MidiChannelEvent;
             CE kind = ev.midiChannelEvent();
             bool on = kind == CE::Note_On && ev.parameter2() > 0;
             if (coins) {

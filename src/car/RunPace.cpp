@@ -1,0 +1,5 @@
+#include "car/RunPace.h"
+
+#include "engine/World.h"
+
+RunPace& RunPace::of(engine::World& world) { return world.service<RunPace>(); }

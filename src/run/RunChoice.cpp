@@ -1,0 +1,5 @@
+#include "run/RunChoice.h"
+
+#include "engine/World.h"
+
+RunChoice& RunChoice::of(engine::World& world) { return world.service<RunChoice>(); }

@@ -1,0 +1,20 @@
+// What the next run plays, in one world: the level the menu chose (UserData.CurrentLevel: 1 at
+// every launch, raised by "next") and the mode (GameManager.playType). Kept across scene loads,
+// gone with the world.
+#pragma once
+
+namespace engine {
+class World;
+}  // namespace engine
+
+enum class PlayType : int { level = 0, endless = 1, tutorial = 2 };
+
+struct RunChoice {
+    RunChoice() = default;
+    explicit RunChoice(engine::World&) {}
+
+    int currentLevel = 1;
+    PlayType playType = PlayType::level;
+
+    static RunChoice& of(engine::World& world);
+};

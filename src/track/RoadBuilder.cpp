@@ -1,0 +1,321 @@
+#include "track/RoadBuilder.h"
+
+#include <string>
+
+#include "common/WorldInstance.h"
+#include "engine/Log.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Resources.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "track/CheckPoint.h"
+#include "track/CircleWay.h"
+#include "track/Coin.h"
+#include "track/Curve.h"
+#include "track/DriftPoint.h"
+#include "track/LayoutText.h"
+#include "track/RoadGrid.h"
+#include "track/TrackSeams.h"
+#include "track/Way.h"
+#include "track/WayGeometry.h"
+#include "track/WayRules.h"
+
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+// The level scene's opening stretch ends here, travelling up, so the first piece begins at the
+// music distance of the car's start from it.
+const Vector2 kFirstPiecePos{0, road_grid::kFirstPieceY};
+constexpr float kFirstPieceMusicDist = road_grid::kFirstPieceMusicDistance;
+constexpr float kAfterFinishMusicDist = 6.083f;
+constexpr float kHalfTurnDistance = 7.85f;
+constexpr float kLoopBendsDistance = 11.775f;
+constexpr float kFastPieceDistance = 2.0f;   // a fast piece of a speed-up section
+constexpr float kSectionSpeedFactor = 3.0f;  // the car crosses fast pieces at 3 times its speed
+constexpr float kStarDepth = -1.0f;
+constexpr float kMarkDepth = -1.0f;
+constexpr float kFlagDepth = -0.9f;
+constexpr float kCoinDepth = -2.0f;
+constexpr float kArrowDepth = -0.1f;
+constexpr float kArrowOffset = 1.5f;
+}  // namespace
+
+RoadBuilder* RoadBuilder::of(const engine::World& world) { return WorldInstance<RoadBuilder>::in(world); }
+
+void RoadBuilder::onCreate() { WorldInstance<RoadBuilder>::serve(gameObject().world(), this); }
+
+void RoadBuilder::onDestroy() {
+    WorldInstance<RoadBuilder>::release(gameObject().world(), this);
+}
+
+void RoadBuilder::onStart() {
+    auto& seams = TrackSeams::of(gameObject().world());
+    if (seams.tutorialExists && seams.tutorialExists()) return;
+    int chosen = levelOverride > 0 ? levelOverride : (seams.currentLevel ? seams.currentLevel() : 1);
+    if (seams.playSongAtLevel) seams.playSongAtLevel(chosen, false);
+    if (!ArrangeAtLevel(chosen)) return;
+    GameObject* root = parentGo.get();
+    if (!root) return;
+    if (seams.setWaysContain) seams.setWaysContain(root->transform());
+    if (seams.setStarsOnPowerBar) seams.setStarsOnPowerBar(*root);
+    if (seams.onCheckPoint) seams.onCheckPoint(flagTransforms());
+}
+
+int RoadBuilder::beatCount() const { return timeLines ? static_cast<int>(timeLines->size()) : 0; }
+
+bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
+    level = levelToBuild;
+    engine::log::info("Load level " + std::to_string(level));
+    auto notBuilt = [&](const std::string& why) {
+        engine::log::warning("Level " + std::to_string(level) + " is not built: " + why);
+        return false;
+    };
+
+    if (!musicData) musicData = MusicDataList::of(gameObject().world());
+    if (!roadTemplates) roadTemplates = gameObject().world().service<RoadTemplateSource>().get();
+    if (!musicData) return notBuilt("the music list MusicData is missing");
+    if (!roadTemplates) return notBuilt("the road template set is missing");
+
+    MusicData* entry = musicData->forLevel(level);
+    if (!entry) return notBuilt("the music list has no entry for it");
+    if (level < 1 || level > static_cast<int>(road_grid::kBeatLimits.size())) return notBuilt("it has no beat limit");
+    timeLines = &entry->musicTimeLines;
+    int limit = road_grid::kBeatLimits[static_cast<size_t>(level - 1)];
+    engine::log::info("before remove = " + std::to_string(timeLines->size()) + " - " + std::to_string(limit));
+    if (static_cast<int>(timeLines->size()) > limit) timeLines->resize(static_cast<size_t>(limit));
+    engine::log::info("affter remove = " + std::to_string(timeLines->size()));
+    if (timeLines->empty()) return notBuilt("its beat list is empty");
+
+    direction = way::kUp;
+    musicDist = kFirstPieceMusicDist;
+    currentPos = kFirstPiecePos;
+    coinIndex = 0;
+    starsOnLevel = starsDefault;
+    flags.clear();
+    tutorialMarks.clear();
+    float lastTimeLine = timeLines->back().timeline;
+    totalDistance = road_grid::kUnitsPerSecond * lastTimeLine;
+
+    std::optional<std::string> layout = layoutOverride;
+    if (!layout) layout = engine::resources::loadText("WayData/level" + std::to_string(level));
+    if (!layout) return notBuilt("its layout text WayData/level" + std::to_string(level) + " is missing");
+
+    GameObject& root = world().createObject("level" + std::to_string(level));
+    root.setTag("level");
+    auto& marker = root.addComponent<LevelWays>();
+    marker.starsPos.assign(static_cast<size_t>(starsDefault), 0.0f);
+    marker.totalTimeLine = lastTimeLine;
+    parentGo = engine::Ref<GameObject>(&root);
+    levelWays = engine::Ref<LevelWays>(&marker);
+
+    waysData = readLayoutTokens(*layout);
+    ContinueCreateWays(level);
+    return true;
+}
+
+void RoadBuilder::ContinueCreateWays(int) {
+    Transform* parent = &parentGo->transform();
+    const size_t count = waysData.size();
+    for (size_t i = 0; i < count && coinIndex < beatCount(); ++i) {
+        const std::string& token = waysData[i];
+        const Vector2 come = direction;
+        if (token == "line") {
+            CreateStraightAndCoin(level, parent);
+        } else if (token == "left" || token == "right") {
+            Vector2 turn = token == "left" ? way::kLeft : way::kRight;
+            CreateCurve(turn, parent, true, come, true, true);
+            musicDist += road_grid::kCurveMusicDistance;
+        } else if (token == "lOpsitive" || token == "rOpsitive") {
+            Vector2 turn = token == "lOpsitive" ? way::kLeft : way::kRight;
+            CreateCurve(turn, parent, false, Vector2{0, 0}, true, false);
+            CreateCurve(turn, parent, true, come, false, true);
+            musicDist += kHalfTurnDistance;
+        } else if (token == "rCircle" || token == "lCircle") {
+            Vector2 turn = token == "rCircle" ? way::kLeft : way::kRight;
+            GameObject& first = CreateStraightAndCoin(level, parent);
+            CreateCurve(turn, parent, false, Vector2{0, 0}, true, false);
+            CreateCurve(turn, parent, false, Vector2{0, 0}, false, false);
+            GameObject& third = CreateCurve(turn, parent, true, come, false, true);
+            // The three bends' distance goes in before the exit straight is built, so that
+            // straight takes the coins, the revive mark and the flag of where it really lies.
+            musicDist += kLoopBendsDistance;
+            GameObject& last = CreateStraightAndCoin(level, parent);
+            auto& crossing = third.addComponent<CircleWay>();
+            crossing.firstWay = engine::Ref<GameObject>(&first);
+            crossing.endWay = engine::Ref<GameObject>(&last);
+            crossing.driftPoint = engine::Ref<DriftPoint>(third.getComponentInChildren<DriftPoint>(true));
+        } else if (token == "star") {
+            placeStar();
+        } else if (token == "speedup") {
+            CreateSpeedUpWay(parent, level);
+        }
+
+        if (i == count - 1 && coinIndex < beatCount()) {
+            int fillers = beatCount() - coinIndex;
+            for (int k = 0; k < fillers; ++k) CreateStraightAndCoin(level, parent);
+        }
+        if (coinIndex >= beatCount()) {
+            CreateStraight(parent);
+            CreateFinishLine(parent);
+            musicDist = kAfterFinishMusicDist;
+            engine::log::info("Create Finish Line");
+            CreateStraight(parent);
+            CreateStraight(parent);
+            break;
+        }
+    }
+}
+
+void RoadBuilder::placeStar() {
+    if (starsOnLevel <= 0) return;
+    Transform& root = parentGo->transform();
+    // With no piece yet the star waits at the road's start under the root itself; the root's
+    // only children then are such stars, and a later one must not nest under an earlier one (it
+    // would go with it when that one is collected).
+    Transform* last = root.childCount() > 0 ? root.child(root.childCount() - 1) : nullptr;
+    Transform* holder = last && !last->gameObject().compareTag("star") ? last : &root;
+    GameObject& star = copy(roadTemplates->star, holder);
+    star.transform().setPosition(Vector3(currentPos, kStarDepth));
+    star.transform().setRotation(0);
+    auto& stars = levelWays->starsPos;
+    stars[static_cast<size_t>(starsDefault - starsOnLevel)] = musicDist;
+    --starsOnLevel;
+    if (starsOnLevel == 1) stars[static_cast<size_t>(starsDefault - 1)] = musicDist;
+}
+
+GameObject& RoadBuilder::CreateStraightAndCoin(int, Transform* parent) {
+    if (auto place = way::checkpointFlag(static_cast<int>(flags.size()), musicDist, totalDistance, currentPos,
+                                         direction)) {
+        GameObject& flag = copy(roadTemplates->flag, parent);
+        flag.transform().setPosition(Vector3(place->position, kFlagDepth));
+        if (auto* cp = flag.getComponent<CheckPoint>()) cp->musicDist = place->musicDist;
+        flags.emplace_back(&flag);
+    }
+    Vector2 start = currentPos;
+    GameObject& piece = CreateStraight(parent);
+    CreateCoinAccordingToMusic(*timeLines, direction, start, road_grid::kStraightLength, piece, 1, true);
+    musicDist += road_grid::kStraightLength;
+    return piece;
+}
+
+GameObject& RoadBuilder::CreateStraight(Transform* parent) {
+    Vector2 centre = currentPos + direction * (road_grid::kStraightLength / 2);
+    GameObject& piece = copy(roadTemplates->straight, parent);
+    piece.transform().setPosition(Vector3(centre, 0));
+    if (way::isHorizontal(direction)) piece.transform().setLocalRotation(90);
+    currentPos = centre + direction * (road_grid::kStraightLength / 2);
+    if (auto* w = piece.getComponent<Way>()) w->musicCoinMark = musicDist + road_grid::kStraightLength / 2;
+    return piece;
+}
+
+void RoadBuilder::placeMark(const engine::Template& mark, bool hold) {
+    if (!mark) return;
+    GameObject& object = world().instantiate(mark);
+    object.transform().setPosition(Vector3(currentPos, kMarkDepth));
+    float rotation = 0;
+    if (way::markRotation(direction, rotation)) object.transform().setRotation(rotation);
+    tutorialMarks.push_back({hold, engine::Ref<GameObject>(&object)});
+}
+
+GameObject& RoadBuilder::CreateCurve(Vector2 turn, Transform* parent, bool initDrift, Vector2 vecCome,
+                                           bool holdTextTutor, bool releaseTextTutor) {
+    if (holdTextTutor && level <= 3) placeMark(holdTemplate, true);
+    Vector2 centre = currentPos + direction * road_grid::kHalfCurve;
+    GameObject& bend = copy(roadTemplates->curve, parent);
+    bend.transform().setPosition(Vector3(centre, 0));
+    way::CurveTurn next = way::curveTurn(turn, direction);
+    if (next.known) {
+        bend.transform().setLocalRotation(next.rotation);
+        direction = next.direction;
+    }
+    if (initDrift) {
+        GameObject& anchor = copy(roadTemplates->drift, &bend.transform());
+        auto* curve = bend.getComponent<Curve>();
+        Transform* pivot = curve ? curve->driftPos.get() : nullptr;
+        anchor.transform().setPosition(pivot ? pivot->position() : Vector3(centre, 0));
+        if (auto* point = anchor.getComponent<DriftPoint>()) {
+            point->directionCome = vecCome;
+            point->direction = direction;
+            point->clockwise = turn == way::kRight;
+        }
+    }
+    currentPos = centre + direction * road_grid::kHalfCurve;
+    if (releaseTextTutor && level <= 3) placeMark(releaseTemplate, false);
+    return bend;
+}
+
+void RoadBuilder::CreateFinishLine(Transform* parent) {
+    Vector2 centre = currentPos + direction * (road_grid::kStraightLength / 2);
+    GameObject& finish = copy(roadTemplates->finishLine, parent);
+    finish.transform().setPosition(Vector3(centre, 0));
+    finish.transform().setLocalRotation(way::finishRotation(direction));
+    currentPos = centre + direction * (road_grid::kStraightLength / 2);
+}
+
+void RoadBuilder::CreateCoinAccordingToMusic(const std::vector<MusicTimeLine>& beats, Vector2 direct,
+                                                 Vector2 startPos, float lengthCompare, GameObject& coinParent,
+                                                 float speedMulti, bool activeCoin) {
+    std::vector<way::CoinPlace> places;
+    coinIndex = static_cast<int>(way::placeCoins(beats, static_cast<size_t>(coinIndex), musicDist, lengthCompare,
+                                                 startPos, direct, speedMulti, places));
+    for (const auto& place : places) {
+        GameObject& coin = copy(roadTemplates->coin, &coinParent.transform());
+        coin.transform().setPosition(Vector3(place.position, kCoinDepth));
+        if (auto* box = coin.getComponent<engine::BoxCollider2D>()) box->enabled = activeCoin;
+        if (auto* c = coin.getComponent<Coin>()) c->timeLine = place.timeLine;
+    }
+}
+
+void RoadBuilder::CreateSpeedUpWay(Transform* parent, int) {
+    const int n = roadTemplates->speedUpWaysNumber;
+    if (n < 1) return;
+    for (int k = 0; k < n; ++k) {
+        const bool last = k == n - 1;
+        Vector2 start = currentPos;
+        Vector2 centre = currentPos + direction * (road_grid::kStraightLength / 2);
+        GameObject& piece = copy(roadTemplates->straight, parent);
+        Vector2 axis = direction;
+        if (way::isHorizontal(direction)) {
+            piece.transform().setRotation(90);
+            axis = Vector2{direction.y, direction.x};
+        }
+        piece.transform().setPosition(Vector3(centre, 0));
+        currentPos = centre + direction * (road_grid::kStraightLength / 2);
+        for (float side : {1.0f, -1.0f}) {
+            GameObject& arrow = copy(roadTemplates->arrow, &piece.transform());
+            arrow.transform().setLocalPosition(Vector3(axis * (kArrowOffset * side), kArrowDepth));
+            arrow.transform().setRotation(way::arrowRotation(direction));
+        }
+        const float width = roadTemplates->straightWidth;
+        auto addTrigger = [&](const char* tag) {
+            auto& box = piece.addComponent<engine::BoxCollider2D>();
+            box.setTrigger(true);
+            box.setSize(Vector2{width, road_grid::kStraightLength});
+            box.setCategoryBits(roadTemplates->triggerCategoryBits);
+            piece.setTag(tag);
+        };
+        if (k == 0) addTrigger("endSection");
+        if (last) addTrigger("beginSection");
+        const float length = last ? road_grid::kStraightLength : kFastPieceDistance;
+        const float spacing = last ? 1.0f : kSectionSpeedFactor;
+        // Each piece is marked with the music distance at its centre, so a revive before a bend
+        // that follows a section resumes the song where the car stands.
+        if (auto* w = piece.getComponent<Way>()) w->musicCoinMark = musicDist + length / 2;
+        CreateCoinAccordingToMusic(*timeLines, direction, start, length, piece, spacing, true);
+        musicDist += length;
+    }
+}
+
+std::vector<Transform*> RoadBuilder::flagTransforms() const {
+    std::vector<Transform*> out;
+    for (const auto& f : flags)
+        if (auto* object = f.get()) out.push_back(&object->transform());
+    return out;
+}
+
+GameObject& RoadBuilder::copy(const engine::Template& t, Transform* parent) {
+    return world().instantiate(t, parent);
+}
