@@ -18,7 +18,7 @@
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Startup.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 #include "track/SongInfoList.h"
 
 namespace {

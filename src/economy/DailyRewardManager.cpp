@@ -6,7 +6,7 @@
 #include "economy/ShopManager.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }

@@ -9,7 +9,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
 #include "music/SoundManager.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 

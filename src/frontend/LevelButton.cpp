@@ -9,8 +9,8 @@
 #include "frontend/MenuScene.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
-#include "run/ProgressKeys.h"
-#include "run/RunChoice.h"
+#include "common/ProgressKeys.h"
+#include "frontend/RunChoice.h"
 
 namespace {
 engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }

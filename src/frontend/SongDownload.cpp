@@ -7,8 +7,8 @@
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
 #include "frontend/SongFileName.h"
-#include "run/DelayedActions.h"
-#include "run/ProgressKeys.h"
+#include "common/DelayedActions.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 

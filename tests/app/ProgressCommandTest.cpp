@@ -10,7 +10,7 @@
 
 #include "TestDataFolder.h"
 #include "common/TagsAndKeys.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 

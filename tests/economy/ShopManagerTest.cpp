@@ -4,7 +4,7 @@
 
 #include "common/TagsAndKeys.h"
 #include "engine/Resources.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 
