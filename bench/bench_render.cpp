@@ -13,16 +13,16 @@
 namespace {
 
 const std::string kSong = std::string(BEATSLING_SOURCE_ASSETS) + "/songs/level1.mid";
-const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+const std::string kSoundFont = BEATSLING_SOUNDFONT;
 
 void BM_Synthesis(benchmark::State& state) {
     auto song = songs::readSongMidi(kSong);
-    for (auto _ : state) benchmark::DoNotOptimize(songs::renderSong(song, kSoundFont).frames());
+    for (auto _ : state) benchmark::DoNotOptimize(songs::renderSong(song, kSoundFont, 2.0, BEATSLING_DRUM_SOUNDFONT).frames());
 }
 BENCHMARK(BM_Synthesis)->Unit(benchmark::kMillisecond);
 
 void BM_Loudness(benchmark::State& state) {
-    auto sound = songs::renderSong(songs::readSongMidi(kSong), kSoundFont);
+    auto sound = songs::renderSong(songs::readSongMidi(kSong), kSoundFont, 2.0, BEATSLING_DRUM_SOUNDFONT);
     for (auto _ : state) {
         auto copy = sound;
         benchmark::DoNotOptimize(songs::normaliseLoudness(copy).gain);
@@ -31,7 +31,7 @@ void BM_Loudness(benchmark::State& state) {
 BENCHMARK(BM_Loudness)->Unit(benchmark::kMillisecond);
 
 void BM_Encode(benchmark::State& state) {
-    auto sound = songs::renderSong(songs::readSongMidi(kSong), kSoundFont);
+    auto sound = songs::renderSong(songs::readSongMidi(kSong), kSoundFont, 2.0, BEATSLING_DRUM_SOUNDFONT);
     auto format = state.range(0) ? songs::SoundFormat::mp3 : songs::SoundFormat::oggVorbis;
     const std::string out = (std::filesystem::temp_directory_path() / (state.range(0) ? "bench.mp3" : "bench.ogg")).string();
     for (auto _ : state) songs::writeSound(out, sound, format);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/DataFolderLock.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Settings.h"
@@ -24,6 +25,7 @@ public:
     }
     ~TestDataFolder() {
         engine::PreferenceStore::get().close();
+        engine::DataFolderLock::process().release();  // a startup() inside the test took it
         engine::log::setFile("");
         engine::Settings::get().unset("data.folder");
         std::error_code ec;

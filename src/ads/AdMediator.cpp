@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void call(const AdMediator::Completion& stored, bool success) {
 // An account id; a mistyped one is reported without its value, which stays out of every log.
 std::string readAccount(const char* key, const char* placeholder) {
     try {
+        // Read as the advert mediator is made, before it has an object and so a world.
         return engine::Settings::get().getString(key, placeholder);
     } catch (const engine::SettingsError&) {
         throw engine::SettingsError(std::string("setting \"") + key + "\": expected a string (value not shown)");

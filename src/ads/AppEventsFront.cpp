@@ -4,6 +4,7 @@
 #include "engine/AppEventsSdk.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 
 void AppEventsFront::onCreate() {
     Singleton<AppEventsFront>::onCreate();
@@ -35,7 +36,7 @@ void AppEventsFront::LogEvent(const std::string& eventName) {
     }
     engine::log::info("GAME EVENT : " + eventName);
     sdk.logAppEvent(eventName);
-    engine::Analytics::get().record(kFront, eventName);
+    world().analytics().record(kFront, eventName);
 }
 
 const std::function<void()>& AppEventsFront::activateWhenInitialised() {

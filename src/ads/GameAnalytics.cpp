@@ -1,9 +1,10 @@
 #include "ads/GameAnalytics.h"
 
 #include "engine/Analytics.h"
+#include "engine/World.h"
 
-void GameAnalytics::LogEvent(const std::string& text) { engine::Analytics::get().record(kFront, text); }
+void GameAnalytics::LogEvent(const std::string& text) { world().analytics().record(kFront, text); }
 
 void GameAnalytics::LogEvent(const std::string& text, int score) {
-    engine::Analytics::get().record(kFront, text, {{"score", score}});
+    world().analytics().record(kFront, text, {{"score", score}});
 }

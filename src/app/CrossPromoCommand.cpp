@@ -46,21 +46,6 @@ struct StandInPlugin : engine::sim::NativePluginClass {
     }
 };
 
-// Each ';'-separated field equal to the secret key, emptied (as the client's own log does).
-std::string blanked(const std::string& arg, const std::string& key) {
-    if (key.empty()) return arg;
-    std::string out;
-    size_t start = 0;
-    for (;;) {
-        size_t end = arg.find(';', start);
-        std::string field = arg.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (field != key) out += field;
-        if (end == std::string::npos) return out;
-        out += ';';
-        start = end + 1;
-    }
-}
-
 void runCrossPromo(bool country) {
     engine::startup();
     engine::log::setStderrEnabled(false);
@@ -115,7 +100,7 @@ void runCrossPromo(bool country) {
         w.Key("args");
         w.StartArray();
         for (auto& a : c.args) {
-            std::string shown = blanked(a, key);
+            std::string shown = InHouseCrossPromotionHelper::BlankSecret(a, key);
             w.String(shown.c_str(), static_cast<rapidjson::SizeType>(shown.size()));
         }
         w.EndArray();

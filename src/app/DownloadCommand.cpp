@@ -10,6 +10,7 @@
 #include <rapidjson/writer.h>
 
 #include "app/Command.h"
+#include "engine/Settings.h"
 #include "engine/Behaviour.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
@@ -32,7 +33,7 @@ class DownloadHost : public engine::Behaviour {};
 int download(int level) {
     engine::startup();
     engine::log::setStderrEnabled(false);  // stderr carries the progress lines
-    auto songs = SongInfoList::load();
+    auto songs = SongInfoList::load(engine::Settings::get());
     const SongInfo* song = songs ? songs->forLevel(level) : nullptr;
     if (!song)
         throw app::CommandFailure(2, "beatsling download: no level " + std::to_string(level) + " (the song list has " +
@@ -58,7 +59,7 @@ int download(int level) {
         finished = true;
     };
     engine::RoutineHandle routine = host.startRoutine(
-        DownloadSong(host, engine::Ref<DownloadView>(&view), song->link, level, MenuScene::SongMaxBytes(), hooks));
+        DownloadSong(host, engine::Ref<DownloadView>(&view), song->link, level, MenuScene::SongMaxBytes(engine::Settings::get()), hooks));
     auto& client = world.service<engine::HttpClient>();
     std::string shown = "0%";
     auto last = std::chrono::steady_clock::now();

@@ -18,12 +18,10 @@
 #include "track/MusicDataList.h"
 #include "track/Way.h"
 #include "track/RoadBuilder.h"
+#include "track/RoadGrid.h"
 
 namespace app {
 namespace {
-
-constexpr float kUnitsPerSecond = 7.0f;
-constexpr float kFirstPieceDist = 12.083f;
 
 struct Box {
     float x0, y0, x1, y1;
@@ -60,7 +58,7 @@ void checkRoad(LevelReport& report, RoadBuilder& builder, const std::vector<floa
     };
     for (int i = 0; i < root.childCount(); ++i) {
         engine::GameObject& o = root.child(i)->gameObject();
-        if (auto* flag = o.getComponent<CheckPoint>()) report.flags.push_back(flag->musicDist / kUnitsPerSecond);
+        if (auto* flag = o.getComponent<CheckPoint>()) report.flags.push_back(flag->musicDist / road_grid::kUnitsPerSecond);
         report.finishLine = report.finishLine || o.getComponent<FinishLine>();
         if (auto* loop = o.getComponent<CircleWay>())
             crossings.insert({indexOf(loop->firstWay.get()), indexOf(loop->endWay.get())});
@@ -84,9 +82,9 @@ void checkRoad(LevelReport& report, RoadBuilder& builder, const std::vector<floa
             coinTimes.erase(it);
             continue;
         }
-        float d = kUnitsPerSecond * t;
+        float d = road_grid::kUnitsPerSecond * t;
         std::string where = "other";
-        if (d <= kFirstPieceDist) where = "beforeRoad";
+        if (d <= road_grid::kFirstPieceMusicDistance) where = "beforeRoad";
         else if (std::none_of(straights.begin(), straights.end(),
                               [d](auto s) { return d >= s.first && d <= s.second; }))
             where = "bend";
@@ -94,8 +92,8 @@ void checkRoad(LevelReport& report, RoadBuilder& builder, const std::vector<floa
     }
 
     const auto& starsPos = builder.levelWays->starsPos;
-    for (float s : starsPos) report.stars.push_back(s / kUnitsPerSecond);
-    const float total = kUnitsPerSecond * builder.levelWays->totalTimeLine;
+    for (float s : starsPos) report.stars.push_back(s / road_grid::kUnitsPerSecond);
+    const float total = road_grid::kUnitsPerSecond * builder.levelWays->totalTimeLine;
     report.winningStarBuilt = starsPos.size() == 3 && starsPos[2] > 0 && starsPos[2] < total &&
                               builder.starsOnLevel == 0;
 

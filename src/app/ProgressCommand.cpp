@@ -15,8 +15,10 @@
 #include "app/Command.h"
 #include "common/TagsAndKeys.h"
 #include "economy/CarData.h"
+#include "engine/Settings.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
+#include "engine/QuotedText.h"
 #include "engine/Startup.h"
 #include "common/ProgressKeys.h"
 #include "track/SongInfoList.h"
@@ -53,7 +55,7 @@ std::optional<std::string> nonEmpty(std::string s) {
 Progress read() {
     engine::PreferenceStore& store = engine::PreferenceStore::get();
     Progress p;
-    auto songs = SongInfoList::load();
+    auto songs = SongInfoList::load(engine::Settings::get());
     const int levels = songs ? static_cast<int>(songs->songInfos.size()) : 0;
     for (int n = 1; n <= levels; ++n)
         p.levels.push_back({n, store.hasKey(ProgressKeys::levelUnlock(n)), store.getInt(ProgressKeys::levelStars(n)),
@@ -136,8 +138,9 @@ void printText(const Progress& p) {
     for (size_t i = 0; i < p.cars.size(); ++i)
         std::cout << "\n  car " << i << ": " << (p.cars[i].isOwn ? "owned" : "not owned")
                   << (p.cars[i].isActive ? ", in use" : "");
-    std::cout << "\ndaily reward claimed: " << p.dailyRewardDate.value_or("never") << "\ncountry: "
-              << p.country.value_or("unknown") << "\nlevel scene opened: " << (p.tutorialDone ? "yes" : "no") << "\n";
+    // Stored text is outside input (another program may have written the store): escaped.
+    std::cout << "\ndaily reward claimed: " << engine::escapedControls(p.dailyRewardDate.value_or("never"))
+              << "\ncountry: " << engine::escapedControls(p.country.value_or("unknown")) << "\nlevel scene opened: " << (p.tutorialDone ? "yes" : "no") << "\n";
 }
 
 int reset() {
@@ -158,7 +161,8 @@ int progress(const ProgressOptions& o) {
     if (o.reset && !o.yes)
         throw app::CommandFailure(2, "beatsling progress --reset erases every level, star, coin and car: add --yes to do it");
     if (o.yes && !o.reset) throw app::CommandFailure(2, "beatsling progress: --yes goes with --reset");
-    engine::startup();
+    // Only --reset writes; a look at the progress changes nothing and runs beside a game.
+    engine::startup(o.reset ? engine::StartupMode::Owner : engine::StartupMode::ReadOnly);
     if (o.reset) return reset();
     Progress p = read();
     if (p.carRecordProblem) std::cerr << "beatsling progress: " << *p.carRecordProblem << "\n";

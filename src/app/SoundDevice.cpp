@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/AudioBackend.h"
-#include "engine/AudioListener.h"
 #include "engine/Settings.h"
 
 namespace app {
@@ -15,7 +14,6 @@ engine::openal::OpenALAudio& useSoundDevice() {
     auto backend = std::make_unique<engine::openal::OpenALAudio>(o);
     auto& out = *backend;
     engine::setAudioBackend(std::move(backend));
-    out.setListenerGain(engine::AudioListener::volume());
     return out;
 }
 

@@ -160,7 +160,7 @@ int runValidate(const ValidateOptions& o) {
     if (o.level) {
         first = last = *o.level;
     } else {
-        auto songs = SongInfoList::load();
+        auto songs = SongInfoList::load(engine::Settings::get());
         last = songs ? static_cast<int>(songs->songInfos.size()) : 0;
         if (last < 1) throw app::CommandFailure(1, "beatsling validate: no levels (SongInfos has no records)");
     }

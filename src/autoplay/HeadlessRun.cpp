@@ -11,6 +11,7 @@
 
 #include "car/CarCollider.h"
 #include "car/PlayerMovement.h"
+#include "engine/Settings.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/FrameLoop.h"
@@ -153,7 +154,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
     const double cpuStart = processCpuMs();
     if (options.startup) engine::startup();
     // Checked here, where a bad value can end the run with its message, not inside the scene load.
-    (void)scenes::main_values::levelStep();
+    (void)scenes::main_values::levelStep(engine::Settings::get());
 
     RunSummary summary;
     summary.level = options.level;

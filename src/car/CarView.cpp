@@ -13,7 +13,7 @@
 void CarView::onCreate() { _sprite = gameObject().getComponent<engine::SpriteRenderer>(); }
 
 void CarView::onStart() {
-    const int64_t id = engine::PreferenceStore::get().getInt(ProgressKeys::CAR_ID);
+    const int64_t id = world().preferences().getInt(ProgressKeys::CAR_ID);
     ShopManager* shop = ShopManager::of(gameObject().world());
     if (!shop || !shop->carsSprite || !_sprite) return;
     const auto& cars = shop->carsSprite->carSprites;

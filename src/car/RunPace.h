@@ -2,6 +2,7 @@
 // car drives by it) and the checkpoint flags touched since the player last went home. Both
 // outlast a scene reload (a retry, a revive) and go with their world.
 #pragma once
+#include "track/RoadGrid.h"
 
 namespace engine {
 class World;
@@ -9,7 +10,7 @@ class World;
 
 struct RunPace {
     // Base speed in road units per second: one second of song is 7 road units.
-    static constexpr float speedDefault = 7.0f;
+    static constexpr float speedDefault = road_grid::kUnitsPerSecond;
 
     RunPace() = default;
     explicit RunPace(engine::World&) {}

@@ -10,6 +10,7 @@
 #include "engine/LocationService.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/QuotedText.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
 
@@ -94,8 +95,12 @@ std::optional<std::string> InHouseCrossPromotionGetCountry::CountryOf(const std:
             if (named(c, "type") && innerText(c) == "country") isCountry = true;
         }
         if (!isCountry) continue;
-        if (shortName && !shortName->empty()) return shortName;
-        break;
+        if (!shortName || shortName->empty()) break;
+        // The code is stored and shown later: anything but two capital letters is no country code.
+        const std::string& code = *shortName;
+        if (code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z') return code;
+        why = "the answer's country code " + engine::quotedExcerpt(code) + " is not two letters A-Z";
+        return std::nullopt;
     }
     why = "the answer names no country";
     return std::nullopt;
@@ -123,7 +128,7 @@ engine::Routine InHouseCrossPromotionGetCountry::getGeographicalCoordinatesRouti
                       decimal(d.altitude) + " " + decimal(d.horizontalAccuracy) + " " + decimal(d.timestamp));
     location.stop();
 
-    std::string base = engine::Settings::get().getString("crosspromo.geocodeUrl", kDefaultGeocodeUrl);
+    std::string base = world().settings().getString("crosspromo.geocodeUrl", kDefaultGeocodeUrl);
     while (!base.empty() && base.back() == '/') base.pop_back();
     if (base.rfind("https://", 0) != 0 && !engine::HttpClient::isLoopbackHttp(base + "/")) {
         engine::log::warning(std::string(kPrefix) + "setting crosspromo.geocodeUrl: \"" + base +
@@ -147,5 +152,5 @@ engine::Routine InHouseCrossPromotionGetCountry::getGeographicalCoordinatesRouti
         engine::log::warning(std::string(kPrefix) + "country lookup: " + why);
         co_return;
     }
-    engine::PreferenceStore::get().setString(CountryOfDevice, *country);
+    world().preferences().setString(CountryOfDevice, *country);
 }

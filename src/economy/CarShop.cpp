@@ -22,7 +22,7 @@ void CarShop::Refresh() {
     show(b_buy, !isActive_ && !isOwn_);
     show(b_select, !isActive_ && isOwn_);
     show(lockImage, !isActive_ && !isOwn_);
-    if (isActive_) ShopManager::ActiveCarImage(id);
+    if (isActive_) ShopManager::ActiveCarImage(world().preferences(), id);
 }
 
 void CarShop::BuyCar() {

@@ -3,6 +3,7 @@
 #include "common/TagsAndKeys.h"
 #include "economy/ShopManager.h"
 #include "engine/PreferenceStore.h"
+#include "engine/World.h"
 
 void DailyRewardDay::setIsReceived(bool v) {
     isReceived_ = v;
@@ -16,6 +17,6 @@ void DailyRewardDay::GetReward() {
         if (ShopManager* shop = ShopManager::of(gameObject().world())) shop->RandomCars(nullptr);
         return;
     }
-    auto& store = engine::PreferenceStore::get();
-    store.setInt(TagsAndKeys::COIN_SAVE, store.getInt(TagsAndKeys::COIN_SAVE) + rewardValue);
+    auto& store = world().preferences();
+    store.addInt(TagsAndKeys::COIN_SAVE, rewardValue);
 }

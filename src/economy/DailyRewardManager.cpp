@@ -7,13 +7,10 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "common/ProgressKeys.h"
+#include "engine/World.h"
 
-namespace {
-engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
-}  // namespace
-
-engine::CalendarDate DailyRewardManager::LastClaim() {
-    const std::string text = store().getString(TagsAndKeys::DAILY_REWARD);
+engine::CalendarDate DailyRewardManager::LastClaim() const {
+    const std::string text = world().preferences().getString(TagsAndKeys::DAILY_REWARD);
     if (text.empty()) return engine::CalendarDate::earliest();
     if (auto date = engine::CalendarDate::parse(text)) return *date;
     // Unreadable (a hand-edited store, another text form): offering the reward is the lesser harm.
@@ -23,13 +20,13 @@ engine::CalendarDate DailyRewardManager::LastClaim() {
 }
 
 void DailyRewardManager::onStart() {
-    engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    if (!store().hasKey(ProgressKeys::TUTORIAL_LOADED)) return;
+    engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
+    if (!world().preferences().hasKey(ProgressKeys::TUTORIAL_LOADED)) return;
     rewards.clear();
     if (engine::Transform* contain = rewardContain.get())
         for (engine::Transform* child : contain->children())
             if (DailyRewardDay* r = child->gameObject().getComponent<DailyRewardDay>()) rewards.emplace_back(r);
-    const int d = static_cast<int>(store().getInt(TagsAndKeys::DAILY_REWARD_DAY));
+    const int d = static_cast<int>(world().preferences().getInt(TagsAndKeys::DAILY_REWARD_DAY));
     if (d != kCycleDays)
         for (int i = 0; i < d && i < static_cast<int>(rewards.size()); ++i)
             if (DailyRewardDay* r = rewards[i].get()) r->setIsReceived(true);
@@ -41,8 +38,8 @@ void DailyRewardManager::onStart() {
 }
 
 void DailyRewardManager::GetReward() {
-    store().setString(TagsAndKeys::DAILY_REWARD, engine::CalendarDate::today().text());
-    int b = static_cast<int>(store().getInt(TagsAndKeys::DAILY_REWARD_DAY));
+    world().preferences().setString(TagsAndKeys::DAILY_REWARD, engine::CalendarDate::today().text());
+    int b = static_cast<int>(world().preferences().getInt(TagsAndKeys::DAILY_REWARD_DAY));
     if (b == kCycleDays) b = 0;
     if (!rewards.empty() && (b < 0 || b >= static_cast<int>(rewards.size()))) {
         // A stored day outside the cycle cannot name a reward; start the cycle again.
@@ -55,10 +52,10 @@ void DailyRewardManager::GetReward() {
             r->GetReward();
         }
     if (auto* button = buttonGetReward.get()) button->interactable = false;
-    store().setInt(TagsAndKeys::DAILY_REWARD_DAY, b + 1);
+    world().preferences().setInt(TagsAndKeys::DAILY_REWARD_DAY, b + 1);
     startRoutine(HidePanel());
     if (ShopManager* shop = ShopManager::of(gameObject().world())) {
-        shop->coinHave = static_cast<int>(store().getInt(TagsAndKeys::COIN_SAVE));
+        shop->coinHave = static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE));
         shop->ShowGold();
     }
 }

@@ -25,7 +25,7 @@ public:
     // The claim: bound to buttonGetReward.
     void GetReward();
     // The stored date of the last claim; the earliest date when none is stored or it cannot be read.
-    static engine::CalendarDate LastClaim();
+    engine::CalendarDate LastClaim() const;
 
     void onStart() override;
 

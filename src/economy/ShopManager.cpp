@@ -8,12 +8,12 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
+#include "engine/World.h"
 #include "music/SoundManager.h"
 #include "common/ProgressKeys.h"
 
 namespace {
 
-engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -40,22 +40,22 @@ void ShopManager::onDestroy() {
     WorldInstance<ShopManager>::release(gameObject().world(), this);
 }
 
-void ShopManager::ActiveCarImage(int carID) { store().setInt(ProgressKeys::CAR_ID, carID); }
+void ShopManager::ActiveCarImage(engine::PreferenceStore& store, int carID) { store.setInt(ProgressKeys::CAR_ID, carID); }
 
 void ShopManager::ShowGold() {
     if (auto* t = goldText.get()) t->text = std::to_string(coinHave);
 }
 
-void ShopManager::StoreRecord() { store().setString(TagsAndKeys::CAR_DATA, listCarData.ToJson()); }
+void ShopManager::StoreRecord() { world().preferences().setString(TagsAndKeys::CAR_DATA, listCarData.ToJson()); }
 
 bool ShopManager::LoadRecord() {
-    const std::string text = store().getString(TagsAndKeys::CAR_DATA);
+    const std::string text = world().preferences().getString(TagsAndKeys::CAR_DATA);
     if (text.empty()) return false;
     std::string why;
     auto record = ListCarData::FromJson(text, &why);
     if (!record) {
         // Kept aside whole so nothing the player owned is lost; the shop starts as on first use.
-        store().setString(kCorruptCarData, text);
+        world().preferences().setString(kCorruptCarData, text);
         engine::log::error(std::string("the stored car record (") + TagsAndKeys::CAR_DATA + ") cannot be read: " +
                            why + "; it is kept under " + kCorruptCarData + " and the shop starts afresh");
         return false;
@@ -90,7 +90,7 @@ void ShopManager::MarkInUse(CarShop& card) {
 
 void ShopManager::onStart() {
     if (!renderCarShop || !carsSprite) return;
-    coinHave = static_cast<int>(store().getInt(TagsAndKeys::COIN_SAVE));
+    coinHave = static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE));
     ShowGold();
     const bool loaded = LoadRecord();
     if (!loaded) listCarData.listCarData.clear();
@@ -136,10 +136,7 @@ void ShopManager::onStart() {
 }
 
 void ShopManager::BuyCar(CarShop& car) {
-    if (coinHave < car.price) return;
-    coinHave -= car.price;
-    store().setInt(TagsAndKeys::COIN_SAVE, coinHave);
-    ShowGold();
+    if (!spend(car.price)) return;
     if (particle_smokeBuyingCar) engine::instantiate(particle_smokeBuyingCar, car.transform().position(), 0, &car.transform());
     ActiveCar(car.id);
     if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
@@ -166,7 +163,7 @@ void ShopManager::ActiveCar(int carID) {
             listCarData.listCarData[previous->id].isActive = false;
     }
     carIsActive = &card;
-    ActiveCarImage(carID);
+    ActiveCarImage(world().preferences(), carID);
     if (carID < static_cast<int>(listCarData.listCarData.size())) {
         listCarData.listCarData[carID].isOwn = true;
         listCarData.listCarData[carID].isActive = true;
@@ -182,7 +179,7 @@ bool ShopManager::RandomCars(engine::ui::Image* rewardImage) {
     for (size_t i = 0; i < l_carShop.size(); ++i)
         if (l_carShop[i] && !l_carShop[i]->isOwn()) free.push_back(static_cast<int>(i));
     if (free.empty()) return false;
-    const int pick = free[engine::Random::get().range(static_cast<int>(free.size()))];
+    const int pick = free[world().random().range(static_cast<int>(free.size()))];
     if (rewardImage && carsSprite && pick < static_cast<int>(carsSprite->carSprites.size()))
         rewardImage->sprite = carsSprite->carSprites[pick];
     ActiveCar(pick);
@@ -190,12 +187,25 @@ bool ShopManager::RandomCars(engine::ui::Image* rewardImage) {
 }
 
 void ShopManager::RandomCarsInShop() {
-    if (coinHave < priceRandom) return;
+    coinHave = static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE));
+    if (coinHave < priceRandom) return ShowGold();
     if (!RandomCars(nullptr)) return;
     if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
-    coinHave -= priceRandom;
-    store().setInt(TagsAndKeys::COIN_SAVE, coinHave);
+    spend(priceRandom);
+}
+
+bool ShopManager::spend(int price) {
+    // The balance as stored now (another copy may have added to it), and the price taken off it
+    // there rather than a total written over it.
+    engine::PreferenceStore& store = world().preferences();
+    coinHave = static_cast<int>(store.getInt(TagsAndKeys::COIN_SAVE));
+    if (coinHave < price) {
+        ShowGold();
+        return false;
+    }
+    coinHave = static_cast<int>(store.addInt(TagsAndKeys::COIN_SAVE, -price));
     ShowGold();
+    return true;
 }
 
 void ShopManager::SetScrollPosAt(int index) {

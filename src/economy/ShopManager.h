@@ -44,7 +44,7 @@ public:
     void BuyCar(CarShop& car);
     void SelectCar(CarShop& car);
     void ActiveCar(int carID);
-    static void ActiveCarImage(int carID);
+    static void ActiveCarImage(engine::PreferenceStore& store, int carID);
     // A random car not owned yet becomes owned and in use; false when every car is owned.
     bool RandomCars(engine::ui::Image* rewardImage);
     void RandomCarsInShop();
@@ -57,6 +57,8 @@ public:
     void onDestroy() override;
 
 private:
+    // Takes `price` off the stored balance when it holds that much; false (nothing taken) otherwise.
+    bool spend(int price);
     // The stored record, read and reconciled with the catalogue; false when nothing usable is stored.
     bool LoadRecord();
     void StoreRecord();

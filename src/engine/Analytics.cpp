@@ -10,27 +10,17 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Settings.h"
-#include "engine/Time.h"
 
 namespace engine {
-namespace {
 
-// Unscaled, so events stay in order while the game is paused.
-double clockNow() { return Time::unscaledTimeAsDouble(); }
-
-
-}  // namespace
-
-Analytics& Analytics::get() {
-    static Analytics analytics;
-    return analytics;
-}
+Analytics::Analytics(const Settings& settings, std::function<double()> clock)
+    : settings_(settings), clock_(std::move(clock)) {}
 
 std::string Analytics::logFilePath() { return paths::dataFile("events.jsonl"); }
 
 void Analytics::record(std::string_view front, std::string_view name, std::map<std::string, int64_t> params) {
-    AnalyticsEvent event{clockNow(), std::string(front), std::string(name), std::move(params)};
-    if (Settings::get().getBool("analytics.logFile", true)) append(event);
+    AnalyticsEvent event{clock_ ? clock_() : 0.0, std::string(front), std::string(name), std::move(params)};
+    if (settings_.getBool("analytics.logFile", true)) append(event);
     if (events_.size() >= kKeptEvents) events_.erase(events_.begin(), events_.begin() + kKeptEvents / 2);
     events_.push_back(std::move(event));
 }

@@ -1,4 +1,4 @@
-// The local analytics layer: every event the game's analytics fronts send is recorded here, in
+// The local analytics layer of a world (World::analytics()): every event the game's analytics fronts send is recorded here, in
 // memory (tests read it) and, while the setting `analytics.logFile` is on (default on), appended
 // to events.jsonl in the data folder, one JSON object per line:
 //   {"time": 12.5, "front": "MyCloudAnalytics", "name": "game_start", "params": {"score": 3}}
@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class Settings;
+
 struct AnalyticsEvent {
     double time = 0;
     std::string front;
@@ -23,7 +25,9 @@ struct AnalyticsEvent {
 
 class Analytics {
 public:
-    static Analytics& get();
+    // `clock` gives the event times (a world's unscaled seconds); `settings` decides whether the
+    // log file is kept. Both outlive the Analytics.
+    Analytics(const Settings& settings, std::function<double()> clock);
 
     void record(std::string_view front, std::string_view name, std::map<std::string, int64_t> params = {});
 
@@ -44,6 +48,8 @@ public:
 private:
     void append(const AnalyticsEvent& event);
 
+    const Settings& settings_;
+    std::function<double()> clock_;
     std::vector<AnalyticsEvent> events_;
     std::string failedPath_;  // warn once per path that cannot be written
     size_t fileLimit_ = kDefaultFileLimit;

@@ -16,6 +16,7 @@ EnabledFlag& EnabledFlag::operator=(bool v) {
 Component::~Component() = default;
 
 Transform& Component::transform() const { return gameObject_->transform(); }
+World& Component::world() const { return gameObject_->world(); }
 
 bool Component::isActiveAndEnabled() const {
     return enabled.get() && alive() && gameObject_ && gameObject_->activeInHierarchy();

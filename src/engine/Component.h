@@ -10,6 +10,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class World;
 class Component;
 class Drawn;
 
@@ -36,6 +37,8 @@ public:
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
+    // The world of its object, and through it the program's services.
+    World& world() const;
 
     EnabledFlag enabled;
     bool isEnabled() const { return enabled.get(); }

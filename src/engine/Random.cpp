@@ -6,17 +6,7 @@
 
 namespace engine {
 
-Random& Random::get() {
-    static Random r = [] {
-        Random fresh(0);
-        fresh.seedFromSettings();
-        return fresh;
-    }();
-    return r;
-}
-
-void Random::seedFromSettings() {
-    Settings& s = Settings::get();
+void Random::seedFromSettings(const Settings& s) {
     const char* key = "random.seed";
     if (s.has(key)) {
         seed(static_cast<uint64_t>(s.getInt(key, 0)));

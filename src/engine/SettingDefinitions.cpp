@@ -49,9 +49,13 @@ const char* latLon(std::string_view v) {
     return ok ? nullptr : "empty, or \"latitude,longitude\" in degrees";
 }
 
+// A folder given at all must be named: an empty value would quietly mean the default folder,
+// and a copy meant to keep its data apart would share the player's.
+const char* namedFolder(std::string_view v) { return v.empty() ? "a folder's path (leave it unset for the default)" : nullptr; }
+
 const SettingDefinition kDefinitions[] = {
     // Files and folders.
-    {.key = "data.folder", .type = T::String},
+    {.key = "data.folder", .type = T::String, .check = namedFolder},
     {.key = "assets.folder", .type = T::String},
 
     // Engine.

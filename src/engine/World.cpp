@@ -38,8 +38,26 @@ std::vector<Behaviour*> behavioursOf(GameObject& o) {
 }
 }  // namespace
 
-World::World() {
-    time_.fixedDeltaTime = static_cast<float>(Settings::get().getNumber("physics.step"));
+namespace {
+AudioBackend* soundOf(const ProgramServices& program) {
+    if (program.platform && program.platform->audio) return program.platform->audio.get();
+    return nullptr;
+}
+}  // namespace
+
+World::World() : World(installedProgram()) {}
+
+World::World(const ProgramServices& program)
+    : program_(program),
+      settings_(program.settings),
+      preferences_(program.preferences),
+      platform_(program.platform),
+      // Unscaled, so events stay in order while the game is paused.
+      analytics_(*program.settings, [this] { return time_.unscaledTime; }),
+      listener_(soundOf(program)) {
+    random_.seedFromSettings(*settings_);
+    listener_.apply();
+    time_.fixedDeltaTime = static_cast<float>(settings_->getNumber("physics.step"));
     time_.targetFrameRate = 60;
 
     scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad", true)));
@@ -751,7 +769,7 @@ const DrawList& World::buildDrawList() {
 }
 
 void World::paint() {
-    Platform* p = currentPlatform();
+    Platform* p = platform_;
     if (!p || !p->renderer) return;
     buildDrawList();
     try {

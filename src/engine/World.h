@@ -21,12 +21,16 @@
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/Analytics.h"
+#include "engine/AudioListener.h"
 #include "engine/DrawList.h"
 #include "engine/DrawRegistry.h"
 #include "engine/FrameService.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/PhysicsHook.h"
+#include "engine/ProgramServices.h"
+#include "engine/Random.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -35,6 +39,8 @@
 namespace engine {
 
 class Camera;
+class PreferenceStore;
+class Settings;
 
 // A template (prefab): builds components and children on a fresh object.
 using Template = std::function<void(GameObject&)>;
@@ -78,7 +84,10 @@ private:
 
 class World {
 public:
+    // With the program's installed services (see ProgramServices.h).
     World();
+    // With the given ones, which must outlive the world (a settings object is required).
+    explicit World(const ProgramServices& program);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -145,6 +154,18 @@ public:
     Time::State& timeState() { return time_; }
     RoutineScheduler& routines() { return routines_; }
     TimedCallService& timedCalls() { return calls_; }
+
+    // The program's services this world was handed (they outlive it).
+    Settings& settings() const { return *settings_; }
+    PreferenceStore& preferences() const { return *preferences_; }
+    // The platform the world runs on; none when the program chose none.
+    Platform* platform() const { return platform_; }
+    const ProgramServices& program() const { return program_; }
+    // The world's own, gone with it: its random source (seeded from its settings when it is
+    // made), its analytics log and its listener volume.
+    Random& random() { return random_; }
+    Analytics& analytics() { return analytics_; }
+    AudioListener& listener() { return listener_; }
 
     // The screen this world is shown on, in pixels: from the settings window.width x
     // window.height (540 x 960) until the window backend or a test sets it.
@@ -222,8 +243,15 @@ private:
     const DrawList& buildDrawList();
     void paint();
 
+    ProgramServices program_;
+    Settings* settings_;
+    PreferenceStore* preferences_;
+    Platform* platform_;
     Time::State time_;
     Time timeApi_;
+    Random random_{0};
+    Analytics analytics_;
+    AudioListener listener_;
     Input input_;
     RoutineScheduler routines_;
     TimedCallService calls_;

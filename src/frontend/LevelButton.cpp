@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/World.h"
 #include "frontend/MenuScene.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
@@ -13,12 +14,11 @@
 #include "frontend/RunChoice.h"
 
 namespace {
-engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
 }  // namespace
 
 void LevelButton::onStart() {
     for (int i = 1; i <= kUnlockedOnFirstUse; ++i)
-        if (!store().hasKey(ProgressKeys::levelUnlock(i))) store().setInt(ProgressKeys::levelUnlock(i), 1);
+        if (!world().preferences().hasKey(ProgressKeys::levelUnlock(i))) world().preferences().setInt(ProgressKeys::levelUnlock(i), 1);
     level = transform().siblingIndex() + 1;
     SetLevel(level);
 }
@@ -30,11 +30,11 @@ void LevelButton::SetLevel(int n) {
         if (auto* t = songNameText.get()) t->text = song->name;
         if (auto* t = authorNameText.get()) t->text = song->author;
     }
-    isUnlock = store().hasKey(ProgressKeys::levelUnlock(n));
+    isUnlock = world().preferences().hasKey(ProgressKeys::levelUnlock(n));
     ShowIconAndStars(isUnlock);
 }
 
-void LevelButton::UpdateLevelButton() { ShowIconAndStars(store().hasKey(ProgressKeys::levelUnlock(level))); }
+void LevelButton::UpdateLevelButton() { ShowIconAndStars(world().preferences().hasKey(ProgressKeys::levelUnlock(level))); }
 
 void LevelButton::ShowIconAndStars(bool unlockedNow) {
     engine::ui::Image* icon = buttonPlay ? buttonPlay->image() : nullptr;
@@ -43,7 +43,7 @@ void LevelButton::ShowIconAndStars(bool unlockedNow) {
         return;
     }
     if (icon) icon->sprite = unlocked;
-    const int64_t earned = store().getInt(ProgressKeys::levelStars(level));
+    const int64_t earned = world().preferences().getInt(ProgressKeys::levelStars(level));
     for (int64_t i = 0; i < earned && i < static_cast<int64_t>(stars.size()); ++i)
         if (auto* star = stars[i].get()) star->sprite = starYellow;
 }
@@ -77,7 +77,7 @@ void LevelButton::OnCompleteRewardAds(bool isSuccess) {
         return;
     }
     isUnlock = true;
-    store().setInt(ProgressKeys::levelUnlock(level), 1);
+    world().preferences().setInt(ProgressKeys::levelUnlock(level), 1);
     UpdateLevelButton();
     PopDownLoadView();
 }

@@ -29,7 +29,7 @@ void LoadingScene::onUpdate() {
 }
 
 engine::Routine LoadingScene::LoadMapScene() {
-    const bool opened = engine::PreferenceStore::get().hasKey(ProgressKeys::TUTORIAL_LOADED);
+    const bool opened = world().preferences().hasKey(ProgressKeys::TUTORIAL_LOADED);
     engine::AsyncLoad load = gameObject().world().loadSceneAsync(opened ? "Menu" : "Main");
     while (!load.isDone()) co_await engine::NextFrame();
 }

@@ -12,6 +12,7 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "frontend/SongDownload.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
@@ -45,9 +46,9 @@ bool readLengthPrefixedString(const std::string& bytes, std::string* out, std::s
 
 }  // namespace
 
-uint64_t MenuScene::SongMaxBytes() {
+uint64_t MenuScene::SongMaxBytes(const engine::Settings& settings) {
     // Held to its declared range (at least 1 byte) by the settings.
-    return static_cast<uint64_t>(engine::Settings::get().getInt(kMaxBytesSetting));
+    return static_cast<uint64_t>(settings.getInt(kMaxBytesSetting));
 }
 
 MenuScene* MenuScene::of(const engine::World& world) { return WorldInstance<MenuScene>::in(world); }
@@ -60,7 +61,7 @@ void MenuScene::onDestroy() {
 
 void MenuScene::onStart() {
     engine::Time::setTargetFrameRate(60);
-    if (!engine::PreferenceStore::get().hasKey(ProgressKeys::TUTORIAL_LOADED)) {
+    if (!world().preferences().hasKey(ProgressKeys::TUTORIAL_LOADED)) {
         RunChoice::of(gameObject().world()).currentLevel = 1;
         gameObject().world().loadScene("Main");
         stopMenuMusic(gameObject().world());
@@ -167,7 +168,7 @@ void MenuScene::DownloadMusicAt(int level) {
         if (!m->OnFinishDownload.empty()) m->OnFinishDownload.invoke();
         m->downloadRoutine = {};
     };
-    downloadRoutine = startRoutine(DownloadSong(*this, downloadView, song->link, level, SongMaxBytes(), hooks));
+    downloadRoutine = startRoutine(DownloadSong(*this, downloadView, song->link, level, SongMaxBytes(world().settings()), hooks));
 }
 
 void MenuScene::OnStopDownload() {

@@ -27,7 +27,7 @@ public:
 
     // Setting: the most a downloaded song may weigh (64 MiB unless set).
     static constexpr const char* kMaxBytesSetting = "songs.maxBytes";
-    static uint64_t SongMaxBytes();
+    static uint64_t SongMaxBytes(const engine::Settings& settings);
 
     engine::Ref<engine::ui::Button> endlessBtn;
     std::vector<engine::Ref<engine::ui::Image>> backgrounds;

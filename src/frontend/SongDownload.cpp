@@ -85,7 +85,7 @@ engine::Routine DownloadSong(engine::Behaviour& owner, engine::Ref<DownloadView>
             if (DownloadView* v = view.get())
                 if (auto* b = v->downloadBtn.get()) b->interactable = true;
             co_await engine::EndOfFrame();
-            engine::PreferenceStore::get().setInt(ProgressKeys::hasDownload(level), 1);
+            owner.world().preferences().setInt(ProgressKeys::hasDownload(level), 1);
             co_return;
         }
     }

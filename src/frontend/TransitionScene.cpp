@@ -8,7 +8,7 @@ void TransitionScene::onCreate() {
     Singleton<TransitionScene>::onCreate();
     if (!isServingInstance()) return;
     engine::Ref<TransitionScene> self(this);
-    engine::World::current().sceneLoaded.add(this, [self](std::string_view) {
+    world().sceneLoaded.add(this, [self](std::string_view) {
         auto* t = self.get();
         if (!t) return;
         if (auto* image = t->overlay.get()) engine::tweens().alpha(*image, 0, t->fadeTime);
@@ -18,5 +18,5 @@ void TransitionScene::onCreate() {
 void TransitionScene::ChangeScene(const std::string& sceneName) {
     if (auto* image = overlay.get()) engine::tweens().alpha(*image, 1, fadeTime);
     // Each call schedules its own load, as the buttons expect; the delay ignores the time scale.
-    engine::delayedCall(this, fadeTime, [sceneName] { engine::World::current().loadScene(sceneName); }, true);
+    engine::delayedCall(this, fadeTime, [w = &world(), sceneName] { w->loadScene(sceneName); }, true);
 }

@@ -10,6 +10,7 @@
 #include "engine/TextLabel.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "hud/CoinTiming.h"
 
 void TimingMarks::onCreate() {
@@ -18,7 +19,7 @@ void TimingMarks::onCreate() {
     });
 }
 
-void TimingMarks::onStart() { showMarks = engine::Settings::get().getBool("hud.timingMarks"); }
+void TimingMarks::onStart() { showMarks = world().settings().getBool("hud.timingMarks"); }
 
 std::string TimingMarks::MarkText(double errorMs) {
     if (!(std::fabs(errorMs) > kOnBeatMs)) return "";

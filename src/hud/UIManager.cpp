@@ -52,7 +52,7 @@ void UIManager::onStart() {
         if (auto* bar = runPower.get()) bar->gameObject().setActive(false);
         if (auto* label = highScore.get()) {
             label->gameObject().setActive(true);
-            label->text = std::to_string(engine::PreferenceStore::get().getInt(TagsAndKeys::HIGH_SCORE));
+            label->text = std::to_string(world().preferences().getInt(TagsAndKeys::HIGH_SCORE));
         }
     }
     if (auto* r = rectOf(objectOf(b_openShop)).get()) originVec = r->anchoredPosition();
@@ -165,7 +165,7 @@ void UIManager::StarAnimation(engine::Vector2, float timeDelay) {
     if (!slot || !starTemplate) return;
     const engine::Vector3 slotPos = slot->position();
     const float h = timeDelay * 0.5f;
-    auto& star = engine::World::current().instantiate(starTemplate, &transform());
+    auto& star = world().instantiate(starTemplate, &transform());
     if (auto* r = star.getComponent<engine::RectTransform>()) r->setAnchoredPosition({540, 960});
     auto& t = star.transform();
     const engine::Vector3 middle(static_cast<float>(engine::Screen::width() / 2),
@@ -175,7 +175,7 @@ void UIManager::StarAnimation(engine::Vector2, float timeDelay) {
     engine::tweens().scale(t, engine::Vector3(0.46875f, 0.46875f, 0.46875f), h).delay(h).ease(engine::Ease::InOutQuad);
     engine::Ref<engine::GameObject> starRef(&star);
     engine::tweens().move(t, slotPos, h).delay(h).onComplete([starRef] {
-        if (auto* go = starRef.get()) engine::World::current().destroy(*go);
+        if (auto* go = starRef.get()) go->world().destroy(*go);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/World.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void OffsetCalibration::finish() {
     if (device) device->setOffsetMs(r.offsetMs);
     if (storeSetting) {
         try {
-            engine::Settings::get().storeNumber("audio.offsetMs", std::round(r.offsetMs * 10) / 10);
+            world().settings().storeNumber("audio.offsetMs", std::round(r.offsetMs * 10) / 10);
         } catch (const engine::SettingsError& e) {
             engine::log::error(std::string("Calibration: the offset could not be stored: ") + e.what());
         }

@@ -56,12 +56,12 @@ MusicDataList* SoundManager::musicList() {
 void SoundManager::onStart() {
     // A copy that removed itself in its creation hook must not start the menu music again.
     if (of(gameObject().world()) != this) return;
-    const bool muted = engine::PreferenceStore::get().getInt(TagsAndKeys::MUTED_GAME) != 0;
+    const bool muted = world().preferences().getInt(TagsAndKeys::MUTED_GAME) != 0;
     if (auto* toggle = _soundToggle.get()) {
         toggle->SetToggleActive(!muted);
     } else {
         // No switch in this scene: the remembered choice still holds.
-        engine::AudioListener::setVolume(muted ? 0.0f : 1.0f);
+        world().listener().setVolume(muted ? 0.0f : 1.0f);
     }
     startRoutine(waitEndOfFrame());
     PlayBgMusic();
@@ -122,7 +122,7 @@ std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
         useResourceClip(name);
         return name;
     }
-    std::string name = list->musicDatas[engine::Random::get().range(c)].fileName;
+    std::string name = list->musicDatas[world().random().range(c)].fileName;
     if (level <= levelHasUnlock) {
         useResourceClip(name);
     } else {
@@ -222,7 +222,7 @@ void SoundManager::PlayBgMusic() {
     StopMusic();
     auto* bg = musicBg.get();
     if (!bg || musicBgClips.empty()) return;
-    auto clip = musicBgClips[engine::Random::get().range(static_cast<int>(musicBgClips.size()))];
+    auto clip = musicBgClips[world().random().range(static_cast<int>(musicBgClips.size()))];
     bg->setClip(clip);
     bg->play();
     cancelInvoke(kPlayBgMusic);
@@ -240,13 +240,13 @@ void SoundManager::StopBgMusic() {
 }
 
 void SoundManager::Mute() {
-    engine::AudioListener::setVolume(0);
-    engine::PreferenceStore::get().setInt(TagsAndKeys::MUTED_GAME, 1);
+    world().listener().setVolume(0);
+    world().preferences().setInt(TagsAndKeys::MUTED_GAME, 1);
 }
 
 void SoundManager::UnMute() {
-    engine::AudioListener::setVolume(1);
-    engine::PreferenceStore::get().setInt(TagsAndKeys::MUTED_GAME, 0);
+    world().listener().setVolume(1);
+    world().preferences().setInt(TagsAndKeys::MUTED_GAME, 0);
 }
 
 void SoundManager::ButtonSound() {

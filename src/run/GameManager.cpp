@@ -32,7 +32,6 @@
 #include "track/RoadBuilder.h"
 
 namespace {
-engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
 void sendEvent(engine::World& world, const std::string& name) { GameAnalytics::Instance(world).LogEvent(name); }
 void logAndSend(engine::World& world, const std::string& name) {
     engine::log::info(name);
@@ -98,13 +97,13 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::onStart() {
-    if (!store().hasKey(ProgressKeys::FIRST_ENDLESS) && RunChoice::of(gameObject().world()).playType == PlayType::endless) {
+    if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && RunChoice::of(gameObject().world()).playType == PlayType::endless) {
         sendEvent(gameObject().world(), ProgressKeys::FIRST_ENDLESS);
-        store().setInt(ProgressKeys::FIRST_ENDLESS, 1);
+        world().preferences().setInt(ProgressKeys::FIRST_ENDLESS, 1);
     }
-    store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
-    engine::log::info("tutorial = " + std::to_string(store().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    setCoin(static_cast<int>(store().getInt(TagsAndKeys::COIN_SAVE)));
+    world().preferences().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+    engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
+    showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE)));
     currentLevel = RunChoice::of(gameObject().world()).currentLevel;
     SwitchingColorChangeSection();
     startRoutine(PointsRoutine());
@@ -150,20 +149,26 @@ void GameManager::IncreaseCarSpeed() {
     engine::log::info("Tang speed");
 }
 
-void GameManager::setCoin(int value) {
+void GameManager::showCoin(int value) {
     _coin = value;
     if (auto* hud = UIManager::of(gameObject().world())) hud->SetCoinText(value);
+}
+
+void GameManager::setCoin(int value) {
+    showCoin(value);
     SaveCoin();
 }
 
-void GameManager::SaveCoin() { store().setInt(TagsAndKeys::COIN_SAVE, _coin); }
+void GameManager::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE, _coin); }
 
 void GameManager::setPoint(int value) {
     _point = value;
     if (auto* hud = UIManager::of(gameObject().world())) hud->SetPointText(value);
 }
 
-void GameManager::TakeCoin() { setCoin(coin() + 1); }
+// Added to what the store holds, not written as a total: a total read at the start would
+// overwrite coins another copy of the game saved since.
+void GameManager::TakeCoin() { showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1))); }
 
 void GameManager::OnCarStartRunning() {
     startIncreaseSpeed = true;
@@ -218,7 +223,7 @@ engine::Routine GameManager::ChangeColorRoutine() {
     auto* cam = camRef.get();
     if (!cam) co_return;
     const engine::Color target =
-        colorsBackground[engine::Random::get().range(static_cast<int>(colorsBackground.size()))];
+        colorsBackground[world().random().range(static_cast<int>(colorsBackground.size()))];
     const engine::Color start = cam->backgroundColor;
     const engine::Color step{(target.r - start.r) / 50, (target.g - start.g) / 50, (target.b - start.b) / 50,
                              (target.a - start.a) / 50};
@@ -246,8 +251,8 @@ void GameManager::EndGame(bool isFinishLevel) {
 void GameManager::OnLoseGame(bool isFinishLevel) {
     auto* hud = UIManager::of(gameObject().world());
     auto* player = SoundManager::of(gameObject().world());
-    if (RunChoice::of(gameObject().world()).playType == PlayType::endless && point() > store().getInt(TagsAndKeys::HIGH_SCORE)) {
-        store().setInt(TagsAndKeys::HIGH_SCORE, point());
+    if (RunChoice::of(gameObject().world()).playType == PlayType::endless && point() > world().preferences().getInt(TagsAndKeys::HIGH_SCORE)) {
+        world().preferences().setInt(TagsAndKeys::HIGH_SCORE, point());
         sendEvent(gameObject().world(), "new_highscore");
         if (hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
     }
@@ -274,12 +279,12 @@ engine::Routine GameManager::ShowLosePanelRoutine() {
 void GameManager::SaveDataGame() {
     if (RunChoice::of(gameObject().world()).playType != PlayType::level) return;
     const std::string firstWin = ProgressKeys::firstWinLevel(currentLevel);
-    if (!store().hasKey(firstWin)) {
+    if (!world().preferences().hasKey(firstWin)) {
         sendEvent(gameObject().world(), firstWin);
-        store().setInt(firstWin, 1);
+        world().preferences().setInt(firstWin, 1);
     }
     const std::string starsKey = ProgressKeys::levelStars(currentLevel);
-    if (store().getInt(starsKey) < starsGet) store().setInt(starsKey, starsGet);
+    if (world().preferences().getInt(starsKey) < starsGet) world().preferences().setInt(starsKey, starsGet);
     if (auto* panel = losePanel.get()) panel->SetStars(starsGet);
 }
 

@@ -46,9 +46,10 @@ public:
     float t_increaseSpeedDefault = 10;
     bool finishedLevel = false;
 
-    // The coin balance: every write is shown and saved at once.
+    // The coin balance: every change is shown and saved at once.
     int coin() const { return _coin; }
     void setCoin(int value);
+    void showCoin(int value);
     int point() const { return _point; }
     void setPoint(int value);
 

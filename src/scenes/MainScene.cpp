@@ -4,13 +4,13 @@
 #include <string>
 
 #include "car/CameraFollow.h"
-#include "car/CarView.h"
 #include "car/PlayerMovement.h"
 #include "economy/ShopManager.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 #include "hud/LosePanel.h"
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
@@ -24,7 +24,6 @@
 #include "scenes/LevelRoad.h"
 #include "scenes/RoadTemplates.h"
 #include "scenes/ShopLayout.h"
-#include "track/TrackSeams.h"
 #include "track/RoadBuilder.h"
 #include "tutorial/TutorialManager.h"
 
@@ -35,47 +34,14 @@ using engine::Vector3;
 
 namespace scenes {
 
-namespace {
-
 using namespace main_values;
 
-// The calls the road makes into this scene's car: set while the scene lives, and only those. The
-// run controller, the tutorial and the persistent music player set and clear their own seams, so
-// leaving the scene takes none of theirs (the music player's outlives the scene).
-class LevelSceneLinks : public engine::Behaviour {
-public:
-    Ref<PlayerMovement> car;
-    Ref<GameManager> runController;
-
-    void onCreate() override {
-        auto& seams = TrackSeams::of(gameObject().world());
-        Ref<PlayerMovement> carRef = car;
-        seams.setWaysContain = [carRef](engine::Transform& root) {
-            if (PlayerMovement* p = carRef.get()) p->waysContain = &root;
-        };
-        seams.onCheckPoint = [carRef](const std::vector<engine::Transform*>& flags) {
-            if (PlayerMovement* p = carRef.get()) p->OnCheckPoint(flags);
-        };
-        seams.setCarSpriteLayer = [](GameObject& carObject, int layer) {
-            if (CarView* v = carObject.getComponent<CarView>()) v->SetSpriteLayer(layer);
-        };
-    }
-    void onDestroy() override {
-        auto& seams = TrackSeams::of(gameObject().world());
-        seams.setWaysContain = nullptr;
-        seams.onCheckPoint = nullptr;
-        seams.setCarSpriteLayer = nullptr;
-    }
-};
-
-}  // namespace
-
-float main_values::levelStep() {
-    return static_cast<float>(engine::Settings::get().getNumber("physics.levelStep", kLevelStepDefault));
+float main_values::levelStep(const engine::Settings& settings) {
+    return static_cast<float>(settings.getNumber("physics.levelStep", kLevelStepDefault));
 }
 
 void buildMainScene(engine::World& world) {
-    engine::Time::setFixedDeltaTime(levelStep());
+    engine::Time::setFixedDeltaTime(levelStep(world.settings()));
 
     GameObject& cameraGo = world.createObject("Main Camera");
     cameraGo.setTag("MainCamera");
@@ -107,10 +73,6 @@ void buildMainScene(engine::World& world) {
     shop.carsSprite = loadCarCatalogue();
 
     addOpeningRoad(world);
-    GameObject& linksGo = world.createObject("LevelSceneLinks");
-    auto& links = linksGo.addComponent<LevelSceneLinks>();
-    links.car = &car;
-    links.runController = &gm;
     addTrackBuilder(world);
 }
 

@@ -20,7 +20,7 @@ namespace main_values {
 // ~80 units/s (a ramped speed-up run) cannot step over a coin. Much above 1/80 s it can.
 inline constexpr double kLevelStepDefault = 1.0 / 240.0;
 // The setting's value, checked (a bad value throws engine::SettingsError naming the key).
-float levelStep();
+float levelStep(const engine::Settings& settings);
 
 // The camera: still until the car reaches its centre, which lies on the opening stretch ahead of
 // the car's start so the car drives into the middle of the screen.

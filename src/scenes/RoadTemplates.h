@@ -5,6 +5,7 @@
 
 #include "engine/Math.h"
 #include "engine/World.h"
+#include "track/RoadGrid.h"
 #include "track/RoadTemplateSet.h"
 
 namespace scenes {
@@ -12,11 +13,11 @@ namespace scenes {
 // Road width 3: a car of 0.9 x 1.8 on the centre line of a straight clears each wall by 1.05;
 // on a bend at the pivot radius 2.704 its corners lie between 2.43 and 3.28 from the pivot,
 // inside walls at 2.704 -/+ 1.5 = 1.204 and 4.204 (which fit the 5.408 square).
-constexpr float kRoadWidth = 3.0f;
-constexpr float kRoadHalfWidth = kRoadWidth / 2;
-constexpr float kStraightLength = 6.0f;
-constexpr float kCurveSide = 5.408f;
-constexpr float kPivotRadius = kCurveSide / 2;  // the centre line of a bend about its pivot
+constexpr float kRoadWidth = road_grid::kRoadWidth;
+constexpr float kRoadHalfWidth = road_grid::kRoadHalfWidth;
+constexpr float kStraightLength = road_grid::kStraightLength;
+constexpr float kCurveSide = road_grid::kCurveSide;
+constexpr float kPivotRadius = road_grid::kHalfCurve;  // the centre line of a bend about its pivot
 // Segments per quarter arc of a bend's walls: the chords stray from the true arc by at most
 // 0.005 on the outer wall.
 constexpr int kArcSegments = 16;
@@ -33,10 +34,10 @@ constexpr float kStraightMusicCoinMark = 0.0f;
 
 // The level scene's opening stretch: the first piece starts at (0, 5.853) travelling up, and the
 // car starts 12.083 of road before it so that coins lie on their beats.
-inline const engine::Vector2 kRoadStart{0, 5.853f};
-inline const engine::Vector2 kCarStart{0, 5.853f - 12.083f};
-constexpr float kOpeningRoadLength = 12.083f + 1;
-inline const engine::Vector2 kOpeningRoadCentre{0, 5.853f - kOpeningRoadLength / 2};
+inline const engine::Vector2 kRoadStart{0, road_grid::kFirstPieceY};
+inline const engine::Vector2 kCarStart{0, road_grid::kFirstPieceY - road_grid::kFirstPieceMusicDistance};
+constexpr float kOpeningRoadLength = road_grid::kFirstPieceMusicDistance + 1;
+inline const engine::Vector2 kOpeningRoadCentre{0, road_grid::kFirstPieceY - kOpeningRoadLength / 2};
 
 engine::Template straightTemplate();
 engine::Template curveTemplate();

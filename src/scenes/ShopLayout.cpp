@@ -9,6 +9,7 @@
 #include "engine/ParticleEmitter.h"
 #include "engine/RectTransform.h"
 #include "engine/ScrollView.h"
+#include "engine/World.h"
 #include "scenes/UiParts.h"
 
 using engine::GameObject;
@@ -86,7 +87,7 @@ void smokeTemplate(GameObject& go) {
     e.startLifetime = {0.4f, 0.8f};
     e.startSpeed = {40, 120};
     e.sortingOrder = 6;
-    engine::World::current().destroy(go, 1.5f);
+    go.world().destroy(go, 1.5f);
 }
 
 }  // namespace

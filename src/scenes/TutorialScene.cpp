@@ -15,6 +15,7 @@
 #include "scenes/UiParts.h"
 #include "track/Curve.h"
 #include "track/DriftPoint.h"
+#include "track/RoadGrid.h"
 #include "track/WayGeometry.h"
 #include "tutorial/TutorialManager.h"
 
@@ -38,14 +39,14 @@ struct RoadLayer {
     Vector2 direction;
 
     void straight() {
-        const Vector2 centre = at + direction * (way::kStraightSize / 2);
+        const Vector2 centre = at + direction * (road_grid::kStraightLength / 2);
         GameObject& piece = world.instantiate(straightTemplate(), &root);
         piece.transform().setPosition(Vector3(centre, 0));
         if (way::isHorizontal(direction)) piece.transform().setLocalRotation(90);
-        at = centre + direction * (way::kStraightSize / 2);
+        at = centre + direction * (road_grid::kStraightLength / 2);
     }
     void bend(Vector2 turn) {
-        const Vector2 centre = at + direction * way::kHalfCurve;
+        const Vector2 centre = at + direction * road_grid::kHalfCurve;
         GameObject& piece = world.instantiate(curveTemplate(), &root);
         piece.transform().setPosition(Vector3(centre, 0));
         const way::CurveTurn next = way::curveTurn(turn, direction);
@@ -59,14 +60,14 @@ struct RoadLayer {
             point->clockwise = turn == way::kRight;
         }
         direction = next.direction;
-        at = centre + direction * way::kHalfCurve;
+        at = centre + direction * road_grid::kHalfCurve;
     }
     void finish() {
-        const Vector2 centre = at + direction * (way::kStraightSize / 2);
+        const Vector2 centre = at + direction * (road_grid::kStraightLength / 2);
         GameObject& line = world.instantiate(finishLineTemplate(), &root);
         line.transform().setPosition(Vector3(centre, 0));
         line.transform().setLocalRotation(way::finishRotation(direction));
-        at = centre + direction * (way::kStraightSize / 2);
+        at = centre + direction * (road_grid::kStraightLength / 2);
     }
 };
 
@@ -86,7 +87,7 @@ GameObject& buildRoad(engine::World& world) {
 }  // namespace
 
 void buildTutorialScene(engine::World& world) {
-    engine::Time::setFixedDeltaTime(main_values::levelStep());
+    engine::Time::setFixedDeltaTime(main_values::levelStep(world.settings()));
     addAppObjects(world);
 
     engine::Camera& camera = mainCamera(world, main_values::kCameraBackground);

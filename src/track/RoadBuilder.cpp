@@ -7,12 +7,14 @@
 #include "engine/BoxCollider2D.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
+#include "engine/World.h"
 #include "track/CheckPoint.h"
 #include "track/CircleWay.h"
 #include "track/Coin.h"
 #include "track/Curve.h"
 #include "track/DriftPoint.h"
 #include "track/LayoutText.h"
+#include "track/RoadGrid.h"
 #include "track/TrackSeams.h"
 #include "track/Way.h"
 #include "track/WayGeometry.h"
@@ -24,10 +26,10 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-// The level scene's opening stretch ends here, travelling up, 12.083 road units of road after the
-// car's start point, so the first piece begins at that music distance.
-const Vector2 kFirstPiecePos{0, 5.853f};
-constexpr float kFirstPieceMusicDist = 12.083f;
+// The level scene's opening stretch ends here, travelling up, so the first piece begins at the
+// music distance of the car's start from it.
+const Vector2 kFirstPiecePos{0, road_grid::kFirstPieceY};
+constexpr float kFirstPieceMusicDist = road_grid::kFirstPieceMusicDistance;
 constexpr float kAfterFinishMusicDist = 6.083f;
 constexpr float kHalfTurnDistance = 7.85f;
 constexpr float kLoopBendsDistance = 11.775f;
@@ -79,9 +81,9 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
 
     MusicData* entry = musicData->forLevel(level);
     if (!entry) return notBuilt("the music list has no entry for it");
-    if (level < 1 || level > static_cast<int>(limitNodes.size())) return notBuilt("it has no beat limit");
+    if (level < 1 || level > static_cast<int>(road_grid::kBeatLimits.size())) return notBuilt("it has no beat limit");
     timeLines = &entry->musicTimeLines;
-    int limit = limitNodes[static_cast<size_t>(level - 1)];
+    int limit = road_grid::kBeatLimits[static_cast<size_t>(level - 1)];
     engine::log::info("before remove = " + std::to_string(timeLines->size()) + " - " + std::to_string(limit));
     if (static_cast<int>(timeLines->size()) > limit) timeLines->resize(static_cast<size_t>(limit));
     engine::log::info("affter remove = " + std::to_string(timeLines->size()));
@@ -95,13 +97,13 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
     flags.clear();
     tutorialMarks.clear();
     float lastTimeLine = timeLines->back().timeline;
-    totalDistance = 7.0f * lastTimeLine;
+    totalDistance = road_grid::kUnitsPerSecond * lastTimeLine;
 
     std::optional<std::string> layout = layoutOverride;
     if (!layout) layout = engine::resources::loadText("WayData/level" + std::to_string(level));
     if (!layout) return notBuilt("its layout text WayData/level" + std::to_string(level) + " is missing");
 
-    GameObject& root = engine::World::current().createObject("level" + std::to_string(level));
+    GameObject& root = world().createObject("level" + std::to_string(level));
     root.setTag("level");
     auto& marker = root.addComponent<LevelWays>();
     marker.starsPos.assign(static_cast<size_t>(starsDefault), 0.0f);
@@ -125,7 +127,7 @@ void RoadBuilder::ContinueCreateWays(int) {
         } else if (token == "left" || token == "right") {
             Vector2 turn = token == "left" ? way::kLeft : way::kRight;
             CreateCurve(turn, parent, true, come, true, true);
-            musicDist += curvePerimeter;
+            musicDist += road_grid::kCurveMusicDistance;
         } else if (token == "lOpsitive" || token == "rOpsitive") {
             Vector2 turn = token == "lOpsitive" ? way::kLeft : way::kRight;
             CreateCurve(turn, parent, false, Vector2{0, 0}, true, false);
@@ -194,24 +196,24 @@ GameObject& RoadBuilder::CreateStraightAndCoin(int, Transform* parent) {
     }
     Vector2 start = currentPos;
     GameObject& piece = CreateStraight(parent);
-    CreateCoinAccordingToMusic(*timeLines, direction, start, straightSize, piece, 1, true);
-    musicDist += straightSize;
+    CreateCoinAccordingToMusic(*timeLines, direction, start, road_grid::kStraightLength, piece, 1, true);
+    musicDist += road_grid::kStraightLength;
     return piece;
 }
 
 GameObject& RoadBuilder::CreateStraight(Transform* parent) {
-    Vector2 centre = currentPos + direction * (straightSize / 2);
+    Vector2 centre = currentPos + direction * (road_grid::kStraightLength / 2);
     GameObject& piece = copy(roadTemplates->straight, parent);
     piece.transform().setPosition(Vector3(centre, 0));
     if (way::isHorizontal(direction)) piece.transform().setLocalRotation(90);
-    currentPos = centre + direction * (straightSize / 2);
-    if (auto* w = piece.getComponent<Way>()) w->musicCoinMark = musicDist + straightSize / 2;
+    currentPos = centre + direction * (road_grid::kStraightLength / 2);
+    if (auto* w = piece.getComponent<Way>()) w->musicCoinMark = musicDist + road_grid::kStraightLength / 2;
     return piece;
 }
 
 void RoadBuilder::placeMark(const engine::Template& mark, bool hold) {
     if (!mark) return;
-    GameObject& object = engine::World::current().instantiate(mark);
+    GameObject& object = world().instantiate(mark);
     object.transform().setPosition(Vector3(currentPos, kMarkDepth));
     float rotation = 0;
     if (way::markRotation(direction, rotation)) object.transform().setRotation(rotation);
@@ -221,7 +223,7 @@ void RoadBuilder::placeMark(const engine::Template& mark, bool hold) {
 GameObject& RoadBuilder::CreateCurve(Vector2 turn, Transform* parent, bool initDrift, Vector2 vecCome,
                                            bool holdTextTutor, bool releaseTextTutor) {
     if (holdTextTutor && level <= 3) placeMark(holdTemplate, true);
-    Vector2 centre = currentPos + direction * way::kHalfCurve;
+    Vector2 centre = currentPos + direction * road_grid::kHalfCurve;
     GameObject& bend = copy(roadTemplates->curve, parent);
     bend.transform().setPosition(Vector3(centre, 0));
     way::CurveTurn next = way::curveTurn(turn, direction);
@@ -240,17 +242,17 @@ GameObject& RoadBuilder::CreateCurve(Vector2 turn, Transform* parent, bool initD
             point->clockwise = turn == way::kRight;
         }
     }
-    currentPos = centre + direction * way::kHalfCurve;
+    currentPos = centre + direction * road_grid::kHalfCurve;
     if (releaseTextTutor && level <= 3) placeMark(releaseTemplate, false);
     return bend;
 }
 
 void RoadBuilder::CreateFinishLine(Transform* parent) {
-    Vector2 centre = currentPos + direction * (wayLength / 2);
+    Vector2 centre = currentPos + direction * (road_grid::kStraightLength / 2);
     GameObject& finish = copy(roadTemplates->finishLine, parent);
     finish.transform().setPosition(Vector3(centre, 0));
     finish.transform().setLocalRotation(way::finishRotation(direction));
-    currentPos = centre + direction * (wayLength / 2);
+    currentPos = centre + direction * (road_grid::kStraightLength / 2);
 }
 
 void RoadBuilder::CreateCoinAccordingToMusic(const std::vector<MusicTimeLine>& beats, Vector2 direct,
@@ -273,7 +275,7 @@ void RoadBuilder::CreateSpeedUpWay(Transform* parent, int) {
     for (int k = 0; k < n; ++k) {
         const bool last = k == n - 1;
         Vector2 start = currentPos;
-        Vector2 centre = currentPos + direction * (straightSize / 2);
+        Vector2 centre = currentPos + direction * (road_grid::kStraightLength / 2);
         GameObject& piece = copy(roadTemplates->straight, parent);
         Vector2 axis = direction;
         if (way::isHorizontal(direction)) {
@@ -281,7 +283,7 @@ void RoadBuilder::CreateSpeedUpWay(Transform* parent, int) {
             axis = Vector2{direction.y, direction.x};
         }
         piece.transform().setPosition(Vector3(centre, 0));
-        currentPos = centre + direction * (straightSize / 2);
+        currentPos = centre + direction * (road_grid::kStraightLength / 2);
         for (float side : {1.0f, -1.0f}) {
             GameObject& arrow = copy(roadTemplates->arrow, &piece.transform());
             arrow.transform().setLocalPosition(Vector3(axis * (kArrowOffset * side), kArrowDepth));
@@ -291,13 +293,13 @@ void RoadBuilder::CreateSpeedUpWay(Transform* parent, int) {
         auto addTrigger = [&](const char* tag) {
             auto& box = piece.addComponent<engine::BoxCollider2D>();
             box.setTrigger(true);
-            box.setSize(Vector2{width, straightSize});
+            box.setSize(Vector2{width, road_grid::kStraightLength});
             box.setCategoryBits(roadTemplates->triggerCategoryBits);
             piece.setTag(tag);
         };
         if (k == 0) addTrigger("endSection");
         if (last) addTrigger("beginSection");
-        const float length = last ? straightSize : kFastPieceDistance;
+        const float length = last ? road_grid::kStraightLength : kFastPieceDistance;
         const float spacing = last ? 1.0f : kSectionSpeedFactor;
         // Each piece is marked with the music distance at its centre, so a revive before a bend
         // that follows a section resumes the song where the car stands.
@@ -315,5 +317,5 @@ std::vector<Transform*> RoadBuilder::flagTransforms() const {
 }
 
 GameObject& RoadBuilder::copy(const engine::Template& t, Transform* parent) {
-    return engine::World::current().instantiate(t, parent);
+    return world().instantiate(t, parent);
 }

@@ -22,13 +22,6 @@ public:
     // The serving one of `world` (the class's `instance`), or none.
     static RoadBuilder* of(const engine::World& world);
 
-    static constexpr float straightSize = 6.0f;
-    static constexpr float wayLength = 6.0f;
-    static constexpr float curveSize = 5.408f;
-    static constexpr float curvePerimeter = 3.925f;
-    // The largest number of beat entries each of levels 1 to 12 uses.
-    static constexpr std::array<int, 12> limitNodes{69, 64, 74, 100, 98, 84, 59, 123, 90, 54, 102, 85};
-
     // Authored in the scene.
     int levelOverride = 0;
     engine::Template holdTemplate;

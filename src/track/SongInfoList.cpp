@@ -12,17 +12,17 @@ struct WorldSongInfos {
 };
 }  // namespace
 
-std::shared_ptr<SongInfoList> SongInfoList::load() {
+std::shared_ptr<SongInfoList> SongInfoList::load(const engine::Settings& settings) {
     auto json = engine::resources::loadJson("SongInfos");
     if (!json) return nullptr;
     auto infos = std::make_shared<SongInfoList>(fromJson(*json, "SongInfos.json"));
-    infos->resolveLinks(engine::Settings::get().getString(kBaseUrlKey, kDefaultBaseUrl));
+    infos->resolveLinks(settings.getString(kBaseUrlKey, kDefaultBaseUrl));
     return infos;
 }
 
 std::shared_ptr<SongInfoList> SongInfoList::of(engine::World& world) {
     auto& slot = world.service<WorldSongInfos>().infos;
-    if (!slot) slot = load();
+    if (!slot) slot = load(world.settings());
     return slot;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 namespace engine {
+class Settings;
 class World;
 }
 
@@ -27,8 +28,9 @@ struct SongInfoList {
     std::vector<SongInfoEntry> songInfos;
 
     // The asset "SongInfos" read into records of their own, links resolved against the base
-    // address set now; none when missing. Throws engine::ResourceError when it is there but broken.
-    static std::shared_ptr<SongInfoList> load();
+    // address in `settings`; none when missing. Throws engine::ResourceError when it is there but
+    // broken.
+    static std::shared_ptr<SongInfoList> load(const engine::Settings& settings);
     // The world's records: the ones set for it, else the asset's, loaded on the world's first use.
     // They go with the world. Throws as load() does.
     static std::shared_ptr<SongInfoList> of(engine::World& world);

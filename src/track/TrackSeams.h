@@ -1,7 +1,7 @@
 // The calls the track makes into scene controllers of other subsystems (music player, run
-// controller, car, tutorial). Each seam is set by its controller while it lives in the scene
-// (set when created, cleared when destroyed); an empty seam is that controller's existence test
-// failing, and the track then leaves the call out. Tests set them to observe the calls.
+// controller, car, tutorial). Each seam is set by its controller alone, while it lives in the
+// scene (set when created, cleared when destroyed); an empty seam is that controller's existence
+// test failing, and the track then leaves the call out. Tests set them to observe the calls.
 // The table is a service of the World: a fresh World starts with every seam empty.
 #pragma once
 #include <functional>

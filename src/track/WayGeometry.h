@@ -1,7 +1,8 @@
-// The road's grid: the four travel directions, the quarter bend's rotation table, and the
+// The road's directions: the four travel directions, the quarter bend's rotation table, and the
 // rotations the builder gives straights, finish lines, arrows and tutorial marks.
 #pragma once
 #include "engine/Math.h"
+#include "track/RoadGrid.h"
 
 namespace way {
 
@@ -9,11 +10,6 @@ inline const engine::Vector2 kUp{0, 1};
 inline const engine::Vector2 kRight{1, 0};
 inline const engine::Vector2 kDown{0, -1};
 inline const engine::Vector2 kLeft{-1, 0};
-
-constexpr float kStraightSize = 6.0f;      // length of a straight and of the finish line
-constexpr float kCurveSize = 5.408f;       // side of the square a quarter bend fills
-constexpr float kHalfCurve = kCurveSize / 2;  // entry to centre, centre to exit: 2.704
-constexpr float kCurvePerimeter = 3.925f;  // music distance of one quarter bend
 
 bool isHorizontal(engine::Vector2 direction);
 

@@ -1,5 +1,7 @@
 #include "track/WayRules.h"
 
+#include "track/RoadGrid.h"
+
 namespace way {
 
 std::optional<float> flagThreshold(int flagsPlaced) {
@@ -28,7 +30,7 @@ std::optional<FlagPlace> checkpointFlag(int flagsPlaced, float musicDist, float 
 size_t placeCoins(const std::vector<MusicTimeLine>& timeLines, size_t coinIndex, float musicDist, float length,
                   engine::Vector2 start, engine::Vector2 direct, float speedMulti, std::vector<CoinPlace>& out) {
     while (coinIndex < timeLines.size()) {
-        float b = 7.0f * timeLines[coinIndex].timeline;
+        float b = road_grid::kUnitsPerSecond * timeLines[coinIndex].timeline;
         if (musicDist < b && b < musicDist + length) {
             out.push_back({start + direct * ((b - musicDist) * speedMulti), timeLines[coinIndex].timeline});
         } else if (b >= musicDist + length) {

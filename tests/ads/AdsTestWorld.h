@@ -1,5 +1,5 @@
 // A fresh world for the ads tests: its own simulated networks (made with the world), a private
-// data folder, an empty analytics log and a log capture; stepped at a fixed 60 frames a second.
+// data folder, its own analytics log and a log capture; stepped at a fixed 60 frames a second.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,9 +15,6 @@
 class AdsTestWorld : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 60;
-
-    AdsTestWorld() { engine::Analytics::get().clear(); }
-    ~AdsTestWorld() override { engine::Analytics::get().clear(); }
 
     engine::sim::PlatformSimulation& sim() { return world.service<engine::sim::PlatformSimulation>(); }
 

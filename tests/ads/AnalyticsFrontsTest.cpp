@@ -42,12 +42,12 @@ TEST_F(AnalyticsFrontsTest, SocialEventsBeforeInitialisationAreDroppedAndRestart
     seconds(1);  // initialisation takes 0.5 s
     ASSERT_TRUE(sim().appEvents().isInitialized());
     EXPECT_TRUE(sim().appEvents().loggedEvents().empty()) << "the early event is gone, not queued";
-    EXPECT_TRUE(engine::Analytics::get().names(AppEventsFront::kFront).empty());
+    EXPECT_TRUE(world.analytics().names(AppEventsFront::kFront).empty());
 
     social.LogEvent(AnalyticsEvents::playSong("song7"));
     EXPECT_TRUE(log.contains("GAME EVENT : PlaySongsong7"));
     EXPECT_EQ(sim().appEvents().loggedEvents(), Names{"PlaySongsong7"});
-    EXPECT_EQ(engine::Analytics::get().names(AppEventsFront::kFront), Names{"PlaySongsong7"});
+    EXPECT_EQ(world.analytics().names(AppEventsFront::kFront), Names{"PlaySongsong7"});
     EXPECT_EQ(initCalls(), 2);
 }
 
@@ -100,7 +100,7 @@ TEST_F(AnalyticsFrontsTest, CloudEventsAreRecordedWithTheirScore) {
     auto& cloud = GameAnalytics::Instance(world);
     cloud.LogEvent(AnalyticsEvents::earnStars(2, 12));
     cloud.LogEvent("score_event", 42);
-    const auto& events = engine::Analytics::get().events();
+    const auto& events = world.analytics().events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "earn_2start_level_12");
     EXPECT_EQ(events[0].front, "MyCloudAnalytics");
@@ -152,7 +152,7 @@ TEST_F(AnalyticsFrontsTest, LogFileSettingOffWritesNoFile) {
     engine::Settings::get().set("analytics.logFile", "false");
     GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
     engine::Settings::get().unset("analytics.logFile");
-    EXPECT_EQ(engine::Analytics::get().names(GameAnalytics::kFront), Names{"game_start"});
+    EXPECT_EQ(world.analytics().names(GameAnalytics::kFront), Names{"game_start"});
     EXPECT_FALSE(std::filesystem::exists(data.file("events.jsonl")));
 }
 
@@ -163,7 +163,7 @@ TEST_F(AnalyticsFrontsTest, UnusableDataFolderWarnsOnceAndKeepsRecording) {
     GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
     GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_FAILED);
     engine::Settings::get().set("data.folder", data.path().string());
-    EXPECT_EQ(engine::Analytics::get().names(GameAnalytics::kFront), (Names{"game_start", "game_failed"}));
+    EXPECT_EQ(world.analytics().names(GameAnalytics::kFront), (Names{"game_start", "game_failed"}));
     size_t warnings = 0;
     for (const auto& l : log.lines())
         if (l.level == engine::LogLevel::Warning && l.text.find("analytics") != std::string::npos) ++warnings;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +14,8 @@
 #include "TestDataFolder.h"
 #include "common/TagsAndKeys.h"
 #include "common/ProgressKeys.h"
+#include "engine/DataFolderLock.h"
+#include "engine/Files.h"
 
 namespace {
 
@@ -28,12 +33,16 @@ std::string slurp(const std::filesystem::path& p) {
 
 class ProgressCommand : public ::testing::Test {
 protected:
-    Outcome run(const std::string& args) {
-        data.store().close();  // the program opens the store itself
+    // The command alone: the test's store stays as it is (closed or not).
+    Outcome runOnly(const std::string& args, const std::string& command = "progress") {
         const std::string cmd = "cd '" + data.path().string() + "' && BEATSLING_DATA_FOLDER='" + data.path().string() +
-                                "' '" + BEATSLING_EXE + "' progress " + args + " >out.txt 2>err.txt";
+                                "' timeout 60 '" + BEATSLING_EXE + "' " + command + " " + args + " >out.txt 2>err.txt";
         const int raw = std::system(cmd.c_str());
-        Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(data.path() / "out.txt"), slurp(data.path() / "err.txt")};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(data.path() / "out.txt"), slurp(data.path() / "err.txt")};
+    }
+    Outcome run(const std::string& args, const std::string& command = "progress") {
+        data.store().close();  // the program opens the store itself
+        Outcome o = runOnly(args, command);
         data.store().open(data.file(engine::PreferenceStore::kFileName));
         return o;
     }
@@ -98,6 +107,53 @@ TEST_F(ProgressCommand, AnUnreadableCarRecordIsNamedAndTheRestShown) {
     nlohmann::json p = nlohmann::json::parse(o.out);
     EXPECT_EQ(p["coins"], 5);
     EXPECT_TRUE(p["cars"].empty());
+}
+
+// While a game holds the data folder, a second game is turned away in one line with status 2,
+// and so is a reset; a look at the progress still works.
+TEST_F(ProgressCommand, RunsBesideAGameThatHoldsTheFolderWhileASecondGameIsTurnedAway) {
+    data.store().setInt(ProgressKeys::COIN_SAVE, 7);
+    engine::DataFolderLock game;
+    game.acquire(data.path().string());
+    Outcome second = run("--headless --seconds 1", "play");
+    EXPECT_EQ(second.status, 2) << second.err;
+    EXPECT_EQ(second.err, "beatsling: another copy of beatsling (process " + std::to_string(getpid()) +
+                              ") is using the data folder " + data.path().string() +
+                              "; close it first, or give this one another folder with BEATSLING_DATA_FOLDER\n");
+    EXPECT_EQ(run("--reset --yes").status, 2);
+    Outcome look = run("--json");
+    ASSERT_EQ(look.status, 0) << look.err;
+    EXPECT_EQ(nlohmann::json::parse(look.out)["coins"], 7);
+}
+
+// progress only reads: a damaged store is reported (status 1) and left exactly as it was; stored
+// text is printed with its control bytes escaped.
+TEST_F(ProgressCommand, ReportsADamagedStoreAndChangesNothing) {
+    data.store().setString(ProgressKeys::COUNTRY_OF_DEVICE, "\x1b[2J\x1b]0;pwned\x07NO");
+    Outcome shown = run("");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("country: \\x1b[2J\\x1b]0;pwned\\x07NO\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+
+    const std::string path = data.file(engine::PreferenceStore::kFileName);
+    data.store().close();
+    engine::files::writeWhole(path, std::string(8192, '\x07'));
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(data.path()))
+            if (e.path().filename() != "out.txt" && e.path().filename() != "err.txt" &&
+                e.path().filename() != "beatsling.log")
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+    Outcome o = runOnly("--json");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(path + " cannot be read"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.out.empty()) << o.out;
+    EXPECT_EQ(engine::files::readWhole(path), std::string(8192, '\x07'));
+    EXPECT_EQ(listing(), before);
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ TEST_F(GetCountryTest, BadAnswersStoreNothingAndLogOneLine) {
                                                            "<address_component><type>country</type></address_component>")},
          "names no country"},
         {"over 1 MiB", {200, answer("OK", component("Vietnam", "VN", "country") + std::string(1 << 20, ' '))}, "limit"},
+        // A country code is two capital letters; anything else would be stored and shown raw.
+        {"three letters", {200, answer("OK", component("Vietnam", "VNM", "country"))}, "\"VNM\" is not two letters A-Z"},
+        {"lower case", {200, answer("OK", component("Vietnam", "vn", "country"))}, "not two letters A-Z"},
+        {"an entity", {200, answer("OK", component("Vietnam", "&amp;x", "country"))}, "\"&x\" is not two letters"},
+        {"terminal escapes", {200, answer("OK", component("Vietnam", "\x1b[2J", "country"))}, "\"\\x1b[2J\""},
+        {"long text", {200, answer("OK", component("Vietnam", std::string(300000, 'A'), "country"))}, "(300000 bytes)"},
         {"server error", {503, "busy"}, "HTTP 503"},
     };
     for (auto& c : cases) {

@@ -15,9 +15,9 @@
 using namespace engine;
 
 TEST(Analytics, KeepsTheLatestEventsWithinItsBound) {
-    Settings::get().set("analytics.logFile", "false");
-    Analytics& a = Analytics::get();
-    a.clear();
+    Settings settings;
+    settings.set("analytics.logFile", "false");
+    Analytics a(settings, nullptr);
     const size_t n = 3 * Analytics::kKeptEvents + 7;
     for (size_t i = 0; i < n; ++i) a.record("Front", "e" + std::to_string(i));
     EXPECT_LE(a.events().size(), Analytics::kKeptEvents);
@@ -26,14 +26,12 @@ TEST(Analytics, KeepsTheLatestEventsWithinItsBound) {
     // What is kept is the unbroken tail, in order.
     const size_t first = n - a.events().size();
     for (size_t i = 0; i < a.events().size(); i += 997) EXPECT_EQ(a.events()[i].name, "e" + std::to_string(first + i));
-    a.clear();
-    Settings::get().unset("analytics.logFile");
 }
 
 // The events file turns over like the log: never much more than twice its limit on disk.
 TEST(Analytics, EventsFileOverItsLimitMovesToDotOne) {
     TestDataFolder data;
-    Analytics& a = Analytics::get();
+    Analytics a(Settings::get(), nullptr);
     a.setFileLimit(2000);
     for (int i = 0; i < 500; ++i) a.record("Front", "event" + std::to_string(i));
     const std::string path = Analytics::logFilePath();
@@ -42,8 +40,6 @@ TEST(Analytics, EventsFileOverItsLimitMovesToDotOne) {
     auto last = engine::files::readWhole(path);
     ASSERT_TRUE(last);
     EXPECT_NE(last->find("\"event499\""), std::string::npos);
-    a.setFileLimit(Analytics::kDefaultFileLimit);
-    a.clear();
 }
 
 TEST(PlatformSimulation, KeepsTheLatestCallsWithinItsBound) {

@@ -109,10 +109,10 @@ TEST_F(AudioTest, VolumeMuteOneShotsAndListener) {
     driver.runFrames(5);
     EXPECT_EQ(song.oneShotsPlaying(), 0);
 
-    AudioListener::setVolume(0);
-    EXPECT_EQ(AudioListener::volume(), 0.0f);
-    AudioListener::setVolume(3);
-    EXPECT_EQ(AudioListener::volume(), 1.0f);
+    world.listener().setVolume(0);
+    EXPECT_EQ(world.listener().volume(), 0.0f);
+    world.listener().setVolume(3);
+    EXPECT_EQ(world.listener().volume(), 1.0f);
 }
 
 TEST_F(AudioTest, BadValuesAreRefusedWithAnError) {

@@ -37,12 +37,12 @@ TEST(Random, RangeStaysInBoundsAndCoversEveryValue) {
 }
 
 TEST(Random, SeedSettingMakesRunsRepeatable) {
-    engine::Settings::get().set("random.seed", "99");
+    engine::Settings settings;
+    settings.set("random.seed", "99");
     engine::Random r(1);
-    r.seedFromSettings();
+    r.seedFromSettings(settings);
     engine::Random expected(99);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(r.range(100), expected.range(100));
-    engine::Settings::get().set("random.seed", "not a number");
-    EXPECT_THROW(r.seedFromSettings(), engine::SettingsError);
-    engine::Settings::get().unset("random.seed");
+    settings.set("random.seed", "not a number");
+    EXPECT_THROW(r.seedFromSettings(settings), engine::SettingsError);
 }

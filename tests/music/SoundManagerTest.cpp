@@ -68,14 +68,8 @@ private:
 
 class SoundManagerTest : public ::testing::Test {
 protected:
-    SoundManagerTest() {
-        engine::AudioListener::setVolume(1);
-        scene.emplace();
-    }
-    ~SoundManagerTest() override {
-        scene.reset();
-        engine::AudioListener::setVolume(1);
-    }
+    SoundManagerTest() { scene.emplace(); }
+    ~SoundManagerTest() override { scene.reset(); }
     SoundManager& player() { return *scene->player; }
     engine::AudioSource& music() { return *scene->player->music; }
     void seconds(float s) { scene->driver.runFrames(static_cast<int>(s * 60 + 0.5f)); }
@@ -260,34 +254,32 @@ TEST_F(SoundManagerTest, FadeOutStopsAndRestoresTheVolume) {
 TEST_F(SoundManagerTest, MuteIsRememberedAcrossARestart) {
     EXPECT_TRUE(scene->toggle->isOn());  // a fresh install has sound on
     EXPECT_EQ(scene->image->sprite.name, "soundOn");
-    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 1.0f);
 
     scene->toggle->click();  // the player switches sound off
-    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 0.0f);
     EXPECT_EQ(data.store().getInt("mutedGame"), 1);
     EXPECT_EQ(scene->image->sprite.name, "soundOff");
 
-    // Quit and start again: a new world, the store read back from its file, the device at full volume.
+    // Quit and start again: a new world (at full volume), the store read back from its file.
     scene.reset();
     const std::string file = data.store().filePath();
     data.store().close();
-    engine::AudioListener::setVolume(1);
     data.store().open(file);
     scene.emplace();
     EXPECT_FALSE(scene->toggle->isOn());
     EXPECT_EQ(scene->image->sprite.name, "soundOff");
-    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 0.0f);
 
     // A scene without the switch still starts muted.
     scene.reset();
-    engine::AudioListener::setVolume(1);
     scene.emplace(false);
-    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 0.0f);
     scene.reset();
     scene.emplace();
 
     scene->switcher->SetToggleActive(true);
-    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+    EXPECT_EQ(scene->world.listener().volume(), 1.0f);
     EXPECT_EQ(data.store().getInt("mutedGame"), 0);
     EXPECT_EQ(scene->image->sprite.name, "soundOn");
 }

@@ -128,7 +128,7 @@ TEST_F(GameManagerTest, EndlessHighScore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Analytics::get().clear();
+        world.analytics().clear();
         data.store().setInt("highScore", 50);
         open(c.mode, 2);
         gm()->setPoint(c.points);
@@ -266,6 +266,15 @@ TEST_F(GameManagerTest, PointsCoinsAndProgressFeed) {
     EXPECT_EQ(gm()->coin(), 41);
     EXPECT_EQ(data.store().getInt("coinSave"), 41);
     EXPECT_EQ(hud()->cointText->text, "41");
+    {
+        // Another copy of the game saves coins on the same store meanwhile: both are kept.
+        engine::PreferenceStore other;
+        other.open(data.store().filePath());
+        other.setInt("coinSave", other.getInt("coinSave") + 10);
+    }
+    gm()->TakeCoin();
+    EXPECT_EQ(data.store().getInt("coinSave"), 52);
+    EXPECT_EQ(hud()->cointText->text, "52");
 
     // Points count from the scene's start, one a second; a pause holds them.
     seconds(3.05f);

@@ -36,8 +36,6 @@ protected:
     static constexpr float kSideButtonX = -600;
 
     RunScene() {
-        engine::Analytics::get().clear();
-        engine::AudioListener::setVolume(1);
         auto music = std::make_shared<MusicDataList>();
         for (int level = 1; level <= 3; ++level) {
             MusicData entry;
@@ -58,8 +56,6 @@ protected:
         world.registerScene("Menu", [this](engine::World&) { ++menuLoads; });
     }
     ~RunScene() override {
-        engine::Analytics::get().clear();
-        engine::AudioListener::setVolume(1);
         engine::Settings::get().unset("ads.sim.a.fill");
     }
 
@@ -93,7 +89,7 @@ protected:
     bool panelShown() { return panel()->gameObject().activeSelf(); }
     size_t eventCount(const std::string& name) {
         size_t n = 0;
-        for (auto& e : engine::Analytics::get().names("MyCloudAnalytics")) n += (e == name);
+        for (auto& e : world.analytics().names("MyCloudAnalytics")) n += (e == name);
         return n;
     }
 

@@ -80,7 +80,7 @@ TEST_F(MainSceneTest, PhysicsStepComesFromItsSetting) {
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.01f);
     for (const char* bad : {"0", "-0.01", "0.5", "fast"}) {
         engine::Settings::get().set("physics.levelStep", bad);
-        EXPECT_THROW(scenes::main_values::levelStep(), engine::SettingsError) << bad;
+        EXPECT_THROW(scenes::main_values::levelStep(engine::Settings::get()), engine::SettingsError) << bad;
     }
 }
 

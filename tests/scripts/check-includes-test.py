@@ -62,7 +62,8 @@ for table, want in cases:
     got = shipped.cycles(table)
     expect(f"cycles({table}) = {got}, want {want}", got == want)
 
-game = {"src/car/Car.h": "#pragma once\n", "src/run/Run.cpp": '#include "car/Car.h"\n'}
+game = {"src/car/Car.h": "#pragma once\n", "src/run/Run.cpp": '#include "car/Car.h"\n',
+        "src/track/RoadGrid.h": "#pragma once\n"}  # a header the tools may include must be there
 
 # The shipped rules on a tree that keeps them.
 status, err = run(source, game)

@@ -151,7 +151,7 @@ TEST(SongPipeline, SongLinksAreTheBaseAddressAndTheFileName) {
     }
     // The shipped records: one per level, ours, each pointing at its own song's copy.
     engine::Settings::get().unset(SongInfoList::kBaseUrlKey);
-    auto shipped = SongInfoList::load();
+    auto shipped = SongInfoList::load(engine::Settings::get());
     auto music = MusicDataList::load();
     ASSERT_TRUE(shipped && music);
     ASSERT_EQ(shipped->songInfos.size(), static_cast<size_t>(kLevels));
@@ -190,7 +190,7 @@ TEST(SongPipeline, RenderedNotesStartOnTheirTimeBetweenSynthBlocks) {
         songs::SongMidi song;
         song.events = {{t, 0x90, 9, 38, 127}, {t + 0.1, 0x80, 9, 38, 0}};
         song.lastEventSeconds = t + 0.1;
-        auto sound = songs::renderSong(song, "/usr/share/sounds/sf2/TimGM6mb.sf2", 0.1);
+        auto sound = songs::renderSong(song, BEATSLING_SOUNDFONT, 0.1, BEATSLING_DRUM_SOUNDFONT);
         size_t first = 0;
         while (first < sound.frames() && std::fabs(sound.left[first]) < 1e-6f && std::fabs(sound.right[first]) < 1e-6f) ++first;
         EXPECT_NEAR(static_cast<double>(first) / songs::kRenderRate, t, 0.0007) << t;

@@ -8,11 +8,13 @@
 #include <set>
 
 #include "RoadFixture.h"
+#include "engine/Settings.h"
 #include "engine/Resources.h"
 #include "track/CircleWay.h"
 #include "track/Curve.h"
 #include "track/FinishLine.h"
 #include "track/LayoutText.h"
+#include "track/RoadGrid.h"
 #include "track/SongInfoList.h"
 #include "track/Way.h"
 
@@ -41,7 +43,7 @@ Box footprint(GameObject& piece) {
 }  // namespace
 
 TEST_F(RoadTest, ShippedLevelsBuildIntoDrivableRoads) {
-    auto songs = SongInfoList::load();
+    auto songs = SongInfoList::load(engine::Settings::get());
     ASSERT_TRUE(songs);
     ASSERT_GE(songs->songInfos.size(), 3u);
     for (int level = 1; level <= static_cast<int>(songs->songInfos.size()); ++level) {
@@ -99,7 +101,7 @@ TEST_F(RoadTest, ShippedLevelsUseEveryTokenKindAndTheFirstThreeStayGentle) {
         // Each song carries exactly its level's beat limit of coin beats.
         ASSERT_TRUE(music->forLevel(level));
         EXPECT_EQ(static_cast<int>(music->forLevel(level)->musicTimeLines.size()),
-                  RoadBuilder::limitNodes[static_cast<size_t>(level - 1)]);
+                  road_grid::kBeatLimits[static_cast<size_t>(level - 1)]);
     }
     for (const auto& k : kinds) EXPECT_TRUE(used.count(k)) << k;
 }

@@ -17,6 +17,7 @@
 #include "engine/Resources.h"
 #include "track/LayoutText.h"
 #include "track/RoadBuilder.h"
+#include "track/RoadGrid.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST_F(TrackCommandTest, ShippedLevelsPrintTheirRoads) {
         auto j = road(run("--level " + std::to_string(level)));
         EXPECT_EQ(j["level"], level);
         EXPECT_EQ(j["built"], true);
-        EXPECT_EQ(j["beatsUsed"], RoadBuilder::limitNodes[static_cast<size_t>(level - 1)]);
+        EXPECT_EQ(j["beatsUsed"], road_grid::kBeatLimits[static_cast<size_t>(level - 1)]);
         EXPECT_EQ(j["hasFinishLine"], true);
         ASSERT_GT(j["pieces"].size(), 10u);
         const auto& first = j["pieces"][0];

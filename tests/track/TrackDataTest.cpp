@@ -1,6 +1,7 @@
 // Reading the music list and the song records from their JSON form, and keeping them per world.
 #include <gtest/gtest.h>
 
+#include "engine/Settings.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "track/MusicDataList.h"
@@ -66,7 +67,7 @@ TEST(TrackData, SongRecordsByLevel) {
 // What one world is given, or cuts, stays with it: the next world reads the shipped records afresh.
 TEST(TrackData, AWorldsListsGoWithIt) {
     const auto shippedMusic = MusicDataList::load();
-    const auto shippedSongs = SongInfoList::load();
+    const auto shippedSongs = SongInfoList::load(engine::Settings::get());
     ASSERT_TRUE(shippedMusic && shippedSongs);
     ASSERT_FALSE(shippedMusic->forLevel(1)->musicTimeLines.empty());
     {

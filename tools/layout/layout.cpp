@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "track/RoadGrid.h"
+
 namespace {
+
+using namespace road_grid;  // the builder's grid
 
 struct Vec {
     double x = 0, y = 0;
@@ -24,9 +28,8 @@ struct Vec {
 };
 Vec turned(Vec dir, bool left) { return left ? Vec{-dir.y, dir.x} : Vec{dir.y, -dir.x}; }
 
-// The builder's constants.
-constexpr double kStraight = 6, kHalfCurve = 2.704, kCurveDist = 3.925, kRoadHalfWidth = 1.5;
-constexpr double kStartDist = 12.083, kSearchRadius = 3.2, kSpeedFactorDist = 2;
+// The builder's constants beyond the grid.
+constexpr double kSearchRadius = 3.2, kSpeedFactorDist = 2;
 constexpr int kSpeedUpPieces = 3;
 constexpr std::array<double, 3> kFlagThresholds{0.3, 0.7, 0.9};
 
@@ -38,7 +41,7 @@ struct Box {
     }
 };
 Box straightBox(Vec centre, Vec dir) {
-    double hw = dir.x != 0 ? kStraight / 2 : kRoadHalfWidth, hh = dir.x != 0 ? kRoadHalfWidth : kStraight / 2;
+    double hw = dir.x != 0 ? kStraightLength / 2 : kRoadHalfWidth, hh = dir.x != 0 ? kRoadHalfWidth : kStraightLength / 2;
     return {centre.x - hw, centre.y - hh, centre.x + hw, centre.y + hh};
 }
 Box curveBox(Vec centre) { return {centre.x - kHalfCurve, centre.y - kHalfCurve, centre.x + kHalfCurve, centre.y + kHalfCurve}; }
@@ -58,8 +61,8 @@ struct Options {
 };
 
 struct State {
-    double dist = kStartDist;
-    Vec pos{0, 5.853}, dir{0, 1};
+    double dist = kFirstPieceMusicDistance;
+    Vec pos{0, kFirstPieceY}, dir{0, 1};
     std::vector<Piece> pieces;
     std::vector<Vec> anchors;
     std::vector<std::string> tokens;
@@ -105,7 +108,7 @@ private:
 
     bool place(State& s, Box b, int crosses = -1) {
         // The opening stretch before the first piece.
-        const Box opening{-kRoadHalfWidth, 5.853 - 13.1, kRoadHalfWidth, 5.853};
+        const Box opening{-kRoadHalfWidth, kFirstPieceY - 13.1, kRoadHalfWidth, kFirstPieceY};
         if (!s.pieces.empty() && b.overlaps(opening)) return false;
         for (size_t j = 0; j + 1 < s.pieces.size(); ++j)
             if (static_cast<int>(j) != crosses && b.overlaps(s.pieces[j].box)) return false;
@@ -147,33 +150,33 @@ private:
             return !beatIn(a - o_.marginBefore, a + span + o_.marginAfter) && !thresholdIn(a, a + span);
         };
         if (t == "line") {
-            if (!boundaryClear(d) || !boundaryClear(d + kStraight) || !straight(s)) return std::nullopt;
-            s.dist += kStraight;
+            if (!boundaryClear(d) || !boundaryClear(d + kStraightLength) || !straight(s)) return std::nullopt;
+            s.dist += kStraightLength;
             s.straightsSinceTurn++;
             s.lastWasBend = false;
         } else if (t == "left" || t == "right") {
-            if (!bendsClear(d, kCurveDist) || !curve(s, t == "left", true)) return std::nullopt;
-            s.dist += kCurveDist;
+            if (!bendsClear(d, kCurveMusicDistance) || !curve(s, t == "left", true)) return std::nullopt;
+            s.dist += kCurveMusicDistance;
         } else if (t == "lOpsitive" || t == "rOpsitive") {
             bool left = t[0] == 'l';
-            if (!bendsClear(d, 2 * kCurveDist) || !curve(s, left, false) || !curve(s, left, true)) return std::nullopt;
-            s.dist += 2 * kCurveDist;
+            if (!bendsClear(d, 2 * kCurveMusicDistance) || !curve(s, left, false) || !curve(s, left, true)) return std::nullopt;
+            s.dist += 2 * kCurveMusicDistance;
         } else if (t == "rCircle" || t == "lCircle") {
             bool left = t == "rCircle";
-            double b = d + kStraight;
-            if (!boundaryClear(d) || !bendsClear(b, 3 * kCurveDist) || !boundaryClear(b + 3 * kCurveDist + kStraight))
+            double b = d + kStraightLength;
+            if (!boundaryClear(d) || !bendsClear(b, 3 * kCurveMusicDistance) || !boundaryClear(b + 3 * kCurveMusicDistance + kStraightLength))
                 return std::nullopt;
             int first = static_cast<int>(s.pieces.size());
             if (!straight(s) || !curve(s, left, false) || !curve(s, left, false) || !curve(s, left, true) ||
                 !straight(s, first))
                 return std::nullopt;
-            s.dist += 2 * kStraight + 3 * kCurveDist;
+            s.dist += 2 * kStraightLength + 3 * kCurveMusicDistance;
             s.straightsSinceTurn = 1;
             s.lastWasBend = false;
             s.tokens.push_back(t);
             return s;
         } else if (t == "speedup") {
-            double span = kSpeedFactorDist * (kSpeedUpPieces - 1) + kStraight;
+            double span = kSpeedFactorDist * (kSpeedUpPieces - 1) + kStraightLength;
             if (s.lastWasBend || thresholdIn(d, d + span)) return std::nullopt;
             for (int k = 0; k < kSpeedUpPieces; ++k) {
                 double at = d + kSpeedFactorDist * k;
@@ -307,7 +310,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> beats;
-    for (double t; in >> t;) beats.push_back(7 * t);
+    for (double t; in >> t;) beats.push_back(kUnitsPerSecond * t);
     if (beats.size() > limit) beats.resize(limit);
     if (beats.empty() || !std::is_sorted(beats.begin(), beats.end())) {
         std::fprintf(stderr, "layout: %s holds no ascending beat times\n", beatsFile.c_str());

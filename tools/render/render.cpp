@@ -1,4 +1,4 @@
-// The build's song step. One song:   render --soundfont SF2 MIDI OUT.ogg [OUT.mp3]
+// The build's song step. One song:   render --soundfont SF2 [--drums SF2] MIDI OUT.ogg [OUT.mp3]
 // The beat lists of all songs:       render --music-data OUT.json MIDI...
 // The beat lists come from the same MIDI files as the sound, so a coin lies where its beat sounds.
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: render --soundfont SF2 SONG.mid OUT.ogg [OUT.mp3]\n"
+                 "usage: render --soundfont SF2 [--drums SF2] SONG.mid OUT.ogg [OUT.mp3]\n"
                  "       render --music-data OUT.json SONG.mid...\n");
     return 2;
 }
@@ -54,17 +54,25 @@ int main(int argc, char** argv) {
             writeMusicData(args[1], {args.begin() + 2, args.end()});
             return 0;
         }
-        if (args.size() < 4 || args.size() > 5 || args[0] != "--soundfont") return usage();
-        songs::SongMidi song = songs::readSongMidi(args[2]);
-        songs::StereoSamples sound = songs::renderSong(song, args[1]);
-        songs::Normalised n = songs::normaliseLoudness(sound);
-        songs::writeSound(args[3], sound, songs::SoundFormat::oggVorbis);
-        if (args.size() == 5) {
-            songs::writeSound(args[4], sound, songs::SoundFormat::mp3);
-            if (!songs::hasLameHeader(args[4]))
-                throw std::runtime_error(args[4] + " has no Xing/LAME header: its decoded length would not be exact");
+        if (args.size() < 4 || args[0] != "--soundfont") return usage();
+        const std::string soundFont = args[1];
+        std::string drumFont;
+        args.erase(args.begin(), args.begin() + 2);
+        if (args[0] == "--drums") {
+            drumFont = args[1];
+            args.erase(args.begin(), args.begin() + 2);
         }
-        std::printf("%s: %.1f s, %.1f -> %.1f LUFS, peak %.2f\n", args[2].c_str(),
+        if (args.size() < 2 || args.size() > 3) return usage();
+        songs::SongMidi song = songs::readSongMidi(args[0]);
+        songs::StereoSamples sound = songs::renderSong(song, soundFont, 2.0, drumFont);
+        songs::Normalised n = songs::normaliseLoudness(sound);
+        songs::writeSound(args[1], sound, songs::SoundFormat::oggVorbis);
+        if (args.size() == 3) {
+            songs::writeSound(args[2], sound, songs::SoundFormat::mp3);
+            if (!songs::hasLameHeader(args[2]))
+                throw std::runtime_error(args[2] + " has no Xing/LAME header: its decoded length would not be exact");
+        }
+        std::printf("%s: %.1f s, %.1f -> %.1f LUFS, peak %.2f\n", args[0].c_str(),
                     static_cast<double>(sound.frames()) / songs::kRenderRate, n.loudnessBefore, n.loudnessAfter,
                     n.peakAfter);
         return 0;

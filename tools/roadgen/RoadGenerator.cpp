@@ -7,21 +7,16 @@
 #include <random>
 #include <stdexcept>
 
+#include "track/RoadGrid.h"
+
 namespace roadgen {
 namespace {
 
-// The builder's grid: its start, its music distances per piece and its piece sizes.
-constexpr float kStartMusicDist = 12.083f;
-constexpr float kStartY = 5.853f;
-constexpr float kStraight = 6.0f;
-constexpr float kBendHalf = 2.704f;
-constexpr float kBendMusic = 3.925f;
-constexpr float kRoadHalfWidth = 1.5f;
-constexpr float kRoadUnitsPerSecond = 7.0f;
+using namespace road_grid;  // the builder's grid: its start, piece sizes and music distances
+
 // Pieces of different tokens keep at least twice this apart, so that no wall, coin or anchor of
 // one part of the road reaches the car on another.
 constexpr float kClearance = 0.75f;
-constexpr std::array<int, 12> kLimits{69, 64, 74, 100, 98, 84, 59, 123, 90, 54, 102, 85};
 
 struct Box {
     float x0, y0, x1, y1;
@@ -40,14 +35,14 @@ struct Dir {
 
 // The road laid so far: where it ends, which way, at which music distance, and what it covers.
 struct Layout {
-    float x = 0, y = kStartY, musicDist = kStartMusicDist;
+    float x = 0, y = kFirstPieceY, musicDist = kFirstPieceMusicDistance;
     Dir dir;
     std::vector<Box> boxes;
     std::vector<std::string> tokens;
     int starsPlaced = 0;
     // Music distance up to which coin pieces have been laid: a beat below it has been placed or
     // skipped by the builder.
-    float coinCovered = kStartMusicDist;
+    float coinCovered = kFirstPieceMusicDistance;
 };
 
 class Builder {
@@ -65,12 +60,12 @@ public:
         return true;
     }
     bool bend(int token, bool right) {
-        float cx = l_.x + l_.dir.dx() * kBendHalf, cy = l_.y + l_.dir.dy() * kBendHalf;
-        if (!place({cx - kBendHalf, cy - kBendHalf, cx + kBendHalf, cy + kBendHalf, token})) return false;
+        float cx = l_.x + l_.dir.dx() * kHalfCurve, cy = l_.y + l_.dir.dy() * kHalfCurve;
+        if (!place({cx - kHalfCurve, cy - kHalfCurve, cx + kHalfCurve, cy + kHalfCurve, token})) return false;
         l_.dir = l_.dir.turned(right);
-        l_.x = cx + l_.dir.dx() * kBendHalf;
-        l_.y = cy + l_.dir.dy() * kBendHalf;
-        l_.musicDist += kBendMusic;
+        l_.x = cx + l_.dir.dx() * kHalfCurve;
+        l_.y = cy + l_.dir.dy() * kHalfCurve;
+        l_.musicDist += kCurveMusicDistance;
         return true;
     }
 
@@ -98,7 +93,7 @@ bool layToken(Layout& l, const std::string& t, int speedUpPieces) {
     Builder b(l);
     bool ok = true;
     if (t == "line") {
-        ok = b.straight(token, kStraight);
+        ok = b.straight(token, kStraightLength);
     } else if (t == "left" || t == "right") {
         ok = b.bend(token, t == "right");
     } else if (t == "lOpsitive" || t == "rOpsitive") {
@@ -106,10 +101,10 @@ bool layToken(Layout& l, const std::string& t, int speedUpPieces) {
         ok = b.bend(token, right) && b.bend(token, right);
     } else if (t == "rCircle" || t == "lCircle") {
         bool right = t == "lCircle";
-        ok = b.straight(token, kStraight) && b.bend(token, right) && b.bend(token, right) && b.bend(token, right) &&
-             b.straight(token, kStraight);
+        ok = b.straight(token, kStraightLength) && b.bend(token, right) && b.bend(token, right) && b.bend(token, right) &&
+             b.straight(token, kStraightLength);
     } else if (t == "speedup") {
-        for (int k = 0; k < speedUpPieces && ok; ++k) ok = b.straight(token, k == speedUpPieces - 1 ? kStraight : 2.0f);
+        for (int k = 0; k < speedUpPieces && ok; ++k) ok = b.straight(token, k == speedUpPieces - 1 ? kStraightLength : 2.0f);
     } else if (t == "star") {
         ++l.starsPlaced;
     }
@@ -151,7 +146,7 @@ bool isTurn(const std::string& t) { return t != "line" && t != "star" && t != "s
 // Lays tokens until the coin pieces cover the last beat; stars at about a third, two thirds and
 // just before the end. Returns false when the walk runs into itself.
 bool layRoad(std::mt19937& rng, Layout& l, float lastBeatDist, int speedUpPieces) {
-    const float span = lastBeatDist - kStartMusicDist;
+    const float span = lastBeatDist - kFirstPieceMusicDistance;
     bool lastWasTurn = true;  // the opening stretch: start with a straight
     // Snapshots before each token, to back out of a dead end.
     std::vector<std::pair<Layout, bool>> history;
@@ -159,7 +154,7 @@ bool layRoad(std::mt19937& rng, Layout& l, float lastBeatDist, int speedUpPieces
     while (l.coinCovered <= lastBeatDist) {
         if (++guard > 4000) return false;
         history.emplace_back(l, lastWasTurn);
-        float done = (l.musicDist - kStartMusicDist) / span;
+        float done = (l.musicDist - kFirstPieceMusicDistance) / span;
         if (l.starsPlaced < 2 && done > (l.starsPlaced + 1) * 0.33f) layToken(l, "star", speedUpPieces);
         // The winning star goes down before the piece that takes the last beat.
         if (l.starsPlaced == 2 && lastBeatDist - l.musicDist < 20) layToken(l, "star", speedUpPieces);
@@ -210,8 +205,8 @@ bool layRoad(std::mt19937& rng, Layout& l, float lastBeatDist, int speedUpPieces
 }  // namespace
 
 int beatLimit(int level) {
-    if (level < 1 || level > static_cast<int>(kLimits.size())) throw std::out_of_range("no beat limit for that level");
-    return kLimits[static_cast<size_t>(level - 1)];
+    if (level < 1 || level > static_cast<int>(kBeatLimits.size())) throw std::out_of_range("no beat limit for that level");
+    return kBeatLimits[static_cast<size_t>(level - 1)];
 }
 
 std::string tempoBand(float bpm) {
@@ -230,10 +225,10 @@ GeneratedRoad generateRoad(const RoadParams& params) {
     std::mt19937 rng(params.seed);
     const int count = params.beats > 0 ? params.beats : beatLimit(params.level);
     road.beats = makeBeats(rng, params.bpm, count);
-    const float lastBeatDist = road.beats.back() * kRoadUnitsPerSecond;
+    const float lastBeatDist = road.beats.back() * kUnitsPerSecond;
     for (int attempt = 0; attempt < 500; ++attempt) {
         Layout l;
-        l.boxes.push_back({-kRoadHalfWidth, kStartY - kStartMusicDist, kRoadHalfWidth, kStartY, -1});
+        l.boxes.push_back({-kRoadHalfWidth, kFirstPieceY - kFirstPieceMusicDistance, kRoadHalfWidth, kFirstPieceY, -1});
         if (!layRoad(rng, l, lastBeatDist, params.speedUpPieces)) continue;
         road.tokens = l.tokens;
         for (size_t i = 0; i < road.tokens.size(); ++i) road.layout += (i ? ", " : "") + road.tokens[i];

@@ -1,57 +1,36 @@
 #include "Loudness.h"
 
+#include <ebur128.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace songs {
-namespace {
 
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    double step(double x) {
-        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        return y;
-    }
-};
-
-// The two K-weighting stages at 48 kHz.
-std::vector<double> kWeightedSquares(const std::vector<float>& x) {
-    Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
-    Biquad highPass{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
-    std::vector<double> out(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
-        double y = highPass.step(shelf.step(x[i]));
-        out[i] = y * y;
-    }
-    return out;
-}
-
-}  // namespace
-
-double integratedLoudness(const StereoSamples& s) {
-    const size_t block = kRenderRate * 4 / 10, hop = kRenderRate / 10;
-    if (s.frames() < block) return -70.0;
-    auto l = kWeightedSquares(s.left), r = kWeightedSquares(s.right);
-    std::vector<double> prefix(s.frames() + 1, 0.0);
-    for (size_t i = 0; i < s.frames(); ++i) prefix[i + 1] = prefix[i] + l[i] + r[i];
-    std::vector<double> powers;
-    for (size_t at = 0; at + block <= s.frames(); at += hop) powers.push_back((prefix[at + block] - prefix[at]) / block);
-    auto lufs = [](double p) { return -0.691 + 10 * std::log10(std::max(p, 1e-12)); };
-    auto gatedMean = [&](double gate) {
-        double sum = 0;
-        size_t n = 0;
-        for (double p : powers)
-            if (lufs(p) > gate) sum += p, ++n;
-        return n ? sum / static_cast<double>(n) : 0.0;
+LoudnessFigures measureLoudness(const StereoSamples& s) {
+    struct Close {
+        void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
     };
-    double relativeGate = lufs(gatedMean(-70.0)) - 10.0;
-    double p = gatedMean(std::max(-70.0, relativeGate));
-    return p > 0 ? lufs(p) : -70.0;
+    std::unique_ptr<ebur128_state, Close> st(ebur128_init(2, kRenderRate, EBUR128_MODE_I | EBUR128_MODE_LRA));
+    if (!st) throw std::runtime_error("cannot start the loudness meter");
+    std::vector<float> frames(2 * 4096);
+    for (size_t at = 0; at < s.frames(); at += 4096) {
+        size_t n = std::min<size_t>(4096, s.frames() - at);
+        for (size_t i = 0; i < n; ++i) frames[2 * i] = s.left[at + i], frames[2 * i + 1] = s.right[at + i];
+        ebur128_add_frames_float(st.get(), frames.data(), n);
+    }
+    LoudnessFigures f{-70.0, 0.0};
+    if (ebur128_loudness_global(st.get(), &f.integrated) != EBUR128_SUCCESS || !std::isfinite(f.integrated))
+        f.integrated = -70.0;
+    if (ebur128_loudness_range(st.get(), &f.range) != EBUR128_SUCCESS) f.range = 0.0;
+    return f;
 }
+
+double integratedLoudness(const StereoSamples& s) { return measureLoudness(s).integrated; }
 
 double peakOf(const StereoSamples& s) {
     double peak = 0;

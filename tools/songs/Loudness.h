@@ -1,5 +1,5 @@
-// Integrated loudness of 48 kHz stereo (K-weighted, gated, in LUFS) and the gain that brings a song
-// to a target without its peak passing a ceiling.
+// Loudness of 48 kHz stereo by EBU R128 (measured by libebur128) and the gain that brings a song to
+// a target without its peak passing a ceiling.
 #pragma once
 #include "SongRenderer.h"
 
@@ -9,6 +9,12 @@ constexpr double kTargetLufs = -16.0;
 constexpr double kPeakCeiling = 0.891;  // -1 dBFS
 
 double integratedLoudness(const StereoSamples& s);
+
+// Integrated loudness (LUFS) and loudness range (LU) as EBU R128 defines them, by libebur128.
+struct LoudnessFigures {
+    double integrated, range;
+};
+LoudnessFigures measureLoudness(const StereoSamples& s);
 double peakOf(const StereoSamples& s);
 
 struct Normalised {

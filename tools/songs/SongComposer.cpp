@@ -12,8 +12,6 @@ namespace {
 using Brevik::Synth::Midi::MidiFileWriter;
 using Brevik::Synth::Midi::MidiTrackWriter;
 
-constexpr uint8_t kDrumChannel = 9, kBassChannel = 0, kChordChannel = 1, kLeadChannel = 2, kCoinChannel = 15;
-constexpr int kStepsPerBar = 16;
 
 struct Chord {
     int root = 0;  // pitch class
@@ -105,8 +103,10 @@ public:
             t->controller(0, ch, 91, static_cast<uint8_t>(rev));
             t->controller(0, ch, 93, 0);
         }
-        chords_->controller(0, kChordChannel, 7, 80);
-        lead_->controller(0, kLeadChannel, 7, 100);
+        // Drums and bass at the synthesiser's own volume unless the recipe mixes them otherwise.
+        for (auto [t, ch, vol, plain] : {std::tuple{drums_, kDrumChannel, r.drumVolume, 100}, {bass_, kBassChannel, r.bassVolume, 100},
+                                         {chords_, kChordChannel, r.chordVolume, -1}, {lead_, kLeadChannel, r.leadVolume, -1}})
+            if (vol != plain) t->controller(0, ch, 7, static_cast<uint8_t>(vol));
     }
 
     std::vector<uint8_t> run() {
@@ -146,7 +146,7 @@ private:
             playDrums(s, barIndexInPattern, coins);
             if (!s.bass.empty() && s.bass != "-") playBass(r_.basses.at(s.bass), bar, chord);
             if (!s.chords.empty() && s.chords != "-") playChords(r_.chords.at(s.chords), bar, chord);
-            if (!s.lead.empty() && s.lead != "-") playLead(r_.leads.at(s.lead), bar);
+            if (!s.lead.empty() && s.lead != "-") playLead(r_.leads.at(s.lead), bar, chord);
             barTick_ += kStepsPerBar * kTicksPerStep;
             ++barNumber_;
         }
@@ -211,8 +211,8 @@ private:
     void playChords(const ChordPattern& p, int bar, const Chord& chord) {
         std::string barSteps;
         for (int s = 0; s < kStepsPerBar; ++s) barSteps += stepOf(p.steps, bar, s);
-        int root = 52 + chord.root;
-        if (root > 59) root -= 12;
+        // The bar's root pitch class, voiced from D3 to C#4 above the bass.
+        int root = 50 + (chord.root - 2 + 12) % 12;
         heldNotes(barSteps, 1, [&](int step, int len, char) {
             for (int iv : chord.intervals)
                 chords_->note(tickOf(barTick_, step), static_cast<uint64_t>(len * kTicksPerStep - 8), kChordChannel,
@@ -220,7 +220,22 @@ private:
         });
     }
 
-    void playLead(const LeadPattern& p, int bar) {
+    // On beats 1 and 3 the melody lands on the chord: a scale note outside it moves to the nearest
+    // chord note (down on a tie, so a line falls into its cadence).
+    static int onChord(int note, const Chord& chord) {
+        auto inChord = [&](int n) {
+            for (int iv : chord.intervals)
+                if ((n - chord.root - iv) % 12 == 0) return true;
+            return false;
+        };
+        for (int d = 0; d < 6; ++d) {
+            if (inChord(note - d)) return note - d;
+            if (inChord(note + d)) return note + d;
+        }
+        return note;
+    }
+
+    void playLead(const LeadPattern& p, int bar, const Chord& chord) {
         int patternBar = bar % p.bars;
         std::string barSteps = p.rhythm.substr(static_cast<size_t>(patternBar) * kStepsPerBar, kStepsPerBar);
         // Degrees are taken in turn across the whole pattern, so count the notes of earlier bars.
@@ -231,6 +246,7 @@ private:
             int d = p.degrees[index++ % p.degrees.size()] - 1;
             int octave = d >= 0 ? d / 7 : -((-d + 6) / 7);
             int n = r_.keyRoot + 12 * (1 + r_.leadOctave) + r_.scale[static_cast<size_t>(d - octave * 7)] + 12 * octave;
+            if (step % (kStepsPerBar / 2) == 0) n = onChord(n, chord);
             lead_->note(tickOf(barTick_, step), static_cast<uint64_t>(len * kTicksPerStep - 10), kLeadChannel,
                         static_cast<uint8_t>(std::clamp(n, 0, 127)), 96);
         });

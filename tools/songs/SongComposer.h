@@ -11,6 +11,8 @@ namespace songs {
 constexpr int kTicksPerQuarter = 480;
 constexpr int kTicksPerStep = kTicksPerQuarter / 4;
 constexpr const char* kCoinTrackName = "coins";
+constexpr uint8_t kDrumChannel = 9, kBassChannel = 0, kChordChannel = 1, kLeadChannel = 2, kCoinChannel = 15;
+constexpr int kStepsPerBar = 16;
 // No coin may come before the road: the first straight starts 12.083 road units (1.73 s) in.
 constexpr double kEarliestCoinSeconds = 2.0;
 

@@ -54,6 +54,7 @@ SongMidi readSongMidi(const std::string& path) {
     };
 
     SongMidi song;
+    song.secondsPerBeat = tempos.begin()->second / 1e6;
     bool sawCoins = false;
     for (size_t ti = 0; ti < file->tracks.size(); ++ti) {
         const auto& track = file->tracks[ti];

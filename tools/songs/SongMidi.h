@@ -23,6 +23,7 @@ struct SongMidi {
     std::vector<SongEvent> events;  // instrument tracks merged, ascending by time
     std::vector<double> coinBeats;  // ascending
     double lastEventSeconds = 0;
+    double secondsPerBeat = 0.5;    // the opening tempo (the composer writes one, in 4/4)
 };
 
 // Throws SongMidiError naming the file and what is wrong with it.

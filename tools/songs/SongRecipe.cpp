@@ -165,6 +165,12 @@ Recipe parseRecipe(const std::string& text, const std::string& where) {
             r.bassProgram = p.integer(ws[1], 0, 127);
             r.chordProgram = p.integer(ws[2], 0, 127);
             r.leadProgram = p.integer(ws[3], 0, 127);
+        } else if (key == "mix") {
+            need(5);
+            r.drumVolume = p.integer(ws[1], 0, 127);
+            r.bassVolume = p.integer(ws[2], 0, 127);
+            r.chordVolume = p.integer(ws[3], 0, 127);
+            r.leadVolume = p.integer(ws[4], 0, 127);
         } else if (key == "kit") need(2), r.drumKit = p.integer(ws[1], 0, 127);
         else if (key == "leadoctave") need(2), r.leadOctave = p.integer(ws[1], -2, 2);
         else if (key == "swing") need(2), r.swing = p.integer(ws[1], 0, 60);
@@ -198,7 +204,7 @@ Recipe parseRecipe(const std::string& text, const std::string& where) {
             r.sections[s.name] = s;
         } else if (key == "form") {
             r.form.assign(ws.begin() + 1, ws.end());
-        } else if (key == "again") need(2), r.againFrom = p.integer(ws[1], 0, 1000);
+        } else if (key == "again") need(2), r.againFrom = p.integer(ws[1], 0, 1000), againSet = true;
         else if (key == "ending") need(2), r.ending = ws[1];
         else p.fail("unknown line '" + key + "'");
     }

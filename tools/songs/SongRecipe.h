@@ -55,6 +55,7 @@ struct Recipe {
     std::vector<int> scale;  // semitones of the mode's seven degrees
     int coins = 0;           // the coin beats the song carries
     int bassProgram = 33, chordProgram = 0, leadProgram = 80, drumKit = 0;
+    int drumVolume = 100, bassVolume = 100, chordVolume = 80, leadVolume = 100;  // channel volumes (CC 7)
     int leadOctave = 0;      // octaves above the root's octave + 1
     int swing = 0;           // ticks the off 16ths are pushed late
     std::map<std::string, DrumPattern> drums;

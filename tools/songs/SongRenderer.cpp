@@ -16,7 +16,14 @@ struct SettingsDeleter {
     void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
 };
 
-void apply(fluid_synth_t* synth, const SongEvent& e) {
+constexpr int kDrumChannel = 9, kDrumBank = 128;
+
+// `drumFont`: the SoundFont id the drum channel's kits come from, or -1 for the usual search.
+void apply(fluid_synth_t* synth, const SongEvent& e, int drumFont) {
+    if (e.kind == 0xC0 && e.channel == kDrumChannel && drumFont >= 0) {
+        fluid_synth_program_select(synth, kDrumChannel, drumFont, kDrumBank, e.p1);
+        return;
+    }
     switch (e.kind) {
         case 0x90: fluid_synth_noteon(synth, e.channel, e.p1, e.p2); break;
         case 0x80: fluid_synth_noteoff(synth, e.channel, e.p1); break;
@@ -29,7 +36,8 @@ void apply(fluid_synth_t* synth, const SongEvent& e) {
 
 }  // namespace
 
-StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, double tailSeconds) {
+StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, double tailSeconds,
+                         const std::string& drumFont) {
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
@@ -42,8 +50,13 @@ StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, dou
     fluid_settings_setint(settings.get(), "synth.reverb.active", 1);
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
     if (!synth) throw std::runtime_error("cannot start the synthesiser");
+    // The last SoundFont loaded is searched first, so the drums' one goes in before.
+    int drums = -1;
+    if (!drumFont.empty() && (drums = fluid_synth_sfload(synth.get(), drumFont.c_str(), 0)) == FLUID_FAILED)
+        throw std::runtime_error("cannot load the SoundFont " + drumFont);
     if (fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
         throw std::runtime_error("cannot load the SoundFont " + soundFont);
+    if (drums >= 0) fluid_synth_program_select(synth.get(), kDrumChannel, drums, kDrumBank, 0);
 
     const size_t total = static_cast<size_t>(std::ceil((song.lastEventSeconds + tailSeconds) * kRenderRate)) + kSynthLagFrames;
     const size_t blocks = (total + kSynthBlock - 1) / kSynthBlock;
@@ -56,7 +69,7 @@ StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, dou
         // Events whose nearest block start is this one go in before it is rendered.
         while (next < song.events.size() &&
                std::llround(song.events[next].seconds * kRenderRate / kSynthBlock) <= static_cast<long long>(b))
-            apply(synth.get(), song.events[next++]);
+            apply(synth.get(), song.events[next++], drums);
         fluid_synth_write_float(synth.get(), kSynthBlock, raw.left.data(), static_cast<int>(blockStart), 1,
                                 raw.right.data(), static_cast<int>(blockStart), 1);
     }

@@ -13,8 +13,8 @@ namespace songs {
 
 constexpr int kRenderRate = 48000;
 constexpr int kSynthBlock = 64;
-// Frames from a note-on given before a block to its first sound in that block (measured here with
-// TimGM6mb: 3).
+// Frames from a note-on given before a block to its first sound in that block (measured here: 3 with
+// TimGM6mb; 3 to 8 with FluidR3_GM, whose drums start 5 frames later, 0.1 ms).
 constexpr int kSynthLagFrames = 3;
 
 struct StereoSamples {
@@ -22,8 +22,10 @@ struct StereoSamples {
     size_t frames() const { return left.size(); }
 };
 
-// Throws std::runtime_error when the SoundFont cannot be loaded. `tailSeconds` of sound follow the
-// last event so reverb and releases ring out.
-StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, double tailSeconds = 2.0);
+// Throws std::runtime_error when a SoundFont cannot be loaded. `tailSeconds` of sound follow the
+// last event so reverb and releases ring out. With `drumFont`, the drum channel plays its kits
+// instead of `soundFont`'s.
+StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, double tailSeconds = 2.0,
+                         const std::string& drumFont = "");
 
 }  // namespace songs

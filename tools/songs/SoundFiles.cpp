@@ -58,4 +58,24 @@ bool hasLameHeader(const std::string& path) {
     return tag != std::string::npos && text.find("LAME", tag) != std::string::npos;
 }
 
+StereoSamples readStereo(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    if (info.samplerate != kRenderRate || info.channels < 1 || info.channels > 2) {
+        sf_close(f);
+        throw std::runtime_error(path + " is not 48 kHz mono or stereo");
+    }
+    StereoSamples out;
+    std::vector<float> frames(4096 * static_cast<size_t>(info.channels));
+    for (sf_count_t n; (n = sf_readf_float(f, frames.data(), 4096)) > 0;)
+        for (sf_count_t i = 0; i < n; ++i) {
+            const float* frame = &frames[static_cast<size_t>(i * info.channels)];
+            out.left.push_back(frame[0]);
+            out.right.push_back(frame[info.channels - 1]);
+        }
+    sf_close(f);
+    return out;
+}
+
 }  // namespace songs

@@ -16,4 +16,8 @@ void writeSound(const std::string& path, const StereoSamples& s, SoundFormat for
 // padding), which is what lets a decoder give back the exact length.
 bool hasLameHeader(const std::string& path);
 
+// A 48 kHz stereo sound file read back (a mono file in both channels). Throws std::runtime_error
+// naming the file when it cannot be read or has another rate or layout.
+StereoSamples readStereo(const std::string& path);
+
 }  // namespace songs

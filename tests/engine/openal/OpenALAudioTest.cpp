@@ -144,11 +144,10 @@ TEST_F(OpenALAudioTest, PauseSeekLoopEndAndOneShots) {
     EXPECT_EQ(song.oneShotsPlaying(), 1);
     frames(driver, 10);
     EXPECT_EQ(song.oneShotsPlaying(), 0);
-    AudioListener::setVolume(0);
+    world.listener().setVolume(0);
     size_t mutedAt = heard.size() + kRate / 100 * 2;  // OpenAL ramps a gain change over a few ms
     frames(driver, 20);
     EXPECT_TRUE(std::all_of(heard.begin() + mutedAt, heard.end(), [](float s) { return s == 0; }));
-    AudioListener::setVolume(1);
 }
 
 TEST_F(OpenALAudioTest, ReadsInsidePhysicsStepsGiveThatStepsTime) {
