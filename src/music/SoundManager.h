@@ -66,7 +66,7 @@ protected:
 
 private:
     MusicDataList* musicList();
-    // The downloaded copy <data folder>/<name>.mp3 when it reads as sound; none otherwise.
+    // The downloaded copy of <name>.mp3 (song_download_folder) when it reads as sound; none otherwise.
     static engine::AudioClipPtr downloadedClip(const std::string& name);
     // Loads "Music/<name>" (else its downloaded copy) into the song source; false (source
     // untouched) when there is neither.

@@ -17,5 +17,8 @@ for out in $outputs generated/MusicData.json; do
   grep -q "^$source/src/engine/" <<<"$inputs" && fail "$out depends on an engine source: $(grep "^$source/src/engine/" <<<"$inputs" | head -1)"
 done
 name=$(basename "$(head -1 <<<"$outputs")" .ogg)
-ninja -t query "assets/Music/$name.ogg" | grep -q "$source/assets/songs/$name.mid" || fail "$name does not depend on its MIDI"
+# Read whole before matching: grep -q stops reading at its match, and under pipefail the query
+# cut off by the closed pipe would fail the check.
+query=$(ninja -t query "assets/Music/$name.ogg")
+grep -q "$source/assets/songs/$name.mid" <<<"$query" || fail "$name does not depend on its MIDI"
 echo "render inputs: ok ($(wc -w <<<"$outputs") songs)"
