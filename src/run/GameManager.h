@@ -53,6 +53,9 @@ public:
     void setCoin(int value);
     int point() const { return _point; }
     void setPoint(int value);
+    // The share of the road the latest ended run covered, as its result panel shows it (100 once
+    // the level is finished).
+    int percentAtEnd() const { return _percentAtEnd; }
 
     void TakeCoin();
     void OnCarStartRunning();
@@ -90,4 +93,5 @@ private:
 
     int _coin = 0;
     int _point = 0;
+    int _percentAtEnd = 0;
 };
