@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ScopedSetting.h"
+#include "engine/DataFolderLock.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Settings.h"
@@ -26,6 +27,7 @@ public:
     }
     ~TestDataFolder() {
         engine::PreferenceStore::get().close();
+        engine::DataFolderLock::process().release();  // a startup() inside the test took it
         engine::log::setFile("");
         dataFolder_.reset();
         std::error_code ec;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Command.h"
+#include "engine/DataFolderLock.h"
 #include "engine/Settings.h"
 
 namespace app {
@@ -67,6 +68,9 @@ int runCommandLine(int argc, char** argv) {
         return e.status();
     } catch (const engine::SettingsError& e) {
         std::cerr << e.what() << '\n';
+        return 2;
+    } catch (const engine::DataFolderBusy& e) {
+        std::cerr << "beatsling: " << e.what() << '\n';
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "beatsling: " << e.what() << '\n';

@@ -11,7 +11,7 @@
 
 #include "app/Command.h"
 #include "crosspromo/InHouseCrossPromotionAndroid.h"
-#include "crosspromo/InHouseCrossPromotionGetCountry.h"
+#include "crosspromo/CountryLookup.h"
 #include "crosspromo/InHouseCrossPromotionHelper.h"
 #include "crosspromo/InHouseEventCallback.h"
 #include "engine/HttpClient.h"
@@ -46,21 +46,6 @@ struct StandInPlugin : engine::sim::NativePluginClass {
     }
 };
 
-// Each ';'-separated field equal to the secret key, emptied (as the client's own log does).
-std::string blanked(const std::string& arg, const std::string& key) {
-    if (key.empty()) return arg;
-    std::string out;
-    size_t start = 0;
-    for (;;) {
-        size_t end = arg.find(';', start);
-        std::string field = arg.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (field != key) out += field;
-        if (end == std::string::npos) return out;
-        out += ';';
-        start = end + 1;
-    }
-}
-
 void runCrossPromo(bool country) {
     engine::startup();
     engine::log::setStderrEnabled(false);
@@ -92,7 +77,7 @@ void runCrossPromo(bool country) {
 
     std::string stored;
     if (country) {
-        auto& lookup = InHouseCrossPromotionGetCountry::Instance(world);
+        auto& lookup = CountryLookup::Instance(world);
         engine::RoutineHandle r = lookup.startRoutine(lookup.getGeographicalCoordinatesRoutine());
         // The waits are game time; the request is real time, bounded by the client's own limits.
         while (r.running()) {
@@ -100,7 +85,7 @@ void runCrossPromo(bool country) {
             world.step(dt);
         }
     }
-    stored = engine::PreferenceStore::get().getString(InHouseCrossPromotionGetCountry::Instance(world).CountryOfDevice);
+    stored = engine::PreferenceStore::get().getString(CountryLookup::Instance(world).CountryOfDevice);
 
     const std::string key = helper.GetSecretKey();
     rapidjson::OStreamWrapper out(std::cout);
@@ -115,7 +100,7 @@ void runCrossPromo(bool country) {
         w.Key("args");
         w.StartArray();
         for (auto& a : c.args) {
-            std::string shown = blanked(a, key);
+            std::string shown = InHouseCrossPromotionHelper::BlankSecret(a, key);
             w.String(shown.c_str(), static_cast<rapidjson::SizeType>(shown.size()));
         }
         w.EndArray();

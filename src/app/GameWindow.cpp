@@ -42,11 +42,13 @@ engine::sdl::WindowOptions windowOptions(bool hidden) {
     return o;
 }
 
-// The space bar holds the pointer where the car is, as a finger on the car would.
-engine::Vector2 carOnScreen(engine::World& world) {
+// A key or a controller button holds the pointer where the car is, as a finger on the car would;
+// where no car plays (the menus) they navigate instead.
+std::optional<engine::Vector2> carOnScreen(engine::World& world) {
     auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
     engine::Camera* camera = engine::Camera::main();
-    if (cars.empty() || !camera) return engine::Screen::size() * 0.5f;
+    if (cars.empty()) return std::nullopt;
+    if (!camera) return engine::Screen::size() * 0.5f;
     return camera->worldToScreenPoint(cars.front()->transform().position()).xy();
 }
 
@@ -95,11 +97,11 @@ std::optional<RunResult> playInWindow(LevelRunOptions run, std::string& why) {
     // over the game, F12's picture of the frame before.
     std::unique_ptr<engine::Platform> platform =
         windowPlatform(shown, engine::Settings::get(), [&shown](engine::World& world) {
-            if (!shown.spacePosition) shown.spacePosition = [&world] { return carOnScreen(world); };
+            if (!shown.buttonPosition) shown.buttonPosition = [&world] { return carOnScreen(world); };
             showAdvertsIn(world);
             if (shown.takeScreenshotRequest()) saveScreenshot(shown, world);
         });
-    run.beforeWorldEnds = [&shown](engine::World&) { shown.spacePosition = nullptr; };
+    run.beforeWorldEnds = [&shown](engine::World&) { shown.buttonPosition = nullptr; };
     return runLevel(run, *platform);
 }
 

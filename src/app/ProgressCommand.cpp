@@ -18,8 +18,11 @@
 #include "engine/Settings.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
+#include "engine/QuotedText.h"
 #include "engine/Startup.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
+#include "music/SongDownloadFolder.h"
+#include "frontend/SongFileName.h"
 #include "track/SongInfoList.h"
 
 namespace {
@@ -51,6 +54,13 @@ std::optional<std::string> nonEmpty(std::string s) {
     return s;
 }
 
+// Downloaded as the menu sees it: the download was stored and its copy still decodes as sound
+// (a copy that does not is offered for download again).
+bool downloadPlays(const SongInfo& song) {
+    const auto name = song_file_name::FromLink(song.link);
+    return name && song_download_folder::playable(*name);
+}
+
 Progress read() {
     engine::PreferenceStore& store = engine::PreferenceStore::get();
     Progress p;
@@ -58,7 +68,7 @@ Progress read() {
     const int levels = songs ? static_cast<int>(songs->songInfos.size()) : 0;
     for (int n = 1; n <= levels; ++n)
         p.levels.push_back({n, store.hasKey(ProgressKeys::levelUnlock(n)), store.getInt(ProgressKeys::levelStars(n)),
-                            store.hasKey(ProgressKeys::hasDownload(n))});
+                            store.hasKey(ProgressKeys::hasDownload(n)) && downloadPlays(*songs->forLevel(n))});
     p.coins = store.getInt(ProgressKeys::COIN_SAVE);
     p.highScore = store.getInt(ProgressKeys::HIGH_SCORE);
     const std::string record = store.getString(ProgressKeys::CAR_DATA);
@@ -137,8 +147,9 @@ void printText(const Progress& p) {
     for (size_t i = 0; i < p.cars.size(); ++i)
         std::cout << "\n  car " << i << ": " << (p.cars[i].isOwn ? "owned" : "not owned")
                   << (p.cars[i].isActive ? ", in use" : "");
-    std::cout << "\ndaily reward claimed: " << p.dailyRewardDate.value_or("never") << "\ncountry: "
-              << p.country.value_or("unknown") << "\nlevel scene opened: " << (p.tutorialDone ? "yes" : "no") << "\n";
+    // Stored text is outside input (another program may have written the store): escaped.
+    std::cout << "\ndaily reward claimed: " << engine::escapedControls(p.dailyRewardDate.value_or("never"))
+              << "\ncountry: " << engine::escapedControls(p.country.value_or("unknown")) << "\nlevel scene opened: " << (p.tutorialDone ? "yes" : "no") << "\n";
 }
 
 int reset() {
@@ -159,7 +170,8 @@ int progress(const ProgressOptions& o) {
     if (o.reset && !o.yes)
         throw app::CommandFailure(2, "beatsling progress --reset erases every level, star, coin and car: add --yes to do it");
     if (o.yes && !o.reset) throw app::CommandFailure(2, "beatsling progress: --yes goes with --reset");
-    engine::startup();
+    // Only --reset writes; a look at the progress changes nothing and runs beside a game.
+    engine::startup(o.reset ? engine::StartupMode::Owner : engine::StartupMode::ReadOnly);
     if (o.reset) return reset();
     Progress p = read();
     if (p.carRecordProblem) std::cerr << "beatsling progress: " << *p.carRecordProblem << "\n";

@@ -28,7 +28,7 @@
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "common/TagsAndKeys.h"
-#include "run/RunChoice.h"
+#include "frontend/RunChoice.h"
 #include "scenes/MainScene.h"
 #include "track/MusicDataList.h"
 #include "track/RoadBuilder.h"
@@ -88,8 +88,8 @@ std::shared_ptr<MusicDataList> customMusicList(int level, const std::vector<floa
     auto list = MusicDataList::load();
     if (!list) list = std::make_shared<MusicDataList>();
     MusicData custom = MusicData::ofBeats(kClickTrackName, beats);
-    if (static_cast<int>(list->musicDatas.size()) < level) list->musicDatas.resize(static_cast<size_t>(level), custom);
-    list->musicDatas[static_cast<size_t>(level - 1)] = custom;
+    if (static_cast<int>(list->entries.size()) < level) list->entries.resize(static_cast<size_t>(level), custom);
+    list->entries[static_cast<size_t>(level - 1)] = custom;
     return list;
 }
 
@@ -122,11 +122,11 @@ public:
     void onUpdate() override {
         GameManager* gm = GameManager::of(gameObject().world());
         if (!gm) return;
-        if (gm->endGame && !ended) {
+        if (gm->endGame() && !ended) {
             pointsAtEnd = gm->point();
             percentAtEnd = gm->percentAtEnd();
         }
-        ended = gm->endGame;
+        ended = gm->endGame();
     }
 };
 
@@ -213,14 +213,15 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         if (gm)
             for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->IncreaseCarSpeed();
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
-            contacts->coinEaten += [&summary, &world](const CoinPickup& pickup) {
+            // Tied to this car: a reloaded scene's car is not the run's.
+            CarEvents::of(world).coinEaten.add(*contacts, [&summary, &world](const CoinPickup& pickup) {
                 // A won run's car drives on past its last star; what it eats then is not the run's.
-                if (GameManager* g = GameManager::of(world); g && g->endGame) return;
+                if (GameManager* g = GameManager::of(world); g && g->endGame()) return;
                 ++summary.coins;
                 if (pickup.onTime == 0) ++summary.coinsOnTime;
                 summary.coinErrorsMs.push_back((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
                 summary.coinBeats.push_back(pickup.timeLine);
-            };
+            });
         }
 
         // Points go on counting after the end; the run's are those at its end, read in the frame
@@ -290,7 +291,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             // next level's song on the same source: keep where the level's song was when the run ended.
             GameManager* after = GameManager::of(world);
             if (SoundManager* s = SoundManager::of(world))
-                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying() && !(after && after->endGame))
+                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying() && !(after && after->endGame()))
                     lastSongTime = m->time();
         }
 
@@ -304,7 +305,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
         const int starsToWin = builder ? builder->starsDefault : 3;
         // A person's run stops when the window closes: it ended if the run controller says so.
-        if (options.untilStopped && run && run->endGame) ended = true;
+        if (options.untilStopped && run && run->endGame()) ended = true;
         if (!ended)
             summary.outcome = RunOutcome::TimedOut;
         else

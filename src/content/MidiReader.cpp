@@ -73,7 +73,7 @@ private:
 
 namespace {
 
-constexpr uint8_t kMetaKind = 0xFF;  // running kind of a meta event; never a status & 0xF0
+constexpr uint8_t kMetaKind = 0xFF;  // kind of a meta event; never a status & 0xF0
 constexpr uint32_t kBlock = EventStore::kBlock;
 
 [[noreturn]] void fail(const std::string& text) { throw MidiFormatError(text); }
@@ -265,28 +265,33 @@ uint32_t TrackParser::run() {
         const uint32_t delta = readVarInt(pos, n);
         pos += static_cast<size_t>(n);
         const uint8_t b = at(pos);
-        size_t s;
-        if (b & 0x80) {
-            runKind = b == 0xFF ? kMetaKind : static_cast<uint8_t>(b & 0xF0);
+        size_t s = pos;
+        uint8_t kind;
+        if (b >= 0xF0) {
+            // Meta and system events leave the running status alone: a data byte after one
+            // continues the last channel event's status, as most readers take it.
+            kind = b == 0xFF ? kMetaKind : uint8_t(0xF0);
+        } else if (b & 0x80) {
+            kind = runKind = static_cast<uint8_t>(b & 0xF0);
             runChannel = b & 0x0F;
-            s = pos;
         } else {
             // Running status: the data bytes start at this byte, as they would after a status.
+            kind = runKind;
             s = pos - 1;
         }
-        if (runKind == 0)
+        if (kind == 0)
             fail("Track " + std::to_string(trackIndex_) + " has a data byte without a status byte (byte " +
                  std::to_string(pos) + ")");
 
         tick += delta;
         if (count % kBlock == 0) blockTicks[count / kBlock] = tick;
         uint64_t record = delta;
-        if (runKind == kMetaKind)
+        if (kind == kMetaKind)
             pos = metaEvent(record, first_ + count, s);
-        else if (runKind == 0xF0)
+        else if (kind == 0xF0)
             pos = systemEvent(s);
         else
-            pos = channelEvent(record, runKind, runChannel, s);
+            pos = channelEvent(record, kind, runChannel, s);
         records[count++] = record;
     }
     // Every event's sampleTime is still its delta, so their sum is the last tick.

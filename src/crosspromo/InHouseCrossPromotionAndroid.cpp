@@ -11,7 +11,7 @@ std::string InHouseCrossPromotionAndroid::call(const std::string& method, const 
 }
 
 void InHouseCrossPromotionAndroid::ActiveGame(const std::string& params) {
-    engine::log::info("[CrossPromotion: ] ActiveGame " + InHouseCrossPromotionHelper::BlankSecretKey(params));
+    engine::log::info("[CrossPromotion: ] ActiveGame " + InHouseCrossPromotionHelper::Instance(*world_).BlankSecretKey(params));
     call("ActiveGame", {params});  // answers an int nobody needs
 }
 

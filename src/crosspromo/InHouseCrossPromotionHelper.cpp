@@ -74,15 +74,20 @@ std::string InHouseCrossPromotionHelper::BuildParams() const {
     return out + ";;";
 }
 
-std::string InHouseCrossPromotionHelper::BlankSecretKey(const std::string& params) {
-    size_t start = 0;
-    for (size_t i = 0; i < kSecretKeyField; ++i) {
-        start = params.find(';', start);
-        if (start == std::string::npos) return params;
-        ++start;
+std::string InHouseCrossPromotionHelper::BlankSecret(const std::string& text, const std::string& secret) {
+    // By value, not by place: a key holding the field separator spans more than one field.
+    if (secret.empty()) return text;
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, from)) {
+        out.append(text, from, at - from);
+        from = at + secret.size();
     }
-    size_t end = params.find(';', start);
-    return params.substr(0, start) + (end == std::string::npos ? "" : params.substr(end));
+    return out.append(text, from, std::string::npos);
+}
+
+std::string InHouseCrossPromotionHelper::BlankSecretKey(const std::string& text) const {
+    return BlankSecret(text, GetSecretKey());
 }
 
 void InHouseCrossPromotionHelper::OnAdvertisingIdentifier(const engine::AdvertisingIdAnswer& answer) {

@@ -4,7 +4,8 @@
 // Nothing in the game starts it; a host calls Initialize() and then the show operations.
 //
 // Settings: crosspromo.isShowLog (true), crosspromo.iosSecretKey, crosspromo.androidSecretKey
-// (empty). No log line carries a secret key: the parameter string is logged with its key blanked.
+// (empty). No log line carries a secret key: the parameter string is logged with
+// every occurrence of its key blanked.
 #pragma once
 #include <functional>
 #include <map>
@@ -65,9 +66,10 @@ public:
 
     // The parameter string's fields, in order, each followed by ";" (and two more at the end).
     std::string BuildParams() const;
-    // A parameter string with its secret-key field emptied, for the log.
-    static std::string BlankSecretKey(const std::string& params);
-    static constexpr size_t kSecretKeyField = 4;
+    // `text` with every occurrence of `secret` removed, for a log or a printout.
+    static std::string BlankSecret(const std::string& text, const std::string& secret);
+    // The same with the secret key in use.
+    std::string BlankSecretKey(const std::string& text) const;
 
 private:
     void subscribe(InHouseCrossPromotionProvider& p);

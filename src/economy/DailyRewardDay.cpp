@@ -18,5 +18,5 @@ void DailyRewardDay::GetReward() {
         return;
     }
     auto& store = world().preferences();
-    store.setInt(TagsAndKeys::COIN_SAVE, store.getInt(TagsAndKeys::COIN_SAVE) + rewardValue);
+    store.addInt(TagsAndKeys::COIN_SAVE, rewardValue);
 }

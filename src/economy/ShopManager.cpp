@@ -10,7 +10,7 @@
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "music/SoundManager.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 
@@ -136,10 +136,7 @@ void ShopManager::onStart() {
 }
 
 void ShopManager::BuyCar(CarShop& car) {
-    if (coinHave < car.price) return;
-    coinHave -= car.price;
-    world().preferences().setInt(TagsAndKeys::COIN_SAVE, coinHave);
-    ShowGold();
+    if (!spend(car.price)) return;
     if (particle_smokeBuyingCar) engine::instantiate(particle_smokeBuyingCar, car.transform().position(), 0, &car.transform());
     ActiveCar(car.id);
     if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
@@ -190,12 +187,25 @@ bool ShopManager::RandomCars(engine::ui::Image* rewardImage) {
 }
 
 void ShopManager::RandomCarsInShop() {
-    if (coinHave < priceRandom) return;
+    coinHave = static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE));
+    if (coinHave < priceRandom) return ShowGold();
     if (!RandomCars(nullptr)) return;
     if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
-    coinHave -= priceRandom;
-    world().preferences().setInt(TagsAndKeys::COIN_SAVE, coinHave);
+    spend(priceRandom);
+}
+
+bool ShopManager::spend(int price) {
+    // The balance as stored now (another copy may have added to it), and the price taken off it
+    // there rather than a total written over it.
+    engine::PreferenceStore& store = world().preferences();
+    coinHave = static_cast<int>(store.getInt(TagsAndKeys::COIN_SAVE));
+    if (coinHave < price) {
+        ShowGold();
+        return false;
+    }
+    coinHave = static_cast<int>(store.addInt(TagsAndKeys::COIN_SAVE, -price));
     ShowGold();
+    return true;
 }
 
 void ShopManager::SetScrollPosAt(int index) {

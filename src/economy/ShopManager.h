@@ -57,6 +57,8 @@ public:
     void onDestroy() override;
 
 private:
+    // Takes `price` off the stored balance when it holds that much; false (nothing taken) otherwise.
+    bool spend(int price);
     // The stored record, read and reconciled with the catalogue; false when nothing usable is stored.
     bool LoadRecord();
     void StoreRecord();

@@ -99,7 +99,7 @@ WholeFileWriter::WholeFileWriter(const std::string& given, size_t maxHeld) : max
     }
     // The temporary name does not grow with the target's, so a name near the longest a folder
     // allows still works.
-    temp_ = folderOf(path_) + "/.beatsling-tmp-XXXXXX";
+    temp_ = folderOf(path_) + "/" + kTemporaryPrefix + "XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) fail(path_, "cannot create a temporary file in " + folderOf(path_), errno);
     // mkstemp makes 0600; a replaced file keeps its mode, a new one is an ordinary 0644 file.
@@ -242,6 +242,37 @@ uintmax_t rotateWhenOver(const std::string& path, uintmax_t limit) {
 bool exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
+}
+
+namespace {
+
+bool earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+size_t removeStaleIn(const std::string& folder, const timespec& before, bool descend) {
+    size_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string path = it->path().string();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (descend) removed += removeStaleIn(path, before, false);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) || name.rfind(kTemporaryPrefix, 0) != 0) continue;
+        if (earlier(st.st_mtim, before) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace
+
+size_t removeStaleTemporaries(const std::string& folder, const timespec& before) {
+    return removeStaleIn(folder, before, true);
 }
 
 }  // namespace engine::files

@@ -3,6 +3,7 @@
 // either the old file or the new one, never a half.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,15 @@ constexpr size_t kMaxReadBytes = 64u << 20;
 std::optional<std::string> readWhole(const std::string& path, size_t maxBytes = kMaxReadBytes);
 
 bool exists(const std::string& path);
+
+// The start of every temporary file name a whole-file write makes (hidden, in the target's folder).
+constexpr const char* kTemporaryPrefix = ".beatsling-tmp-";
+
+// Removes the temporary files of whole-file writes that a killed run left in `folder` and in the
+// folders directly inside it: regular files named with kTemporaryPrefix last changed before
+// `before` (links and anything else are left alone). Returns how many were removed; a file that
+// cannot be removed is skipped.
+size_t removeStaleTemporaries(const std::string& folder, const timespec& before);
 
 // A file that grows for as long as the game runs (a log) is kept near `limit`: once it holds more
 // it becomes <path>.1, replacing the one before. Returns the bytes left in `path` (0 after a turn,

@@ -153,12 +153,13 @@ PreferenceStore::PreferenceStore() = default;
 PreferenceStore::~PreferenceStore() { close(); }
 
 void PreferenceStore::close() {
-    if (mode_ == Mode::ReadWrite && !unsaved_.empty() && !writeUnsaved())
-        log::error("preference store " + path_ + ": " + std::to_string(unsaved_.size()) +
+    if (mode_ == Mode::ReadWrite && (!unsaved_.empty() || !unsavedAdds_.empty()) && !writeUnsaved())
+        log::error("preference store " + path_ + ": " + std::to_string(unsavedCount()) +
                    " values could not be saved before it closed");
     closeConnection();
     mode_ = Mode::Closed;
     unsaved_.clear();
+    unsavedAdds_.clear();
     writeFailing_ = false;
 }
 
@@ -166,7 +167,8 @@ void PreferenceStore::closeConnection() {
     checkpointer_.reset();  // before the game's connection, whose close folds in what is left
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
-    select_ = upsert_ = nullptr;
+    sqlite3_finalize(add_);
+    select_ = upsert_ = add_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -242,8 +244,13 @@ std::string PreferenceStore::tryOpen(bool* fileAtFault) {
     const char* selectSql = "SELECT value FROM prefs WHERE key = ?1";
     const char* upsertSql = "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+    // The sum is made inside SQLite under its write lock, so two writers' additions both count.
+    const char* addSql = "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                         "ON CONFLICT(key) DO UPDATE SET value = value + excluded.value "
+                         "WHERE typeof(value) = 'integer' RETURNING value";
     rc = sqlite3_prepare_v3(db_, selectSql, -1, SQLITE_PREPARE_PERSISTENT, &select_, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db_, upsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db_, addSql, -1, SQLITE_PREPARE_PERSISTENT, &add_, nullptr);
     if (rc != SQLITE_OK) {
         // A database, but not ours (a prefs table of another shape).
         std::string why = sqlite3_errmsg(db_);
@@ -329,6 +336,22 @@ void PreferenceStore::openWithoutSaving(const std::string& why) {
                  (opened ? "opened it read-only" : "keeping progress in memory") + ": progress will not be saved");
 }
 
+void PreferenceStore::openReadOnly(const std::string& filePath) {
+    close();
+    path_ = filePath;
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) {
+        mode_ = Mode::ReadOnly;  // nothing stored yet
+        return;
+    }
+    std::string why = tryOpenReadOnly(false);
+    // Immutable: for a folder where even SQLite's shared-memory file cannot be made.
+    if (!why.empty() && tryOpenReadOnly(true).empty()) why.clear();
+    if (!why.empty())
+        throw PreferenceError("the preference store " + path_ + " cannot be read (" + why +
+                              "); nothing was changed (the game moves a damaged store aside when it starts)");
+}
+
 void PreferenceStore::open(const std::string& filePath) {
     close();
     path_ = filePath;
@@ -383,6 +406,16 @@ int PreferenceStore::stepRead(std::string_view key, std::optional<Stored>* out) 
 
 std::optional<PreferenceStore::Stored> PreferenceStore::read(std::string_view key) const {
     ensureOpen();
+    if (auto a = unsavedAdds_.find(key); a != unsavedAdds_.end()) {
+        // An addition not yet written counts on top of what is there.
+        auto u = unsaved_.find(key);
+        std::optional<Stored> base;
+        if (u != unsaved_.end()) base = u->second;
+        else if (select_) (void)stepRead(key, &base);
+        Stored sum = base.value_or(Stored{});
+        if (!sum.isText) sum.number += a->second;
+        return sum;
+    }
     if (auto u = unsaved_.find(key); u != unsaved_.end()) return u->second;
     if (!select_) return std::nullopt;
     std::optional<Stored> out;
@@ -419,12 +452,32 @@ int PreferenceStore::stepWrite(std::string_view key, const Stored& value) {
     return sqlite3_step(upsert_);
 }
 
+int PreferenceStore::stepAdd(std::string_view key, int64_t delta, std::optional<int64_t>* sum) {
+    if (injectedWriteFault_) return injectedWriteFault_;
+    Reset guard{add_};
+    sqlite3_bind_text(add_, 1, textOf(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(add_, 2, delta);
+    int rc;
+    while ((rc = sqlite3_step(add_)) == SQLITE_ROW) *sum = sqlite3_column_int64(add_, 0);
+    return rc;
+}
+
 bool PreferenceStore::writeUnsaved() {
     bool recovered = false;
-    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-        int rc = stepWrite(it->first, it->second);
+    // Totals first, then the additions on top of them.
+    auto it = unsaved_.begin();
+    auto add = unsavedAdds_.begin();
+    while (it != unsaved_.end() || add != unsavedAdds_.end()) {
+        const bool isAdd = it == unsaved_.end();
+        const std::string& key = isAdd ? add->first : it->first;
+        std::optional<int64_t> sum;
+        int rc = isAdd ? stepAdd(key, add->second, &sum) : stepWrite(it->first, it->second);
         if (rc == SQLITE_DONE) {
-            it = unsaved_.erase(it);
+            if (isAdd && !sum)
+                log::warning("preference \"" + key + "\" holds a string; " + std::to_string(add->second) +
+                             " not added to it");
+            if (isAdd) add = unsavedAdds_.erase(add);
+            else it = unsaved_.erase(it);
             continue;
         }
         std::string why = injectedWriteFault_ ? sqlite3_errstr(rc) : sqlite3_errmsg(db_);
@@ -444,10 +497,11 @@ bool PreferenceStore::writeUnsaved() {
                 return false;
             }
             it = unsaved_.begin();
+            add = unsavedAdds_.begin();
             continue;
         }
         if (!writeFailing_)
-            log::error("cannot save preference \"" + it->first + "\" to " + path_ + ": " + why +
+            log::error("cannot save preference \"" + key + "\" to " + path_ + ": " + why +
                        "; the game goes on, and the value is kept and written again with the next write");
         writeFailing_ = true;
         return false;
@@ -459,6 +513,8 @@ bool PreferenceStore::writeUnsaved() {
 
 void PreferenceStore::write(std::string_view key, Stored value) {
     ensureOpen();
+    // A total replaces the additions made before it.
+    if (auto a = unsavedAdds_.find(key); a != unsavedAdds_.end()) unsavedAdds_.erase(a);
     // Kept here first, so reads see it whatever happens to the write.
     auto it = unsaved_.find(key);
     if (it == unsaved_.end()) unsaved_.emplace(std::string(key), std::move(value));
@@ -489,6 +545,27 @@ std::string PreferenceStore::getString(std::string_view key) const {
 bool PreferenceStore::hasKey(std::string_view key) const { return read(key).has_value(); }
 
 void PreferenceStore::setInt(std::string_view key, int64_t value) { write(key, Stored{false, value, {}}); }
+
+int64_t PreferenceStore::addInt(std::string_view key, int64_t delta) {
+    ensureOpen();
+    if (mode_ == Mode::ReadWrite && unsaved_.empty() && unsavedAdds_.empty()) {
+        std::optional<int64_t> sum;
+        int rc = stepAdd(key, delta, &sum);
+        if (rc == SQLITE_DONE) {
+            if (writeFailing_) log::info("preference store " + path_ + " saves again");
+            writeFailing_ = false;
+            if (sum) return *sum;
+            log::warning("preference \"" + std::string(key) + "\" holds a string; " + std::to_string(delta) +
+                         " not added to it");
+            return 0;
+        }
+    }
+    // Kept as an addition, so what another writer adds meanwhile still counts once it is written;
+    // the failed statement above is logged by this retry.
+    unsavedAdds_[std::string(key)] += delta;
+    if (mode_ == Mode::ReadWrite) writeUnsaved();
+    return getInt(key);
+}
 
 void PreferenceStore::setString(std::string_view key, std::string_view value) {
     write(key, Stored{true, 0, std::string(value)});

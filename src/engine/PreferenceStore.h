@@ -9,7 +9,8 @@
 // saved; one that cannot be opened at all (a full disk with no store yet) runs from memory, with
 // the same warning. A write that fails (disk full, I/O error) is logged once as an error, and the
 // value is kept in memory (reads see it) and written again with the next write. Two copies of the
-// game may share one data folder: each waits for the other's writes.
+// game are kept off one data folder (DataFolderLock); should they meet all the same, each waits
+// for the other's writes, and balances change by addInt, so neither loses what the other added.
 //
 // Each value keeps the kind it was written as. Reading a key as the other kind (an integer key
 // with getString, a string key with getInt) gives that kind's absent value (0 or "") and logs a
@@ -60,6 +61,10 @@ public:
     // damaged file, or falls back to read-only or memory, as described above; throws
     // PreferenceError only when a damaged file cannot be moved aside.
     void open(const std::string& filePath);
+    // Opens the store only to read it, as a command that must change nothing does: no file is
+    // made, moved or written, and a damaged file is reported (PreferenceError naming the file and
+    // the fault), never repaired. No file reads as an empty store.
+    void openReadOnly(const std::string& filePath);
     // Makes a last try at writing what earlier writes could not, then closes.
     void close();
     bool isOpen() const { return mode_ != Mode::Closed; }
@@ -67,13 +72,18 @@ public:
     bool isWritable() const { return mode_ == Mode::ReadWrite; }
     const std::string& filePath() const { return path_; }
     // Values written but not yet in the file.
-    size_t unsavedCount() const { return unsaved_.size(); }
+    size_t unsavedCount() const { return unsaved_.size() + unsavedAdds_.size(); }
 
     // Tests: every later write to the file fails with this SQLite result code (0: writes work).
     void failWritesForTests(int sqliteCode) { injectedWriteFault_ = sqliteCode; }
 
     int64_t getInt(std::string_view key) const;
     void setInt(std::string_view key, int64_t value);
+    // Adds `delta` to the integer the file holds under `key` (absent: 0) in one statement, and
+    // returns the sum. A balance is changed this way, never by writing a total read earlier: a
+    // total overwrites what another copy of the game added since. A key holding a string is left
+    // as it is (a warning; the result is 0).
+    int64_t addInt(std::string_view key, int64_t delta);
     std::string getString(std::string_view key) const;
     void setString(std::string_view key, std::string_view value);
     bool hasKey(std::string_view key) const;
@@ -103,14 +113,19 @@ private:
     // one fails.
     bool writeUnsaved();
     int stepWrite(std::string_view key, const Stored& value);
+    // The add statement; *sum is set when the key holds an integer (or nothing) and got the delta.
+    int stepAdd(std::string_view key, int64_t delta, std::optional<int64_t>* sum);
 
     mutable std::unique_ptr<WalCheckpointer> checkpointer_;
     mutable sqlite3* db_ = nullptr;
     mutable sqlite3_stmt* select_ = nullptr;
     mutable sqlite3_stmt* upsert_ = nullptr;
+    mutable sqlite3_stmt* add_ = nullptr;
     mutable std::string path_;
     mutable Mode mode_ = Mode::Closed;
     std::map<std::string, Stored, std::less<>> unsaved_;
+    // Additions not yet in the file, on top of what it (or unsaved_) holds; written after unsaved_.
+    std::map<std::string, int64_t, std::less<>> unsavedAdds_;
     bool lastOpenBusy_ = false;
     bool writeFailing_ = false;  // the failure is logged; quiet until a write succeeds again
     int injectedWriteFault_ = 0;

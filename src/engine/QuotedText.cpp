@@ -3,12 +3,11 @@
 #include <cstdio>
 
 namespace engine {
+namespace {
 
-std::string quotedExcerpt(std::string_view text, size_t maxBytes) {
-    std::string out = "\"";
-    const bool cut = text.size() > maxBytes;
-    for (unsigned char c : cut ? text.substr(0, maxBytes) : text) {
-        if (c == '"' || c == '\\') {
+void appendEscaped(std::string& out, std::string_view text, bool quote) {
+    for (unsigned char c : text) {
+        if (c == '\\' || (quote && c == '"')) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20 || c == 0x7f) {
@@ -19,8 +18,22 @@ std::string quotedExcerpt(std::string_view text, size_t maxBytes) {
             out += static_cast<char>(c);
         }
     }
+}
+
+}  // namespace
+
+std::string quotedExcerpt(std::string_view text, size_t maxBytes) {
+    std::string out = "\"";
+    const bool cut = text.size() > maxBytes;
+    appendEscaped(out, cut ? text.substr(0, maxBytes) : text, true);
     out += '"';
     if (cut) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+std::string escapedControls(std::string_view text) {
+    std::string out;
+    appendEscaped(out, text, false);
     return out;
 }
 

@@ -9,4 +9,8 @@ namespace engine {
 
 std::string quotedExcerpt(std::string_view text, size_t maxBytes = 40);
 
+// The whole text with control bytes written as \xNN and the backslash doubled, so stored text
+// printed on a terminal cannot move the cursor, recolour it or end a line.
+std::string escapedControls(std::string_view text);
+
 }  // namespace engine

@@ -187,9 +187,34 @@ struct ErrorSax : nlohmann::json_sax<nlohmann::json> {
     }
 };
 
+// The line where the text first opens more than kMaxNesting objects or arrays at once, if it
+// does. Checked before the text is parsed, as every later step costs more with each level.
+std::optional<int> tooDeepAt(const std::string& text) {
+    int depth = 0;
+    int line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+                else if (text[i] == '\n') ++line;
+            }
+        } else if (c == '{' || c == '[') {
+            if (++depth > Settings::kMaxNesting) return line;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 // The line each key stands on, by its dotted name, in a text that already parsed. Keys inside
-// arrays are not settings and are skipped.
-std::map<std::string, int> keyLines(const std::string& text) {
+// arrays are not settings and are skipped. A key given twice (twice in one object, or nested and
+// flat, as {"a": {"b": 1}, "a.b": 2}) throws SettingsError naming both lines: JSON readers keep
+// one of the two without a word, so the file would not mean what it says.
+std::map<std::string, int> keyLines(const std::string& text, const std::string& fileName) {
     std::map<std::string, int> lines;
     std::vector<std::optional<std::string>> stack;  // dotted name of each open object; none for arrays
     std::optional<std::string> key;                 // a key just read, waiting for its value
@@ -210,7 +235,9 @@ std::map<std::string, int> keyLines(const std::string& text) {
                 auto parsed = nlohmann::json::parse(quoted, nullptr, false);
                 std::string name = parsed.is_string() ? parsed.get<std::string>() : quoted;
                 std::string dotted = stack.back()->empty() ? name : *stack.back() + "." + name;
-                lines.emplace(dotted, line);
+                if (auto [at, fresh] = lines.emplace(dotted, line); !fresh)
+                    throw SettingsError("settings file " + fileName + ": lines " + std::to_string(at->second) +
+                                        " and " + std::to_string(line) + " both give key \"" + dotted + "\"");
                 key = dotted;
             } else {
                 key.reset();
@@ -286,8 +313,9 @@ std::optional<std::string> settingProblem(const SettingDefinition& def, const st
             return outOfRange(def, static_cast<double>(n), "an integer");
         }
         case SettingType::Bool:
-            if (text == "true" || text == "1" || text == "on" || text == "false" || text == "0" || text == "off")
-                return std::nullopt;
+            // Only the two words: a quoted "false" or a 0 read as a truth value would be a guess.
+            if (fromFile && quoted) return std::string("true or false (without quotes)");
+            if (text == "true" || text == "false") return std::nullopt;
             return std::string("true or false");
     }
     return std::nullopt;
@@ -387,6 +415,9 @@ void Settings::loadText(const std::string& text, const std::string& name) {
     if (size_t nul = text.find('\0'); nul != std::string::npos)
         throw SettingsError("settings file " + filePath_ + ": line " + std::to_string(lineAt(text, nul)) +
                             ": a NUL byte (this is not a text file)");
+    if (auto line = tooDeepAt(text))
+        throw SettingsError("settings file " + filePath_ + ": line " + std::to_string(*line) + ": nested deeper than " +
+                            std::to_string(kMaxNesting) + " levels");
     ErrorSax sax(text);
     if (!nlohmann::json::sax_parse(text, &sax) || !sax.error.empty()) {
         throw SettingsError("settings file " + filePath_ + ": " + (sax.error.empty() ? "malformed" : sax.error));
@@ -396,7 +427,7 @@ void Settings::loadText(const std::string& text, const std::string& name) {
     std::map<std::string, std::string> flat;
     std::map<std::string, bool> isString;
     flatten(j, "", flat, isString);
-    const std::map<std::string, int> lines = keyLines(text);
+    const std::map<std::string, int> lines = keyLines(text, filePath_);
     for (auto& [k, v] : flat) {
         Value val;
         val.text = v;
@@ -515,7 +546,7 @@ int64_t Settings::getInt(std::string_view key, int64_t fallback) const {
 bool Settings::getBool(std::string_view key, bool fallback) const {
     auto v = checked(key, SettingType::Bool);
     if (!v) return fallback;
-    return v->text == "true" || v->text == "1" || v->text == "on";
+    return v->text == "true";
 }
 
 void Settings::set(std::string_view key, std::string value) { overrides_[std::string(key)] = std::move(value); }

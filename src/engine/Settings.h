@@ -75,6 +75,8 @@ public:
 
     // A settings file larger than this is refused (it is a handful of keys).
     static constexpr size_t kMaxFileBytes = 1u << 20;
+    // Objects and arrays nested deeper than this are refused (the settings use three or four).
+    static constexpr int kMaxNesting = 16;
 
 private:
     struct Value {

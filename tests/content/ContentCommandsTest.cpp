@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -198,4 +199,117 @@ TEST_F(ContentCommands, EncryptDecryptRoundTripAndWholeOrNothingOutput) {
 
     EXPECT_EQ(run("decrypt " + path("missing.bin") + " " + path("z.mid")).status, 1);
     EXPECT_EQ(run("encrypt " + plain + " " + path("no/such/folder/out.bin")).status, 1);
+}
+
+namespace {
+
+// What python3-mido reads from a file, one line per event: "tick kind channel p1 p2" for a
+// channel event (a note-on of velocity 0 as the note-off it is), "tick meta-name" for a meta event.
+constexpr const char* kMidoEvents = R"(
+import sys, mido
+kinds = {'note_off': 'Note_Off', 'note_on': 'Note_On', 'polytouch': 'Note_Aftertouch',
+         'control_change': 'Controller', 'program_change': 'Program_Change', 'aftertouch': 'Channel_Aftertouch'}
+metas = {'text': 'Text_Event', 'marker': 'Marker_Text', 'set_tempo': 'Tempo', 'cue_marker': 'Cue_Point',
+         'end_of_track': 'End_of_Track', 'lyrics': 'Lyric_Text'}
+for track in mido.MidiFile(sys.argv[1]).tracks:
+    tick = 0
+    print('track')
+    for m in track:
+        tick += m.time
+        if m.is_meta:
+            print(tick, metas[m.type])
+        elif m.type == 'sysex':
+            print(tick, 'sysex')
+        else:
+            b = m.bytes() + [0]
+            kind = 'Note_Off' if m.type == 'note_on' and m.velocity == 0 else kinds[m.type]
+            print(tick, kind, m.channel, b[1], b[2] if len(b) > 3 else 0)
+)";
+
+// The same lines from `beatsling midi`'s JSON.
+std::string ourEvents(const nlohmann::json& j) {
+    std::string out;
+    for (const auto& t : j["tracks"]) {
+        out += "track\n";
+        for (const auto& e : t["events"]) {
+            out += std::to_string(e["fromStart"].get<int64_t>()) + " ";
+            if (e["meta"] != "None") out += e["meta"].get<std::string>() + "\n";
+            else if (e["channelEvent"] == "None") out += "sysex\n";
+            else
+                out += e["channelEvent"].get<std::string>() + " " + std::to_string(e["channel"].get<int>()) + " " +
+                       std::to_string(e["p1"].get<int>()) + " " + std::to_string(e["p2"].get<int>()) + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A data byte after a meta event continues the running status of the last channel event, as
+// python3-mido reads it: files mixing meta events, system-exclusive messages and running status
+// read event for event as it does. Before there is any channel event, a data byte is an error.
+TEST_F(ContentCommands, RunningStatusGoesOnAfterMetaEventsAsMidoReadsIt) {
+    const std::string script = path("mido_events.py");
+    std::ofstream(script) << kMidoEvents;
+    std::mt19937 random(23);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const uint8_t kinds[] = {0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0};
+    for (int file = 0; file < 12; ++file) {
+        SCOPED_TRACE("file " + std::to_string(file));
+        const int tracks = 1 + pick(3);
+        Bytes song = midibytes::header(1, static_cast<uint16_t>(tracks), 96);
+        for (int t = 0; t < tracks; ++t) {
+            Bytes data;
+            int running = -1;  // the last channel status, or none yet
+            bool afterSystem = false;
+            for (int i = 0; i < 60 + pick(200); ++i) {
+                Bytes event;
+                const int what = pick(10);
+                auto dataBytes = [&](int status) {
+                    const bool one = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0;
+                    Bytes b{uint8_t(pick(128))};
+                    if (!one) b.push_back(uint8_t(pick(128)));
+                    return b;
+                };
+                if (what < 3 || running < 0) {
+                    running = kinds[pick(6)] | pick(16);
+                    event = midibytes::cat({{uint8_t(running)}, dataBytes(running)});
+                } else if (what < 7 && !afterSystem) {
+                    event = dataBytes(running);  // running status, often right after a meta event
+                } else if (what < 9) {
+                    const uint8_t types[] = {0x01, 0x06, 0x07, 0x05};
+                    const std::string text(static_cast<size_t>(pick(5)), char('a' + pick(26)));
+                    event = midibytes::cat({{0xFF, types[pick(4)], uint8_t(text.size())}, midibytes::text(text)});
+                    if (pick(4) == 0) event = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+                } else {
+                    event = {0xF0, 0x03, 0x7E, 0x09, 0xF7};
+                }
+                // Mido takes a data byte after a system-exclusive message (and any meta events
+                // after it) as another one; a channel status comes first here, so both agree.
+                if (event[0] == 0xF0) afterSystem = true;
+                else if (event[0] & 0x80 && event[0] < 0xF0) afterSystem = false;
+                data = midibytes::cat({data, midibytes::var(static_cast<uint32_t>(pick(3) == 0 ? 0 : pick(300))), event});
+            }
+            if (afterSystem) data = midibytes::cat({data, {0x00, 0x90, 0x40, 0x40}});
+            song = midibytes::cat({song, midibytes::chunk("MTrk", midibytes::cat({data, {0x00, 0xFF, 0x2F, 0x00}}))});
+        }
+        const std::string f = write("running" + std::to_string(file) + ".mid", song);
+        CommandRun ours = run("midi " + f);
+        ASSERT_EQ(ours.status, 0) << ours.err;
+        const std::string midoCmd = "/usr/bin/python3 " + script + " " + f + " >" + path("mido.txt") + " 2>&1";
+        const int raw = std::system(midoCmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+            << "python3-mido (scripts/deps.txt) could not read it: " << read(path("mido.txt"));
+        EXPECT_EQ(ourEvents(nlohmann::json::parse(ours.out)), read(path("mido.txt")));
+    }
+
+    // No channel event yet: a data byte after a meta event has no status to continue.
+    const std::string orphan = write("orphan.mid", midibytes::cat({midibytes::header(0, 1, 96),
+                                                                    midibytes::track({{0, {0xFF, 0x01, 0x01, 'x'}},
+                                                                                      {0, {0x3C, 0x40}},
+                                                                                      {0, {0xFF, 0x2F, 0x00}}})}));
+    CommandRun refused = run("midi " + orphan);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("has a data byte without a status byte (byte 6)"), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty());
 }

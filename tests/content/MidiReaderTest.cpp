@@ -130,8 +130,8 @@ TEST(MidiReader, RunningStatusCarriesKindAndChannelAlsoAfterMeta) {
     MidiReader file(oneTrack({
         {0, {0x95, 60, 100}},
         {4, {62, 90}},                 // running note-on
-        {0, {0xFF, 0x01, 0x01, 'x'}},  // meta: the running kind becomes meta
-        {0, {0x03, 0x02, 'a', 'b'}},   // read as a meta event of type 3 (track name)
+        {0, {0xFF, 0x01, 0x01, 'x'}},  // a meta event leaves the running status as it is
+        {0, {64, 80}},                 // so this is another note-on on channel 5
         {0, {0xC9, 5}},
         {0, {7}},                      // running program change on channel 9
         {0, kEot},
@@ -141,8 +141,12 @@ TEST(MidiReader, RunningStatusCarriesKindAndChannelAlsoAfterMeta) {
     EXPECT_EQ(ev[1].midiChannelEvent(), MidiChannelEvent::Note_On);
     EXPECT_EQ(ev[1].channel(), 5);
     EXPECT_EQ(ev[1].parameter1(), 62);
-    EXPECT_EQ(ev[3].midiMetaEvent(), MidiMetaEvent::Sequence_Or_Track_Name);
-    EXPECT_EQ(file.tracks[0].trackName, "ab");
+    EXPECT_EQ(ev[2].midiMetaEvent(), MidiMetaEvent::Text_Event);
+    EXPECT_EQ(ev[3].midiChannelEvent(), MidiChannelEvent::Note_On);
+    EXPECT_EQ(ev[3].channel(), 5);
+    EXPECT_EQ(ev[3].parameter1(), 64);
+    EXPECT_EQ(ev[3].parameter2(), 80);
+    EXPECT_EQ(file.tracks[0].notesPlayed, 3u);
     EXPECT_EQ(ev[5].midiChannelEvent(), MidiChannelEvent::Program_Change);
     EXPECT_EQ(file.tracks[0].drumPrograms, (std::vector<uint8_t>{0, 5, 7}));
     EXPECT_EQ(file.tracks[0].programs, (std::vector<uint8_t>{0}));
@@ -317,13 +321,13 @@ TEST(MidiReader, ShortChunkReadsZerosUpToTheBound) {
     EXPECT_NE(loadFailure(shortBy(10)).find("Read beyond the end of the data of track 0"), std::string::npos);
 
     auto declaredShort = [](uint32_t missing) {
-        Bytes data = {0, 0xFF, 0x2F, 0};
+        Bytes data = {0, 0x90, 60, 100, 0, 0xFF, 0x2F, 0};
         uint32_t length = static_cast<uint32_t>(data.size()) + missing;
         return cat({header(0, 1, 480), text("MTrk"),
                     {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)}, data});
     };
-    // Within the bound the tail is read: after End_of_Track the running kind is meta, so each three
-    // zeros are a meta event of type 0 and length 0.
+    // Within the bound the tail is read: End_of_Track leaves the note-on running, so each three
+    // zeros are a note-on of note 0 and velocity 0.
     EXPECT_EQ(loadFailure(declaredShort(MidiReader::kMaxMissingTrackBytes - 1)), "");
     EXPECT_NE(loadFailure(declaredShort(MidiReader::kMaxMissingTrackBytes + 1)).find("declares"),
               std::string::npos);

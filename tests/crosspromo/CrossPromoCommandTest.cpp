@@ -28,7 +28,7 @@ TEST(CrossPromoCommand, PrintsWhatThePluginGotAndTheStoredCountry) {
                        "<short_name>VN</short_name><type>country</type></address_component></result></GeocodeResponse>"});
     const std::string dir = data.path().string();
     std::string cmd = "cd '" + dir + "' && BEATSLING_DATA_FOLDER='" + dir + "/run' BEATSLING_DEVICE_SIM_ADVERTISINGID=ADS-9 " +
-                      "BEATSLING_CROSSPROMO_ANDROIDSECRETKEY=t0p-s3cret BEATSLING_CROSSPROMO_GEOCODEURL='" + server.url("") +
+                      "BEATSLING_CROSSPROMO_ANDROIDSECRETKEY='t0p;s3cret' BEATSLING_CROSSPROMO_GEOCODEURL='" + server.url("") +
                       "' BEATSLING_LOCATION_SIM_POSITION=21.0285,105.8542 BEATSLING_LOCATION_SIM_STARTSECONDS=0.5 '" +
                       BEATSLING_EXE + "' crosspromo --country >out.txt 2>err.txt";
     int raw = std::system(cmd.c_str());
@@ -52,5 +52,5 @@ TEST(CrossPromoCommand, PrintsWhatThePluginGotAndTheStoredCountry) {
         if (e.path().extension() == ".log") log += slurp(e.path().string());
     EXPECT_NE(log.find("[CrossPromotion: ] params 2 ADS-9;"), std::string::npos);
     for (const std::string& text : {out, log, slurp(dir + "/err.txt")})
-        EXPECT_EQ(text.find("t0p-s3cret"), std::string::npos);
+        EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;  // the key holds the field separator
 }

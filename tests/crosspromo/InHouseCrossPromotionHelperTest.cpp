@@ -137,8 +137,12 @@ TEST_F(HelperTest, ShowsNeedAProviderAndAPluginClass) {
     EXPECT_TRUE(second.gameObject().pendingDestroy());
 }
 
-TEST(BlankSecretKey, EmptiesOnlyTheFifthField) {
-    EXPECT_EQ(InHouseCrossPromotionHelper::BlankSecretKey("a;b;c;d;KEY;True;m;;;"), "a;b;c;d;;True;m;;;");
-    EXPECT_EQ(InHouseCrossPromotionHelper::BlankSecretKey("a;b;c;d;;e;"), "a;b;c;d;;e;");
-    EXPECT_EQ(InHouseCrossPromotionHelper::BlankSecretKey("a;b"), "a;b");
+// By value wherever it stands: a key holding the separator spans two fields.
+TEST(BlankSecret, RemovesEveryOccurrenceOfTheKey) {
+    using H = InHouseCrossPromotionHelper;
+    EXPECT_EQ(H::BlankSecret("a;b;c;d;KEY;True;m;;;", "KEY"), "a;b;c;d;;True;m;;;");
+    EXPECT_EQ(H::BlankSecret("a;b;c;d;K;EY;True;m;;;", "K;EY"), "a;b;c;d;;True;m;;;");
+    EXPECT_EQ(H::BlankSecret("KEYxKEYKEY;KEY", "KEY"), "x;");
+    EXPECT_EQ(H::BlankSecret("a;b;c;d;;e;", ""), "a;b;c;d;;e;");
+    EXPECT_EQ(H::BlankSecret("a;b", "KEY"), "a;b");
 }

@@ -3,8 +3,9 @@
 #include "ShopTestWorld.h"
 
 #include "common/TagsAndKeys.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Resources.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 
@@ -37,6 +38,21 @@ TEST_F(CarShopScreen, FirstUseOwnsAndUsesCarZero) {
     // Car 0 carries its effect; the others none.
     EXPECT_NE(first.transform().find("firstCarEfx"), nullptr);
     EXPECT_EQ(card(1).transform().find("firstCarEfx"), nullptr);
+}
+
+// The price comes off the balance as stored when the car is bought: coins another copy of the
+// game saved since the shop opened are kept.
+TEST_F(CarShopScreen, BuyingKeepsCoinsSavedMeanwhile) {
+    data.store().setInt(TagsAndKeys::COIN_SAVE, 350);
+    ShopManager& shop = open(3);
+    {
+        engine::PreferenceStore other;
+        other.open(data.store().filePath());
+        other.setInt(TagsAndKeys::COIN_SAVE, other.getInt(TagsAndKeys::COIN_SAVE) + 100);
+    }
+    card(2).b_buy->click();
+    EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), 150);
+    EXPECT_EQ(shop.goldText->text, "150");
 }
 
 TEST_F(CarShopScreen, BuyingCarTwoSpendsStoresAndScrollsToIt) {

@@ -398,3 +398,104 @@ TEST(PreferenceStore, TwoCopiesOnOneFreshFolderBothRun) {
         for (int id = 0; id < 2; ++id) EXPECT_EQ(store.getInt(std::to_string(id) + "_" + std::to_string(kWrites - 1)), kWrites - 1);
     }
 }
+
+// Should two copies meet on one store all the same (no lock), neither loses what the other adds:
+// each addition is made by SQLite on what the file holds, not written as a total read earlier.
+TEST(PreferenceStore, AdditionsFromTwoCopiesAllCount) {
+    constexpr int kAdds = 300;
+    TestDataFolder data;
+    const std::string path = data.store().filePath();
+    data.store().setInt("coinSave", 1000);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    engine::PreferenceStore::get().close();
+    pid_t kids[2];
+    for (int id = 0; id < 2; ++id) {
+        kids[id] = fork();
+        if (kids[id] == 0) {
+            close(go[1]);
+            char c;
+            if (read(go[0], &c, 1) != 0) _exit(3);
+            engine::log::setStderrEnabled(false);
+            engine::PreferenceStore s;
+            s.open(path);
+            const int64_t seen = s.getInt("coinSave");  // as a game reads its balance at the start
+            int64_t last = seen;
+            bool rising = true;
+            for (int i = 0; i < kAdds; ++i) {
+                const int64_t sum = s.addInt("coinSave", id == 0 ? 1 : 2);
+                rising = rising && sum > last;
+                last = sum;
+            }
+            const bool clean = rising && s.unsavedCount() == 0;
+            s.close();
+            _exit(clean ? 0 : 1);
+        }
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t k : kids) {
+        int status = 0;
+        waitpid(k, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    data.store().open(path);
+    EXPECT_EQ(data.store().getInt("coinSave"), 1000 + kAdds * 3);
+}
+
+// An addition that cannot be written stays an addition: once writes work again it lands on what
+// the file holds then, including what another copy added meanwhile. A string is never added to.
+TEST(PreferenceStore, AFailedAdditionIsAddedLaterToWhatTheFileHoldsThen) {
+    TestDataFolder data;
+    auto& store = data.store();
+    store.setInt("coinSave", 10);
+    engine::LogCapture log;
+    store.failWritesForTests(SQLITE_FULL);
+    EXPECT_EQ(store.addInt("coinSave", 5), 15);
+    EXPECT_EQ(store.addInt("coinSave", 1), 16);
+    EXPECT_EQ(store.unsavedCount(), 1u);
+    {
+        engine::PreferenceStore other;  // another copy, writing meanwhile
+        other.open(store.filePath());
+        EXPECT_EQ(other.addInt("coinSave", 100), 110);
+        other.close();
+    }
+    EXPECT_EQ(store.getInt("coinSave"), 116);
+    store.failWritesForTests(0);
+    EXPECT_EQ(store.addInt("coinSave", 0), 116);
+    EXPECT_EQ(store.unsavedCount(), 0u);
+    store.setString("CarData", "{}");
+    EXPECT_EQ(store.addInt("CarData", 3), 0);
+    EXPECT_EQ(store.getString("CarData"), "{}");
+    EXPECT_EQ(store.addInt("fresh", -4), -4);
+    store.open(store.filePath());
+    EXPECT_EQ(store.getInt("coinSave"), 116);
+    EXPECT_EQ(store.getInt("fresh"), -4);
+    const auto texts = log.texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("cannot save preference \"coinSave\"", 0) == 0; }),
+              1)
+        << testing::PrintToString(texts);
+    EXPECT_TRUE(log.contains("preference \"CarData\" holds a string; 3 not added to it"));
+}
+
+// Opened only to read, a damaged store is reported and left exactly as it is; no file is made.
+TEST(PreferenceStore, OpenedToReadADamagedStoreIsReportedAndLeftAsItIs) {
+    TestDataFolder data;
+    const std::string path = data.store().filePath();
+    data.store().close();
+    engine::files::writeWhole(path, std::string(4096, '\x07'));
+    engine::PreferenceStore s;
+    try {
+        s.openReadOnly(path);
+        FAIL() << "no error";
+    } catch (const engine::PreferenceError& e) {
+        EXPECT_NE(std::string(e.what()).find(path + " cannot be read"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(engine::files::readWhole(path), std::string(4096, '\x07'));
+    EXPECT_TRUE(asideFiles(data.path()).empty());
+    fs::remove(path);
+    s.openReadOnly(path);
+    EXPECT_EQ(s.getInt("coinSave"), 0);
+    EXPECT_FALSE(fs::exists(path));
+}

@@ -247,3 +247,74 @@ TEST(Settings, DeclaredDefaultsFitTheirDeclarations) {
     EXPECT_EQ(s.getInt("window.width"), 540);
     EXPECT_THROW((void)s.getInt("no.such.key"), std::logic_error);
 }
+
+// A file nested past the limit is refused at the line where it goes too deep, before anything
+// else reads it: 50,000 levels once took a gigabyte and crashed.
+TEST(Settings, NestingDeeperThanTheLimitIsRefusedNamingTheLine) {
+    engine::Settings s;
+    std::string deep = "{\n\"a\": {\"b\": [[\n";
+    for (int i = 0; i < 50000; ++i) deep += "{\"k\": ";
+    try {
+        s.load(writeTemp("bs_settings_deep.json", deep));
+        FAIL() << "no error";
+    } catch (const engine::SettingsError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("bs_settings_deep.json: line 3: nested deeper than 16 levels"), std::string::npos) << m;
+    }
+    // Sixteen levels, brackets inside strings and escaped quotes are no nesting.
+    std::string fine = "{\"s\": \"{{{{{{{{{{{{{{{{{{\\\"[[[[[[[[[[[[[[[[\", \"n\": ";
+    for (int i = 0; i < 14; ++i) fine += "{\"k\": ";
+    fine += "[1]" + std::string(14, '}') + "}";
+    s.load(writeTemp("bs_settings_sixteen.json", fine));
+    EXPECT_EQ(s.getString("s", ""), "{{{{{{{{{{{{{{{{{{\"[[[[[[[[[[[[[[[[");
+}
+
+// A key given twice means one of the two values is dropped without a word: both lines are named.
+TEST(Settings, AKeyGivenTwiceNamesBothLines) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    for (Case c : {
+             Case{"{\n\"window\": {\"width\": 800},\n\"window\": {\"width\": 900}\n}", "lines 2 and 3 both give key \"window\""},
+             Case{"{\"audio\": {\n \"offsetMs\": 1,\n \"offsetMs\": 2}}", "lines 2 and 3 both give key \"audio.offsetMs\""},
+             Case{"{\"audio\": {\n \"offsetMs\": 1},\n\n\"audio.offsetMs\": 2}", "lines 2 and 4 both give key \"audio.offsetMs\""},
+         }) {
+        engine::Settings s;
+        try {
+            s.load(writeTemp("bs_settings_twice.json", c.text));
+            ADD_FAILURE() << c.text << " was accepted";
+        } catch (const engine::SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    // The same name in different objects, or in objects inside an array, is no repeat.
+    engine::Settings s;
+    s.load(writeTemp("bs_settings_once.json", "{\"ads\": {\"timeout\": 5}, \"web\": {\"timeout\": 6}, \"x\": [{\"a\": 1}, {\"a\": 2}]}"));
+    EXPECT_EQ(s.getInt("web.timeout", 0), 6);
+}
+
+// A truth value is true or false and nothing that might be read as one.
+TEST(Settings, BooleansAreOnlyTrueOrFalse) {
+    for (const char* text : {"\"false\"", "0", "1", "\"on\"", "null"}) {
+        EXPECT_NE(checkError(std::string("{\"analytics\": {\"logFile\": ") + text + "}}").find("true or false"),
+                  std::string::npos)
+            << text;
+    }
+    for (const char* value : {"0", "1", "on", "off", "False", ""})
+        EXPECT_NE(checkError("{}", "BEATSLING_ANALYTICS_LOGFILE", value).find("true or false"), std::string::npos)
+            << value;
+    EXPECT_EQ(checkError("{\"analytics\": {\"logFile\": false}}", "BEATSLING_HUD_TIMINGMARKS", "true"), "");
+    engine::Settings s;
+    s.load(writeTemp("bs_settings_bool.json", "{\"analytics\": {\"logFile\": false}}"));
+    EXPECT_FALSE(s.getBool("analytics.logFile", true));
+}
+
+// An empty data folder would quietly be the default one, shared with the player's own.
+TEST(Settings, AnEmptyDataFolderIsRefused) {
+    std::string m = checkError("{}", "BEATSLING_DATA_FOLDER", "");
+    EXPECT_NE(m.find("BEATSLING_DATA_FOLDER"), std::string::npos) << m;
+    EXPECT_NE(m.find("a folder's path"), std::string::npos) << m;
+    m = checkError("{\"data\": {\"folder\": \"\"}}");
+    EXPECT_NE(m.find("line 1, key \"data.folder\""), std::string::npos) << m;
+}
