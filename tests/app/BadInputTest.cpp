@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "engine/Paths.h"
 
 namespace {
 
@@ -171,6 +174,45 @@ TEST_F(BadInputTest, AFrontWithoutTheGameProgramSaysSo) {
     std::stringstream text;
     text << back.rdbuf();
     EXPECT_EQ(text.str(), "plain bytes");
+}
+
+// A scene that cannot be built stops the command (status 1) naming the file and what is wrong
+// with it; no summary is printed and no picture written of a half-built scene.
+TEST_F(BadInputTest, ASceneThatCannotBeBuiltStopsNamingTheFile) {
+    const std::string given = engine::paths::assetsFolder();
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> damage;
+        std::string says;
+    };
+    auto overwrite = [](const std::string& file, const std::string& text) {
+        return [file, text](const fs::path& assets) { std::ofstream(assets / file, std::ios::trunc) << text; };
+    };
+    auto remove = [](const std::string& file) { return [file](const fs::path& assets) { fs::remove(assets / file); }; };
+    const Case cases[] = {
+        {"broken Cars.json", overwrite("Cars.json", "{\"cars\": [\n"), "Cars.json: line 2: "},
+        {"broken RoadTemplateSet.json", overwrite("RoadTemplateSet.json", "{\"speedUpWaysNumber\": 3\n"),
+         "RoadTemplateSet.json: line 2: "},
+        {"no MusicData.json", remove("MusicData.json"), "the music list " + path("assets") + "/MusicData.json is missing"},
+        {"no WayData/level1.txt", remove("WayData/level1.txt"),
+         "its layout text " + path("assets") + "/WayData/level1.txt is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("assets"));
+        fs::copy(given, path("assets"), fs::copy_options::recursive);
+        c.damage(path("assets"));
+        const std::string env = "BEATSLING_ASSETS='" + path("assets") + "' " + kVideoDriverEnv;
+        for (const std::string& args : {std::string("play --headless --level 1 --seconds 5"),
+                                        "screenshot --scene Main --frames 30 --out '" + path("shot.png") + "'"}) {
+            Outcome o = run(args, env);
+            EXPECT_EQ(o.status, 1) << args << ": " << o.err;
+            EXPECT_NE(o.err.find("beatsling: scene \"Main\" cannot be built: "), std::string::npos) << o.err;
+            EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+            EXPECT_TRUE(o.out.empty()) << o.out;
+            EXPECT_FALSE(fs::exists(path("shot.png")));
+        }
+    }
 }
 
 }  // namespace
