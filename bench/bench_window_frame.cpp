@@ -64,8 +64,8 @@ int longestLevel() {
     auto list = MusicDataList::load();
     int best = 1;
     float longest = 0;
-    for (size_t i = 0; list && i < list->musicDatas.size(); ++i) {
-        const auto& lines = list->musicDatas[i].musicTimeLines;
+    for (size_t i = 0; list && i < list->entries.size(); ++i) {
+        const auto& lines = list->entries[i].musicTimeLines;
         if (!lines.empty() && lines.back().timeline > longest) {
             longest = lines.back().timeline;
             best = static_cast<int>(i) + 1;

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (beats.size() > 400 || readLayoutTokens(layout).size() > 400) return 0;
     engine::World world;
     auto music = std::make_shared<MusicDataList>();
-    music->musicDatas.push_back(MusicData::ofBeats("", beats));
+    music->entries.push_back(MusicData::ofBeats("", beats));
     RoadBuilder& builder = scenes::addTrackBuilder(world, 1);
     builder.musicData = music;
     builder.layoutOverride = layout;

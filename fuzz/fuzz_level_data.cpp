@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tokens.size() > 400) return 0;  // a level is a few hundred tokens; longer only costs time
     engine::World world;
     auto music = std::make_shared<MusicDataList>();
-    music->musicDatas.resize(1);
+    music->entries.resize(1);
     for (int i = 1; i <= 60; ++i) {
         MusicTimeLine beat;
         beat.timeline = 0.37f * static_cast<float>(i);
-        music->musicDatas[0].musicTimeLines.push_back(beat);
+        music->entries[0].musicTimeLines.push_back(beat);
     }
     RoadBuilder& builder = scenes::addTrackBuilder(world, 1);
     builder.musicData = music;

@@ -1,7 +1,7 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests, run on its own thread: each route answers with a
 // fixed status and body, and may misbehave on purpose (cut the body short, or stall after a
-// number of body bytes until the server stops). One request per connection. It records the
-// request targets it saw, so a test can check what a client asked for.
+// number of body bytes until the server stops, or trickle it a byte at a time). One request per
+// connection. It records the request targets it saw, so a test can check what a client asked for.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -52,6 +52,14 @@ public:
         // Body bytes to send before misbehaving; -1 sends the whole body.
         long cutAfter = -1;
         bool stall = false;  // at the cut: hold the connection open (else close it)
+        int trickleMs = 0;   // > 0: the body one byte at a time, this long apart
+        std::string headers;  // further header lines, each ending in "\r\n"
+
+        static Route redirect(const std::string& location, int status = 302) {
+            Route r(status, "");
+            r.headers = "Location: " + location + "\r\n";
+            return r;
+        }
     };
 
     LoopbackHttpServer() {
@@ -87,6 +95,11 @@ public:
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     int port() const { return port_; }
+    // The same server under another host name, and the curl resolve entry that points it here.
+    std::string urlAs(const std::string& host, const std::string& path) const {
+        return "http://" + host + ":" + std::to_string(port_) + path;
+    }
+    std::string resolveEntry(const std::string& host) const { return host + ":" + std::to_string(port_) + ":127.0.0.1"; }
     std::vector<std::string> targets() const {
         std::lock_guard lock(mutex_);
         return targets_;
@@ -146,7 +159,15 @@ private:
         std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Type: " + r.contentType +
                            "\r\nConnection: close\r\n";
         if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-        sendAll(fd, head + "\r\n");
+        sendAll(fd, head + r.headers + "\r\n");
+        if (r.trickleMs > 0) {
+            pollfd p{wake_[0], POLLIN, 0};
+            for (char c : r.body) {
+                if (stopping_ || ::poll(&p, 1, r.trickleMs) != 0) return;
+                if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;
+            }
+            return;
+        }
         if (r.cutAfter < 0) {
             sendAll(fd, r.body);
             return;

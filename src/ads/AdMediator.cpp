@@ -183,4 +183,4 @@ void AdMediator::didCompleteRewardedVideo(const std::string&, int) {
 
 void AdMediator::HandleInterstitialInit() { engine::log::info("On Intertitial Init"); }
 
-void AdMediator::HandleIRewardVideoInit() { engine::log::info("On RewardVideo Init"); }
+void AdMediator::HandleRewardVideoInit() { engine::log::info("On RewardVideo Init"); }

@@ -61,7 +61,7 @@ public:
     void didCompleteRewardedVideo(const std::string& location, int reward);
 
     void HandleInterstitialInit();
-    void HandleIRewardVideoInit();
+    void HandleRewardVideoInit();
 
     void onStart() override;
     void onUpdate() override;

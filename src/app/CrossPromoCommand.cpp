@@ -11,7 +11,7 @@
 
 #include "app/Command.h"
 #include "crosspromo/InHouseCrossPromotionAndroid.h"
-#include "crosspromo/InHouseCrossPromotionGetCountry.h"
+#include "crosspromo/CountryLookup.h"
 #include "crosspromo/InHouseCrossPromotionHelper.h"
 #include "crosspromo/InHouseEventCallback.h"
 #include "engine/HttpClient.h"
@@ -77,7 +77,7 @@ void runCrossPromo(bool country) {
 
     std::string stored;
     if (country) {
-        auto& lookup = InHouseCrossPromotionGetCountry::Instance(world);
+        auto& lookup = CountryLookup::Instance(world);
         engine::RoutineHandle r = lookup.startRoutine(lookup.getGeographicalCoordinatesRoutine());
         // The waits are game time; the request is real time, bounded by the client's own limits.
         while (r.running()) {
@@ -85,7 +85,7 @@ void runCrossPromo(bool country) {
             world.step(dt);
         }
     }
-    stored = engine::PreferenceStore::get().getString(InHouseCrossPromotionGetCountry::Instance(world).CountryOfDevice);
+    stored = engine::PreferenceStore::get().getString(CountryLookup::Instance(world).CountryOfDevice);
 
     const std::string key = helper.GetSecretKey();
     rapidjson::OStreamWrapper out(std::cout);

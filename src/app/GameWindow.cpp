@@ -46,11 +46,13 @@ engine::sdl::WindowOptions windowOptions(bool hidden) {
     return o;
 }
 
-// The space bar holds the pointer where the car is, as a finger on the car would.
-engine::Vector2 carOnScreen(engine::World& world) {
+// A key or a controller button holds the pointer where the car is, as a finger on the car would;
+// where no car plays (the menus) they navigate instead.
+std::optional<engine::Vector2> carOnScreen(engine::World& world) {
     auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
     engine::Camera* camera = engine::Camera::main();
-    if (cars.empty() || !camera) return engine::Screen::size() * 0.5f;
+    if (cars.empty()) return std::nullopt;
+    if (!camera) return engine::Screen::size() * 0.5f;
     return camera->worldToScreenPoint(cars.front()->transform().position()).xy();
 }
 
@@ -112,7 +114,7 @@ std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why)
         const double dt = pacer.beginFrame();
         auto start = Clock::now();
         engine::World& world = driver.world();
-        if (!window->spacePosition) window->spacePosition = [&world] { return carOnScreen(world); };
+        if (!window->buttonPosition) window->buttonPosition = [&world] { return carOnScreen(world); };
         showAdvertsIn(world);
         if (!window->pumpEvents(world)) return std::nullopt;
         driver.runFrame(static_cast<float>(dt));
@@ -121,7 +123,7 @@ std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why)
         pacer.endFrame();
         return ms;
     };
-    run.beforeWorldEnds = [&](engine::World&) { window->spacePosition = nullptr; };
+    run.beforeWorldEnds = [&](engine::World&) { window->buttonPosition = nullptr; };
     return runHeadless(run);
 }
 

@@ -134,7 +134,7 @@ int runPlay(const PlayOptions& o) {
     // would fill every level before it with a copy of its beats).
     if (!o.endless) {
         auto list = MusicDataList::load();
-        const size_t levels = std::max<size_t>(list ? list->musicDatas.size() : 0, 1);
+        const size_t levels = std::max<size_t>(list ? list->entries.size() : 0, 1);
         if (static_cast<size_t>(o.level) > levels)
             throw app::CommandFailure(2, "beatsling play: --level " + std::to_string(o.level) + ": the game has " +
                                              std::to_string(levels) + " levels");

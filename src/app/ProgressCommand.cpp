@@ -20,6 +20,8 @@
 #include "engine/PreferenceStore.h"
 #include "engine/QuotedText.h"
 #include "engine/Startup.h"
+#include "frontend/SongDownloadFolder.h"
+#include "frontend/SongFileName.h"
 #include "run/ProgressKeys.h"
 #include "track/SongInfoList.h"
 
@@ -52,6 +54,13 @@ std::optional<std::string> nonEmpty(std::string s) {
     return s;
 }
 
+// Downloaded as the menu sees it: the download was stored and its copy still decodes as sound
+// (a copy that does not is offered for download again).
+bool downloadPlays(const SongInfo& song) {
+    const auto name = song_file_name::FromLink(song.link);
+    return name && song_download_folder::playable(*name);
+}
+
 Progress read() {
     engine::PreferenceStore& store = engine::PreferenceStore::get();
     Progress p;
@@ -59,7 +68,7 @@ Progress read() {
     const int levels = songs ? static_cast<int>(songs->songInfos.size()) : 0;
     for (int n = 1; n <= levels; ++n)
         p.levels.push_back({n, store.hasKey(ProgressKeys::levelUnlock(n)), store.getInt(ProgressKeys::levelStars(n)),
-                            store.hasKey(ProgressKeys::hasDownload(n))});
+                            store.hasKey(ProgressKeys::hasDownload(n)) && downloadPlays(*songs->forLevel(n))});
     p.coins = store.getInt(ProgressKeys::COIN_SAVE);
     p.highScore = store.getInt(ProgressKeys::HIGH_SCORE);
     const std::string record = store.getString(ProgressKeys::CAR_DATA);

@@ -164,8 +164,8 @@ int runTrack(const TrackOptions& options) {
     if (!options.layoutFile.empty()) {
         layout = app::readAuthorFile("beatsling track", options.layoutFile, "layout");
         music = std::make_shared<MusicDataList>();
-        music->musicDatas.resize(static_cast<size_t>(options.level));
-        music->musicDatas.back() = MusicData::ofBeats("level" + std::to_string(options.level),
+        music->entries.resize(static_cast<size_t>(options.level));
+        music->entries.back() = MusicData::ofBeats("level" + std::to_string(options.level),
                                                       app::readBeatTimes("beatsling track", options.beatsFile));
     }
 

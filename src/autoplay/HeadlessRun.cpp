@@ -87,8 +87,8 @@ std::shared_ptr<MusicDataList> customMusicList(int level, const std::vector<floa
     auto list = MusicDataList::load();
     if (!list) list = std::make_shared<MusicDataList>();
     MusicData custom = MusicData::ofBeats(kClickTrackName, beats);
-    if (static_cast<int>(list->musicDatas.size()) < level) list->musicDatas.resize(static_cast<size_t>(level), custom);
-    list->musicDatas[static_cast<size_t>(level - 1)] = custom;
+    if (static_cast<int>(list->entries.size()) < level) list->entries.resize(static_cast<size_t>(level), custom);
+    list->entries[static_cast<size_t>(level - 1)] = custom;
     return list;
 }
 

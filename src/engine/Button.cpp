@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/UiNavigation.h"
 #include "engine/UiPointerEvents.h"
 #include "engine/World.h"
 
@@ -13,6 +14,9 @@ void Button::click() {
     if (canClick()) onClick.invoke();
 }
 
-void Button::onCreate() { gameObject().world().service<PointerEvents>(); }
+void Button::onCreate() {
+    gameObject().world().service<PointerEvents>();
+    gameObject().world().service<Navigation>();
+}
 
 }  // namespace engine::ui

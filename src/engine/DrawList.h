@@ -101,6 +101,7 @@ struct DrawList {
     std::vector<DrawParticle> particles;
     DrawCamera camera;
     std::optional<OnScreenAdvert> advert;  // a full-screen advert over everything
+    std::optional<Rect> focus;             // the menu widget the keys or a controller point at (pixels)
     Vector2 screenSize;
     uint64_t frame = 0;  // Time::frameCount() of the frame it shows
 
@@ -111,6 +112,7 @@ struct DrawList {
         particles.clear();
         camera = {};
         advert.reset();
+        focus.reset();
         keptFrom_ = nullptr;
     }
     // An item with its detail, which the item then names.

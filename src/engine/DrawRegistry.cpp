@@ -344,6 +344,7 @@ void DrawRegistry::header(DrawList& out, const Camera* cam, uint64_t frame) cons
     out.screenSize = Screen::size();
     out.camera = {};
     out.advert.reset();
+    out.focus.reset();
     if (cam) {
         const Transform::Pose pose = cam->transform().worldPose();
         out.camera = {true, pose.position, pose.rotation, cam->orthographicSize, cam->backgroundColor};

@@ -7,20 +7,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "engine/QuotedText.h"
 #include "engine/World.h"
 
 namespace engine {
 
 struct HttpTransfer::State {
     HttpRequest request;
+    std::string url;  // where the transfer is now, after the redirects followed so far
+    int redirects = 0;
     CURL* easy = nullptr;
+    curl_slist* resolve = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     HttpProgress progress;
     uint64_t reported = 0;  // received bytes at the last progress report
     double stalledFor = 0;
+    double elapsed = 0;
     bool done = false;
     bool cancelled = false;
     HttpResult result;
@@ -29,7 +35,10 @@ struct HttpTransfer::State {
     std::string tempPath;
     int fd = -1;
 
-    ~State() { removeTemp(); }
+    ~State() {
+        removeTemp();
+        curl_slist_free_all(resolve);
+    }
     void removeTemp() {
         if (fd >= 0) ::close(fd);
         fd = -1;
@@ -58,6 +67,14 @@ std::string statusText(long status) { return "HTTP " + std::to_string(status); }
 
 std::string overCapText(uint64_t cap) { return "body over the limit of " + std::to_string(cap) + " bytes"; }
 
+bool isRedirectStatus(long status) { return status >= 300 && status < 400; }
+
+std::string secondsText(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", seconds);
+    return buf;
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& s = *static_cast<HttpTransfer::State*>(user);
     size_t n = size * count;
@@ -65,6 +82,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     if (s.progress.received == 0) {
         long status = 0;
         curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &status);
+        // A redirect's own body is never read: the transfer goes on at its target, or fails.
         if (!isSuccessStatus(status)) {
             s.failure = statusText(status);
             return 0;
@@ -101,6 +119,9 @@ std::string landFile(HttpTransfer::State& s) {
         return e;
     }
     s.fd = -1;
+    if (s.request.check) {
+        if (std::string why = s.request.check(s.tempPath); !why.empty()) return why;
+    }
     if (::rename(s.tempPath.c_str(), path.c_str()) != 0) return "cannot rename into " + path + ": " + std::strerror(errno);
     s.tempPath.clear();
     int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -153,6 +174,7 @@ HttpClient::~HttpClient() {
 HttpTransfer HttpClient::get(HttpRequest request) {
     auto s = std::make_shared<HttpTransfer::State>();
     s->request = std::move(request);
+    s->url = s->request.url;
     s->result.error.clear();
     active_.push_back(s);
     auto failSoon = [&](std::string why) {
@@ -173,11 +195,12 @@ HttpTransfer HttpClient::get(HttpRequest request) {
     }
     CURL* e = curl_easy_init();
     s->easy = e;
-    curl_easy_setopt(e, CURLOPT_URL, s->request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_URL, s->url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    // Followed here, not by curl, so that each target passes redirectProblem first.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    for (const std::string& entry : s->request.resolve) s->resolve = curl_slist_append(s->resolve, entry.c_str());
+    if (s->resolve) curl_easy_setopt(e, CURLOPT_RESOLVE, s->resolve);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -244,7 +267,9 @@ void HttpClient::poll(float unscaledDt) {
     while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
         auto it = std::find_if(active_.begin(), active_.end(), [&](auto& s) { return s->easy == m->easy_handle; });
-        if (it != active_.end()) finished.emplace_back(*it, m->data.result);
+        if (it == active_.end()) continue;
+        const CURLcode code = m->data.result;  // m is gone once the handle leaves the multi
+        if (!followRedirect(**it)) finished.emplace_back(*it, code);
     }
     for (auto& s : std::vector(active_)) {
         bool isFinished = std::any_of(finished.begin(), finished.end(), [&](auto& f) { return f.first == s; });
@@ -253,6 +278,13 @@ void HttpClient::poll(float unscaledDt) {
             continue;
         }
         if (isFinished || s->cancelled) continue;
+        s->elapsed += unscaledDt;
+        if (s->request.deadlineSeconds > 0 && s->elapsed >= s->request.deadlineSeconds) {
+            s->failure = "not finished within " + secondsText(s->request.deadlineSeconds) + " s";
+            if (!s->request.deadlineSetting.empty()) s->failure += " (setting " + s->request.deadlineSetting + ")";
+            finished.emplace_back(s, CURLE_OK);
+            continue;
+        }
         if (s->easy) {
             curl_off_t total = -1;
             curl_easy_getinfo(s->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
@@ -275,7 +307,42 @@ void HttpClient::poll(float unscaledDt) {
     }
 }
 
+bool HttpClient::followRedirect(HttpTransfer::State& s) {
+    if (!s.easy || s.cancelled) return false;
+    long status = 0;
+    curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    curl_easy_getinfo(s.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!isRedirectStatus(status) || !location || !*location) return false;
+    const std::string target = location;
+    std::string why = s.redirects >= kMaxRedirects ? "more than " + std::to_string(kMaxRedirects) + " redirects"
+                                                   : redirectProblem(s.url, target);
+    if (!why.empty()) {
+        s.failure = "redirected to " + quotedExcerpt(target, 200) + ", not followed: " + why;
+        return false;
+    }
+    auto* multi = static_cast<CURLM*>(multi_);
+    curl_multi_remove_handle(multi, s.easy);
+    s.url = target;
+    ++s.redirects;
+    s.failure.clear();
+    s.errorBuffer[0] = '\0';
+    s.progress = {};
+    s.reported = 0;
+    s.result.body.clear();
+    if (s.fd >= 0 && (::ftruncate(s.fd, 0) != 0 || ::lseek(s.fd, 0, SEEK_SET) != 0)) {
+        s.failure = "cannot write " + s.tempPath + ": " + std::strerror(errno);
+        return false;
+    }
+    curl_easy_setopt(s.easy, CURLOPT_URL, s.url.c_str());
+    curl_multi_add_handle(multi, s.easy);
+    return true;
+}
+
 void HttpClient::waitForActivity(int milliseconds) {
+    const bool onTheWire =
+        std::any_of(active_.begin(), active_.end(), [](auto& s) { return s->easy && !s->cancelled && !s->done; });
+    if (!onTheWire) return;
     int n = 0;
     curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, &n);
 }

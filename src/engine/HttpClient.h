@@ -3,10 +3,15 @@
 //
 // A transfer fails (never half-succeeds) on: a refused or timed-out connection, a status other
 // than 2xx ("HTTP 404" in the error text), a body over its size cap, a body cut short, no byte
-// received for `stallTimeoutSeconds` of unscaled frame time, or a cancel. TLS peers are always
-// verified. A body meant for a file is written to a temporary file in the same folder and renamed
-// into place only when the whole body has arrived, so no partial file ever carries the name; a
-// failure or a cancel removes the temporary file.
+// received for `stallTimeoutSeconds` of unscaled frame time, more than `deadlineSeconds` of it in
+// all, a redirect the client refuses, or a cancel. TLS peers are always verified. A body meant for
+// a file is written to a temporary file in the same folder and renamed into place only when the
+// whole body has arrived (and the request's check accepts it), so no partial file ever carries the
+// name; a failure or a cancel removes the temporary file.
+//
+// Redirects are followed by the client itself, each target checked as the first URL is checked
+// where it is set (redirectProblem): at most kMaxRedirects of them, to http or https only, plain
+// http only to a loopback address and never from https.
 //
 // Besides http:// and https://, a file:// URL reads a local file through the same path (same
 // cap, same sinks), which lets a host point a download at a folder.
@@ -46,6 +51,16 @@ struct HttpRequest {
     uint64_t maxBytes = 64ull << 20;
     double connectTimeoutSeconds = 15;
     double stallTimeoutSeconds = 30;
+    // The whole transfer, redirects included, in unscaled frame time; 0: no limit.
+    double deadlineSeconds = 0;
+    // Named in the error past the deadline, so the reader knows what to change ("songs.timeoutSeconds").
+    std::string deadlineSetting;
+    // For a file sink: run on the complete temporary file before it takes its name; a non-empty
+    // answer fails the transfer with that text and the file is removed.
+    std::function<std::string(const std::string& file)> check;
+    // Fixed addresses for host names, as "host:port:address" (curl's resolve override): a host
+    // that pins a name, or a test that points a name at its loopback server.
+    std::vector<std::string> resolve;
     std::function<void(const HttpProgress&)> onProgress;  // at most once a frame, when it moved
     std::function<void(const HttpResult&)> onDone;        // exactly once, unless cancelled
 };
@@ -88,7 +103,8 @@ public:
     void onFrame(float unscaledDt) override { poll(unscaledDt); }
 
     // Blocks until a transfer has something to do or `milliseconds` pass; for commands that
-    // have no frame loop to pace them.
+    // have no frame loop to pace them. Returns at once when no transfer is on the wire, so a
+    // finished transfer is never waited on.
     void waitForActivity(int milliseconds);
 
     size_t activeCount() const { return active_.size(); }
@@ -97,8 +113,15 @@ public:
     // where plain HTTP is acceptable (tests, a local service).
     static bool isLoopbackHttp(const std::string& url);
 
+    static constexpr int kMaxRedirects = 5;
+    // Why a redirect from `from` to `to` is not followed, or empty when it is: only http and
+    // https; plain http only to a loopback address (isLoopbackHttp) and never after https.
+    static std::string redirectProblem(const std::string& from, const std::string& to);
+
 private:
     void finish(const std::shared_ptr<HttpTransfer::State>& s, int curlCode);
+    // Whether the finished answer was a redirect the transfer went on to follow.
+    bool followRedirect(HttpTransfer::State& s);
     void drop(const std::shared_ptr<HttpTransfer::State>& s);
 
     World* world_ = nullptr;

@@ -1,8 +1,10 @@
 // Kept apart from the client, and without its URL parser, so that the settings check, which asks
-// this of every URL setting, does not load the network library with it.
+// this of every URL setting, does not load the network library with it. The redirect rule lives
+// here too: a redirect target passes the check a URL setting passes.
 #include <arpa/inet.h>
 
 #include <cctype>
+#include <string>
 #include <string_view>
 
 #include "engine/HttpClient.h"
@@ -18,6 +20,18 @@ bool isPort(std::string_view digits) {
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
     return value <= 65535;
+}
+
+// The scheme in lower case ("http"), or empty when the URL names none.
+std::string schemeOf(const std::string& url) {
+    const size_t colon = url.find("://");
+    if (colon == std::string::npos || colon == 0) return "";
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return "";
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
 }
 
 }  // namespace
@@ -59,6 +73,15 @@ bool HttpClient::isLoopbackHttp(const std::string& url) {
     if (h == "localhost") return true;
     in_addr v4{};
     return inet_pton(AF_INET, h.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+}
+
+std::string HttpClient::redirectProblem(const std::string& from, const std::string& to) {
+    const std::string scheme = schemeOf(to);
+    if (scheme != "http" && scheme != "https") return "only http and https redirects are followed";
+    if (scheme == "https") return "";
+    if (schemeOf(from) == "https") return "a redirect from https to plain http is never followed";
+    if (!isLoopbackHttp(to)) return "plain http is followed only to a loopback address";
+    return "";
 }
 
 }  // namespace engine

@@ -12,6 +12,9 @@ bool Input::pointerDown() { return g_input && g_input->down_; }
 bool Input::pointerHeld() { return g_input && g_input->held_; }
 bool Input::pointerUp() { return g_input && g_input->up_; }
 Vector2 Input::pointerPosition() { return g_input ? g_input->position_ : Vector2{}; }
+std::span<const NavigationCommand> Input::navigation() {
+    return g_input ? std::span<const NavigationCommand>(g_input->navigation_) : std::span<const NavigationCommand>();
+}
 
 void Input::pointerPressed(Vector2 screenPos) {
     if (!physicallyHeld_) pendingDown_ = true;
@@ -25,12 +28,20 @@ void Input::pointerReleased(Vector2 screenPos) {
 }
 void Input::pointerMoved(Vector2 screenPos) { pendingPosition_ = screenPos; }
 
+void Input::navigate(NavigationCommand command) {
+    // A held key repeats; more than a few moves between two frames is no person's intent.
+    constexpr size_t kMostPerFrame = 16;
+    if (pendingNavigation_.size() < kMostPerFrame) pendingNavigation_.push_back(command);
+}
+
 void Input::latch() {
     down_ = pendingDown_;
     up_ = pendingUp_;
     held_ = physicallyHeld_;
     position_ = pendingPosition_;
     pendingDown_ = pendingUp_ = false;
+    navigation_.swap(pendingNavigation_);
+    pendingNavigation_.clear();
 }
 
 void Input::reset() { *this = Input{}; }

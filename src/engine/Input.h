@@ -1,11 +1,20 @@
-// The primary pointer (first touch, left mouse button or space bar): went down, is held, went up
-// this frame, and its screen position in pixels. The backend feeds events at any time; the World
+// The primary pointer (the game's one button: a touch, a mouse button, a key or a controller
+// button): went down, is held, went up this frame, and its screen position in pixels. Beside it,
+// the menu navigation commands that came in for this frame (arrow keys, D-pad, Enter, A, B...). The backend feeds events at any time; the World
 // latches them at the start of each frame, so a press and release between two frames still shows
 // as down and up in the next frame. Read anywhere as engine::Input::pointerDown() etc.
 #pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "engine/Math.h"
 
 namespace engine {
+
+// What a key or a controller button asks of the menus (ui::Navigation carries it out). Up is
+// toward the top of the screen.
+enum class NavigationCommand : uint8_t { Up, Down, Left, Right, Next, Previous, Press, Back };
 
 class Input {
 public:
@@ -13,11 +22,14 @@ public:
     static bool pointerHeld();
     static bool pointerUp();
     static Vector2 pointerPosition();
+    // The navigation commands of this frame, in the order they came.
+    static std::span<const NavigationCommand> navigation();
 
     // Backend side.
     void pointerPressed(Vector2 screenPos);
     void pointerReleased(Vector2 screenPos);
     void pointerMoved(Vector2 screenPos);
+    void navigate(NavigationCommand command);
     // Called by the World at the start of each frame.
     void latch();
     void reset();
@@ -32,6 +44,7 @@ private:
     // Gathered since the last latch.
     bool pendingDown_ = false, pendingUp_ = false, physicallyHeld_ = false;
     Vector2 pendingPosition_{};
+    std::vector<NavigationCommand> navigation_, pendingNavigation_;
 };
 
 }  // namespace engine

@@ -73,6 +73,11 @@ const SettingDefinition kDefinitions[] = {
     // A file that the sound device backend writes every started sound to as it closes (checking
     // a recording against what the game played).
     {.key = "audio.traceFile", .type = T::String},
+    // The run's speed-up raises the song's tempo and keeps its pitch (time-stretched); off, it
+    // raises both, as a faster tape would.
+    {.key = "audio.keepPitch", .type = T::Bool, .defaultValue = "true"},
+    // Each coin eaten sounds a chime on its beat.
+    {.key = "audio.coinSound", .type = T::Bool, .defaultValue = "true"},
     // The folder of the DejaVu faces the window draws its text with.
     {.key = "window.fontFolder", .type = T::String, .defaultValue = "/usr/share/fonts/truetype/dejavu"},
     // Early / late marks beside each coin eaten off its beat.
@@ -117,10 +122,11 @@ const SettingDefinition kDefinitions[] = {
     {.key = "location.sim.position", .type = T::String, .check = latLon},
     {.key = "location.sim.startSeconds", .type = T::Number, .defaultValue = "1", .min = 0, .max = 3600},
 
-    // Song downloads: where the level list's links point (the local song server by default) and
-    // the most a song may weigh.
+    // Song downloads: where the level list's links point (the local song server by default), the
+    // most a song may weigh and the longest a download may take in all.
     {.key = "songs.baseUrl", .type = T::String, .defaultValue = "http://127.0.0.1:8765"},
     {.key = "songs.maxBytes", .type = T::Int, .defaultValue = "67108864", .min = 1, .max = 4294967296.0},
+    {.key = "songs.timeoutSeconds", .type = T::Number, .defaultValue = "120", .min = 0.01, .max = 86400},
 
     // Testing aids.
     {.key = "play.speedStepsBeforeStart", .type = T::Int, .defaultValue = "0", .min = 0, .max = 1000},

@@ -1,6 +1,7 @@
 #include "engine/Toggle.h"
 
 #include "engine/GameObject.h"
+#include "engine/UiNavigation.h"
 #include "engine/UiPointerEvents.h"
 #include "engine/World.h"
 
@@ -16,6 +17,9 @@ void Toggle::click() {
     if (canClick()) setIsOn(!isOn_);
 }
 
-void Toggle::onCreate() { gameObject().world().service<PointerEvents>(); }
+void Toggle::onCreate() {
+    gameObject().world().service<PointerEvents>();
+    gameObject().world().service<Navigation>();
+}
 
 }  // namespace engine::ui

@@ -12,6 +12,7 @@
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
+#include "engine/UiNavigation.h"
 
 namespace engine {
 namespace {
@@ -770,6 +771,7 @@ const DrawList& World::buildDrawList() {
     if (drawBuilt_.use_count() > 1) drawBuilt_ = std::make_shared<DrawList>();
     drawRegistry_.build(*drawBuilt_, mainCamera(), time_.frameCount);
     if (auto* overlay = findService<AdvertOverlay>()) drawBuilt_->advert = overlay->showing();
+    if (auto* navigation = findService<ui::Navigation>()) drawBuilt_->focus = navigation->focusRect();
     return *drawBuilt_;
 }
 
@@ -788,6 +790,7 @@ DrawList World::drawListAfresh() {
     DrawList list;
     drawRegistry_.buildAfresh(list, mainCamera(), time_.frameCount);
     if (auto* overlay = findService<AdvertOverlay>()) list.advert = overlay->showing();
+    if (auto* navigation = findService<ui::Navigation>()) list.focus = navigation->focusRect();
     return list;
 }
 

@@ -1,11 +1,11 @@
 #include "frontend/SongDownload.h"
 
-#include "engine/Files.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
-#include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Settings.h"
 #include "engine/World.h"
+#include "frontend/SongDownloadFolder.h"
 #include "frontend/SongFileName.h"
 #include "run/DelayedActions.h"
 #include "run/ProgressKeys.h"
@@ -13,6 +13,7 @@
 namespace {
 
 constexpr float kNoticeSeconds = 5;
+constexpr const char* kTimeoutSetting = "songs.timeoutSeconds";
 
 // Ends the transfer with the routine, however the routine ends.
 struct TransferGuard {
@@ -49,14 +50,28 @@ engine::Routine DownloadSong(engine::Behaviour& owner, engine::Ref<DownloadView>
     SongDownloadResult result;
     std::string why;
     auto name = song_file_name::FromLink(link, &why);
-    if (!name) {
+    std::string path;
+    if (name) {
+        try {
+            song_download_folder::make();
+            path = song_download_folder::pathFor(*name);
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+    }
+    if (path.empty()) {
         result.error = why;
         showFailure(owner, view, result.error);
         if (hooks.failed) hooks.failed(result);
         co_return;
     }
-    engine::HttpRequest request(link);
+    // The body goes to a temporary file beside the song and takes its name only once it is whole
+    // and decodes as sound, so a bad answer never replaces a good song.
+    engine::HttpRequest request(link, path);
     request.maxBytes = maxBytes;
+    request.deadlineSeconds = owner.world().settings().getNumber(kTimeoutSetting);
+    request.deadlineSetting = kTimeoutSetting;
+    request.check = [](const std::string& file) { return song_download_folder::soundProblem(file); };
     TransferGuard guard{owner.gameObject().world().service<engine::HttpClient>().get(request)};
     while (!guard.transfer.done()) {
         const float p = progressOf(guard.transfer);
@@ -68,26 +83,16 @@ engine::Routine DownloadSong(engine::Behaviour& owner, engine::Ref<DownloadView>
     if (answer.ok) {
         if (DownloadView* v = view.get()) v->DownloadPercent(1);
         engine::log::info("fileName " + *name);
-        std::string path;
-        try {
-            path = engine::paths::dataFolder() + "/" + *name;
-            engine::log::info("path " + path);
-            engine::files::writeWhole(path, answer.body);
-        } catch (const std::exception& e) {
-            answer.ok = false;
-            answer.error = e.what();
-        }
-        if (answer.ok) {
-            result.ok = true;
-            result.fileName = *name;
-            result.bytes = answer.body.size();
-            if (hooks.written) hooks.written(result);
-            if (DownloadView* v = view.get())
-                if (auto* b = v->downloadBtn.get()) b->interactable = true;
-            co_await engine::EndOfFrame();
-            owner.world().preferences().setInt(ProgressKeys::hasDownload(level), 1);
-            co_return;
-        }
+        engine::log::info("path " + path);
+        result.ok = true;
+        result.fileName = *name;
+        result.bytes = answer.bytes;
+        if (hooks.written) hooks.written(result);
+        if (DownloadView* v = view.get())
+            if (auto* b = v->downloadBtn.get()) b->interactable = true;
+        co_await engine::EndOfFrame();
+        owner.world().preferences().setInt(ProgressKeys::hasDownload(level), 1);
+        co_return;
     }
     result.error = answer.error.empty() ? "the download of " + link + " failed" : answer.error;
     showFailure(owner, view, result.error);

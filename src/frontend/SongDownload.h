@@ -1,7 +1,8 @@
-// The song download routine, one step a frame: fetch the link, show the progress on the view,
-// then write the song whole into the data folder under the link's file name, or reset the view and
-// show the failure notice for 5 s. The menu runs it behind its download view; the download command
-// runs the same routine headless.
+// The song download routine, one step a frame: fetch the link, show the progress on the view, and
+// land the song whole in the song folder (song_download_folder) under the link's file name, once
+// it decodes as sound; or reset the view and show the failure notice for 5 s. The whole transfer
+// has the deadline of the setting songs.timeoutSeconds. The menu runs it behind its download view;
+// the download command runs the same routine headless.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,7 @@
 
 struct SongDownloadResult {
     bool ok = false;
-    std::string fileName;  // in the data folder
+    std::string fileName;  // in the song folder
     uint64_t bytes = 0;
     std::string error;     // why it failed
 };

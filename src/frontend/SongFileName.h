@@ -1,7 +1,9 @@
-// The name a downloaded song is kept under in the data folder: everything in its link after the
-// last "/", accepted only when it is a plain file name (not empty, not "." or "..", no "/", "\" or
-// NUL, no percent-encoded separator or NUL, at most 255 bytes). A link that names anything else
-// could write outside the folder, so its download fails before anything is fetched.
+// The name a downloaded song is kept under: everything in its link after the last "/", accepted
+// only when it is a plain song file name: letters, digits, "_", "-" and ".", not starting with "."
+// or "-", at most 255 bytes, ending in a sound file's extension (.mp3, .ogg, .wav, .flac). A link
+// that names anything else (a folder, an escape, a file of the program's own such as its store)
+// could write where it must not, so its download fails before anything is fetched. The song
+// server serves by the same rule.
 #pragma once
 #include <optional>
 #include <string>

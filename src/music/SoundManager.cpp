@@ -13,7 +13,9 @@
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
+#include "engine/Settings.h"
 #include "engine/World.h"
+#include "frontend/SongDownloadFolder.h"
 #include "music/LogNumber.h"
 #include "music/SongClips.h"
 #include "music/SwitchSoundToggle.h"
@@ -70,13 +72,13 @@ void SoundManager::onStart() {
 engine::Routine SoundManager::waitEndOfFrame() { co_await engine::EndOfFrame(); }
 
 engine::AudioClipPtr SoundManager::downloadedClip(const std::string& name) {
-    const std::string path = engine::paths::dataFile(name + ".mp3");
-    if (!engine::files::exists(path)) return nullptr;
-    if (!engine::AudioClip::decodes(path)) {
-        engine::log::warning("the downloaded song " + path + " does not decode: it counts as not downloaded");
+    std::string why;
+    const auto path = song_download_folder::playable(name + ".mp3", &why);
+    if (!path) {
+        if (!why.empty()) engine::log::warning("the downloaded song " + why + ": it counts as not downloaded");
         return nullptr;
     }
-    return SongClips::readFile(path);
+    return SongClips::readFile(*path);
 }
 
 bool SoundManager::CheckMusicHasDownloaded(int level) {
@@ -106,17 +108,22 @@ bool SoundManager::useResourceClip(const std::string& name) {
                 break;
             }
     }
+    return takeSong(clip);
+}
+
+bool SoundManager::takeSong(const engine::AudioClipPtr& clip) {
     auto* src = music.get();
     if (!src) return false;
     src->setClip(clip);
     musicLength = clip->length();
     src->setPitch(1);
+    src->setKeepPitch(engine::Settings::get().getBool("audio.keepPitch"));
     return true;
 }
 
 std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
     MusicDataList* list = musicList();
-    const int c = list ? static_cast<int>(list->musicDatas.size()) : 0;
+    const int c = list ? static_cast<int>(list->entries.size()) : 0;
     levelData = level;
     engine::log::info("Play music: " + std::to_string(level) + " - " + std::to_string(c));
     if (level < 1) {
@@ -128,13 +135,13 @@ std::string SoundManager::PlaySongAtLevel(int level, bool playFinishedLoad) {
         return "";
     }
     if (level <= c) {
-        std::string name = list->musicDatas[level - 1].fileName;
+        std::string name = list->entries[level - 1].fileName;
         engine::log::info("Play music: " + name);
         AppEventsFront::Instance(gameObject().world()).LogEvent("PlaySong" + name);
         useResourceClip(name);
         return name;
     }
-    std::string name = list->musicDatas[world().random().range(c)].fileName;
+    std::string name = list->entries[world().random().range(c)].fileName;
     if (level <= levelHasUnlock) {
         useResourceClip(name);
     } else {
@@ -151,7 +158,8 @@ engine::Routine SoundManager::IEPlaySongAtLevel(int level, bool playFinishedLoad
         engine::log::warning("no music entry for level " + std::to_string(level) + ": no song to load");
         co_return;
     }
-    std::string path = engine::paths::dataFile(entry->fileName + ".mp3");
+    const std::string fileName = entry->fileName + ".mp3";
+    std::string path = song_download_folder::playable(fileName).value_or(song_download_folder::pathFor(fileName));
     std::string url = "file://" + path;
     engine::log::info("url " + url);
     engine::log::info(engine::files::exists(url) ? "True" : "False");
@@ -161,12 +169,8 @@ engine::Routine SoundManager::IEPlaySongAtLevel(int level, bool playFinishedLoad
         engine::log::info("play song " + std::string("cannot read ") + url);
         co_return;
     }
-    auto* src = music.get();
-    if (!src) co_return;
-    src->setClip(clip);
-    musicLength = clip->length();
-    src->setPitch(1);
-    if (playFinishedLoad) src->play();
+    if (!takeSong(clip)) co_return;
+    if (playFinishedLoad) music->play();
 }
 
 void SoundManager::PlayNextSong() {

@@ -66,11 +66,13 @@ protected:
 
 private:
     MusicDataList* musicList();
-    // The downloaded copy <data folder>/<name>.mp3 when it reads as sound; none otherwise.
+    // The downloaded copy of <name>.mp3 (song_download_folder) when it reads as sound; none otherwise.
     static engine::AudioClipPtr downloadedClip(const std::string& name);
     // Loads "Music/<name>" (else its downloaded copy) into the song source; false (source
     // untouched) when there is neither.
     bool useResourceClip(const std::string& name);
+    // Puts the clip into the song source at the base speed; false when there is no song source.
+    bool takeSong(const engine::AudioClipPtr& clip);
     engine::Routine IEPlaySongAtLevel(int level, bool playFinishedLoad);
     engine::Routine waitEndOfFrame();
 };

@@ -61,12 +61,12 @@ MusicDataList MusicDataList::fromJson(const nlohmann::json& json, const std::str
             line.vPartGuitar = string(beat, "vPartGuitar", origin, at, false);
             data.musicTimeLines.push_back(std::move(line));
         }
-        out.musicDatas.push_back(std::move(data));
+        out.entries.push_back(std::move(data));
     }
     return out;
 }
 
 MusicData* MusicDataList::forLevel(int level) {
-    if (level < 1 || static_cast<size_t>(level) > musicDatas.size()) return nullptr;
-    return &musicDatas[static_cast<size_t>(level - 1)];
+    if (level < 1 || static_cast<size_t>(level) > entries.size()) return nullptr;
+    return &entries[static_cast<size_t>(level - 1)];
 }

@@ -30,7 +30,7 @@ struct MusicData {
 };
 
 struct MusicDataList {
-    std::vector<MusicData> musicDatas;
+    std::vector<MusicData> entries;
 
     // The asset "MusicData" read into a list of its own; none when the asset is missing. Throws
     // engine::ResourceError when it is there but broken.

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TestDataFolder.h"
+#include "engine/Files.h"
 #include "common/TagsAndKeys.h"
 #include "engine/DataFolderLock.h"
 #include "engine/Files.h"
@@ -55,6 +56,8 @@ TEST_F(ProgressCommand, ShowsWhatTheStoreHoldsAndResetsOnlyWhenConfirmed) {
     s.setInt(ProgressKeys::levelUnlock(7), 1);
     s.setInt(ProgressKeys::levelStars(1), 3);
     s.setInt(ProgressKeys::hasDownload(7), 1);
+    std::filesystem::create_directory(data.path() / "songs");
+    std::filesystem::copy_file(std::string(BEATSLING_SONG_COPIES) + "/level7.mp3", data.path() / "songs" / "level7.mp3");
     s.setInt(ProgressKeys::COIN_SAVE, 420);
     s.setInt(ProgressKeys::HIGH_SCORE, 77);
     s.setString(TagsAndKeys::CAR_DATA,
@@ -107,6 +110,36 @@ TEST_F(ProgressCommand, AnUnreadableCarRecordIsNamedAndTheRestShown) {
     nlohmann::json p = nlohmann::json::parse(o.out);
     EXPECT_EQ(p["coins"], 5);
     EXPECT_TRUE(p["cars"].empty());
+}
+
+// "downloaded" is what the menu sees: the download was stored and its copy decodes as sound, in
+// the song folder or where songs were kept before it; a copy that does not decode is offered
+// again by the menu, so it is not downloaded here either.
+TEST_F(ProgressCommand, DownloadedMeansTheStoredDownloadStillPlays) {
+    const std::string real = *engine::files::readWhole(std::string(BEATSLING_SONG_COPIES) + "/level3.mp3");
+    std::filesystem::create_directory(data.path() / "songs");
+    struct Case {
+        int level;
+        bool stored;
+        std::string where;  // empty: no copy
+        std::string bytes;
+        bool downloaded;
+    } cases[] = {
+        {2, true, "songs/level2.mp3", real, true},
+        {3, true, "level3.mp3", real, true},  // from before the song folder
+        {4, true, "songs/level4.mp3", std::string(5000, 'x'), false},
+        {5, true, "songs/level5.mp3", real.substr(0, real.size() / 2), false},
+        {6, true, "", "", false},
+        {8, false, "songs/level8.mp3", real, false},
+    };
+    for (const Case& c : cases) {
+        if (c.stored) data.store().setInt(ProgressKeys::hasDownload(c.level), 1);
+        if (!c.where.empty()) engine::files::writeWhole(data.file(c.where), c.bytes);
+    }
+    Outcome o = run("--json");
+    ASSERT_EQ(o.status, 0) << o.err;
+    nlohmann::json p = nlohmann::json::parse(o.out);
+    for (const Case& c : cases) EXPECT_EQ(p["levels"][c.level - 1]["downloaded"], c.downloaded) << "level " << c.level;
 }
 
 // While a game holds the data folder, a second game is turned away in one line with status 2,

@@ -227,3 +227,144 @@ TEST(HttpClient, LoopbackHttpRecognised) {
     };
     for (auto& c : cases) EXPECT_EQ(HttpClient::isLoopbackHttp(c.url), c.loopback) << c.url;
 }
+
+// A redirect goes where the first URL may go, and no further: a host name off loopback (pointed at
+// a loopback server of the test, so nothing leaves the machine) is refused before it is asked, as
+// are other schemes and a sixth hop; loopback targets, relative ones and five hops are followed.
+TEST(HttpClient, RedirectTargetsPassTheCheckOfTheFirstUrl) {
+    LoopbackHttpServer origin, elsewhere;
+    const std::string offLoopback = "songs.example.test";
+    elsewhere.route("/x", {200, "the position"});
+    origin.route("/final", {200, "the song"});
+    origin.route("/to-other-host", LoopbackHttpServer::Route::redirect(elsewhere.urlAs(offLoopback, "/x")));
+    origin.route("/to-loopback", LoopbackHttpServer::Route::redirect(elsewhere.url("/x"), 307));
+    origin.route("/relative", LoopbackHttpServer::Route::redirect("/final", 301));
+    origin.route("/to-file", LoopbackHttpServer::Route::redirect("file:///etc/passwd"));
+    origin.route("/to-ftp", LoopbackHttpServer::Route::redirect("ftp://127.0.0.1/x"));
+    origin.route("/to-userinfo", LoopbackHttpServer::Route::redirect("http://127.0.0.1@" + offLoopback + ":" +
+                                                                     std::to_string(elsewhere.port()) + "/x"));
+    for (int i = 1; i <= 6; ++i) origin.route("/hop" + std::to_string(i), LoopbackHttpServer::Route::redirect("/hop" + std::to_string(i + 1)));
+    origin.route("/hop7", {200, "the end of the chain"});
+    origin.route("/five", LoopbackHttpServer::Route::redirect("/hop3"));
+
+    struct Case {
+        std::string path;
+        std::string body;    // empty: refused
+        std::string expect;  // part of the error
+    } cases[] = {
+        {"/to-other-host", "", "plain http is followed only to a loopback address"},
+        {"/to-userinfo", "", "plain http is followed only to a loopback address"},
+        {"/to-file", "", "only http and https"},
+        {"/to-ftp", "", "only http and https"},
+        {"/hop1", "", "more than 5 redirects"},
+        {"/five", "the end of the chain", ""},
+        {"/to-loopback", "the position", ""},
+        {"/relative", "the song", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const size_t askedElsewhere = elsewhere.targets().size();
+        TestDataFolder data;
+        HttpClient client;
+        HttpRequest req(origin.url(c.path), data.file("out.bin"));
+        req.resolve = {elsewhere.resolveEntry(offLoopback)};
+        HttpTransfer t = client.get(req);
+        pump(client, t);
+        const HttpResult r = t.result();
+        if (c.body.empty()) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find(c.expect), std::string::npos) << r.error;
+            EXPECT_EQ(elsewhere.targets().size(), askedElsewhere) << "the refused host was never asked";
+            for (auto& name : entries(data.path())) EXPECT_EQ(name.find("out.bin"), std::string::npos) << name;
+        } else {
+            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(engine::files::readWhole(data.file("out.bin")), c.body);
+        }
+    }
+}
+
+TEST(HttpClient, RedirectRule) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool followed;
+    } cases[] = {
+        {"https://a.test/x", "https://b.test/y", true},   {"http://127.0.0.1/x", "https://b.test/y", true},
+        {"http://127.0.0.1/x", "http://localhost:8/y", true}, {"https://a.test/x", "http://127.0.0.1/y", false},
+        {"https://a.test/x", "http://b.test/y", false},   {"http://127.0.0.1/x", "http://b.test/y", false},
+        {"http://127.0.0.1/x", "file:///etc/passwd", false}, {"https://a.test/x", "gopher://a.test/", false},
+        {"https://a.test/x", "HTTPS://b.test/", true},     {"https://a.test/x", "HTTP://127.0.0.1/", false},
+        {"http://127.0.0.1/x", "no scheme", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HttpClient::redirectProblem(c.from, c.to).empty(), c.followed) << c.from << " -> " << c.to;
+}
+
+// The whole transfer has a deadline in frame time, whatever trickles in: past it the transfer
+// fails naming the limit and its setting, and leaves no file. Without a deadline a trickle that
+// never stalls goes on.
+TEST(HttpClient, DeadlineEndsATrickleAndLeavesNothing) {
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Route trickle{200, bigBody(200)};
+    trickle.trickleMs = 20;
+    server.route("/slow", trickle);
+    TestDataFolder data;
+    HttpClient client;
+    HttpRequest req(server.url("/slow"), data.file("slow.bin"));
+    req.deadlineSeconds = 3;
+    req.deadlineSetting = "songs.timeoutSeconds";
+    HttpTransfer t = client.get(req);
+    // Frames of a second each: a byte a frame keeps the stall limit away, the deadline does not.
+    for (int i = 0; i < 2000 && t.progress().received == 0; ++i) {
+        client.waitForActivity(50);
+        client.poll(0);
+    }
+    ASSERT_GT(t.progress().received, 0u);
+    client.waitForActivity(50);
+    client.poll(1.0f);
+    client.waitForActivity(50);
+    client.poll(1.0f);
+    EXPECT_FALSE(t.done());
+    client.waitForActivity(50);
+    client.poll(1.0f);
+    ASSERT_TRUE(t.done());
+    EXPECT_FALSE(t.result().ok);
+    EXPECT_NE(t.result().error.find("not finished within 3 s (setting songs.timeoutSeconds)"), std::string::npos)
+        << t.result().error;
+    for (auto& name : entries(data.path())) EXPECT_EQ(name.find("slow.bin"), std::string::npos) << name;
+}
+
+// A file sink's check sees the whole body before it takes the name; a refusal keeps what was
+// there, says why, and leaves no temporary file.
+TEST(HttpClient, CheckRefusesABodyBeforeItReplacesTheFile) {
+    LoopbackHttpServer server;
+    server.route("/bad", {200, "not what was asked for"});
+    server.route("/good", {200, "the real thing"});
+    TestDataFolder data;
+    const std::string kept = data.file("kept.bin");
+    engine::files::writeWhole(kept, "the old one");
+    HttpClient client;
+    struct Case {
+        const char* path;
+        bool ok;
+        const char* after;
+    } cases[] = {{"/bad", false, "the old one"}, {"/good", true, "the real thing"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest req(server.url(c.path), kept);
+        std::string seen;
+        req.check = [&](const std::string& file) -> std::string {
+            seen = engine::files::readWhole(file).value_or("");
+            return seen == "the real thing" ? "" : "not the real thing";
+        };
+        HttpTransfer t = client.get(req);
+        pump(client, t);
+        EXPECT_EQ(t.result().ok, c.ok) << t.result().error;
+        if (!c.ok) {
+            EXPECT_NE(t.result().error.find("not the real thing"), std::string::npos) << t.result().error;
+        }
+        EXPECT_FALSE(seen.empty()) << "the check saw the body";
+        EXPECT_EQ(engine::files::readWhole(kept), c.after);
+        for (auto& name : entries(data.path())) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    }
+}

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -96,14 +97,16 @@ protected:
         return pred();
     }
 
-    // Files of the data folder other than the store and the log.
+    // Files of the data folder (and its folders) other than the store and the log, as paths from it.
     std::vector<std::string> dataFiles() const {
         std::vector<std::string> out;
-        for (auto& e : std::filesystem::directory_iterator(data.path())) {
-            std::string name = e.path().filename().string();
+        for (auto& e : std::filesystem::recursive_directory_iterator(data.path())) {
+            if (e.is_directory()) continue;
+            std::string name = std::filesystem::relative(e.path(), data.path()).string();
             if (name.rfind(engine::PreferenceStore::kFileName, 0) == 0 || name.find(".log") != std::string::npos) continue;
             out.push_back(name);
         }
+        std::sort(out.begin(), out.end());
         return out;
     }
 

@@ -11,6 +11,11 @@ namespace {
 
 using SongDownload = MenuTestWorld;
 
+// A song the game can play, as the song server would send it.
+std::string realSong(int level = 3) {
+    return *engine::files::readWhole(std::string(BEATSLING_SONG_COPIES) + "/level" + std::to_string(level) + ".mp3");
+}
+
 std::string songBytes(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131) % 251);
@@ -18,7 +23,7 @@ std::string songBytes(size_t n) {
 }
 
 TEST_F(SongDownload, AdvertUnlockStoresTheKeyOpensTheViewAndFetchesTheSongWhole) {
-    const std::string body = songBytes(3 << 20);
+    const std::string body = realSong(7);
     server.route("/songs/level7.mp3", {200, body});
     MenuScene& menu = openMenu(10);
     DownloadView& view = *menu.downloadView;
@@ -45,8 +50,8 @@ TEST_F(SongDownload, AdvertUnlockStoresTheKeyOpensTheViewAndFetchesTheSongWhole)
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) { return t != "0%" && t != "100%"; }))
         << "progress between the ends was shown";
     EXPECT_NEAR(view.processBar->fillAmount(), 1, 1e-6f);
-    EXPECT_EQ(engine::files::readWhole(MenuScene::GetCurrentPath() + "level7.mp3"), body);
-    EXPECT_EQ(dataFiles(), std::vector<std::string>{"level7.mp3"});
+    EXPECT_EQ(engine::files::readWhole(MenuScene::GetCurrentPath() + "songs/level7.mp3"), body);
+    EXPECT_EQ(dataFiles(), std::vector<std::string>{"songs/level7.mp3"});
     EXPECT_TRUE(view.downloadBtn->interactable);
     EXPECT_FALSE(menu.downloadRoutine);
 
@@ -98,12 +103,12 @@ TEST_F(SongDownload, FailuresLeaveNoFileAndShowTheNoticeForFiveSeconds) {
         {refused, "onnect", false},
         {server.url("/songs/big.mp3"), "limit", true},
         {server.url("/songs/cut.mp3"), "", true},
-        {server.url("/songs/"), "plain file name", false},
-        {server.url("/songs/.."), "plain file name", false},
-        {server.url("/songs/..%2Fprefs.sqlite"), "plain file name", false},
-        {server.url("/songs/a%5cb.mp3"), "plain file name", false},
-        {server.url("/songs/a\\b.mp3"), "plain file name", false},
-        {server.url("/songs/") + std::string(256, 'x'), "plain file name", false},
+        {server.url("/songs/"), "plain song file name", false},
+        {server.url("/songs/.."), "plain song file name", false},
+        {server.url("/songs/..%2Fprefs.sqlite"), "plain song file name", false},
+        {server.url("/songs/a%5cb.mp3"), "plain song file name", false},
+        {server.url("/songs/a\\b.mp3"), "plain song file name", false},
+        {server.url("/songs/") + std::string(256, 'x'), "plain song file name", false},
         // Last: the test server answers one connection at a time, and this one it never finishes.
         {server.url("/songs/stall.mp3"), "", true},
     };
@@ -140,25 +145,122 @@ TEST_F(SongDownload, FailuresLeaveNoFileAndShowTheNoticeForFiveSeconds) {
     EXPECT_EQ(mainLoads, 1);
 }
 
-TEST_F(SongDownload, ASongThatDoesNotDecodeIsOfferedAgain) {
-    const std::string real = *engine::files::readWhole(std::string(BEATSLING_SONG_COPIES) + "/level3.mp3");
-    // The source tree's assets hold no rendered songs: nothing ships but what the test puts.
-    setting("assets.folder", BEATSLING_SOURCE_ASSETS);
+// A body that does not decode as sound (not sound, empty, cut short) never replaces the song: the
+// download fails saying so, the good copy stays and the menu still plays it.
+TEST_F(SongDownload, ABodyThatDoesNotDecodeNeverReplacesTheSong) {
+    const std::string real = realSong(1);
+    MenuScene& menu = openMenu(1);
+    DownloadView& view = *menu.downloadView;
+    const std::string song = data.file("songs/level1.mp3");
     struct Case {
         const char* name;
-        std::string bytes;  // of level3.mp3 in the data folder; empty: none
+        std::string body;
+        bool lands;
+    } cases[] = {
+        {"whole", real, true},
+        {"not sound at all", std::string(5000, 'x'), false},
+        {"empty", "", false},
+        {"cut short", real.substr(0, real.size() / 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        server.route("/songs/level1.mp3", {200, c.body});
+        const size_t asked = server.targets().size();
+        levelButton(1).PopDownLoadView();
+        // Landed: the key is stored; refused: the notice shows.
+        ASSERT_TRUE(framesUntil([&] { return c.lands ? data.store().hasKey(ProgressKeys::hasDownload(1))
+                                                     : view.downloadFailText->gameObject().activeSelf(); },
+                                2000, 20));
+        EXPECT_EQ(server.targets().size(), asked + 1);
+        EXPECT_FALSE(c.lands && view.downloadFailText->gameObject().activeSelf());
+        if (!c.lands) {
+            bool logged = false;
+            for (auto& line : log.lines()) logged |= line.text.find("does not decode as sound") != std::string::npos;
+            EXPECT_TRUE(logged);
+        }
+        EXPECT_EQ(engine::files::readWhole(song), real) << "the good copy stays";
+        EXPECT_EQ(dataFiles(), std::vector<std::string>{"songs/level1.mp3"});
+        driver.runSeconds(5.1f);
+    }
+}
+
+// A link named like a file of the program's own is refused before anything is fetched, so the
+// store is never overwritten; songs land in their own folder, never beside the store.
+TEST_F(SongDownload, ALinkNamedLikeAFileOfOursIsRefused) {
+    const std::string real = realSong(1);
+    data.store().setInt("kept", 42);
+    for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal", "settings.json", "beatsling.log"})
+        server.route(std::string("/songs/") + name, {200, real});
+    server.route("/songs/level1.mp3", {200, real});
+    MenuScene& menu = openMenu(1);
+    DownloadView& view = *menu.downloadView;
+    for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal", "settings.json", "beatsling.log"}) {
+        SCOPED_TRACE(name);
+        log.clear();
+        menu.songInfos->songInfos[0].songInfo.link = server.url(std::string("/songs/") + name);
+        view.downloadFailText->gameObject().setActive(false);
+        levelButton(1).PopDownLoadView();
+        ASSERT_TRUE(framesUntil([&] { return view.downloadFailText->gameObject().activeSelf(); }, 400, 20));
+        bool logged = false;
+        for (auto& line : log.lines()) logged |= line.text.find("plain song file name") != std::string::npos;
+        EXPECT_TRUE(logged);
+        driver.runSeconds(5.1f);
+    }
+    EXPECT_TRUE(server.targets().empty()) << "nothing was fetched";
+    EXPECT_EQ(data.store().getInt("kept"), 42);
+    EXPECT_TRUE(dataFiles().empty());
+
+    menu.songInfos->songInfos[0].songInfo.link = server.url("/songs/level1.mp3");
+    levelButton(1).PopDownLoadView();
+    ASSERT_TRUE(framesUntil([&] { return data.store().hasKey(ProgressKeys::hasDownload(1)); }, 2000, 20));
+    EXPECT_EQ(dataFiles(), std::vector<std::string>{"songs/level1.mp3"});
+    EXPECT_EQ(data.store().getInt("kept"), 42);
+}
+
+// A download that trickles in is given up past songs.timeoutSeconds of frame time, naming the
+// setting, and nothing of it is kept.
+TEST_F(SongDownload, ADownloadPastItsDeadlineFailsAndKeepsNothing) {
+    LoopbackHttpServer::Route trickle{200, songBytes(20000)};
+    trickle.trickleMs = 5;
+    server.route("/songs/level1.mp3", trickle);
+    setting("songs.timeoutSeconds", "0.5");
+    MenuScene& menu = openMenu(1);
+    DownloadView& view = *menu.downloadView;
+    driver.setDt(0.1f);
+    levelButton(1).PopDownLoadView();
+    ASSERT_TRUE(framesUntil([&] { return view.downloadFailText->gameObject().activeSelf(); }, 400, 20));
+    bool logged = false;
+    for (auto& line : log.lines())
+        logged |= line.text.find("not finished within 0.5 s (setting songs.timeoutSeconds)") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(dataFiles().empty());
+    EXPECT_FALSE(data.store().hasKey(ProgressKeys::hasDownload(1)));
+}
+
+TEST_F(SongDownload, ASongThatDoesNotDecodeIsOfferedAgain) {
+    const std::string real = realSong(3);
+    // The source tree's assets hold no rendered songs: nothing ships but what the test puts.
+    setting("assets.folder", BEATSLING_SOURCE_ASSETS);
+    std::filesystem::create_directory(data.path() / "songs");
+    struct Case {
+        const char* name;
+        std::string bytes;  // of level3.mp3; empty: none
+        const char* where;  // in the data folder: the song folder, or where songs were kept before it
         bool plays;
     } cases[] = {
-        {"not downloaded", "", false},
-        {"not sound at all", std::string(5000, 'x'), false},
-        {"cut short", real.substr(0, real.size() / 2), false},
-        {"whole", real, true},
+        {"not downloaded", "", "songs/level3.mp3", false},
+        {"not sound at all", std::string(5000, 'x'), "songs/level3.mp3", false},
+        {"cut short", real.substr(0, real.size() / 2), "songs/level3.mp3", false},
+        {"whole", real, "songs/level3.mp3", true},
+        {"whole, from before the song folder", real, "level3.mp3", true},
+        {"cut short, from before the song folder", real.substr(0, real.size() / 2), "level3.mp3", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SongClips::of(world).remove("Music/level3");  // this level's song does not ship
-        const std::string path = data.file("level3.mp3");
-        std::filesystem::remove(path);
+        for (const char* where : {"songs/level3.mp3", "level3.mp3"}) std::filesystem::remove(data.file(where));
+        const std::string path = data.file(c.where);
         if (!c.bytes.empty()) engine::files::writeWhole(path, c.bytes);
         const int before = mainLoads;
         openMenu();
@@ -179,7 +281,20 @@ TEST(SongFileName, PlainNamesOnly) {
     } cases[] = {
         {"https://host/songs/track07.mp3", "track07.mp3"},
         {"track07.mp3", "track07.mp3"},  // no "/": the whole link
-        {"http://h/a/b.mp3?x=1", "b.mp3?x=1"},
+        {"http://h/a/b.OGG", "b.OGG"},
+        {"http://h/level_2-final.flac", "level_2-final.flac"},
+        // Not a song file name: a query, a file of the program's own, hidden, no sound extension.
+        {"http://h/a/b.mp3?x=1", std::nullopt},
+        {"http://h/prefs.sqlite", std::nullopt},
+        {"http://h/prefs.sqlite-wal", std::nullopt},
+        {"http://h/settings.json", std::nullopt},
+        {"http://h/.mp3", std::nullopt},
+        {"http://h/.hidden.mp3", std::nullopt},
+        {"http://h/-x.mp3", std::nullopt},
+        {"http://h/a b.mp3", std::nullopt},
+        {"http://h/a%20b.mp3", std::nullopt},
+        {"http://h/mp3", std::nullopt},
+        {"http://h/\x1b[2J.mp3", std::nullopt},
         {"http://h/a/", std::nullopt},
         {"http://h/.", std::nullopt},
         {"http://h/..", std::nullopt},
@@ -189,8 +304,8 @@ TEST(SongFileName, PlainNamesOnly) {
         {"http://h/a%00b", std::nullopt},
         {"http://h/a\\b", std::nullopt},
         {std::string("http://h/a") + '\0' + "b", std::nullopt},
-        {"http://h/" + std::string(255, 'n'), std::string(255, 'n')},
-        {"http://h/" + std::string(256, 'n'), std::nullopt},
+        {"http://h/" + std::string(251, 'n') + ".mp3", std::string(251, 'n') + ".mp3"},
+        {"http://h/" + std::string(252, 'n') + ".mp3", std::nullopt},
     };
     for (const Case& c : cases) {
         std::string why;

@@ -30,8 +30,8 @@ class MusicWorld {
 public:
     explicit MusicWorld(bool withSwitch = true) {
         auto list = std::make_shared<MusicDataList>();
-        list->musicDatas.push_back(MusicData::ofBeats("one", std::vector<float>{1, 2, 3}));
-        list->musicDatas.push_back(MusicData::ofBeats("two", std::vector<float>{0.5f}));
+        list->entries.push_back(MusicData::ofBeats("one", std::vector<float>{1, 2, 3}));
+        list->entries.push_back(MusicData::ofBeats("two", std::vector<float>{0.5f}));
         MusicDataList::setFor(world, list);
         SongClips::of(world).put("Music/one", engine::AudioClip::makeSilent("one", 10));
         // Built as a scene, so the fields are bound before the creation hooks run.

@@ -45,7 +45,7 @@ protected:
                 beat.timeline = t;
                 entry.musicTimeLines.push_back(beat);
             }
-            music->musicDatas.push_back(entry);
+            music->entries.push_back(entry);
             SongClips::of(world).put("Music/" + entry.fileName, engine::AudioClip::makeSilent(entry.fileName, kSongLength));
         }
         MusicDataList::setFor(world, music);

@@ -6,16 +6,23 @@ set -euo pipefail
 build=$1 source=$2
 fail() { echo "render inputs: $*" >&2; exit 1; }
 cd "$build"
-outputs=$(ninja -t targets all | sed -n 's#^\(assets/Music/[^:]*\.ogg\):.*#\1#p')
+targets=$(ninja -t targets all) || fail "ninja -t targets failed"
+outputs=$(sed -n 's#^\(assets/Music/[^:]*\.ogg\):.*#\1#p' <<<"$targets")
 [ -n "$outputs" ] || fail "no render step found"
 for out in $outputs generated/MusicData.json; do
+  query=$(ninja -t query "$out") || fail "ninja -t query $out failed"
   # Explicit and implicit inputs; order-only ones ("||", which only order the build) are left out.
-  inputs=$(ninja -t query "$out" | sed -n '/^  input:/,/^  outputs:/p' | sed -n 's/^    \([^|].*\)$/\1/p')
-  grep -qx "$source/tools/render/render.cpp" <<<"$inputs" || fail "$out does not depend on the render code"
-  if [[ $out == *.ogg ]]; then grep -q '\.sf2$' <<<"$inputs" || fail "$out does not depend on the SoundFont"; fi
-  grep -qx "tools/render" <<<"$inputs" && fail "$out depends on the render program's file"
-  grep -q "^$source/src/engine/" <<<"$inputs" && fail "$out depends on an engine source: $(grep "^$source/src/engine/" <<<"$inputs" | head -1)"
+  inputs=$(sed -n '/^  input:/,/^  outputs:/p' <<<"$query" | sed -n 's/^    \([^|].*\)$/\1/p')
+  if ! grep -qx "$source/tools/render/render.cpp" <<<"$inputs"; then fail "$out does not depend on the render code"; fi
+  if [[ $out == *.ogg ]] && ! grep -q '\.sf2$' <<<"$inputs"; then fail "$out does not depend on the SoundFont"; fi
+  if grep -qx "tools/render" <<<"$inputs"; then fail "$out depends on the render program's file"; fi
+  if grep -q "^$source/src/engine/" <<<"$inputs"; then
+    fail "$out depends on an engine source: $(grep "^$source/src/engine/" <<<"$inputs" | head -1)"
+  fi
 done
 name=$(basename "$(head -1 <<<"$outputs")" .ogg)
-ninja -t query "assets/Music/$name.ogg" | grep -q "$source/assets/songs/$name.mid" || fail "$name does not depend on its MIDI"
+query=$(ninja -t query "assets/Music/$name.ogg")
+if ! grep -q "$source/assets/songs/$name.mid" <<<"$query"; then
+  fail "$name does not depend on its MIDI"
+fi
 echo "render inputs: ok ($(wc -w <<<"$outputs") songs)"

@@ -37,7 +37,7 @@ std::string midiPath(int level) { return kSource + "/songs/level" + std::to_stri
 TEST(SongPipeline, EachMidiIsWhatItsRecipeComposesAndItsCoinsAreTheBeatList) {
     auto music = MusicDataList::load();
     ASSERT_TRUE(music);
-    ASSERT_EQ(music->musicDatas.size(), static_cast<size_t>(kLevels));
+    ASSERT_EQ(music->entries.size(), static_cast<size_t>(kLevels));
     // The build writes the beat lists from the MIDI; the source tree's copy must be the same file.
     EXPECT_EQ(readAll(kSource + "/MusicData.json"), readAll(kBuild + "/generated/MusicData.json"))
         << "assets/MusicData.json is stale: copy build/generated/MusicData.json (scripts/compose-songs)";

@@ -319,8 +319,8 @@ TEST_F(RoadTest, BeatListIsCutOnTheSharedListByTheLevelsLimit) {
     std::vector<float> far;
     for (int i = 0; i < 130; ++i) far.push_back(13.0f + 3.0f * i);
     Road road("", beatsAtDistances(far), 8);
-    EXPECT_EQ(road.music->musicDatas[7].musicTimeLines.size(), 123u);
-    EXPECT_EQ(road.builder->timeLines, &road.music->musicDatas[7].musicTimeLines);
+    EXPECT_EQ(road.music->entries[7].musicTimeLines.size(), 123u);
+    EXPECT_EQ(road.builder->timeLines, &road.music->entries[7].musicTimeLines);
     EXPECT_FLOAT_EQ(road.builder->levelWays->totalTimeLine, (13.0f + 3.0f * 122) / 7);
     EXPECT_TRUE(log.contains("before remove = 130 - 123"));
     EXPECT_TRUE(log.contains("affter remove = 123"));

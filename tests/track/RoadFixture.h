@@ -43,8 +43,8 @@ struct Road {
     Road(const std::string& layout, std::vector<MusicTimeLine> beats, int level = 1, int speedUpPieces = 3,
          bool start = true) {
         music = std::make_shared<MusicDataList>();
-        music->musicDatas.resize(static_cast<size_t>(level));
-        music->musicDatas.back().musicTimeLines = std::move(beats);
+        music->entries.resize(static_cast<size_t>(level));
+        music->entries.back().musicTimeLines = std::move(beats);
         builder = &scenes::addTrackBuilder(world, level);
         builder->musicData = music;
         builder->layoutOverride = layout;

@@ -11,13 +11,43 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
+#include "engine/UiNavigation.h"
 #include "engine/World.h"
+#include "engine/sdl/GameControllers.h"
 
 namespace engine::sdl {
 
 namespace {
-enum Source : unsigned { kMouse = 1, kTouch = 2, kSpace = 4 };
+enum Source : unsigned { kMouse = 1, kTouch = 2, kKeys = 4, kPad = 8 };
 constexpr float kCanvasAspect = 1080.0f / 1920.0f;
+
+// The keys that move in the menus; none of them is the one button.
+std::optional<NavigationCommand> menuKey(const SDL_Keysym& k) {
+    switch (k.sym) {
+        case SDLK_UP: return NavigationCommand::Up;
+        case SDLK_DOWN: return NavigationCommand::Down;
+        case SDLK_LEFT: return NavigationCommand::Left;
+        case SDLK_RIGHT: return NavigationCommand::Right;
+        case SDLK_TAB: return (k.mod & KMOD_SHIFT) ? NavigationCommand::Previous : NavigationCommand::Next;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER: return NavigationCommand::Press;
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK: return NavigationCommand::Back;
+        default: return std::nullopt;
+    }
+}
+
+// What a controller button means to a menu with the focus or where no car plays.
+std::optional<NavigationCommand> menuButton(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_START: return NavigationCommand::Press;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK: return NavigationCommand::Back;
+        default: return std::nullopt;
+    }
+}
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
@@ -25,6 +55,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // Controllers are read in the background too: a window that lost the focus still sees a
+    // button let go.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;
@@ -56,11 +89,13 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
         w->refreshRate_ = mode.refresh_rate;
     w->painter_ = std::make_unique<WorldPainter>(w->renderer_, options.assetsFolder, options.fontFolder);
+    w->pads_ = std::make_unique<GameControllers>();
     w->layout();
     return w;
 }
 
 SdlWindow::~SdlWindow() {
+    pads_.reset();
     painter_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -114,6 +149,57 @@ void SdlWindow::release(World& world, int source, Vector2 at) {
     if (held_ == 0 && !swallowed_) world.input().pointerReleased(at);
 }
 
+void SdlWindow::buttonDown(World& world, unsigned source, long long which, std::optional<NavigationCommand> inMenus) {
+    const std::optional<Vector2> at =
+        buttonPosition ? buttonPosition()
+                       : std::optional<Vector2>(Vector2{static_cast<float>(area_.w) / 2, static_cast<float>(area_.h) / 2});
+    auto* navigation = world.findService<ui::Navigation>();
+    if (!at || (inMenus && navigation && navigation->hasFocus())) {
+        if (inMenus) world.input().navigate(*inMenus);
+        return;
+    }
+    std::set<long long>& held = source == kPad ? padButtonsHeld_ : keysHeld_;
+    if (!held.insert(which).second) return;
+    press(world, static_cast<int>(source), *at);
+}
+
+void SdlWindow::buttonUp(World& world, unsigned source, long long which) {
+    std::set<long long>& held = source == kPad ? padButtonsHeld_ : keysHeld_;
+    if (held.erase(which) == 0 || !held.empty()) return;
+    std::optional<Vector2> at = buttonPosition ? buttonPosition() : std::nullopt;
+    release(world, static_cast<int>(source), at.value_or(world.input().pointerPosition()));
+}
+
+void SdlWindow::key(World& world, const SDL_KeyboardEvent& e) {
+    const SDL_Keycode sym = e.keysym.sym;
+    const bool down = e.type == SDL_KEYDOWN;
+    if (sym == SDLK_ESCAPE) {
+        if (down) quit_ = true;
+    } else if (sym == SDLK_F11) {
+        if (down && !e.repeat) toggleFullscreen();
+    } else if (sym == SDLK_F12) {
+        if (down && !e.repeat) screenshotRequested_ = true;
+    } else if (auto command = menuKey(e.keysym)) {
+        // Held arrows and Tab repeat their move; a held Enter or Backspace acts once.
+        if (down && (!e.repeat || command < NavigationCommand::Press)) world.input().navigate(*command);
+    } else if (down) {
+        if (!e.repeat) buttonDown(world, kKeys, sym, sym == SDLK_SPACE ? std::optional(NavigationCommand::Press) : std::nullopt);
+    } else {
+        buttonUp(world, kKeys, sym);
+    }
+}
+
+void SdlWindow::letGoOfAll(World& world) {
+    keysHeld_.clear();
+    padButtonsHeld_.clear();
+    mouseButtons_ = 0;
+    if (held_ != 0) {
+        held_ = kMouse;
+        release(world, kMouse, world.input().pointerPosition());
+    }
+    finger_ = -1;
+}
+
 void SdlWindow::move(World& world, Vector2 at) {
     if (held_ != 0 && !swallowed_) world.input().pointerMoved(at);
 }
@@ -125,34 +211,50 @@ bool SdlWindow::pumpEvents(World& world) {
     // Mouse events come in window points; high-DPI drawables have more pixels.
     const float sx = static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
     const float sy = static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
-    auto spaceAt = [&] {
-        return spacePosition ? spacePosition() : Vector2{static_cast<float>(area_.w) / 2, static_cast<float>(area_.h) / 2};
-    };
     SDL_Event e;
     Vector2 at;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
-                else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
-                else if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) screenshotRequested_ = true;
-                else if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) press(world, kSpace, spaceAt());
-                break;
-            case SDL_KEYUP:
-                if (e.key.keysym.sym == SDLK_SPACE) release(world, kSpace, spaceAt());
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
-                    toGame(static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy, at))
+            case SDL_KEYUP: key(world, e.key); break;
+            case SDL_MOUSEBUTTONDOWN: {
+                // Any button: the first one down presses, the last one up lets go.
+                const unsigned bit = 1u << (e.button.button & 31);
+                if (e.button.which != SDL_TOUCH_MOUSEID &&
+                    toGame(static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy, at)) {
+                    mouseButtons_ |= bit;
                     press(world, kMouse, at);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    toGame(static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy, at);
-                    release(world, kMouse, at);
                 }
                 break;
+            }
+            case SDL_MOUSEBUTTONUP: {
+                const unsigned bit = 1u << (e.button.button & 31);
+                if (e.button.which != SDL_TOUCH_MOUSEID && (mouseButtons_ & bit)) {
+                    mouseButtons_ &= ~bit;
+                    toGame(static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy, at);
+                    if (mouseButtons_ == 0) release(world, kMouse, at);
+                }
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION: {
+                using Kind = GameControllers::Meaning::Kind;
+                const GameControllers::Meaning m = pads_->handle(e);
+                const long long button = static_cast<long long>(m.which) << 8 | (m.button & 0xff);
+                if (m.kind == Kind::Move) world.input().navigate(m.move);
+                else if (m.kind == Kind::ButtonDown) buttonDown(world, kPad, button, menuButton(m.button));
+                else if (m.kind == Kind::ButtonUp) buttonUp(world, kPad, button);
+                else if (m.kind == Kind::Removed) {
+                    // What the controller held lets go with it, as a lifted finger would.
+                    std::erase_if(padButtonsHeld_, [&](long long b) { return (b >> 8) == m.which; });
+                    if (padButtonsHeld_.empty() && (held_ & kPad)) release(world, kPad, world.input().pointerPosition());
+                }
+                break;
+            }
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID && (held_ & kMouse)) {
                     toGame(static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy, at);
@@ -184,11 +286,7 @@ bool SdlWindow::pumpEvents(World& world) {
                     case SDL_WINDOWEVENT_RESIZED: layout(); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         // A hold does not outlast the focus: the player's finger is elsewhere.
-                        if (held_ != 0) {
-                            held_ = kMouse;
-                            release(world, kMouse, world.input().pointerPosition());
-                        }
-                        finger_ = -1;
+                        letGoOfAll(world);
                         world.service<AppFocus>().set(false);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: world.service<AppFocus>().set(true); break;

@@ -1,25 +1,33 @@
 // The game's window: an SDL window with an SDL_Renderer (linear filtering, batching), the game
 // area letterboxed to the canvas's 9:16 shape inside it, high-DPI aware, F11 for fullscreen, Esc
-// or the close button to quit, F12 for a screenshot. Events become the primary pointer (left mouse button, first touch,
-// space bar), focus changes (AppFocus) and the screen's size; an advert on screen takes the
-// pointer for its close button.
+// or the close button to quit, F12 for a screenshot. Events become the game's one button, the
+// primary pointer (any mouse button, the first touch, any other key, any game-controller button),
+// the menus' navigation (arrow keys, Tab, Enter, Backspace; D-pad, left stick, A, B), focus
+// changes (AppFocus) and the screen's size; an advert on screen takes the pointer for its close
+// button.
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Renderer.h"
 #include "engine/sdl/WorldPainter.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_KeyboardEvent;
 
 namespace engine {
 class World;
 }
 
 namespace engine::sdl {
+
+class GameControllers;
 
 struct WindowOptions {
     int width = 540, height = 960;  // window points
@@ -49,8 +57,10 @@ public:
     // not at all). False with `error` set when it cannot.
     bool savePng(const DrawList& list, const std::string& path, std::string& error);
 
-    // Where a press of the space bar lands (a screen point); the game area's centre when unset.
-    std::function<Vector2()> spacePosition;
+    // Where a key or a controller button presses (a screen point: the car). Unset, the game area's
+    // centre; set but giving nothing (no car: the menus), keys and buttons only navigate: Enter,
+    // Space and A press the focused widget, Backspace and B go back.
+    std::function<std::optional<Vector2>()> buttonPosition;
 
     // F12 asks for a picture of the frame; the caller takes it (savePng) and clears the request.
     bool takeScreenshotRequest() {
@@ -75,6 +85,12 @@ private:
     void release(World& world, int source, Vector2 at);
     void move(World& world, Vector2 at);
     bool advertTakes(World& world, Vector2 at);
+    // A key or a controller button went down or up: the pointer, or what `inMenus` means to the
+    // menus when there is no car or a menu widget has the focus.
+    void buttonDown(World& world, unsigned source, long long which, std::optional<NavigationCommand> inMenus);
+    void buttonUp(World& world, unsigned source, long long which);
+    void key(World& world, const SDL_KeyboardEvent& e);
+    void letGoOfAll(World& world);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -82,7 +98,11 @@ private:
     SDL_Rect area_{};
     int refreshRate_ = 60;
     bool quit_ = false;
+    std::unique_ptr<GameControllers> pads_;
     unsigned held_ = 0;          // which sources hold the pointer (bits)
+    unsigned mouseButtons_ = 0;  // the mouse buttons holding it (bits)
+    // The keys (by keycode) and controller buttons (controller id << 8 | button) holding it.
+    std::set<long long> keysHeld_, padButtonsHeld_;
     long long finger_ = -1;      // the touch that acts as the pointer
     bool swallowed_ = false;     // the current press went to the advert
     bool screenshotRequested_ = false;

@@ -85,6 +85,7 @@ void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
 
     if (list.camera.present) paintWorld(list);
     paintUi(list);
+    if (list.focus) paintFocus(*list.focus);
     advertUp_ = false;
     if (list.advert) paintAdvert(*list.advert);
     flush();
@@ -280,6 +281,20 @@ bool WorldPainter::advertCloseButton(Rect& out) const {
     if (!advertUp_) return false;
     out = advertClose_;
     return true;
+}
+
+// A bright frame just outside the widget, thick enough to see on any screen.
+void WorldPainter::paintFocus(const Rect& widget) {
+    flush();
+    const float t = std::max(3.0f, screen_.y / 240);
+    const float x0 = static_cast<float>(viewport_.x) + widget.xMin() - t;
+    const float x1 = static_cast<float>(viewport_.x) + widget.xMax() + t;
+    const float y0 = static_cast<float>(viewport_.y) + screen_.y - widget.yMax() - t;
+    const float y1 = static_cast<float>(viewport_.y) + screen_.y - widget.yMin() + t;
+    const SDL_FRect sides[4] = {{x0, y0, x1 - x0, t}, {x0, y1 - t, x1 - x0, t}, {x0, y0, t, y1 - y0}, {x1 - t, y0, t, y1 - y0}};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 255, 210, 63, 255);
+    SDL_RenderFillRectsF(renderer_, sides, 4);
 }
 
 void WorldPainter::paintAdvert(const OnScreenAdvert& advert) {

@@ -50,6 +50,7 @@ private:
     void paintImage(const DrawItem& item, const DrawDetail& d);
     void paintText(const DrawItem& item, const DrawDetail& d);
     void paintAdvert(const OnScreenAdvert& ad);
+    void paintFocus(const Rect& widget);
     void setClip(const DrawDetail& d);
 
     SDL_Renderer* renderer_;

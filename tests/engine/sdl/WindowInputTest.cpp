@@ -12,6 +12,7 @@
 #include "engine/Input.h"
 #include "engine/Paths.h"
 #include "engine/World.h"
+#include "engine/sdl/HiddenWindow.h"
 #include "engine/sdl/SdlWindow.h"
 
 namespace {
@@ -23,14 +24,8 @@ class WindowInput : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test runs this under xvfb-run)";
-        engine::sdl::WindowOptions o;
-        o.hidden = true;
-        o.invisibleDriverOk = true;
-        o.vsync = false;
-        o.assetsFolder = engine::paths::assetsFolder();
-        std::string why;
-        window = engine::sdl::SdlWindow::open(o, why);
-        ASSERT_TRUE(window) << why;
+        window = openHiddenWindow();
+        ASSERT_TRUE(window);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     // Pushes the events, lets the window read them and steps one frame.
@@ -89,7 +84,7 @@ TEST_F(WindowInput, MouseTouchAndSpaceAreOnePointerInGamePoints) {
     EXPECT_FALSE(Input::pointerDown());
 
     // The space bar presses where the game says (the car), and holds until it is let go.
-    window->spacePosition = [] { return Vector2{270, 300}; };
+    window->buttonPosition = [] { return Vector2{270, 300}; };
     frame({key(SDL_KEYDOWN, SDLK_SPACE)});
     EXPECT_TRUE(Input::pointerDown());
     EXPECT_EQ(Input::pointerPosition(), (Vector2{270, 300}));

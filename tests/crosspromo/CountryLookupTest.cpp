@@ -1,4 +1,4 @@
-#include "crosspromo/InHouseCrossPromotionGetCountry.h"
+#include "crosspromo/CountryLookup.h"
 
 #include "CrossPromoFixture.h"
 #include "LoopbackHttpServer.h"
@@ -22,6 +22,12 @@ const std::string kVietnam = answer("OK", "  <formatted_address>Hanoi</formatted
                                               component("Hanoi", "Hanoi", "locality") +
                                               component("Vietnam", "VN", "country"));
 
+LoopbackHttpServer::Route trickled(const std::string& body) {
+    LoopbackHttpServer::Route r{200, body};
+    r.trickleMs = 5;
+    return r;
+}
+
 class GetCountryTest : public CrossPromoFixture {
 protected:
     GetCountryTest() {
@@ -31,7 +37,7 @@ protected:
     }
     // Runs the lookup to its end, frame by frame (0.1 s each), waiting on the request's socket.
     void runLookup() {
-        auto& g = InHouseCrossPromotionGetCountry::Instance(world);
+        auto& g = CountryLookup::Instance(world);
         auto& http = world.service<engine::HttpClient>();
         engine::RoutineHandle r = g.startRoutine(g.getGeographicalCoordinatesRoutine());
         for (int i = 0; i < 5000 && r.running(); ++i) {
@@ -82,6 +88,9 @@ TEST_F(GetCountryTest, BadAnswersStoreNothingAndLogOneLine) {
         {"terminal escapes", {200, answer("OK", component("Vietnam", "\x1b[2J", "country"))}, "\"\\x1b[2J\""},
         {"long text", {200, answer("OK", component("Vietnam", std::string(300000, 'A'), "country"))}, "(300000 bytes)"},
         {"server error", {503, "busy"}, "HTTP 503"},
+        // Last: the test server answers one connection at a time. A byte every few milliseconds
+        // never stalls; the lookup's deadline (frame time) ends it.
+        {"trickled past 20 s", trickled(kVietnam + std::string(20000, ' ')), "not finished within 20 s"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,14 +113,14 @@ TEST_F(GetCountryTest, LocationServiceGetsTwentyWaits) {
     server.route("/maps/api/geocode/xml", {200, kVietnam});
     engine::Settings::get().set("location.sim.startSeconds", "19.5");
     runLookup();
-    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance(world).waitsLeft(), 0);
+    EXPECT_EQ(CountryLookup::Instance(world).waitsLeft(), 0);
     EXPECT_TRUE(server.targets().empty());
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(log.count("[CrossPromotion: ] Location 3 : "), 0u);
 
     engine::Settings::get().set("location.sim.startSeconds", "18.5");
     runLookup();
-    EXPECT_EQ(InHouseCrossPromotionGetCountry::Instance(world).waitsLeft(), 1);
+    EXPECT_EQ(CountryLookup::Instance(world).waitsLeft(), 1);
     EXPECT_EQ(stored(), "VN");
 }
 

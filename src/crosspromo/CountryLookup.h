@@ -3,7 +3,8 @@
 // Nothing in the game starts the lookup; a host runs getGeographicalCoordinatesRoutine().
 //
 // Setting crosspromo.geocodeUrl: the service's base URL (an https:// URL, or an http:// one on a
-// loopback address for tests and local services). An answer over kMaxAnswerBytes is refused.
+// loopback address for tests and local services). An answer over kMaxAnswerBytes, or not whole
+// within kLookupDeadlineSeconds, is refused.
 // A failed request or an answer that does not name a country stores nothing and logs one line.
 #pragma once
 #include <optional>
@@ -16,14 +17,16 @@ namespace engine {
 class World;
 }  // namespace engine
 
-class InHouseCrossPromotionGetCountry : public engine::Behaviour {
+class CountryLookup : public engine::Behaviour {
 public:
     // The serving one of `world` (the class's `instance`), or none.
-    static InHouseCrossPromotionGetCountry* of(const engine::World& world);
-    static InHouseCrossPromotionGetCountry& Instance(engine::World& world);
+    static CountryLookup* of(const engine::World& world);
+    static CountryLookup& Instance(engine::World& world);
 
     static constexpr const char* kDefaultGeocodeUrl = "https://maps.googleapis.com";
     static constexpr uint64_t kMaxAnswerBytes = 1u << 20;
+    // The whole lookup, however slowly the answer trickles in.
+    static constexpr double kLookupDeadlineSeconds = 20;
 
     std::string CountryOfDevice = "CountryOfDevice";
 

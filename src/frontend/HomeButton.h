@@ -2,7 +2,7 @@
 #pragma once
 #include "engine/Behaviour.h"
 
-class LevelScene : public engine::Behaviour {
+class HomeButton : public engine::Behaviour {
 public:
     void OnButtonHome();
 };

@@ -1,4 +1,4 @@
-#include "crosspromo/InHouseCrossPromotionGetCountry.h"
+#include "crosspromo/CountryLookup.h"
 
 #include <charconv>
 #include <cstring>
@@ -42,28 +42,28 @@ const char* kPrefix = "[CrossPromotion: ] ";
 
 }  // namespace
 
-InHouseCrossPromotionGetCountry& InHouseCrossPromotionGetCountry::Instance(engine::World& world) {
+CountryLookup& CountryLookup::Instance(engine::World& world) {
     if (auto* g = of(world)) return *g;
     auto& o = world.createObject("InHouseCrossPromotionGetCountry");
-    return o.addComponent<InHouseCrossPromotionGetCountry>();
+    return o.addComponent<CountryLookup>();
 }
 
-InHouseCrossPromotionGetCountry* InHouseCrossPromotionGetCountry::of(const engine::World& world) { return WorldInstance<InHouseCrossPromotionGetCountry>::in(world); }
+CountryLookup* CountryLookup::of(const engine::World& world) { return WorldInstance<CountryLookup>::in(world); }
 
-void InHouseCrossPromotionGetCountry::onCreate() {
+void CountryLookup::onCreate() {
     engine::World& world = gameObject().world();
     if (auto* serving = of(world); serving && serving != this) {
         world.destroy(gameObject());
         return;
     }
-    WorldInstance<InHouseCrossPromotionGetCountry>::serve(world, this);
+    WorldInstance<CountryLookup>::serve(world, this);
 }
 
-void InHouseCrossPromotionGetCountry::GeographicalCoordinates() {
+void CountryLookup::GeographicalCoordinates() {
     engine::log::info("[CrossPromotion: ] Location -3 : ");
 }
 
-std::optional<std::string> InHouseCrossPromotionGetCountry::CountryOf(const std::string& xml, std::string& why) {
+std::optional<std::string> CountryLookup::CountryOf(const std::string& xml, std::string& why) {
     pugi::xml_document doc;
     auto parsed = doc.load_buffer(xml.data(), xml.size());
     if (!parsed || !doc.document_element()) {
@@ -106,7 +106,7 @@ std::optional<std::string> InHouseCrossPromotionGetCountry::CountryOf(const std:
     return std::nullopt;
 }
 
-engine::Routine InHouseCrossPromotionGetCountry::getGeographicalCoordinatesRoutine() {
+engine::Routine CountryLookup::getGeographicalCoordinatesRoutine() {
     engine::LocationService& location = engine::locationService();
     engine::log::info("[CrossPromotion: ] Location 0 : ");
     location.start();
@@ -138,6 +138,7 @@ engine::Routine InHouseCrossPromotionGetCountry::getGeographicalCoordinatesRouti
     engine::HttpRequest request(base + "/maps/api/geocode/xml?latlng=" + decimal(d.latitude) + "," +
                                 decimal(d.longitude) + "&sensor=true");
     request.maxBytes = kMaxAnswerBytes;
+    request.deadlineSeconds = kLookupDeadlineSeconds;
     auto& http = gameObject().world().service<engine::HttpClient>();
     engine::HttpTransfer transfer = http.get(std::move(request));
     while (!transfer.done()) co_await engine::NextFrame();

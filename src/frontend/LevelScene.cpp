@@ -1,5 +1,0 @@
-#include "frontend/LevelScene.h"
-
-#include "frontend/TransitionScene.h"
-
-void LevelScene::OnButtonHome() { TransitionScene::Instance(gameObject().world()).ChangeScene("Menu"); }
