@@ -99,7 +99,7 @@ bool SoundManager::useResourceClip(const std::string& name) {
     if (MusicDataList* list = musicList(); list && !clip->file().empty()) {
         // An OGG cut short reads as a shorter song with no complaint from the decoder: a song
         // that ends before its own last beat is such a file.
-        for (const MusicData& entry : list->musicDatas)
+        for (const MusicData& entry : list->entries)
             if (entry.fileName == name && !entry.musicTimeLines.empty() &&
                 clip->length() < entry.musicTimeLines.back().timeline) {
                 engine::log::error("sound file " + clip->file() + " lasts " + std::to_string(clip->length()) +
