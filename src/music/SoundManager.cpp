@@ -15,7 +15,7 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
-#include "frontend/SongDownloadFolder.h"
+#include "music/SongDownloadFolder.h"
 #include "music/LogNumber.h"
 #include "music/SongClips.h"
 #include "music/SwitchSoundToggle.h"
