@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,10 +91,17 @@ struct RunResult {
     std::vector<double> coinBeats;     // each of those coins' beat (song seconds)
 };
 
+// A scene of the run could not be built (a broken or missing asset); the message names the scene
+// and what was wrong, with the file.
+class SceneBuildError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Runs one game in a World made for it on `platform` (with the program's settings and store).
 // Throws engine::SettingsError and the startup's errors, engine::PlatformError for a platform
-// without a frame clock; a level that cannot be built ends as a timeout after its limit with
-// nothing eaten.
+// without a frame clock, and SceneBuildError as soon as a scene it loads reports a fault
+// (World::sceneFaults): a half-built scene is never played to its limit as if it were a run.
 RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform);
 // The same on the program's installed platform (the headless one, unless the program chose).
 RunResult runLevel(const LevelRunOptions& options);
