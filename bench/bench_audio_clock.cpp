@@ -48,9 +48,11 @@ double percentile(std::vector<double> v, double q) {
 
 // Frames at 60 a second for `seconds`: each frame reads the voice's clock (and a raw source's
 // AL_SEC_OFFSET) and compares the move since the last frame with the steady clock's x pitch.
+// Arguments: seconds, pitch x 10000, and 1 to play through the time-stretcher (pitch kept).
 void ClockJitter(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
-    const float pitch = 1.0324f;  // four speed steps
+    const float pitch = static_cast<float>(state.range(1)) / 10000.0f;
+    const bool keepPitch = state.range(2) != 0;
     for (auto _ : state) {
         engine::openal::OpenALAudio audio;
         if (!audio.hasDevice()) {
@@ -60,6 +62,7 @@ void ClockJitter(benchmark::State& state) {
         auto clip = clickTrack(seconds * pitch + 5);
         auto voice = audio.createVoice();
         voice->setClip(clip);
+        voice->setKeepPitch(keepPitch);
         voice->setPitch(pitch);
         // The same clip on a bare source: the offset as the device reports it.
         ALuint raw = 0, buffer = 0;
@@ -105,13 +108,24 @@ void ClockJitter(benchmark::State& state) {
         state.counters["max_ms"] = percentile(err, 1.0);
         state.counters["raw_p99_ms"] = percentile(rawErr, 0.99);
         state.counters["drift_ms"] = lastDev - firstDev;
-        std::printf("clock over %.0f s at pitch %.4f: frame-to-frame error p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
+        std::printf("clock over %.0f s at pitch %.4f%s: frame-to-frame error p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
                     "raw AL_SEC_OFFSET p99 %.2f ms; clock against the steady clock from second 1 to the end %.3f ms (the device's own rate)\n",
-                    seconds, pitch, percentile(err, 0.5), percentile(err, 0.99), percentile(err, 1.0),
+                    seconds, pitch, keepPitch ? " through the stretcher" : "", percentile(err, 0.5), percentile(err, 0.99), percentile(err, 1.0),
                     percentile(rawErr, 0.99), lastDev - firstDev);
     }
 }
-BENCHMARK(ClockJitter)->Arg(20)->Arg(180)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Four speed steps as a pitch change; then the stretcher at no speed-up, 10 steps and 30 steps.
+BENCHMARK(ClockJitter)
+    ->Args({20, 10324, 0})
+    ->Args({180, 10324, 0})
+    ->Args({20, 10000, 1})
+    ->Args({20, 10800, 1})
+    ->Args({20, 12700, 1})
+    ->Args({180, 10000, 1})
+    ->Args({180, 10800, 1})
+    ->Args({180, 12700, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A three-minute OGG song: from opening the file to the voice playing its first buffers, as a
 // level's scene load does it (the song is read from its file as it plays).

@@ -77,8 +77,14 @@ double clockAt(const std::vector<Reading>& r, double t) {
     return a.clock + (b.clock - a.clock) * (t - a.steady) / (b.steady - a.steady);
 }
 
+// Arguments: seconds, pitch x 10000, 1 to play through the time-stretcher (pitch kept), and
+// a speed step (x1.008) every that many seconds (0: none).
 void FirstSample(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
+    float pitch = static_cast<float>(state.range(1)) / 10000.0f;
+    const bool keepPitch = state.range(2) != 0;
+    const double stepEvery = static_cast<double>(state.range(3));
+    const float startPitch = pitch;
     for (auto _ : state) {
         std::vector<Reading> readings, sizes;
         double tPlay = 0, tEnd = 0, outputLatency = 0;
@@ -89,12 +95,20 @@ void FirstSample(benchmark::State& state) {
                 return;
             }
             auto voice = audio.createVoice();
-            voice->setClip(clickTrack(seconds + 2));
+            voice->setClip(clickTrack(seconds * pitch * (stepEvery > 0 ? 1.3 : 1) + 2));
+            voice->setKeepPitch(keepPitch);
+            voice->setPitch(pitch);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             tPlay = audio.now();
             voice->play();
+            double nextStep = tPlay + stepEvery;
             while (audio.now() < tPlay + seconds) {
                 double t = audio.now();
+                if (stepEvery > 0 && t >= nextStep) {
+                    pitch *= 1.008f;
+                    voice->setPitch(pitch);
+                    nextStep += stepEvery;
+                }
                 readings.push_back({t, voice->time()});
                 ALCint64SOFT mixed = 0;
                 alcGetInteger64vSOFT(alcGetContextsDevice(alcGetCurrentContext()), ALC_DEVICE_CLOCK_SOFT, 1, &mixed);
@@ -144,6 +158,8 @@ void FirstSample(benchmark::State& state) {
         state.counters["clock_at_first_ms"] = clockMs;
         state.counters["worst_click_ms"] = worst * 1000;
         state.counters["drift_ms"] = drift;
+        std::printf("at pitch %.4f%s%s: ", startPitch, stepEvery > 0 ? " raised x1.008 every few seconds" : "",
+                    keepPitch ? " through the stretcher" : "");
         std::printf("wave writer: play() to the first sample in the file %.2f ms (the file's sample 0 out at %.3f s "
                     "on the backend clock: the earliest mixing start the device clock allows plus the device's "
                     "latency of %.2f ms); the clock read %.2f ms then; "
@@ -152,7 +168,19 @@ void FirstSample(benchmark::State& state) {
                     firstMs, fileStart, outputLatency * 1000, clockMs, at.size(), worst * 1000, drift, kWaveFile.c_str());
     }
 }
-BENCHMARK(FirstSample)->Arg(6)->Arg(180)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstSample)
+    ->Args({6, 10000, 0, 0})
+    ->Args({180, 10000, 0, 0})
+    ->Args({6, 10000, 1, 0})
+    ->Args({6, 10800, 1, 0})
+    ->Args({6, 12700, 1, 0})
+    ->Args({180, 10000, 1, 0})
+    ->Args({180, 10800, 1, 0})
+    ->Args({180, 12700, 1, 0})
+    ->Args({62, 10000, 0, 2})  // 30 steps: to 1.27
+    ->Args({62, 10000, 1, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A five-minute tone streamed from the queue while the loop does a frame's worth of busy work
 // 60 times a second; the file must have no silent stretch inside the tone.

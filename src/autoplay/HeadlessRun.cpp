@@ -26,7 +26,7 @@
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "common/TagsAndKeys.h"
-#include "run/RunChoice.h"
+#include "frontend/RunChoice.h"
 #include "scenes/MainScene.h"
 #include "track/MusicDataList.h"
 #include "track/RoadBuilder.h"
@@ -120,8 +120,8 @@ public:
     void onUpdate() override {
         GameManager* gm = GameManager::of(gameObject().world());
         if (!gm) return;
-        if (gm->endGame && !ended) pointsAtEnd = gm->point();
-        ended = gm->endGame;
+        if (gm->endGame() && !ended) pointsAtEnd = gm->point();
+        ended = gm->endGame();
     }
 };
 
@@ -189,14 +189,15 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         if (gm)
             for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->IncreaseCarSpeed();
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
-            contacts->coinEaten += [&summary, &world](const CoinPickup& pickup) {
+            // Tied to this car: a reloaded scene's car is not the run's.
+            CarEvents::of(world).coinEaten.add(*contacts, [&summary, &world](const CoinPickup& pickup) {
                 // A won run's car drives on past its last star; what it eats then is not the run's.
-                if (GameManager* g = GameManager::of(world); g && g->endGame) return;
+                if (GameManager* g = GameManager::of(world); g && g->endGame()) return;
                 ++summary.coins;
                 if (pickup.onTime == 0) ++summary.coinsOnTime;
                 summary.coinErrorsMs.push_back((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
                 summary.coinBeats.push_back(pickup.timeLine);
-            };
+            });
         }
 
         // Points go on counting after the end; the run's are those at its end, read in the frame
@@ -269,7 +270,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
             // next level's song on the same source: keep where the level's song was when the run ended.
             GameManager* after = GameManager::of(world);
             if (SoundManager* s = SoundManager::of(world))
-                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying() && !(after && after->endGame))
+                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying() && !(after && after->endGame()))
                     lastSongTime = m->time();
         }
 
@@ -283,7 +284,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
         const int starsToWin = builder ? builder->starsDefault : 3;
         // A person's run stops when the window closes: it ended if the run controller says so.
-        if (options.untilStopped && run && run->endGame) ended = true;
+        if (options.untilStopped && run && run->endGame()) ended = true;
         if (!ended)
             summary.result = "timeout";
         else

@@ -24,9 +24,20 @@ public:
     virtual double time() const = 0;
     virtual void setTime(double seconds) = 0;  // within the clip
     virtual void setPitch(float pitch) = 0;
+    // Whether a pitch other than 1 changes only the tempo (the sound time-stretched, at its own
+    // pitch) rather than tempo and pitch together. The clock is the same either way. Off unless
+    // set; a backend without a stretcher changes both.
+    virtual void setKeepPitch(bool keep) {}
     virtual void setGain(float gain) = 0;  // volume, 0 when muted; the listener's volume applies on top
     virtual void setLoop(bool loop) = 0;
     virtual void playOneShot(AudioClipPtr clip, float gain) = 0;
+    // Plays a clip once over the voice when the voice's clock reads `at` (seconds into its clip),
+    // on that very sample as far as the device allows; at once if that moment has passed. Returns
+    // the number cancelOneShot takes. A pause, stop or seek of the voice cancels those not yet
+    // sounding.
+    virtual int playOneShotAt(AudioClipPtr clip, float gain, double at) = 0;
+    // Cancels a one-shot of playOneShotAt that has not begun to sound (one sounding plays on).
+    virtual void cancelOneShot(int id) = 0;
     // One-shot clips still sounding.
     virtual int oneShotsPlaying() const = 0;
 };

@@ -51,6 +51,11 @@ void AudioSource::setPitch(float pitch) {
     if (voice_) voice_->setPitch(pitch);
 }
 
+void AudioSource::setKeepPitch(bool keep) {
+    keepPitch_ = keep;
+    if (voice_) voice_->setKeepPitch(keep);
+}
+
 void AudioSource::setVolume(float v) {
     volume_ = std::isfinite(v) ? clamp01(v) : 0.0f;
     applyGain();
@@ -73,6 +78,15 @@ void AudioSource::applyGain() {
 void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
     if (!clip) return;
     if (voice_) voice_->playOneShot(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale));
+}
+
+int AudioSource::playOneShotAt(AudioClipPtr clip, double at, float volumeScale) {
+    if (!clip || !voice_ || !std::isfinite(at)) return 0;
+    return voice_->playOneShotAt(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale), at);
+}
+
+void AudioSource::cancelOneShot(int id) {
+    if (voice_ && id != 0) voice_->cancelOneShot(id);
 }
 
 void AudioSource::onEnable() {

@@ -34,6 +34,9 @@ public:
 
     float pitch() const { return pitch_; }
     void setPitch(float pitch);  // 0 or more; otherwise refused with an error
+    // The pitch raises the tempo only (the song time-stretched), not the pitch with it.
+    bool keepPitch() const { return keepPitch_; }
+    void setKeepPitch(bool keep);
     float volume() const { return volume_; }
     void setVolume(float v);  // clamped to 0..1
     bool mute() const { return mute_; }
@@ -44,6 +47,10 @@ public:
     // Plays a clip once over whatever the source plays, at volume x volumeScale.
     void playOneShot(AudioClipPtr clip, float volumeScale = 1);
     int oneShotsPlaying() const { return voice_ ? voice_->oneShotsPlaying() : 0; }
+    // Plays a clip once when this source's time reads `at` (see AudioVoice::playOneShotAt); the
+    // number cancelOneShot takes, 0 when nothing was scheduled.
+    int playOneShotAt(AudioClipPtr clip, double at, float volumeScale = 1);
+    void cancelOneShot(int id);
 
     // None when the program chose no sound backend (the source is then silent).
     AudioVoice* voice() { return voice_.get(); }
@@ -60,6 +67,7 @@ private:
     float volume_ = 1;
     bool mute_ = false;
     bool loop_ = false;
+    bool keepPitch_ = false;
 };
 
 }  // namespace engine

@@ -76,6 +76,11 @@ const SettingDefinition kDefinitions[] = {
     // A file that the sound device backend writes every started sound to as it closes (checking
     // a recording against what the game played).
     {.key = "audio.traceFile", .type = T::String},
+    // The run's speed-up raises the song's tempo and keeps its pitch (time-stretched); off, it
+    // raises both, as a faster tape would.
+    {.key = "audio.keepPitch", .type = T::Bool, .defaultValue = "true"},
+    // Each coin eaten sounds a chime on its beat.
+    {.key = "audio.coinSound", .type = T::Bool, .defaultValue = "true"},
     // The folder of the DejaVu faces the window draws its text with.
     {.key = "window.fontFolder", .type = T::String, .defaultValue = "/usr/share/fonts/truetype/dejavu"},
     // Early / late marks beside each coin eaten off its beat.

@@ -13,8 +13,9 @@
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
+#include "engine/Settings.h"
 #include "engine/World.h"
-#include "frontend/SongDownloadFolder.h"
+#include "music/SongDownloadFolder.h"
 #include "music/LogNumber.h"
 #include "music/SongClips.h"
 #include "music/SwitchSoundToggle.h"
@@ -95,11 +96,16 @@ bool SoundManager::useResourceClip(const std::string& name) {
         engine::log::warning("no clip Music/" + name + ": the song keeps its current clip");
         return false;
     }
+    return takeSong(clip);
+}
+
+bool SoundManager::takeSong(const engine::AudioClipPtr& clip) {
     auto* src = music.get();
     if (!src) return false;
     src->setClip(clip);
     musicLength = clip->length();
     src->setPitch(1);
+    src->setKeepPitch(engine::Settings::get().getBool("audio.keepPitch"));
     return true;
 }
 
@@ -151,12 +157,8 @@ engine::Routine SoundManager::IEPlaySongAtLevel(int level, bool playFinishedLoad
         engine::log::info("play song " + std::string("cannot read ") + url);
         co_return;
     }
-    auto* src = music.get();
-    if (!src) co_return;
-    src->setClip(clip);
-    musicLength = clip->length();
-    src->setPitch(1);
-    if (playFinishedLoad) src->play();
+    if (!takeSong(clip)) co_return;
+    if (playFinishedLoad) music->play();
 }
 
 void SoundManager::PlayNextSong() {

@@ -71,6 +71,8 @@ private:
     // Loads "Music/<name>" (else its downloaded copy) into the song source; false (source
     // untouched) when there is neither.
     bool useResourceClip(const std::string& name);
+    // Puts the clip into the song source at the base speed; false when there is no song source.
+    bool takeSong(const engine::AudioClipPtr& clip);
     engine::Routine IEPlaySongAtLevel(int level, bool playFinishedLoad);
     engine::Routine waitEndOfFrame();
 };

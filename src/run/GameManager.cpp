@@ -6,8 +6,11 @@
 #include "ads/GameAnalytics.h"
 #include "ads/AdMediator.h"
 #include "car/CameraFollow.h"
+#include "car/CarCoaching.h"
+#include "car/CarEvents.h"
 #include "car/PlayerMovement.h"
 #include "car/RunPace.h"
+#include "car/RunStatus.h"
 #include "common/WorldInstance.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -22,7 +25,7 @@
 #include "hud/RunPowerBar.h"
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 #include "common/TagsAndKeys.h"
 #include "track/LevelWays.h"
 #include "track/TrackSeams.h"
@@ -40,6 +43,8 @@ GameManager* GameManager::of(const engine::World& world) { return WorldInstance<
 
 void GameManager::onCreate() {
     WorldInstance<GameManager>::serve(gameObject().world(), this);
+    RunStatus::of(gameObject().world()).lead(*this);
+    listenToTheCar();
     engine::Time::setTargetFrameRate(60);
     engine::Ref<GameManager> self(this);
     auto& seams = TrackSeams::of(gameObject().world());
@@ -51,6 +56,37 @@ void GameManager::onCreate() {
         if (auto* gm = self.get()) gm->FinishedLevel();
     };
 }
+
+void GameManager::listenToTheCar() {
+    engine::World& world = gameObject().world();
+    CarEvents& car = CarEvents::of(world);
+    car.coinEaten.add(*this, [this](const CoinPickup&) { TakeCoin(); });
+    car.starReached.add(*this, [this](engine::Vector2 where) {
+        if (UIManager* hud = UIManager::of(gameObject().world())) hud->StarAnimation(where, 2);
+        OnFinishOneStar(2, true, true);
+    });
+    car.starsBeforeCheckPoint.add(*this, [this](int stars) {
+        for (int k = 0; k < stars; ++k) OnFinishOneStar(0, false, false);
+    });
+    car.sectionEnded.add(*this, [this] { SwitchingColorChangeSection(); });
+    // A coached car's crash is the tutorial's to handle.
+    car.crashed.add(*this, [this] {
+        if (!CarCoaching::of(gameObject().world()).coaching()) EndGame(false);
+    });
+    car.leftRoad.add(*this, [this] { EndGame(false); });
+    car.destroyedDuringRun.add(*this, [this] {
+        if (gameObject().pendingDestroy()) return;
+        engine::log::info("the car was destroyed during the run");
+        EndGame(false);
+    });
+    car.settingOff.add(*this, [this](CarStart how) {
+        if (how == CarStart::atCheckPoint) startIncreaseSpeed = true;
+        if (how == CarStart::fresh) OnCarStartRunning();
+    });
+    car.started.add(*this, [this] { countingPointDist = true; });
+}
+
+bool GameManager::endGame() const { return RunStatus::of(gameObject().world()).over(); }
 
 void GameManager::onDestroy() {
     if (GameManager* serving = of(gameObject().world()); serving && serving != this) return;
@@ -96,7 +132,7 @@ void GameManager::onUpdate() {
             _time = 0;
         }
     }
-    if (!endGame && startIncreaseSpeed) {
+    if (!endGame() && startIncreaseSpeed) {
         if (t_increaseSpeed > 0) {
             t_increaseSpeed -= dt;
         } else {
@@ -109,7 +145,7 @@ void GameManager::onUpdate() {
 void GameManager::IncreaseCarSpeed() {
     RunPace::of(gameObject().world()).speed *= kSpeedStep;
     if (auto* player = SoundManager::of(gameObject().world())) player->OnIncreaseSpeed(kSpeedStep);
-    speedIncreasedAction.invoke(kSpeedStep);
+    if (PlayerMovement* car = PlayerMovement::of(gameObject().world())) car->OnSpeedStep(kSpeedStep);
     engine::log::info("Tang speed");
 }
 
@@ -161,10 +197,10 @@ void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
     bar->SetStarPosition(2, 1);
 }
 
-void GameManager::OnFinishOneStar(float time, bool endGame, bool sendAnalytics) {
+void GameManager::OnFinishOneStar(float time, bool endsRun, bool sendAnalytics) {
     starsGet += 1;
     if (auto* hud = UIManager::of(gameObject().world())) hud->SetStarGet(starsGet, time);
-    if (endGame && starsGet == starsDefault()) {
+    if (endsRun && starsGet == starsDefault()) {
         if (auto* cam = cameraFollow.get()) cam->active = false;
         EndGame(true);
     }
@@ -205,10 +241,10 @@ engine::Routine GameManager::ChangeColorRoutine() {
 }
 
 void GameManager::EndGame(bool isFinishLevel) {
-    if (endGame) return;
+    if (endGame()) return;
     OnLoseGame(isFinishLevel);
     AdMediator::Instance(gameObject().world()).ShowInterstitial();
-    endGame = true;
+    RunStatus::of(gameObject().world()).setOver(true);
     countingPointDist = false;
 }
 
@@ -272,6 +308,7 @@ void GameManager::ResumeGame() {
 }
 
 void GameManager::OnButtonHome() {
+    if (PlayerMovement* car = PlayerMovement::of(gameObject().world())) car->OnGoHome();
     goBackHomeAction.invoke();
     engine::Time::setTimeScale(1);
     if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
@@ -291,7 +328,7 @@ void GameManager::OnButtonNext() {
 }
 
 void GameManager::ReplayScene() {
-    engine::World::current().loadScene("Main");
+    gameObject().world().loadScene("Main");
     engine::Time::setTimeScale(1);
 }
 
@@ -313,11 +350,15 @@ void GameManager::OnCompleteRewardAds(bool isSuccess) {
         if (panel->reviveBtn) panel->reviveBtn->gameObject().setActive(false);
         panel->gameObject().setActive(false);
     }
+    if (PlayerMovement* car = PlayerMovement::of(gameObject().world())) {
+        car->RevivePlayer();
+        if (CameraFollow* follow = cameraFollow.get()) follow->active = true;
+    }
     revivedAction.invoke();
     if (auto* hud = UIManager::of(gameObject().world())) {
         if (auto* prompt = hud->tapToGoAfterRevive.get()) prompt->setActive(true);
     }
     revived = true;
-    endGame = false;
+    RunStatus::of(gameObject().world()).setOver(false);
     sendEvent(gameObject().world(), "videoads_show");
 }

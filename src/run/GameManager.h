@@ -9,7 +9,7 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "run/RunChoice.h"
+#include "frontend/RunChoice.h"
 
 namespace engine {
 class World;
@@ -32,13 +32,11 @@ public:
     bool DoChangeColorBg = false;
     engine::Ref<engine::Camera> _camera;
     engine::Ref<LosePanel> losePanel;
+    // After the car was revived / sent home.
     engine::Action<> revivedAction;
     engine::Action<> goBackHomeAction;
-    // Run after each speed step with its factor: the car scales the velocity it has.
-    engine::Action<float> speedIncreasedAction;
     int starsGet = 0;
     int currentLevel = 0;
-    bool endGame = false;
     bool revived = false;
     bool countingPointDist = false;
     bool startIncreaseSpeed = false;
@@ -55,11 +53,14 @@ public:
     int point() const { return _point; }
     void setPoint(int value);
 
+    // The run is over (won or lost; a revive opens it again): the scene's RunStatus.
+    bool endGame() const;
+
     void TakeCoin();
     void OnCarStartRunning();
     void OnTouchStart();
     void SetStarsOnPowerBar(engine::GameObject& roadRoot);
-    void OnFinishOneStar(float time, bool endGame, bool sendAnalytics);
+    void OnFinishOneStar(float time, bool endsRun, bool sendAnalytics);
     void SwitchingColorChangeSection();
     void EndGame(bool isFinishLevel);
     void FinishedLevel();
@@ -83,6 +84,7 @@ protected:
     void onDestroy() override;
 
 private:
+    void listenToTheCar();
     void OnLoseGame(bool isFinishLevel);
     int starsDefault() const;
     engine::Routine PointsRoutine();

@@ -19,7 +19,7 @@
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "run/GameManager.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 #include "common/TagsAndKeys.h"
 #include "track/DriftPoint.h"
 #include "track/Way.h"
@@ -177,7 +177,7 @@ struct LateRelease {
         if (!road) road = RoadView::of(world);
         if (gm && gm->revived && !revivedAt && car) revivedAt = car->transform().position().xy();
         if (done || !car || road->anchors.size() <= bend) return false;
-        if (gm && gm->endGame) {
+        if (gm && gm->endGame()) {
             done = true;
             if (pressed) pointer.release();
             return false;

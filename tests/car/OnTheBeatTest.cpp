@@ -238,7 +238,7 @@ TEST_F(OnTheBeatTest, ACoinIsPickedUpAtTheMomentTheCarsCentreIsAtIt) {
     ASSERT_TRUE(coin);
     const float coinY = coin->transform().position().y;
     float pickedAt = -1;
-    rig.car->gameObject().getComponent<CarCollider>()->coinEaten.add(
+    CarEvents::of(rig.world()).coinEaten.add(
         [&](const CoinPickup &p) { pickedAt = p.songTime; });
     rig.place({0, coinY - before}, {0, 7});
     setSongAtTheCar(song, 1.0f);

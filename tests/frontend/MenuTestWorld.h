@@ -23,7 +23,7 @@
 #include "frontend/LevelButton.h"
 #include "frontend/MenuScene.h"
 #include "music/SongClips.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 #include "scenes/MenuLayout.h"
 #include "track/SongInfoList.h"
 

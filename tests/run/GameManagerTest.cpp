@@ -38,7 +38,7 @@ TEST_F(GameManagerTest, RevivePanelFollowsProgressAndWin) {
         } else {
             gm()->EndGame(false);
         }
-        EXPECT_TRUE(gm()->endGame);
+        EXPECT_TRUE(gm()->endGame());
         EXPECT_EQ(reviveShown(), c.reviveShown);
         EXPECT_EQ(panel()->pointText->text, c.percent);
         EXPECT_EQ(gm()->cameraFollow->active, !c.won);
@@ -220,12 +220,12 @@ TEST_F(GameManagerTest, RewardGrantsOneRevivePerRun) {
     ASSERT_TRUE(panelShown());
 
     gm()->OnCompleteRewardAds(false);  // failed or skipped: the run stays ended
-    EXPECT_TRUE(gm()->endGame);
+    EXPECT_TRUE(gm()->endGame());
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(revives, 0);
 
     gm()->OnCompleteRewardAds(true);
-    EXPECT_FALSE(gm()->endGame);
+    EXPECT_FALSE(gm()->endGame());
     EXPECT_TRUE(gm()->revived);
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(reviveShown());
@@ -238,7 +238,7 @@ TEST_F(GameManagerTest, RewardGrantsOneRevivePerRun) {
     gm()->EndGame(false);
     seconds(2.1f);
     gm()->OnCompleteRewardAds(true);
-    EXPECT_TRUE(gm()->endGame);
+    EXPECT_TRUE(gm()->endGame());
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(revives, 1);
     EXPECT_EQ(eventCount("videoads_show"), 1u);
@@ -254,7 +254,7 @@ TEST_F(GameManagerTest, ReviveButtonAsksTheAdMediator) {
     EXPECT_TRUE(log.contains("press_button_revive"));
     EXPECT_EQ(eventCount("press_button_revive"), 1u);
     ASSERT_TRUE(driver.runUntil([&] { return revives > 0; }, 60 * 60));
-    EXPECT_FALSE(gm()->endGame);
+    EXPECT_FALSE(gm()->endGame());
     EXPECT_FALSE(panelShown());
 }
 
@@ -317,7 +317,7 @@ TEST_F(GameManagerTest, StarsCountSendEventsAndPlaceTheBarSlots) {
     EXPECT_EQ(eventCount("earn_1start_level_2"), 0u);
     EXPECT_EQ(eventCount("earn_2start_level_2"), 1u);
     EXPECT_TRUE(log.contains("earn_2start_level_2"));
-    EXPECT_FALSE(gm()->endGame);
+    EXPECT_FALSE(gm()->endGame());
 }
 
 TEST_F(GameManagerTest, BackgroundColourMovesToTheChosenColourIn50Frames) {
@@ -349,7 +349,7 @@ TEST_F(GameManagerTest, FinishLineRestartsTheSongAndTheRunGoesOn) {
     EXPECT_TRUE(gm()->finishedLevel);
     EXPECT_LT(sound()->music->time(), 0.01f);
     EXPECT_TRUE(sound()->music->isPlaying());
-    EXPECT_FALSE(gm()->endGame);
+    EXPECT_FALSE(gm()->endGame());
 }
 
 }  // namespace

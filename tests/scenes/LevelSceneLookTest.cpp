@@ -8,6 +8,7 @@
 #include "TestDataFolder.h"
 #include "autoplay/HeadlessRun.h"
 #include "car/PlayerMovement.h"
+#include "car/RunStatus.h"
 #include "engine/AppFocus.h"
 #include "engine/DrawList.h"
 #include "engine/FrameLoop.h"
@@ -86,7 +87,7 @@ TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
         EXPECT_EQ(engine::Time::timeScale(), 0);
         run->ResumeGame();
         // An ended run is not paused.
-        run->endGame = true;
+        RunStatus::of(world).setOver(true);
         focus.set(false);
         EXPECT_GT(engine::Time::timeScale(), 0);
         checked = true;

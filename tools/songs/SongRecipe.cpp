@@ -195,6 +195,7 @@ Recipe parseRecipe(const std::string& text, const std::string& where) {
                 else if (part == "bass") s.bass = value;
                 else if (part == "chords") s.chords = value;
                 else if (part == "lead") s.lead = value;
+                else if (part == "energy") s.energy = p.integer(value, 1, 5);
                 else if (part == "prog") {
                     std::stringstream list(value);
                     for (std::string c; std::getline(list, c, ',');) s.progression.push_back(c);

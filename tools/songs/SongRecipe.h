@@ -46,6 +46,7 @@ struct Section {
     int bars = 1;
     std::string drums, bass, chords, lead;  // pattern names; empty: that part rests
     std::vector<std::string> progression;   // chord symbols, one a bar, cycled
+    int energy = 3;  // 1 (an intro's hush) to 5 (the peak): how loud and busy the section plays
 };
 
 struct Recipe {

@@ -44,9 +44,11 @@ void HeadlessVoice::play() {
 void HeadlessVoice::pause() {
     settle();
     if (playing_) paused_ = true;
+    scheduled_.clear();
 }
 
 void HeadlessVoice::stop() {
+    scheduled_.clear();
     playing_ = false;
     paused_ = false;
     anchorPos_ = 0;
@@ -68,6 +70,7 @@ void HeadlessVoice::setTime(double seconds) {
     double len = clip_ ? clip_->length() : 0;
     anchorPos_ = std::clamp(seconds, 0.0, len);
     anchorReal_ = now();
+    scheduled_.clear();
 }
 
 void HeadlessVoice::setPitch(float pitch) {
@@ -90,7 +93,28 @@ void HeadlessVoice::playOneShot(AudioClipPtr clip, float gain) {
 
 int HeadlessVoice::oneShotsPlaying() const {
     double t = now();
-    return static_cast<int>(std::count_if(oneShotEnds_.begin(), oneShotEnds_.end(), [t](double e) { return e > t; }));
+    int n = static_cast<int>(std::count_if(oneShotEnds_.begin(), oneShotEnds_.end(), [t](double e) { return e > t; }));
+    double pos = time();
+    bool running = playing_ && !paused_;
+    std::erase_if(scheduled_, [&](const Scheduled& s) { return !running || pos >= s.at + s.length; });
+    return n + static_cast<int>(std::count_if(scheduled_.begin(), scheduled_.end(),
+                                              [pos](const Scheduled& s) { return pos >= s.at; }));
+}
+
+int HeadlessVoice::playOneShotAt(AudioClipPtr clip, float gain, double at) {
+    if (!clip) return 0;
+    settle();
+    if (!playing_ || paused_ || at <= anchorPos_) {
+        playOneShot(std::move(clip), gain);
+        return 0;
+    }
+    scheduled_.push_back(Scheduled{++nextId_, at, clip->length()});
+    return nextId_;
+}
+
+void HeadlessVoice::cancelOneShot(int id) {
+    double pos = time();
+    std::erase_if(scheduled_, [&](const Scheduled& s) { return s.id == id && pos < s.at; });
 }
 
 }  // namespace engine::headless

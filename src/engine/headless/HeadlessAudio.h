@@ -24,6 +24,8 @@ public:
     void setLoop(bool loop) override;
     void playOneShot(AudioClipPtr clip, float gain) override;
     int oneShotsPlaying() const override;
+    int playOneShotAt(AudioClipPtr clip, float gain, double at) override;
+    void cancelOneShot(int id) override;
 
     float gain() const { return gain_; }
     int oneShotsStarted() const { return oneShotsStarted_; }
@@ -43,6 +45,13 @@ private:
     bool loop_ = false;
     std::vector<double> oneShotEnds_;  // real time each one-shot ends
     int oneShotsStarted_ = 0;
+    struct Scheduled {
+        int id;
+        double at, length;  // clip time it starts at; its length in clip time
+    };
+    // Dropped once the clock is past their end, or cancelled; all by a pause, stop or seek.
+    mutable std::vector<Scheduled> scheduled_;
+    int nextId_ = 0;
 };
 
 class HeadlessAudio : public AudioBackend {

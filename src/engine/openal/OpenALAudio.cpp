@@ -22,6 +22,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SongClock.h"
+#include "engine/openal/SongStretcher.h"
 #include "engine/Time.h"
 
 namespace engine::openal {
@@ -32,6 +33,9 @@ constexpr int64_t kBufferFrames = 2048;       // 43 ms at 48 kHz: the queue hold
 constexpr double kReopenSeconds = 1.0;
 constexpr double kFeedSeconds = 0.004;
 constexpr double kLongestOneShotSeconds = 30;  // longer ones are cut rather than decoded whole
+// A one-shot timed on the voice's clock starts this much silence ahead of its sound, begun at the
+// offset into that silence that puts its first sample on the song's sample.
+constexpr double kLeadSeconds = 0.3;
 
 class OpenALVoice;
 
@@ -43,6 +47,7 @@ struct OpenALCore {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     bool hasLatency = false;
+    bool hasClock = false;  // the device's mixing clock, and a source's offset read with it
     double period = 0.0234;  // the device's mixing period
     std::vector<OpenALVoice*> voices;
     float listenerGain = 1;
@@ -64,10 +69,12 @@ struct OpenALCore {
         std::weak_ptr<AudioClip> clip;
         ALuint buffer = 0;
     };
-    std::map<const AudioClip*, CachedBuffer> oneShotBuffers;
+    // Keyed by the clip and whether the lead of silence comes first.
+    std::map<std::pair<const AudioClip*, bool>, CachedBuffer> oneShotBuffers;
 
     std::vector<std::string> trace;
-    void traceStart(const AudioClipPtr& clip, double at, double pitch, bool oneShot);
+    // `startsAt`: the device clock the sound's first sample is mixed at, when it was timed.
+    void traceStart(const AudioClipPtr& clip, double at, double pitch, bool oneShot, double startsAt = -1);
     void writeTrace();
 
     std::thread feeder;
@@ -101,7 +108,14 @@ struct OpenALCore {
     void releaseDevice();  // the context and device, whether closed on purpose or lost
     void service();
     void feederLoop();
-    ALuint oneShotBuffer(const AudioClipPtr& clip);
+    ALuint oneShotBuffer(const AudioClipPtr& clip, bool lead = false);
+    // Nanoseconds of sound the device has mixed; -1 without the clock.
+    int64_t deviceClock() const {
+        if (!device || !hasClock) return -1;
+        ALCint64SOFT ns = 0;
+        alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+        return ns;
+    }
     bool current() {
         if (!context) return false;
         if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
@@ -169,6 +183,7 @@ public:
         clock_.hold(held_);
         if (source_) alSourcePause(source_);
         state_ = State::Paused;
+        cancelTimed();
     }
 
     void stop() override {
@@ -214,11 +229,29 @@ public:
         double now = core_->now();
         settleEnd(now);
         pitch_ = std::max(pitch, 0.0f);
-        clock_.setPitch(pitch_, core_->moment());
-        // OpenAL takes pitches above 0 only; 0 holds the voice still.
-        if (source_) alSourcef(source_, AL_PITCH, std::max(pitch_, 1e-4f));
+        if (stretching()) {
+            // The queue ahead, and what the stretcher holds, are at the old speed: the clock
+            // takes the new one when the device gets to the first frame at it (see fill()).
+            stretcher_->setSpeed(pitch_);
+        } else {
+            clock_.setPitch(pitch_, core_->moment());
+        }
+        if (source_) alSourcef(source_, AL_PITCH, sourcePitch());
         for (auto& o : oneShots_)
-            if (o.source) alSourcef(o.source, AL_PITCH, std::max(pitch_, 1e-4f));
+            if (o.source) alSourcef(o.source, AL_PITCH, oneShotPitch());
+    }
+
+    void setKeepPitch(bool keep) override {
+        std::lock_guard lock(core_->m);
+        settleEnd(core_->now());
+        if (keep == keepPitch_) return;
+        keepPitch_ = keep;
+        // The queue ahead was made the other way: make it again from where the song is.
+        if (state_ == State::Playing) {
+            startAt(positionAt(core_->moment()));
+        } else if (state_ == State::Paused && source_) {
+            restartStream(held_);
+        }
     }
 
     void setGain(float gain) override {
@@ -236,8 +269,52 @@ public:
     void playOneShot(AudioClipPtr clip, float gain) override {
         if (!clip) return;
         std::lock_guard lock(core_->m);
+        playOneShotNow(std::move(clip), gain);
+    }
+
+    int playOneShotAt(AudioClipPtr clip, float gain, double at) override {
+        if (!clip) return 0;
+        std::lock_guard lock(core_->m);
+        settleEnd(core_->now());
+        if (state_ != State::Playing || !std::isfinite(at)) {
+            playOneShotNow(std::move(clip), gain);
+            return 0;
+        }
         OneShot shot;
-        shot.end = core_->now() + clip->length() / std::max(pitch_, 1e-3f);
+        shot.id = ++nextShotId_;
+        shot.at = at;
+        shot.gain = gain;
+        shot.placed = false;
+        shot.clip = std::move(clip);
+        shot.end = core_->now() + (std::max(0.0, at - clock_.read(core_->now())) / std::max(pitch_, 1e-3f)) +
+                   shot.length(oneShotPitch());
+        oneShots_.push_back(std::move(shot));
+        place(oneShots_.back());
+        return nextShotId_;
+    }
+
+    void cancelOneShot(int id) override {
+        std::lock_guard lock(core_->m);
+        std::erase_if(oneShots_, [&](OneShot& o) {
+            if (o.id != id || sounding(o)) return false;
+            release(o);
+            return true;
+        });
+    }
+
+    int oneShotsPlaying() const override {
+        std::lock_guard lock(core_->m);
+        auto* self = const_cast<OpenALVoice*>(this);
+        self->reapOneShots();
+        return static_cast<int>(std::count_if(oneShots_.begin(), oneShots_.end(),
+                                              [self](const OneShot& o) { return o.id == 0 || self->sounding(o); }));
+    }
+
+    // --- the core's side, called with its lock held ---
+
+    void playOneShotNow(AudioClipPtr clip, float gain) {
+        OneShot shot;
+        shot.end = core_->now() + clip->length() / std::max(oneShotPitch(), 1e-3f);
         if (core_->current()) {
             ALuint buffer = core_->oneShotBuffer(clip);
             if (buffer) {
@@ -248,7 +325,7 @@ public:
                 alSourcei(shot.source, AL_SOURCE_RELATIVE, AL_TRUE);
                 alSourcei(shot.source, AL_BUFFER, static_cast<ALint>(buffer));
                 alSourcef(shot.source, AL_GAIN, gain);
-                alSourcef(shot.source, AL_PITCH, std::max(pitch_, 1e-4f));
+                alSourcef(shot.source, AL_PITCH, oneShotPitch());
                 alSourcePlay(shot.source);
             }
         }
@@ -256,14 +333,6 @@ public:
         shot.clip = std::move(clip);
         oneShots_.push_back(std::move(shot));
     }
-
-    int oneShotsPlaying() const override {
-        std::lock_guard lock(core_->m);
-        const_cast<OpenALVoice*>(this)->reapOneShots();
-        return static_cast<int>(oneShots_.size());
-    }
-
-    // --- the core's side, called with its lock held ---
 
     // Makes the voice's sources on the current device and, when playing, goes on there.
     void bind() {
@@ -283,7 +352,7 @@ public:
         freeBuffers_.assign(buffers_, buffers_ + kQueueBuffers);
         alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(source_, AL_GAIN, gain_);
-        alSourcef(source_, AL_PITCH, std::max(pitch_, 1e-4f));
+        alSourcef(source_, AL_PITCH, sourcePitch());
         if (state_ == State::Playing) {
             double at = positionAt(core_->now());
             startAt(at);
@@ -293,6 +362,7 @@ public:
     }
 
     void unbind() {
+        cancelTimed();
         for (auto& o : oneShots_) {
             if (o.source) {
                 alSourceStop(o.source);
@@ -317,6 +387,7 @@ public:
         queued_.clear();
         freeBuffers_.clear();
         for (auto& o : oneShots_) o.source = 0;
+        std::erase_if(oneShots_, [](const OneShot& o) { return o.id != 0; });
     }
 
     // Keeps the queue filled, notices the end and underruns, and reports the position.
@@ -331,7 +402,7 @@ public:
             queued_.pop_front();
             freeBuffers_.push_back(id);
         }
-        fill();
+        fill(stretching() ? 1 : kQueueBuffers);
         ALint st = 0;
         alGetSourcei(source_, AL_SOURCE_STATE, &st);
         if (st != AL_PLAYING && state_ == State::Playing) {
@@ -345,6 +416,8 @@ public:
             }
         }
         observe(now);
+        for (auto& o : oneShots_)
+            if (!o.placed) place(o);
         settleEnd(now);
     }
 
@@ -352,16 +425,37 @@ private:
     enum class State { Stopped, Playing, Paused };
     struct Queued {
         ALuint id;
-        int64_t start;  // frames from the start, counting every loop
-        int64_t frames;
+        int64_t outStart;    // the source's frames queued before it since the stream's start
+        double songStart;    // song frames from the start at its first frame, counting every loop
+        int64_t frames;      // the source's frames in it
+        double songPerFrame; // song frames each of its frames stands for (the stretcher's speed)
+    };
+    struct PitchChange {
+        int64_t from;  // the first output frame stretched at it
+        float pitch;
     };
     struct OneShot {
         ALuint source = 0;
-        double end = 0;
+        double end = 0;  // the steady time it is over by, without a device
         AudioClipPtr clip;
+        // Timed on the clock (playOneShotAt): its number, song time and gain, and whether its
+        // source is playing towards it.
+        int id = 0;
+        double at = 0;
+        float gain = 1;
+        bool placed = true;
+        double length(float pitch) const { return clip->length() / std::max(pitch, 1e-3f); }
     };
 
     double length() const { return clip_ ? clip_->length() : 0; }
+    bool stretching() const { return keepPitch_ && stretcher_ != nullptr; }
+    // OpenAL takes pitches above 0 only; 0 holds the voice still. Through the stretcher the
+    // source plays at the pitch only what the stretcher's range leaves over.
+    float sourcePitch() const {
+        double p = stretching() ? pitch_ / stretcher_->speed() : pitch_;
+        return std::max(static_cast<float>(p), 1e-4f);
+    }
+    float oneShotPitch() const { return keepPitch_ ? 1.0f : std::max(pitch_, 1e-4f); }
     double rate() const { return clip_ ? clip_->frequency() : 44100; }
 
     // The clock's position at steady moment `t`, wrapped into the clip when looping.
@@ -380,6 +474,7 @@ private:
 
     // Stopped, by a call or at the clip's end: back to 0.
     void stopLocked() {
+        cancelTimed();
         if (source_) {
             alSourceStop(source_);
             unqueueAll();
@@ -396,11 +491,13 @@ private:
     }
 
     void startAt(double at) {
+        cancelTimed();
         state_ = State::Playing;
         held_ = at;
         double now = core_->now();
         bool onDevice = source_ && restartStream(at);
         if (onDevice) alSourcePlay(source_);
+        pitchChanges_.clear();
         core_->traceStart(clip_, at, pitch_, false);
         clock_.setPitch(pitch_, now);
         clock_.start(at, now, onDevice);
@@ -415,38 +512,76 @@ private:
         if (!reader_->ok()) return false;
         next_ = static_cast<int64_t>(std::llround(at * reader_->frequency()));
         reader_->seek(next_);
+        songNext_ = static_cast<double>(next_);
+        outNext_ = 0;
         fedToEnd_ = false;
-        fill();
+        pitchChanges_.clear();
+        if (keepPitch_) {
+            int ch = std::min(reader_->channels(), 2);
+            if (!stretcher_ || stretcher_->frequency() != reader_->frequency() || stretcher_->channels() != ch)
+                stretcher_ = std::make_unique<SongStretcher>(reader_->frequency(), ch);
+            stretcher_->setSpeed(pitch_);
+            stretcher_->restart();
+        }
+        alSourcef(source_, AL_PITCH, sourcePitch());
+        // Stretching costs a millisecond or two a buffer: two to start with, the feeder the rest.
+        fill(keepPitch_ ? 2 : kQueueBuffers);
         return !queued_.empty();
     }
 
-    void fill() {
-        if (!reader_ || !reader_->ok()) return;
+    // Reads up to `frames` frames of the clip from where the reader is, round again when looping;
+    // fewer only at the end of a clip that does not loop.
+    int64_t readOn(float* out, int64_t frames) {
         const int64_t clipFrames = reader_->frames();
-        while (!freeBuffers_.empty() && !fedToEnd_) {
-            int ch = std::min(reader_->channels(), 2);
-            chunk_.clear();
+        const int ch = std::min(reader_->channels(), 2);
+        int64_t got = 0;
+        while (got < frames) {
+            int64_t n = readFrames(*reader_, part_, frames - got, wide_);
+            std::copy(part_.begin(), part_.begin() + n * ch, out + got * ch);
+            got += n;
+            if (reader_->position() >= clipFrames) {
+                if (!loop_ || clipFrames == 0) break;
+                reader_->seek(0);
+            } else if (n == 0) {
+                break;
+            }
+        }
+        return got;
+    }
+
+    // Queues up to `most` buffers (the stretched stream one at a time from the feeder, so the
+    // lock it holds meanwhile is short).
+    void fill(int most) {
+        if (!reader_ || !reader_->ok()) return;
+        const int ch = std::min(reader_->channels(), 2);
+        for (int made = 0; made < most && !freeBuffers_.empty() && !fedToEnd_; ++made) {
             int64_t got = 0;
-            while (got < kBufferFrames) {
-                int64_t n = readFrames(*reader_, part_, kBufferFrames - got, wide_);
-                chunk_.insert(chunk_.end(), part_.begin(), part_.begin() + n * ch);
-                got += n;
-                if (reader_->position() >= clipFrames) {
-                    if (!loop_ || clipFrames == 0) {
-                        fedToEnd_ = true;
-                        break;
-                    }
-                    reader_->seek(0);
-                }
+            double perFrame = 1;
+            if (stretching()) {
+                auto made = stretcher_->produce(chunk_, kBufferFrames,
+                                                [this](float* out, int64_t n) { return readOn(out, n); });
+                got = made.frames;
+                perFrame = got > 0 ? made.songFrames / static_cast<double>(got) : 1;
+                // Beyond the stretcher's range the source's pitch makes up the rest, at once.
+                const double beyond = pitch_ / stretcher_->speed();
+                // (The stretcher counts its output from the restart, as outNext_ does.)
+                for (const auto& c : made.changes)
+                    pitchChanges_.push_back(PitchChange{c.at, static_cast<float>(c.speed * beyond)});
+                fedToEnd_ = stretcher_->drained();
+            } else {
+                chunk_.resize(static_cast<size_t>(kBufferFrames * ch));
+                got = readOn(chunk_.data(), kBufferFrames);
+                fedToEnd_ = got < kBufferFrames;
             }
             if (got == 0) break;
             ALuint id = freeBuffers_.back();
             freeBuffers_.pop_back();
-            alBufferData(id, formatFor(ch), chunk_.data(), static_cast<ALsizei>(chunk_.size() * sizeof(float)),
+            alBufferData(id, formatFor(ch), chunk_.data(), static_cast<ALsizei>(got * ch * sizeof(float)),
                          static_cast<ALsizei>(reader_->frequency()));
             alSourceQueueBuffers(source_, 1, &id);
-            queued_.push_back(Queued{id, next_, got});
-            next_ += got;
+            queued_.push_back(Queued{id, outNext_, songNext_, got, perFrame});
+            outNext_ += got;
+            songNext_ += static_cast<double>(got) * perFrame;
         }
     }
 
@@ -465,14 +600,23 @@ private:
             offsetFrames = off;
         }
         // The offset counts from the first buffer still queued.
-        double frame = queued_.back().start + queued_.back().frames;
+        const Queued& last = queued_.back();
+        double frame = last.songStart + static_cast<double>(last.frames) * last.songPerFrame;
+        double out = static_cast<double>(last.outStart + last.frames);
         double left = offsetFrames;
         for (const auto& q : queued_) {
             if (left < static_cast<double>(q.frames)) {
-                frame = static_cast<double>(q.start) + left;
+                frame = q.songStart + left * q.songPerFrame;
+                out = static_cast<double>(q.outStart) + left;
                 break;
             }
             left -= static_cast<double>(q.frames);
+        }
+        // A new speed counts from when its first frame is heard.
+        double heard = out - latency * rate() * sourcePitch();
+        while (!pitchChanges_.empty() && heard >= static_cast<double>(pitchChanges_.front().from)) {
+            clock_.setPitch(pitchChanges_.front().pitch, now);
+            pitchChanges_.pop_front();
         }
         clock_.observe(frame / rate() - latency * pitch_, now, core_->options.loopback);
     }
@@ -480,7 +624,7 @@ private:
     void reapOneShots() {
         double now = core_->now();
         std::erase_if(oneShots_, [&](OneShot& o) {
-            if (o.source) {
+            if (o.source && o.placed) {
                 ALint st = 0;
                 alGetSourcei(o.source, AL_SOURCE_STATE, &st);
                 if (st == AL_PLAYING || st == AL_INITIAL) return false;
@@ -491,6 +635,111 @@ private:
         });
     }
 
+    // Whether a one-shot is making sound (a timed one once past its lead of silence).
+    bool sounding(const OneShot& o) {
+        if (o.id == 0) return true;
+        if (!o.placed || !o.source) return clock_.read(core_->now()) >= o.at && o.end > core_->now();
+        ALfloat off = 0;
+        alGetSourcef(o.source, AL_SEC_OFFSET, &off);
+        ALint st = 0;
+        alGetSourcei(o.source, AL_SOURCE_STATE, &st);
+        return st == AL_PLAYING && off >= kLeadSeconds;
+    }
+
+    void release(OneShot& o) {
+        if (!o.source) return;
+        alSourceStop(o.source);
+        alDeleteSources(1, &o.source);
+        o.source = 0;
+    }
+
+    // The timed one-shots not yet sounding are dropped (a pause, stop or seek); those sounding
+    // play on as plain ones.
+    void cancelTimed() {
+        std::erase_if(oneShots_, [&](OneShot& o) {
+            if (o.id == 0) return false;
+            if (o.placed && sounding(o)) {
+                o.id = 0;
+                return false;
+            }
+            release(o);
+            return true;
+        });
+    }
+
+    // The source's frame (from the stream's start) that `offsetFrames` into the queue is.
+    double outFrameAt(double offsetFrames) const {
+        double left = offsetFrames;
+        for (const auto& q : queued_) {
+            if (left < static_cast<double>(q.frames)) return static_cast<double>(q.outStart) + left;
+            left -= static_cast<double>(q.frames);
+        }
+        return static_cast<double>(outNext_);
+    }
+
+    // The source's frame that plays song frame `songFrame`: in the queue, or beyond it at the
+    // speed it was last made at.
+    double outFrameOf(double songFrame) const {
+        for (const auto& q : queued_)
+            if (songFrame < q.songStart + static_cast<double>(q.frames) * q.songPerFrame)
+                return static_cast<double>(q.outStart) + (songFrame - q.songStart) / q.songPerFrame;
+        double per = queued_.empty() ? 1.0 : queued_.back().songPerFrame;
+        return static_cast<double>(outNext_) + (songFrame - songNext_) / per;
+    }
+
+    // Starts a timed one-shot's source so that its sound begins on the song's frame at its time,
+    // once that is within the lead; false while it is further off or there is no device.
+    bool place(OneShot& o) {
+        if (o.placed) return true;
+        if (!source_ || queued_.empty() || state_ != State::Playing || !core_->current()) return false;
+        const float shotPitch = oneShotPitch();
+        const double framesPerSecond = rate() * sourcePitch();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int64_t mixed = core_->deviceClock();
+            double offset = 0;
+            if (core_->hasClock) {
+                ALint64SOFT v[2] = {0, 0};
+                alGetSourcei64vSOFT(source_, AL_SAMPLE_OFFSET_CLOCK_SOFT, v);
+                if (v[1] != mixed) continue;  // read across a mix
+                offset = static_cast<double>(v[0]) / 4294967296.0;
+            } else {
+                ALint off = 0;
+                alGetSourcei(source_, AL_SAMPLE_OFFSET, &off);
+                offset = off;
+            }
+            // Device seconds from the next mix to the song's frame at the shot's time.
+            double wait = (outFrameOf(o.at * rate()) - outFrameAt(offset)) / framesPerSecond;
+            // (The lead passes at the shot's own pitch.)
+            if (wait * shotPitch > kLeadSeconds - 0.02) return false;
+            if (!o.source) {
+                ALuint buffer = core_->oneShotBuffer(o.clip, true);
+                if (!buffer) return false;
+                alGenSources(1, &o.source);
+                if (alGetError() != AL_NO_ERROR) {
+                    o.source = 0;
+                    return false;
+                }
+                alSourcei(o.source, AL_SOURCE_RELATIVE, AL_TRUE);
+                alSourcei(o.source, AL_BUFFER, static_cast<ALint>(buffer));
+                alSourcef(o.source, AL_GAIN, o.gain);
+                alSourcef(o.source, AL_PITCH, shotPitch);
+            }
+            // Late (its moment passed): from its first sample at once.
+            double into = kLeadSeconds - std::max(0.0, wait) * shotPitch;
+            alSourcef(o.source, AL_SEC_OFFSET, static_cast<ALfloat>(std::max(0.0, into)));
+            alSourcePlay(o.source);
+            if (!core_->hasClock || core_->deviceClock() == mixed) {
+                o.placed = true;
+                o.end = core_->now() + std::max(0.0, wait) + o.length(shotPitch) + 0.1;
+                core_->traceStart(o.clip, o.at, shotPitch, true,
+                                  mixed >= 0 ? static_cast<double>(mixed) * 1e-9 + std::max(0.0, wait) : -1);
+                return true;
+            }
+            alSourceStop(o.source);  // a mix came in between: again, from a fresh reading
+        }
+        return false;
+    }
+
     std::shared_ptr<OpenALCore> core_;
     AudioClipPtr clip_;
     State state_ = State::Stopped;
@@ -498,16 +747,22 @@ private:
     SongClock clock_;
     float pitch_ = 1, gain_ = 1;
     bool loop_ = false;
+    bool keepPitch_ = false;
+    std::unique_ptr<SongStretcher> stretcher_;
+    std::deque<PitchChange> pitchChanges_;
 
     ALuint source_ = 0;
     ALuint buffers_[kQueueBuffers] = {};
     std::deque<Queued> queued_;
     std::vector<ALuint> freeBuffers_;
     std::unique_ptr<ClipReader> reader_;
-    int64_t next_ = 0;
+    int64_t next_ = 0;        // the reader's frame when the stream (re)started
+    int64_t outNext_ = 0;     // the source's frames queued since then
+    double songNext_ = 0;     // the song frame the next queued frame stands for
     bool fedToEnd_ = false;
     std::vector<float> chunk_, part_, wide_;
     std::vector<OneShot> oneShots_;
+    int nextShotId_ = 0;
 };
 
 }  // namespace
@@ -534,6 +789,7 @@ bool OpenALCore::open() {
     }
     alcMakeContextCurrent(context);
     hasLatency = alIsExtensionPresent("AL_SOFT_source_latency");
+    hasClock = hasLatency && alcIsExtensionPresent(device, "ALC_SOFT_device_clock");
 
     ALCint freq = 0, refresh = 0;
     alcGetIntegerv(device, ALC_FREQUENCY, 1, &freq);
@@ -570,7 +826,7 @@ void OpenALCore::lose() {
     lastOpenTry = now();
 }
 
-void OpenALCore::traceStart(const AudioClipPtr& clip, double at, double pitch, bool oneShot) {
+void OpenALCore::traceStart(const AudioClipPtr& clip, double at, double pitch, bool oneShot, double startsAt) {
     if (options.traceFile.empty() || !clip) return;
     double mixed = -1;
     if (device && alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) {
@@ -580,6 +836,7 @@ void OpenALCore::traceStart(const AudioClipPtr& clip, double at, double pitch, b
     }
     nlohmann::json line = {{"t", now()}, {"deviceClock", mixed}, {"clip", clip->name()}, {"at", at},
                            {"pitch", pitch}, {"oneShot", oneShot}};
+    if (startsAt >= 0) line["startsAt"] = startsAt;
     trace.push_back(line.dump());
 }
 
@@ -594,8 +851,9 @@ void OpenALCore::writeTrace() {
     }
 }
 
-ALuint OpenALCore::oneShotBuffer(const AudioClipPtr& clip) {
-    auto it = oneShotBuffers.find(clip.get());
+ALuint OpenALCore::oneShotBuffer(const AudioClipPtr& clip, bool lead) {
+    const auto key = std::make_pair(clip.get(), lead);
+    auto it = oneShotBuffers.find(key);
     if (it != oneShotBuffers.end()) {
         if (!it->second.clip.expired()) return it->second.buffer;
         alDeleteBuffers(1, &it->second.buffer);
@@ -607,6 +865,10 @@ ALuint OpenALCore::oneShotBuffer(const AudioClipPtr& clip) {
     std::vector<float> data, wide;
     int64_t got = readFrames(reader, data, frames, wide);
     int ch = std::min(reader.channels(), 2);
+    if (lead) {
+        data.insert(data.begin(), static_cast<size_t>(std::llround(kLeadSeconds * reader.frequency())) * ch, 0.0f);
+        got = static_cast<int64_t>(data.size()) / ch;
+    }
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     alBufferData(buffer, formatFor(ch), data.data(), static_cast<ALsizei>(got * ch * sizeof(float)),
@@ -615,7 +877,7 @@ ALuint OpenALCore::oneShotBuffer(const AudioClipPtr& clip) {
         alDeleteBuffers(1, &buffer);
         return 0;
     }
-    oneShotBuffers[clip.get()] = CachedBuffer{clip, buffer};
+    oneShotBuffers[key] = CachedBuffer{clip, buffer};
     return buffer;
 }
 

@@ -107,6 +107,170 @@ TEST_F(OpenALAudioTest, FiveSecondsAtARaisedPitchSoundAndReadInTime) {
         EXPECT_NEAR(static_cast<double>(at[k]) / kRate, k * 0.5 / pitch, 0.001) << "click " << k;
 }
 
+namespace {
+
+// A sine of `hz` at a quiet level.
+AudioClipPtr tone(float seconds, double hz) {
+    auto clip = std::make_shared<AudioClip>("tone", seconds, kClipRate, 1);
+    std::vector<float> s(static_cast<size_t>(seconds * kClipRate));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * hz * i / kClipRate));
+    clip->setSamples(std::move(s));
+    return clip;
+}
+
+// The strongest frequency (300 to 800 Hz) of the left channel between two moments, from a
+// Hann-windowed spectrum in 1 Hz steps, refined between the steps by a parabola.
+double frequency(const std::vector<float>& stereo, double from, double to) {
+    size_t a = static_cast<size_t>(from * kRate), n = static_cast<size_t>((to - from) * kRate);
+    if ((a + n) * 2 > stereo.size()) return 0;
+    auto power = [&](double hz) {
+        double re = 0, im = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+            double ph = 2 * M_PI * hz * static_cast<double>(i) / kRate;
+            re += w * stereo[(a + i) * 2] * std::cos(ph);
+            im -= w * stereo[(a + i) * 2] * std::sin(ph);
+        }
+        return re * re + im * im;
+    };
+    double best = 300, bestPower = 0;
+    for (double hz = 300; hz <= 800; hz += 1) {
+        double p = power(hz);
+        if (p > bestPower) {
+            bestPower = p;
+            best = hz;
+        }
+    }
+    double l = power(best - 1), r = power(best + 1), den = l - 2 * bestPower + r;
+    return den < 0 ? best + 0.5 * (l - r) / den : best;
+}
+
+}  // namespace
+
+// Through the stretcher the song runs at the speed and keeps its pitch; without it (the setting
+// off) the pitch rises with the speed. Either way each click sounds when the clock reads its
+// song time, also across speed steps taken while playing.
+TEST_F(OpenALAudioTest, KeepingPitchTheSpeedChangesTheTempoOnlyAndTheClockStaysOnTheSound) {
+    struct Case {
+        float speed;
+        bool keepPitch;
+        bool steps;  // x1.008 every half second
+    };
+    for (Case c : {Case{1.0f, true, false}, Case{1.08f, true, false}, Case{1.27f, true, false},
+                   Case{1.0f, true, true}, Case{1.27f, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "speed " << c.speed << (c.keepPitch ? " keeping pitch" : " pitched")
+                                          << (c.steps ? " in steps" : ""));
+        heard.clear();
+        open({});
+        World world;
+        HeadlessDriver driver{world, 1.0f / 60};
+        auto& song = world.createObject("music").addComponent<AudioSource>();
+        auto& sine = world.createObject("sine").addComponent<AudioSource>();
+        song.setClip(clicks(12, 0.5f));
+        sine.setClip(tone(12, 441));
+        for (AudioSource* s : {&song, &sine}) {
+            s->setKeepPitch(c.keepPitch);
+            s->setPitch(c.speed);
+        }
+        sine.setVolume(0);  // heard on its own below
+        song.play();
+        std::vector<double> reads;
+        float speed = c.speed;
+        while (reads.size() < 6 * 60) {
+            if (c.steps && reads.size() % 30 == 29) {
+                speed *= 1.008f;
+                song.setPitch(speed);
+            }
+            frames(driver, 1);
+            reads.push_back(song.timeAsDouble());
+        }
+        EXPECT_TRUE(std::is_sorted(reads.begin(), reads.end()));
+        if (!c.steps) {
+            EXPECT_NEAR(reads.back(), 6.0 * c.speed, 0.003);
+        }
+        // Read j was taken with (j + 1) / 60 s rendered.
+        auto clockAt = [&](double t) {
+            double j = t * 60 - 1;
+            if (j <= 0) return reads.front() * std::max(0.0, t * 60);
+            size_t i = std::min(static_cast<size_t>(j), reads.size() - 2);
+            return reads[i] + (reads[i + 1] - reads[i]) * (j - static_cast<double>(i));
+        };
+        auto at = onsets(heard);
+        ASSERT_GE(at.size(), 10u);
+        if (std::getenv("CLICKS"))
+            for (size_t k = 1; k < at.size(); ++k) std::printf("%zu:%.2f ", k, (clockAt(static_cast<double>(at[k]) / kRate) - 0.5 * k) * 1000);
+        for (size_t k = 1; k < at.size() && k < 11; ++k)
+            EXPECT_NEAR(clockAt(static_cast<double>(at[k]) / kRate), 0.5 * static_cast<double>(k),
+                        c.keepPitch ? 0.003 : 0.002)
+                << "click " << k;
+        // The sine alone: its pitch kept, or raised by the speed.
+        song.stop();
+        sine.setVolume(1);
+        sine.play();
+        size_t from = heard.size() / 2;
+        frames(driver, 60);
+        double hz = frequency(heard, static_cast<double>(from) / kRate + 0.2, static_cast<double>(from) / kRate + 0.7);
+        EXPECT_NEAR(hz, c.keepPitch ? 441 : 441 * c.speed, 1.0);
+    }
+}
+
+// A one-shot timed on the song's clock begins on the song's sample at its time (through the
+// stretcher or at a pitch), whenever it was asked for; one cancelled before it sounds, or one
+// left pending by a pause, makes no sound.
+TEST_F(OpenALAudioTest, ATimedOneShotSoundsOnTheSongsSampleAtItsTime) {
+    for (bool keepPitch : {true, false}) {
+        SCOPED_TRACE(keepPitch ? "keeping pitch" : "pitched");
+        heard.clear();
+        open({});
+        World world;
+        HeadlessDriver driver{world, 1.0f / 60};
+        auto& song = world.createObject("music").addComponent<AudioSource>();
+        song.setClip(clicks(12, 1.0f));  // clicks on the whole seconds
+        song.setKeepPitch(keepPitch);
+        song.setPitch(1.27f);
+        song.play();
+        auto shot = clicks(0.05f, 1);
+        std::vector<double> reads;
+        auto step = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                frames(driver, 1);
+                reads.push_back(song.timeAsDouble());
+            }
+        };
+        step(20);
+        // Asked for well ahead, just ahead (less than a frame) and once passed.
+        EXPECT_NE(song.playOneShotAt(shot, 1.5), 0);
+        step(40);
+        EXPECT_NE(song.playOneShotAt(shot, song.timeAsDouble() + 0.01), 0);
+        step(30);
+        int cancelled = song.playOneShotAt(shot, 3.5);
+        step(30);
+        song.cancelOneShot(cancelled);
+        song.playOneShotAt(shot, 4.5);
+        step(50);
+        song.pause();  // before 4.5: it never sounds
+        step(30);
+        auto clockAt = [&](double t) {
+            double j = t * 60 - 1;
+            size_t i = std::min(static_cast<size_t>(std::max(0.0, j)), reads.size() - 2);
+            return reads[i] + (reads[i + 1] - reads[i]) * (j - static_cast<double>(i));
+        };
+        // Song time of every sound heard: the clicks on whole seconds and the shots between.
+        std::vector<double> songTimes;
+        for (size_t at : onsets(heard)) songTimes.push_back(clockAt(static_cast<double>(at) / kRate));
+        ASSERT_GE(songTimes.size(), 5u);
+        std::vector<double> shots;
+        for (double t : songTimes)
+            if (std::abs(t - std::round(t)) > 0.05) shots.push_back(t);
+        ASSERT_EQ(shots.size(), 2u);
+        // The one asked for 10 ms ahead sounds on its time too (the clock reads what the device
+        // puts out, which is where its mixing is on a loopback device).
+        EXPECT_NEAR(shots[0], reads[59] + 0.01, 0.001);
+        EXPECT_NEAR(shots[1], 1.5, 0.001);
+        EXPECT_EQ(song.oneShotsPlaying(), 0);
+    }
+}
+
 TEST_F(OpenALAudioTest, PauseSeekLoopEndAndOneShots) {
     World world;
     HeadlessDriver driver{world, 0.05f};
