@@ -266,7 +266,8 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
     const float progress = std::clamp(hud ? hud->GetRunPowerBar() : 0.0f, 0.0f, 1.0f);
     if (progress < 0.1f) hideRevive();
     if (player) player->StopMusic();
-    if (hud) hud->SetPercentFinish(isFinishLevel ? 100 : static_cast<int>(progress * 100));
+    _percentAtEnd = isFinishLevel ? 100 : static_cast<int>(progress * 100);
+    if (hud) hud->SetPercentFinish(_percentAtEnd);
     startRoutine(ShowLosePanelRoutine());
     sendEvent(gameObject().world(), "game_failed");
 }

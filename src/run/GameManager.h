@@ -52,6 +52,9 @@ public:
     void showCoin(int value);
     int point() const { return _point; }
     void setPoint(int value);
+    // The share of the road the latest ended run covered, as its result panel shows it (100 once
+    // the level is finished).
+    int percentAtEnd() const { return _percentAtEnd; }
 
     // The run is over (won or lost; a revive opens it again): the scene's RunStatus.
     bool endGame() const;
@@ -93,4 +96,5 @@ private:
 
     int _coin = 0;
     int _point = 0;
+    int _percentAtEnd = 0;
 };
