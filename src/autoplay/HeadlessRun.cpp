@@ -120,7 +120,7 @@ public:
     void onUpdate() override {
         GameManager* gm = GameManager::of(gameObject().world());
         if (!gm) return;
-        if (gm->endGame() && !ended) pointsAtEnd = gm->point();
+        if (gm->endGame() && !ended) pointsAtEnd = gm->score().point();
         ended = gm->endGame();
     }
 };
@@ -187,7 +187,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
 
         GameManager* gm = GameManager::of(world);
         if (gm)
-            for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->IncreaseCarSpeed();
+            for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->ramp().IncreaseCarSpeed();
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
             // Tied to this car: a reloaded scene's car is not the run's.
             CarEvents::of(world).coinEaten.add(*contacts, [&summary, &world](const CoinPickup& pickup) {
@@ -276,9 +276,9 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
 
         GameManager* run = GameManager::of(world);
         if (run) {
-            summary.stars = run->starsGet;
-            summary.points = watch.ended ? watch.pointsAtEnd : run->point();
-            summary.revivesTaken = run->revived ? 1 : 0;
+            summary.stars = run->score().starsGet();
+            summary.points = watch.ended ? watch.pointsAtEnd : run->score().point();
+            summary.revivesTaken = run->revived() ? 1 : 0;
         }
         RoadBuilder* builder = RoadBuilder::of(world);
         if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
