@@ -150,6 +150,15 @@ engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<f
     return clip;
 }
 
+namespace {
+
+void stopOnSceneFault(const engine::World& world) {
+    if (world.sceneFaults().empty()) return;
+    throw SceneBuildError("scene \"" + world.activeSceneName() + "\" cannot be built: " + world.sceneFaults().front());
+}
+
+}  // namespace
+
 RunSummary runHeadless(const HeadlessRunOptions& options) {
     const double cpuStart = processCpuMs();
     if (options.startup) engine::startup();
@@ -184,6 +193,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         }
         if (!world.hasScene(options.scene)) throw std::invalid_argument("no scene named \"" + options.scene + "\"");
         world.loadScene(options.scene);
+        stopOnSceneFault(world);
 
         GameManager* gm = GameManager::of(world);
         if (gm)
@@ -266,6 +276,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                 driver.runFrame();
                 workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             }
+            stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)
             // The run's end stops the song (back to 0), and reaching the finish line then starts the
             // next level's song on the same source: keep where the level's song was when the run ended.
             GameManager* after = GameManager::of(world);

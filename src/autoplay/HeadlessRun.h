@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,16 @@ struct RunSummary {
     std::vector<double> coinBeats;     // each of those coins' beat (song seconds)
 };
 
-// Runs one headless game. Throws engine::SettingsError and the startup's errors; a level that
-// cannot be built ends as a timeout after its limit with nothing eaten.
+// A scene of the run could not be built (a broken or missing asset); the message names the scene
+// and what was wrong, with the file.
+class SceneBuildError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs one headless game. Throws engine::SettingsError and the startup's errors, and
+// SceneBuildError as soon as a scene it loads reports a fault (World::sceneFaults): a half-built
+// scene is never played to its limit as if it were a run.
 RunSummary runHeadless(const HeadlessRunOptions& options);
 
 // Builds a click track of the beats (a short tick at each one) as a clip with samples, `tail`
