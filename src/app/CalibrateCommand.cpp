@@ -121,6 +121,7 @@ std::optional<OffsetCalibration::Result> runInWindow(int taps, std::string& why)
     wo.title = "beatsling: calibrate";
     wo.assetsFolder = engine::paths::assetsFolder();
     wo.fontFolder = engine::Settings::get().getString("window.fontFolder", wo.fontFolder);
+    wo.scale = static_cast<float>(engine::Settings::get().getNumber("window.scale", 0));
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(wo, why);
     if (!window) return std::nullopt;
     app::useSoundDevice();

@@ -43,6 +43,7 @@ engine::sdl::WindowOptions windowOptions(bool hidden) {
     o.invisibleDriverOk = hidden;
     o.assetsFolder = engine::paths::assetsFolder();
     o.fontFolder = engine::Settings::get().getString("window.fontFolder");
+    o.scale = static_cast<float>(engine::Settings::get().getNumber("window.scale", 0));
     return o;
 }
 
@@ -163,6 +164,12 @@ void screenshot(HeadlessRunOptions run, const std::string& outPng) {
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(true), why);
     if (!window) throw CommandFailure(1, "beatsling screenshot: " + why);
     std::string failure;
+    // The run's world draws at the window's size in pixels (its scale included).
+    run.frameRunner = [&](engine::FrameLoop& driver) -> std::optional<double> {
+        window->fitWorld(driver.world());
+        driver.runFrame();
+        return 0.0;
+    };
     run.beforeWorldEnds = [&](engine::World& world) {
         showAdvertsIn(world);
         if (!window->savePng(*world.drawList(), outPng, failure)) failure = "beatsling screenshot: " + failure;
