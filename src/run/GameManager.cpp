@@ -214,7 +214,8 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
     const float progress = std::clamp(hud ? hud->GetRunPowerBar() : 0.0f, 0.0f, 1.0f);
     if (progress < 0.1f) hideRevive();
     if (player) player->StopMusic();
-    if (hud) hud->SetPercentFinish(isFinishLevel ? 100 : static_cast<int>(progress * 100));
+    percentAtEnd_ = isFinishLevel ? 100 : static_cast<int>(progress * 100);
+    if (hud) hud->SetPercentFinish(percentAtEnd_);
     startRoutine(ShowLosePanelRoutine());
     sendEvent(gameObject().world(), "game_failed");
 }

@@ -43,6 +43,9 @@ public:
     const RunScore& score() const { return score_; }
     SpeedRamp& ramp() { return ramp_; }
     const SpeedRamp& ramp() const { return ramp_; }
+    // The share of the road the latest ended run covered, as its result panel shows it (100 once
+    // the level is finished).
+    int percentAtEnd() const { return percentAtEnd_; }
 
     // The level this run plays (the world's choice when the scene started).
     int currentLevel() const { return currentLevel_; }
@@ -93,4 +96,5 @@ private:
     // Time since the progress bar was last set; it is set once a second.
     float sinceProgress_ = 0;
     static constexpr float kProgressEvery = 1;
+    int percentAtEnd_ = 0;
 };

@@ -56,10 +56,6 @@ protected:
         });
         world.registerScene("Menu", [this](engine::World&) { ++menuLoads; });
     }
-    ~RunScene() override {
-        engine::Settings::get().unset("ads.sim.a.fill");
-    }
-
     // Loads "Main" in `mode` for `level`, runs its first frame and loads the level's song, as the
     // track builder does.
     void open(PlayType mode = PlayType::level, int level = 1) {
