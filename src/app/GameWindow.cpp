@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/Command.h"
+#include "app/HeadlessPlatform.h"
 #include "app/WindowPlatform.h"
 #include "autoplay/Autopilot.h"
 #include "common/TagsAndKeys.h"
@@ -142,17 +143,20 @@ void screenshot(LevelRunOptions run, const std::string& outPng) {
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(true), why);
     if (!window) throw CommandFailure(1, "beatsling screenshot: " + why);
     std::string failure;
-    // The run's world draws at the window's size in pixels (its scale included).
-    run.frameRunner = [&](engine::FrameLoop& driver) -> std::optional<double> {
-        window->fitWorld(driver.world());
-        driver.runFrame();
-        return 0.0;
+    // Headless frames; before each, the run's world is fitted to the window's size in pixels (its
+    // scale included), so it draws at that size.
+    struct FitToWindow : engine::InputPump {
+        explicit FitToWindow(engine::sdl::SdlWindow& w) : window(w) {}
+        void pump(engine::World& world) override { window.fitWorld(world); }
+        engine::sdl::SdlWindow& window;
     };
+    std::unique_ptr<engine::Platform> platform = headlessPlatform();
+    platform->input = std::make_unique<FitToWindow>(*window);
     run.beforeWorldEnds = [&](engine::World& world) {
         showAdvertsIn(world);
         if (!window->savePng(*world.drawList(), outPng, failure)) failure = "beatsling screenshot: " + failure;
     };
-    runLevel(run);
+    runLevel(run, *platform);
     if (!failure.empty()) throw CommandFailure(1, failure);
 }
 
