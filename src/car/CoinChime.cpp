@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "car/CarCollider.h"
+#include "car/CarEvents.h"
 #include "car/PlayerMovement.h"
 #include "engine/AudioSource.h"
 #include "engine/BoxCollider2D.h"
@@ -15,7 +15,10 @@
 
 void CoinChime::onStart() {
     on_ = engine::Settings::get().getBool("audio.coinSound");
-    if (auto* c = contacts.get()) c->coinEaten.add(*this, [this](const CoinPickup& p) { eaten(p); });
+    CarEvents& events = CarEvents::of(gameObject().world());
+    events.coinEaten.add(*this, [this](const CoinPickup& p) { eaten(p); });
+    // At once, not at the frame's end: the next coin's chime may be only a few ms off.
+    events.crashed.add(*this, [this] { takeBack(song()); });
 }
 
 engine::AudioSource* CoinChime::song() const {

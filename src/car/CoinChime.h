@@ -15,7 +15,6 @@ namespace engine {
 class AudioSource;
 }
 class Coin;
-class CarCollider;
 class PlayerMovement;
 struct CoinPickup;
 
@@ -28,7 +27,6 @@ public:
     engine::AudioClipPtr chime;
     float volume = 0.5f;  // of the song's source: under the kick
     engine::Ref<PlayerMovement> movement;
-    engine::Ref<CarCollider> contacts;
 
     // Chimes timed and not yet taken back (for tests).
     int timedCount() const;

@@ -158,7 +158,6 @@ PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* fol
     auto& chime = car.addComponent<CoinChime>();
     chime.chime = effectClip(world, "coin", 0.25f);
     chime.movement = &movement;
-    chime.contacts = &contacts;
     return movement;
 }
 
