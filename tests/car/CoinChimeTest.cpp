@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestDataFolder.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "engine/AudioSource.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -21,12 +21,12 @@
 namespace {
 
 struct ChimedRun {
-    RunSummary summary;
+    RunResult summary;
     std::vector<double> chimes;  // song times of the chimes timed and not taken back
     std::set<double> beats;      // the level's beats
 };
 
-ChimedRun run(HeadlessRunOptions o) {
+ChimedRun run(LevelRunOptions o) {
     ChimedRun r;
     o.startup = false;
     o.beforeWorldEnds = [&r](engine::World& world) {
@@ -38,7 +38,7 @@ ChimedRun run(HeadlessRunOptions o) {
         if (MusicData* entry = MusicDataList::of(world)->forLevel(player->levelData))
             for (const auto& b : entry->musicTimeLines) r.beats.insert(static_cast<double>(b.timeline));
     };
-    r.summary = runHeadless(o);
+    r.summary = runLevel(o);
     return r;
 }
 
@@ -68,7 +68,7 @@ TEST_F(CoinChimeTest, EachEatenCoinChimesOnceOnItsBeatAndACrashedRunNoMore) {
     };
     for (Case c : {Case{"won", true, 0}, Case{"won at speed", true, 30}, Case{"crashed, no input", false, 0}}) {
         SCOPED_TRACE(c.what);
-        HeadlessRunOptions o;
+        LevelRunOptions o;
         o.autoplay = c.autoplay;
         o.speedStepsBeforeStart = c.speedSteps;
         ChimedRun r = run(o);
@@ -82,7 +82,7 @@ TEST_F(CoinChimeTest, EachEatenCoinChimesOnceOnItsBeatAndACrashedRunNoMore) {
 
 TEST_F(CoinChimeTest, TheSettingOffSilencesIt) {
     SettingFor off("audio.coinSound", "false");
-    ChimedRun r = run(HeadlessRunOptions{});
+    ChimedRun r = run(LevelRunOptions{});
     EXPECT_GT(r.summary.coins, 0);
     EXPECT_TRUE(r.chimes.empty());
 }
