@@ -1,7 +1,6 @@
 // `beatsling download --level N`: the song download of level N, headless, through the same routine
 // and view the menu uses. Progress on stderr ("download: 37%"), the result as JSON on stdout;
 // on failure the notice's text and the cause on stderr, exit status 1, nothing left behind.
-#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,24 +10,15 @@
 
 #include "app/Command.h"
 #include "engine/Settings.h"
-#include "engine/Behaviour.h"
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Startup.h"
-#include "engine/TextLabel.h"
 #include "engine/World.h"
-#include "frontend/DownloadView.h"
 #include "frontend/MenuScene.h"
-#include "frontend/SongDownload.h"
+#include "frontend/SongDownloadHeadless.h"
 #include "scenes/MenuLayout.h"
 #include "track/SongInfoList.h"
 
 namespace {
-
-// Owns the download routine, as the menu's controller does in the game.
-class DownloadHost : public engine::Behaviour {};
 
 int download(int level) {
     engine::startup();
@@ -39,42 +29,9 @@ int download(int level) {
         throw app::CommandFailure(2, "beatsling download: no level " + std::to_string(level) + " (the song list has " +
                                          std::to_string(songs ? songs->songInfos.size() : 0) + ")");
     engine::World world;
-    engine::GameObject& go = world.createObject("Download");
-    auto& host = go.addComponent<DownloadHost>();
-    auto& view = go.addComponent<DownloadView>();
-    auto& percent = world.createObject("Percent", &go.transform()).addComponent<engine::ui::TextLabel>();
-    percent.text = "0%";
-    view.percentText = &percent;
-    engine::GameObject& notice = world.createObject("DownloadFail", &go.transform());
-    view.downloadFailText = &notice.addComponent<engine::ui::TextLabel>();
-    view.downloadFailText->text = scenes::menu_values::kDownloadFailText;
-    notice.setActive(false);
-
-    SongDownloadResult result;
-    bool finished = false;
-    SongDownloadHooks hooks;
-    hooks.written = [&](const SongDownloadResult& r) { result = r; };
-    hooks.failed = [&](const SongDownloadResult& r) {
-        result = r;
-        finished = true;
-    };
-    engine::RoutineHandle routine = host.startRoutine(
-        DownloadSong(host, engine::Ref<DownloadView>(&view), song->link, level, MenuScene::SongMaxBytes(engine::Settings::get()), hooks));
-    auto& client = world.service<engine::HttpClient>();
-    std::string shown = "0%";
-    auto last = std::chrono::steady_clock::now();
-    while (routine.running() && !finished) {
-        client.waitForActivity(50);
-        // A command has no display to pace it: its frames take the real time between them.
-        auto now = std::chrono::steady_clock::now();
-        const float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        world.step(dt);
-        if (percent.text != shown) {
-            shown = percent.text;
-            if (result.error.empty()) std::cerr << "download: " << shown << "\n";
-        }
-    }
+    const SongDownloadResult result =
+        RunSongDownloadHeadless(world, song->link, level, MenuScene::SongMaxBytes(engine::Settings::get()),
+                                [](const std::string& shown) { std::cerr << "download: " << shown << "\n"; });
     if (!result.ok) {
         throw app::CommandFailure(1, std::string(scenes::menu_values::kDownloadFailText) + "\n" +
                                          (result.error.empty() ? "the download stopped" : result.error));

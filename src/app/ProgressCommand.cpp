@@ -20,9 +20,9 @@
 #include "engine/PreferenceStore.h"
 #include "engine/QuotedText.h"
 #include "engine/Startup.h"
-#include "frontend/SongDownloadFolder.h"
+#include "common/ProgressKeys.h"
+#include "music/SongDownloadFolder.h"
 #include "frontend/SongFileName.h"
-#include "run/ProgressKeys.h"
 #include "track/SongInfoList.h"
 
 namespace {

@@ -8,12 +8,9 @@
 #include "engine/Collider2D.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "hud/UIManager.h"
-#include "music/SoundManager.h"
-#include "run/GameManager.h"
 #include "common/TagsAndKeys.h"
+#include "music/SoundManager.h"
 #include "track/Coin.h"
-#include "tutorial/TutorialManager.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -29,28 +26,24 @@ void CarCollider::onCollisionEnter(engine::Collider2D& other) {
         _carSound->PlayCrashSound();
         _carSound->StopEngineSound();
     }
-    if (TutorialManager* tm = TutorialManager::of(gameObject().world())) {
-        tm->LoadTutorialScene();
-    } else if (GameManager* gm = GameManager::of(gameObject().world())) {
-        gm->EndGame(false);
-    }
+    CarEvents::of(gameObject().world()).crashed.invoke();
 }
 
 void CarCollider::onTriggerEnter(engine::Collider2D& other) {
     engine::GameObject& o = other.gameObject();
     engine::World& world = gameObject().world();
+    CarEvents& events = CarEvents::of(world);
     if (o.compareTag(TagsAndKeys::END_SECTION)) {
         if (_playerMove) _playerMove->ResetVelocity();
         engine::log::info("end section");
         if (_playerMove) _playerMove->GoThroughSection(o.transform().position().xy());
-        if (GameManager* gm = GameManager::of(gameObject().world())) gm->SwitchingColorChangeSection();
+        events.sectionEnded.invoke();
     }
     if (o.compareTag(TagsAndKeys::BEGIN_SECTION)) {
         if (_playerMove) _playerMove->GoBeginSection();
     }
     if (o.compareTag(TagsAndKeys::STAR)) {
-        if (UIManager* ui = UIManager::of(gameObject().world())) ui->StarAnimation(o.transform().position().xy(), 2);
-        if (GameManager* gm = GameManager::of(gameObject().world())) gm->OnFinishOneStar(2, true, true);
+        events.starReached.invoke(o.transform().position().xy());
         world.destroy(o);
         if (_carSound) _carSound->PlayHitStarSound();
     }
@@ -65,11 +58,10 @@ void CarCollider::onTriggerEnter(engine::Collider2D& other) {
         }
         if (coinPickedParticles) world.instantiate(coinPickedParticles, o.transform().position(), 0);
         world.destroy(o);
-        if (GameManager* gm = GameManager::of(gameObject().world())) gm->TakeCoin();
-        coinEaten.invoke(pickup);
+        events.coinEaten.invoke(pickup);
     }
     if (o.compareTag(TagsAndKeys::CHECK_POINT)) {
         if (_playerMove) _playerMove->OnHitCheckPoint();
-        if (UIManager* ui = UIManager::of(gameObject().world())) ui->ShowCheckPointText();
+        events.checkPointReached.invoke();
     }
 }

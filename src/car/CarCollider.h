@@ -1,7 +1,8 @@
 // The car's contact handler: dispatches wall hits and trigger entries by the other object's tag
-// to the car controller, the run controller, the HUD, the music player and the car's look and sound.
+// to the car controller, the music player (the coin's timing) and the car's look and sound, and
+// raises the car's events (CarEvents) for the run controller, the HUD and the tutorial.
 #pragma once
-#include "engine/Action.h"
+#include "car/CarEvents.h"
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 #include "engine/World.h"
@@ -11,13 +12,6 @@ class CarSound;
 class CarView;
 class CameraFollow;
 
-// What a coin pickup looked like, for whoever measures the run (the headless run summary).
-struct CoinPickup {
-    float timeLine = 0;   // the coin's beat
-    float songTime = 0;   // the song clock when the car reached it
-    int onTime = 0;       // the music player's verdict; 0 without a music player
-};
-
 class CarCollider : public engine::Behaviour {
 public:
     engine::Ref<PlayerMovement> _playerMove;
@@ -26,9 +20,6 @@ public:
     engine::Template carCrash_efx;
     engine::Ref<CameraFollow> _cameraFollow;
     engine::Template coinPickedParticles;
-
-    // Told of every coin the car eats, after the pickup's own effects.
-    engine::Action<const CoinPickup&> coinEaten;
 
     void onCollisionEnter(engine::Collider2D& other) override;
     void onTriggerEnter(engine::Collider2D& other) override;

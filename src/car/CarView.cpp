@@ -2,7 +2,7 @@
 
 #include "economy/ShopManager.h"
 #include "engine/PreferenceStore.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 #include "car/SlingDrift.h"
 #include "engine/GameObject.h"

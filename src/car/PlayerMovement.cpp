@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "car/CarCoaching.h"
+#include "car/CarEvents.h"
 #include "car/CarSound.h"
 #include "car/CarView.h"
 #include "engine/AudioSource.h"
@@ -15,14 +17,13 @@
 #include "engine/SpringJoint2D.h"
 #include "engine/Time.h"
 #include "engine/UiRaycast.h"
-#include "engine/World.h"
-#include "hud/UIManager.h"
-#include "music/SoundManager.h"
-#include "run/GameManager.h"
+#include "car/RunStatus.h"
 #include "common/TagsAndKeys.h"
+#include "common/WorldInstance.h"
+#include "engine/World.h"
+#include "music/SoundManager.h"
 #include "track/DriftPoint.h"
 #include "track/TrackSeams.h"
-#include "tutorial/TutorialManager.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -45,7 +46,10 @@ float nlerpAngleZ(float fromDeg, float toDeg, float t) {
 }
 }  // namespace
 
+PlayerMovement* PlayerMovement::of(const engine::World& world) { return WorldInstance<PlayerMovement>::in(world); }
+
 void PlayerMovement::onCreate() {
+    WorldInstance<PlayerMovement>::serve(gameObject().world(), this);
     carRigid = gameObject().getComponent<engine::Rigidbody2D>();
     driftSpring = gameObject().getComponent<engine::SpringJoint2D>();
     _lineRender = gameObject().getComponent<engine::LineRenderer>();
@@ -64,20 +68,6 @@ void PlayerMovement::onCreate() {
 }
 
 void PlayerMovement::onStart() {
-    if (GameManager* gm = GameManager::of(gameObject().world())) {
-        engine::Ref<PlayerMovement> self(this);
-        gm->goBackHomeAction += [self] {
-            if (self) self->OnGoHome();
-        };
-        gm->revivedAction += [self] {
-            if (self) self->RevivePlayer();
-        };
-        // The song's pitch goes up with the step at once; so must the car, or it falls behind
-        // the beats until the next velocity its code sets.
-        gm->speedIncreasedAction += [self](float factor) {
-            if (self) self->setVelocity(self->velocity() * factor);
-        };
-    }
     if (!waysContain) {
         auto tagged = gameObject().world().findGameObjectsWithTag(TagsAndKeys::LEVEL);
         if (!tagged.empty()) waysContain = &tagged.front()->transform();
@@ -91,7 +81,8 @@ void PlayerMovement::onUpdate() {
     if (endGame) return;
     if (waitingForSong_) WaitForSong();
     // The run won (its controller ended it without a crash): the car drives on, its run over.
-    if (GameManager* gm = GameManager::of(gameObject().world()); phase_ != CarPhase::finished && gm && gm->endGame)
+    const RunStatus& run = RunStatus::of(gameObject().world());
+    if (phase_ != CarPhase::finished && run.over())
         OnCarEvent(CarEvent::runWon);
     engine::Input& input = gameObject().world().input();
 
@@ -118,7 +109,7 @@ void PlayerMovement::onUpdate() {
     if (input.pointerUp() && startTouch) {
         if (!isReviving) {
             if (_lineRender && _lineRender->enabled) _lineRender->enabled = false;
-            if (!TutorialManager::of(gameObject().world())) OnEndDragDrift();
+            if (!CarCoaching::of(gameObject().world()).coaching()) OnEndDragDrift();
         }
         if (!isStarted) StartCar();
         startTouch = false;
@@ -127,7 +118,7 @@ void PlayerMovement::onUpdate() {
     if (!isDrafting) RaycastDriftPoint();
 
     // A run must end: a car that is not stopped by a wall and never wins would drive on for ever.
-    if (GameManager* gm = GameManager::of(gameObject().world()); isStarted && gm && !gm->endGame && HasLeftRoad()) {
+    if (isStarted && run.led() && !run.over() && HasLeftRoad()) {
         LeaveRoad();
         return;
     }
@@ -142,20 +133,21 @@ void PlayerMovement::onUpdate() {
 
 void PlayerMovement::StartCar() {
     SoundManager* sound = SoundManager::of(gameObject().world());
-    GameManager* gm = GameManager::of(gameObject().world());
+    CarEvents& events = CarEvents::of(gameObject().world());
     if (isReviving) {
         isReviving = false;
         if (sound) sound->PlayMusicAt(reviveTimeLine);
+        events.settingOff.invoke(CarStart::afterRevive);
     } else if (isGotCheckPoint) {
         if (sound) {
             sound->StopBgMusic();
             sound->PlayMusicAt(checkPointTimeLine);
         }
         isGotCheckPoint = false;
-        if (gm) gm->startIncreaseSpeed = true;
+        events.settingOff.invoke(CarStart::atCheckPoint);
     } else {
         if (sound) sound->PlayNextSong();
-        if (gm) gm->OnCarStartRunning();
+        events.settingOff.invoke(CarStart::fresh);
     }
     // The car sets off with its song: a sound device starts a song only when it gets to it, some
     // tens of ms after it was asked, and a car that went at once would run that far ahead of the
@@ -170,8 +162,7 @@ void PlayerMovement::StartCar() {
         SetOff(0);
     }
     isStarted = true;
-    if (UIManager* ui = UIManager::of(gameObject().world())) ui->WhenStart();
-    if (gm) gm->countingPointDist = true;
+    events.started.invoke();
 }
 
 void PlayerMovement::WaitForSong() {
@@ -189,6 +180,8 @@ void PlayerMovement::SetOff(float ahead) {
     setVelocity(carDirection * pace().speed);
     if (carRigid) carRigid->setKinematic(false);
 }
+
+void PlayerMovement::OnSpeedStep(float factor) { setVelocity(velocity() * factor); }
 
 void PlayerMovement::SetSpeed(float newSpeed) {
     pace().speed *= newSpeed;
@@ -218,11 +211,9 @@ void PlayerMovement::onDestroy() {
     killSequence(searchCoinGetCoin);
     // Destroyed by the game in the middle of a run (not with its scene): the run is over, lost.
     engine::World& world = gameObject().world();
-    GameManager* gm = GameManager::of(gameObject().world());
-    if (world.inFrame() && !world.loading() && gm && !gm->gameObject().pendingDestroy() && !gm->endGame) {
-        engine::log::info("the car was destroyed during the run");
-        gm->EndGame(false);
-    }
+    WorldInstance<PlayerMovement>::release(world, this);
+    const RunStatus& run = RunStatus::of(world);
+    if (world.inFrame() && !world.loading() && run.led() && !run.over()) CarEvents::of(world).destroyedDuringRun.invoke();
 }
 
 float PlayerMovement::SongTime() const {

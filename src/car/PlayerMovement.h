@@ -23,6 +23,7 @@ class LineRenderer;
 class Rigidbody2D;
 class SpringJoint2D;
 class Transform;
+class World;
 }  // namespace engine
 class CarSound;
 class CarView;
@@ -47,6 +48,8 @@ public:
     static constexpr float speedDefault = RunPace::speedDefault;
     // Reference radius of a bend.
     static constexpr float halfCurve = 2.75f;
+    // The world's car (the one of its scene), or none.
+    static PlayerMovement* of(const engine::World& world);
     // The world's run speed and checkpoint count (RunPace).
     RunPace& pace() const;
 
@@ -128,6 +131,9 @@ public:
     void RevivePlayer();
     engine::Routine DependAction(float time, std::function<void()> action);
     void OnGoHome();
+    // A step of the run's speed ramp: the song's pitch goes up with it at once, so must the car,
+    // or it falls behind the beats until the next velocity its code sets.
+    void OnSpeedStep(float factor);
     // The car is off every road piece (past the road's end, or flown off it): the run cannot go
     // on, so it ends as a crash.
     bool HasLeftRoad();

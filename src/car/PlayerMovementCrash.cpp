@@ -1,7 +1,7 @@
 // The car controller's crash, checkpoint start and revive.
 #include <cmath>
 
-#include "car/CameraFollow.h"
+#include "car/CarEvents.h"
 #include "car/CarView.h"
 #include "car/PlayerMovement.h"
 #include "engine/BoxCollider2D.h"
@@ -13,7 +13,6 @@
 #include "engine/SpringJoint2D.h"
 #include "engine/World.h"
 #include "music/LogNumber.h"
-#include "run/GameManager.h"
 #include "track/CheckPoint.h"
 #include "track/Curve.h"
 #include "track/DriftPoint.h"
@@ -88,8 +87,7 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
                     engine::log::info("check.musicDist " + logNumber(flagDist));
                     engine::log::info("level.starsPos[" + std::to_string(i) + "] " + logNumber(level->starsPos[i]));
                     if (flagDist > level->starsPos[i]) {
-                        if (GameManager* gm = GameManager::of(gameObject().world()))
-                            for (int k = 0; k < i + 1; ++k) gm->OnFinishOneStar(0, false, false);
+                        CarEvents::of(gameObject().world()).starsBeforeCheckPoint.invoke(i + 1);
                         break;
                     }
                 }
@@ -126,8 +124,6 @@ void PlayerMovement::RevivePlayer() {
     if (carRigid) carRigid->setAngularVelocity(0);
     isReviving = true;
     if (pointDrift) pointDrift->reviveAction.invoke();
-    if (GameManager* gm = GameManager::of(gameObject().world()))
-        if (CameraFollow* follow = gm->cameraFollow.get()) follow->active = true;
     engine::log::info("driftPointPass = null;");
     driftPointPass = nullptr;
     transform().setPosition(transform().position() - Vector3(driftFoundDir.x, driftFoundDir.y, 0));
@@ -175,5 +171,5 @@ bool PlayerMovement::HasLeftRoad() {
 void PlayerMovement::LeaveRoad() {
     engine::log::info("the car left the road");
     CarCrashed();
-    if (GameManager* gm = GameManager::of(gameObject().world())) gm->EndGame(false);
+    CarEvents::of(gameObject().world()).leftRoad.invoke();
 }

@@ -3,6 +3,7 @@
 
 #include "car/CarSound.h"
 #include "car/CarView.h"
+#include "car/CarCoaching.h"
 #include "car/PlayerMovement.h"
 #include "engine/Collider2D.h"
 #include "engine/GameObject.h"
@@ -14,7 +15,6 @@
 #include "engine/World.h"
 #include "music/LogNumber.h"
 #include "track/DriftPoint.h"
-#include "tutorial/TutorialManager.h"
 
 using engine::Vector2;
 
@@ -43,7 +43,8 @@ void PlayerMovement::SetDriftPoint(DriftPoint* drift) {
 }
 
 void PlayerMovement::OnTouchDrift() {
-    if (TutorialManager* tm = TutorialManager::of(gameObject().world()); tm && tm->inputType != InputType::touch) return;
+    if (const CarCoaching& coach = CarCoaching::of(gameObject().world()); coach.coaching() && coach.input != InputType::touch)
+        return;
     DriftPoint* anchor = pointDrift.get();
     if (!anchor) return;
     Vector2 toCar = carPos() - anchor->transform().position().xy();

@@ -7,6 +7,7 @@
 
 #include "car/CarSound.h"
 #include "car/CarView.h"
+#include "car/CarCoaching.h"
 #include "car/PlayerMovement.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/GameObject.h"
@@ -20,7 +21,6 @@
 #include "track/DriftPoint.h"
 #include "track/Roundabout.h"
 #include "track/Way.h"
-#include "tutorial/TutorialManager.h"
 
 using engine::Transform;
 using engine::Vector2;
@@ -37,7 +37,8 @@ float dist3(const Transform& a, const Transform& b) { return (a.position() - b.p
 }  // namespace
 
 void PlayerMovement::OnEndDragDrift() {
-    if (TutorialManager* tm = TutorialManager::of(gameObject().world()); tm && tm->inputType != InputType::endDrag) return;
+    if (const CarCoaching& coach = CarCoaching::of(gameObject().world()); coach.coaching() && coach.input != InputType::endDrag)
+        return;
     if (!isDrafting || endGame) return;
     DriftPoint* anchor = pointDrift.get();
     if (!anchor) return;

@@ -6,8 +6,8 @@
 #include "economy/ShopManager.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "common/ProgressKeys.h"
 #include "engine/World.h"
-#include "run/ProgressKeys.h"
 
 engine::CalendarDate DailyRewardManager::LastClaim() const {
     const std::string text = world().preferences().getString(TagsAndKeys::DAILY_REWARD);

@@ -10,7 +10,7 @@
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "music/SoundManager.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 

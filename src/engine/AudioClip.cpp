@@ -1,6 +1,9 @@
 #include "engine/AudioClip.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <limits>
 #include <vector>
 
 #include <sndfile.h>
@@ -25,6 +28,36 @@ std::shared_ptr<AudioClip> AudioClip::makeSilent(std::string name, float lengthS
     return std::make_shared<AudioClip>(std::move(name), lengthSeconds);
 }
 
+namespace {
+
+// Whether the first and the last block of an open file read back: a file cut short behind a
+// valid header (a WAV whose data chunk promises more) fails at its end.
+bool endsDecode(SNDFILE* sf, const SF_INFO& info) {
+    if (info.frames <= 0 || info.channels <= 0 || info.channels > 64) return false;
+    constexpr sf_count_t kBlock = 1024;
+    std::vector<float> block(static_cast<size_t>(kBlock) * static_cast<size_t>(info.channels));
+    const sf_count_t n = std::min(kBlock, info.frames);
+    bool ok = sf_readf_float(sf, block.data(), n) == n;
+    const sf_count_t tail = info.frames - n;
+    if (ok && tail > 0) ok = sf_seek(sf, tail, SEEK_SET) == tail && sf_readf_float(sf, block.data(), n) == n;
+    return ok;
+}
+
+// A RIFF file (WAV) says how long it is in its first eight bytes; the decoder reads one cut
+// short as a shorter sound without a word. Empty when the file is whole or no RIFF file.
+std::string riffCutShort(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[12] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, "RIFF", 4) != 0) return "";
+    const uint64_t promised = 8 + (uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 | uint64_t(head[7]) << 24);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size >= promised) return "";
+    return "its header promises " + std::to_string(promised) + " bytes and it holds " + std::to_string(size);
+}
+
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& file) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
@@ -32,9 +65,18 @@ std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& file) {
         log::error("cannot read sound file " + file + ": " + sf_strerror(nullptr));
         return nullptr;
     }
+    const bool whole = info.frames == 0 || endsDecode(sf, info);
     sf_close(sf);
     if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
         log::error("sound file " + file + " has no sample rate, channels or length");
+        return nullptr;
+    }
+    // An OGG stream that ends part way has no length to read (libsndfile gives the largest count).
+    std::string cut = info.frames == std::numeric_limits<sf_count_t>::max() ? "its length cannot be read (it ends part way)"
+                      : !whole ? "its last frames do not decode"
+                               : riffCutShort(file);
+    if (!cut.empty()) {
+        log::error("sound file " + file + " is cut short or damaged: " + cut);
         return nullptr;
     }
     const double length = static_cast<double>(info.frames) / info.samplerate;
@@ -49,15 +91,7 @@ bool AudioClip::decodes(const std::string& file) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
     if (!sf) return false;
-    bool ok = info.frames > 0 && info.channels > 0 && info.channels <= 64;
-    if (ok) {
-        constexpr sf_count_t kBlock = 1024;
-        std::vector<float> block(static_cast<size_t>(kBlock) * static_cast<size_t>(info.channels));
-        const sf_count_t n = std::min(kBlock, info.frames);
-        ok = sf_readf_float(sf, block.data(), n) == n;
-        const sf_count_t tail = info.frames - n;
-        if (ok && tail > 0) ok = sf_seek(sf, tail, SEEK_SET) == tail && sf_readf_float(sf, block.data(), n) == n;
-    }
+    const bool ok = endsDecode(sf, info);
     sf_close(sf);
     return ok;
 }

@@ -34,6 +34,7 @@ struct HttpTransfer::State {
     // File sink.
     std::string tempPath;
     int fd = -1;
+    uint64_t writebackFrom = 0;  // the bytes up to here are on their way to the disk
 
     ~State() {
         removeTemp();
@@ -66,6 +67,8 @@ bool isSuccessStatus(long status) { return status == 0 || (status >= 200 && stat
 std::string statusText(long status) { return "HTTP " + std::to_string(status); }
 
 std::string overCapText(uint64_t cap) { return "body over the limit of " + std::to_string(cap) + " bytes"; }
+
+constexpr uint64_t kWritebackStep = 256u << 10;
 
 bool isRedirectStatus(long status) { return status >= 300 && status < 400; }
 
@@ -102,6 +105,14 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
                 return 0;
             }
             done += static_cast<size_t>(w);
+        }
+        // Starts the disk writes while the body still arrives, so the flush before the rename
+        // has little left to wait for. Only a hint: a failure shows in that flush.
+        const uint64_t written = s.progress.received + n;
+        if (written - s.writebackFrom >= kWritebackStep) {
+            ::sync_file_range(s.fd, static_cast<off_t>(s.writebackFrom), static_cast<off_t>(written - s.writebackFrom),
+                              SYNC_FILE_RANGE_WRITE);
+            s.writebackFrom = written;
         }
     } else {
         s.result.body.append(data, n);
@@ -330,6 +341,7 @@ bool HttpClient::followRedirect(HttpTransfer::State& s) {
     s.progress = {};
     s.reported = 0;
     s.result.body.clear();
+    s.writebackFrom = 0;
     if (s.fd >= 0 && (::ftruncate(s.fd, 0) != 0 || ::lseek(s.fd, 0, SEEK_SET) != 0)) {
         s.failure = "cannot write " + s.tempPath + ": " + std::strerror(errno);
         return false;

@@ -32,6 +32,18 @@ nlohmann::json parseJson(const std::string& text, const std::string& origin) {
         for (size_t i = 0; i < end; ++i)
             if (text[i] == '\n') ++line;
         throw ResourceError(origin + ": line " + std::to_string(line) + ": " + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double (1e999) and the like: no position is given, so the
+        // line is that of the text the message quotes, when it quotes one.
+        const std::string what = e.what();
+        std::string where;
+        const size_t open = what.find('\''), close = open == std::string::npos ? open : what.find('\'', open + 1);
+        if (close != std::string::npos && close > open + 1) {
+            const size_t at = text.find(what.substr(open + 1, close - open - 1));
+            if (at != std::string::npos)
+                where = ": line " + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        }
+        throw ResourceError(origin + where + ": " + what);
     }
 }
 

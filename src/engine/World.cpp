@@ -145,6 +145,7 @@ GameObject& World::buildFromTemplate(const Template& t, Transform* parent) {
             t(o);
         } catch (const std::exception& e) {
             log::error("Template of '" + o.name() + "' failed: " + e.what());
+            if (loading_) sceneFaults_.push_back(e.what());
         }
     }
     return o;
@@ -198,6 +199,7 @@ bool World::callHook(Behaviour& b, void (Behaviour::*fn)(), const char* hookName
         return true;
     } catch (const std::exception& e) {
         log::error("'" + b.gameObject().name() + "' " + hookName + " failed: " + e.what());
+        if (loading_) sceneFaults_.push_back(e.what());
     } catch (...) {
         log::error("'" + b.gameObject().name() + "' " + hookName + " failed");
     }
@@ -556,6 +558,8 @@ AsyncLoad World::loadSceneAsync(std::string_view name) {
     return a;
 }
 
+void World::reportSceneFault(std::string what) { sceneFaults_.push_back(std::move(what)); }
+
 void World::unloadActive() {
     Scene* old = active_;
     for (int round = 0; round < 8 && !old->roots_.empty(); ++round) {
@@ -581,6 +585,7 @@ void World::doLoadScene(const std::string& name) {
             build(*this);
         } catch (const std::exception& e) {
             log::error("Scene '" + name + "' failed to build: " + e.what());
+            sceneFaults_.push_back(e.what());
         }
     }
     sceneLoaded.invoke(name);

@@ -149,6 +149,12 @@ public:
     bool inFrame() const { return inFrame_; }
     // A scene load (with the unload of the scene before it) is under way.
     bool loading() const { return loading_; }
+    // What went wrong building the scenes loaded so far: a builder, template or creation or start
+    // hook that threw during a load, or a part that reported it could not be built. A program that
+    // runs a scene for its output (a headless run, a screenshot) stops on the first, rather than
+    // go on with half a scene. Each is logged as an error when it happens too.
+    const std::vector<std::string>& sceneFaults() const { return sceneFaults_; }
+    void reportSceneFault(std::string what);
     Input& input() { return input_; }
     Time& time() { return timeApi_; }
     Time::State& timeState() { return time_; }
@@ -270,6 +276,7 @@ private:
     std::string pendingLoad_;
     bool hasPendingLoad_ = false;
     bool loading_ = false;
+    std::vector<std::string> sceneFaults_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order, holes for destroyed
     size_t objectHoles_ = 0;

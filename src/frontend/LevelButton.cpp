@@ -10,8 +10,8 @@
 #include "frontend/MenuScene.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
-#include "run/ProgressKeys.h"
-#include "run/RunChoice.h"
+#include "common/ProgressKeys.h"
+#include "frontend/RunChoice.h"
 
 namespace {
 }  // namespace

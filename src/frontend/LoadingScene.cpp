@@ -6,7 +6,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 void LoadingScene::onUpdate() {
     dotIndex += engine::Time::deltaTime() * 7;

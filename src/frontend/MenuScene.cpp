@@ -16,9 +16,8 @@
 #include "frontend/SongDownload.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
-#include "run/GameManager.h"
-#include "run/ProgressKeys.h"
-#include "run/RunChoice.h"
+#include "common/ProgressKeys.h"
+#include "frontend/RunChoice.h"
 
 namespace {
 

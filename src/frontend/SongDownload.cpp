@@ -5,10 +5,10 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
-#include "frontend/SongDownloadFolder.h"
+#include "music/SongDownloadFolder.h"
 #include "frontend/SongFileName.h"
-#include "run/DelayedActions.h"
-#include "run/ProgressKeys.h"
+#include "common/DelayedActions.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "run/DelayedActions.h"
+#include "common/DelayedActions.h"
 
 void RunPowerBar::SetRunPowerBar(float percent) {
     moving = true;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "car/CarEvents.h"
+#include "car/RunStatus.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Settings.h"
@@ -10,7 +12,12 @@
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "hud/CoinTiming.h"
-#include "run/GameManager.h"
+
+void TimingMarks::onCreate() {
+    CarEvents::of(gameObject().world()).coinEaten.add(*this, [this](const CoinPickup& pickup) {
+        CoinEaten((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
+    });
+}
 
 void TimingMarks::onStart() { showMarks = world().settings().getBool("hud.timingMarks"); }
 
@@ -20,7 +27,7 @@ std::string TimingMarks::MarkText(double errorMs) {
 }
 
 void TimingMarks::CoinEaten(double errorMs) {
-    if (GameManager* run = GameManager::of(gameObject().world()); run && run->endGame) return;
+    if (RunStatus::of(gameObject().world()).over()) return;
     errors_.push_back(errorMs);
     std::string text = MarkText(errorMs);
     if (!showMarks || text.empty() || !markTemplate) return;

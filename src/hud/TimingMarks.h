@@ -21,6 +21,8 @@ public:
     float markSeconds = 0.7f;
     bool showMarks = true;    // the setting, read when the scene starts
 
+    // Listens to the car's coins (CarEvents).
+    void onCreate() override;
     void onStart() override;
     // A coin eaten `errorMs` after its beat (negative: before). Coins eaten after the run ended
     // (a won car drives on) are not the run's.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/GameAnalytics.h"
+#include "car/CarEvents.h"
 #include "common/WorldInstance.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
@@ -14,7 +15,7 @@
 #include "engine/World.h"
 #include "hud/LosePanel.h"
 #include "hud/RunPowerBar.h"
-#include "run/GameManager.h"
+#include "frontend/RunChoice.h"
 #include "common/TagsAndKeys.h"
 
 namespace {
@@ -36,6 +37,9 @@ UIManager* UIManager::of(const engine::World& world) { return WorldInstance<UIMa
 
 void UIManager::onCreate() {
     WorldInstance<UIManager>::serve(gameObject().world(), this);
+    CarEvents& car = CarEvents::of(gameObject().world());
+    car.checkPointReached.add(*this, [this] { ShowCheckPointText(); });
+    car.started.add(*this, [this] { WhenStart(); });
     using Slide = std::function<void(engine::Vector2)>;
     engine::registerTweenHandler(*this, SETTING_BUTTON_SHOW, Slide([this](engine::Vector2 v) { SettingButton(v); }));
     engine::registerTweenHandler(*this, OTHER_BUTTON_SHOW, Slide([this](engine::Vector2 v) { OthersButton(v); }));

@@ -15,7 +15,7 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
-#include "frontend/SongDownloadFolder.h"
+#include "music/SongDownloadFolder.h"
 #include "music/LogNumber.h"
 #include "music/SongClips.h"
 #include "music/SwitchSoundToggle.h"
@@ -95,6 +95,18 @@ bool SoundManager::useResourceClip(const std::string& name) {
         // The song source keeps whatever clip it has; say so for whoever wonders why.
         engine::log::warning("no clip Music/" + name + ": the song keeps its current clip");
         return false;
+    }
+    if (MusicDataList* list = musicList(); list && !clip->file().empty()) {
+        // An OGG cut short reads as a shorter song with no complaint from the decoder: a song
+        // that ends before its own last beat is such a file.
+        for (const MusicData& entry : list->entries)
+            if (entry.fileName == name && !entry.musicTimeLines.empty() &&
+                clip->length() < entry.musicTimeLines.back().timeline) {
+                engine::log::error("sound file " + clip->file() + " lasts " + std::to_string(clip->length()) +
+                                   " s, less than its last beat at " +
+                                   std::to_string(entry.musicTimeLines.back().timeline) + " s: it is cut short");
+                break;
+            }
     }
     return takeSong(clip);
 }

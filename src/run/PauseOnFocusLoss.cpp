@@ -10,7 +10,7 @@ void PauseOnFocusLoss::onCreate() {
     gameObject().world().service<engine::AppFocus>().changed.add(*this, [this](bool focused) {
         if (focused) return;
         GameManager* run = GameManager::of(gameObject().world());
-        if (!run || run->endGame || engine::Time::timeScale() == 0) return;
+        if (!run || run->endGame() || engine::Time::timeScale() == 0) return;
         run->PauseGame();
     });
 }

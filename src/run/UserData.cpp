@@ -1,7 +1,7 @@
 #include "run/UserData.h"
 
 #include "engine/PreferenceStore.h"
-#include "run/RunChoice.h"
+#include "frontend/RunChoice.h"
 
 void UserData::LevelUp(engine::World& world) {
     auto& store = engine::PreferenceStore::get();

@@ -16,8 +16,6 @@
 #include "music/SoundManager.h"
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
-#include "hud/TimingMarks.h"
-#include "car/CarCollider.h"
 #include "common/TagsAndKeys.h"
 #include "run/PauseOnFocusLoss.h"
 #include "scenes/AppObjects.h"
@@ -66,12 +64,6 @@ void buildMainScene(engine::World& world) {
 
     HudObjects hud = buildHud(world, Ref<GameManager>(&gm));
     gm.losePanel = hud.losePanel;
-    if (auto* contacts = car.gameObject().getComponent<CarCollider>()) {
-        Ref<TimingMarks> marks(hud.timingMarks);
-        contacts->coinEaten += [marks](const CoinPickup& pickup) {
-            if (TimingMarks* m = marks.get()) m->CoinEaten((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
-        };
-    }
     // Application-wide objects; a reload's copies remove themselves.
     addAppObjects(world, hud.soundToggle);
 

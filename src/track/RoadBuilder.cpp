@@ -70,14 +70,17 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
     level = levelToBuild;
     engine::log::info("Load level " + std::to_string(level));
     auto notBuilt = [&](const std::string& why) {
-        engine::log::warning("Level " + std::to_string(level) + " is not built: " + why);
+        const std::string what = "Level " + std::to_string(level) + " is not built: " + why;
+        engine::log::warning(what);
+        world().reportSceneFault(what);
         return false;
     };
 
     if (!musicData) musicData = MusicDataList::of(gameObject().world());
     if (!roadTemplates) roadTemplates = gameObject().world().service<RoadTemplateSource>().get();
-    if (!musicData) return notBuilt("the music list MusicData is missing");
-    if (!roadTemplates) return notBuilt("the road template set is missing");
+    if (!musicData) return notBuilt("the music list " + engine::resources::assetPath("MusicData") + ".json is missing");
+    if (!roadTemplates)
+        return notBuilt("the road template set " + engine::resources::assetPath("RoadTemplateSet") + ".json is missing");
 
     MusicData* entry = musicData->forLevel(level);
     if (!entry) return notBuilt("the music list has no entry for it");
@@ -101,7 +104,9 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
 
     std::optional<std::string> layout = layoutOverride;
     if (!layout) layout = engine::resources::loadText("WayData/level" + std::to_string(level));
-    if (!layout) return notBuilt("its layout text WayData/level" + std::to_string(level) + " is missing");
+    if (!layout)
+        return notBuilt("its layout text " + engine::resources::assetPath("WayData/level" + std::to_string(level)) +
+                        ".txt is missing");
 
     GameObject& root = world().createObject("level" + std::to_string(level));
     root.setTag("level");

@@ -14,7 +14,10 @@ struct WorldSongInfos {
 
 std::shared_ptr<SongInfoList> SongInfoList::load(const engine::Settings& settings) {
     auto json = engine::resources::loadJson("SongInfos");
-    if (!json) return nullptr;
+    // Shipped with the game: without it there are no levels to list, download or report on.
+    if (!json)
+        throw engine::ResourceError(engine::resources::assetPath("SongInfos") +
+                                    ".json is missing: it lists the levels and their songs");
     auto infos = std::make_shared<SongInfoList>(fromJson(*json, "SongInfos.json"));
     infos->resolveLinks(settings.getString(kBaseUrlKey, kDefaultBaseUrl));
     return infos;

@@ -28,7 +28,7 @@ struct SongInfoList {
     std::vector<SongInfoEntry> songInfos;
 
     // The asset "SongInfos" read into records of their own, links resolved against the base
-    // address in `settings`; none when missing. Throws engine::ResourceError when it is there but
+    // address in `settings`. Throws engine::ResourceError naming the file when it is missing or
     // broken.
     static std::shared_ptr<SongInfoList> load(const engine::Settings& settings);
     // The world's records: the ones set for it, else the asset's, loaded on the world's first use.

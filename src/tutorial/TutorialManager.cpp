@@ -4,6 +4,7 @@
 
 #include "ads/GameAnalytics.h"
 #include "car/CameraFollow.h"
+#include "car/CarEvents.h"
 #include "car/PlayerMovement.h"
 #include "common/WorldInstance.h"
 #include "engine/GameObject.h"
@@ -20,6 +21,8 @@ TutorialManager* TutorialManager::of(const engine::World& world) { return WorldI
 
 void TutorialManager::onCreate() {
     WorldInstance<TutorialManager>::serve(gameObject().world(), this);
+    CarCoaching::of(gameObject().world()).lead(*this);
+    CarEvents::of(gameObject().world()).crashed.add(*this, [this] { LoadTutorialScene(); });
     engine::Ref<TutorialManager> self(this);
     TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.tutorialExists = [self] { return static_cast<bool>(self); };
@@ -28,8 +31,11 @@ void TutorialManager::onCreate() {
     };
 }
 
+InputType TutorialManager::inputType() const { return CarCoaching::of(gameObject().world()).input; }
+
 void TutorialManager::onDestroy() {
     WorldInstance<TutorialManager>::release(gameObject().world(), this);
+    CarCoaching::of(gameObject().world()).release(*this);
     TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.tutorialExists = nullptr;
     seams.endTutorial = nullptr;
@@ -87,7 +93,7 @@ void TutorialManager::HoldAction() {
 
 void TutorialManager::WindowAction() {
     ShowTutorialText(RELEASE_TOUCH);
-    inputType = InputType::endDrag;
+    CarCoaching::of(gameObject().world()).input = InputType::endDrag;
     CarSlowSpeed();
     ++step;
     if (CarTutorial* car = carTutorial.get()) car->detectDrift = false;
@@ -99,7 +105,7 @@ void TutorialManager::ReleaseAfterBend(engine::Vector2 direction, float detectDi
     continueTutorial = false;
     // Still endDrag here, so the car's own release runs inside SetDirection.
     if (PlayerMovement* car = carMove.get()) car->SetDirection(direction);
-    inputType = InputType::none;
+    CarCoaching::of(gameObject().world()).input = InputType::none;
     if (auto* block = screenBlock.get()) block->setActive(true);
     engine::Ref<TutorialManager> self(this);
     DependAction(0.1f, [self, detectDistance] {
@@ -126,7 +132,7 @@ void TutorialManager::ReleaseTooEarly() {
 
 void TutorialManager::DetectDriftPoint() {
     if (step != 0 && step != 4) return;
-    inputType = InputType::touch;
+    CarCoaching::of(gameObject().world()).input = InputType::touch;
     CarSlowSpeed();
     ShowTutorialText(TOUCH_AND_HOLD);
     if (auto* block = screenBlock.get()) block->setActive(false);

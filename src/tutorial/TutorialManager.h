@@ -4,16 +4,16 @@
 // which sends the car out of the bend. Letting go early freezes the car and asks to keep touching.
 //
 // The level scene and the tutorial scene share the car and road behaviours and tell the two apart
-// by whether a TutorialManager exists (`instance`).
+// by whether a TutorialManager coaches the car (the world's CarCoaching) and serves its world.
 #pragma once
 #include <functional>
 
+#include "car/CarCoaching.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/TextLabel.h"
 
-enum class InputType : int { touch = 0, drag = 1, endDrag = 2, none = 3 };
 
 namespace engine {
 class World;
@@ -42,7 +42,8 @@ public:
 
     // State.
     engine::Ref<CarTutorial> carTutorial;
-    InputType inputType = InputType::touch;
+    // The one input the tutorial lets the car act on now (the world's CarCoaching).
+    InputType inputType() const;
     int step = 0;
     bool firstTouched = false;
     bool continueTutorial = true;

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "engine/Paths.h"
 
 namespace {
 
@@ -171,6 +175,94 @@ TEST_F(BadInputTest, AFrontWithoutTheGameProgramSaysSo) {
     std::stringstream text;
     text << back.rdbuf();
     EXPECT_EQ(text.str(), "plain bytes");
+}
+
+// A scene that cannot be built stops the command (status 1) naming the file and what is wrong
+// with it; no summary is printed and no picture written of a half-built scene.
+TEST_F(BadInputTest, ASceneThatCannotBeBuiltStopsNamingTheFile) {
+    const std::string given = engine::paths::assetsFolder();
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> damage;
+        std::string says;
+    };
+    auto overwrite = [](const std::string& file, const std::string& text) {
+        return [file, text](const fs::path& assets) { std::ofstream(assets / file, std::ios::trunc) << text; };
+    };
+    auto remove = [](const std::string& file) { return [file](const fs::path& assets) { fs::remove(assets / file); }; };
+    const Case cases[] = {
+        {"broken Cars.json", overwrite("Cars.json", "{\"cars\": [\n"), "Cars.json: line 2: "},
+        {"broken RoadTemplateSet.json", overwrite("RoadTemplateSet.json", "{\"speedUpWaysNumber\": 3\n"),
+         "RoadTemplateSet.json: line 2: "},
+        {"no MusicData.json", remove("MusicData.json"), "the music list " + path("assets") + "/MusicData.json is missing"},
+        {"no WayData/level1.txt", remove("WayData/level1.txt"),
+         "its layout text " + path("assets") + "/WayData/level1.txt is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("assets"));
+        fs::copy(given, path("assets"), fs::copy_options::recursive);
+        c.damage(path("assets"));
+        const std::string env = "BEATSLING_ASSETS='" + path("assets") + "' " + kVideoDriverEnv;
+        for (const std::string& args : {std::string("play --headless --level 1 --seconds 5"),
+                                        "screenshot --scene Main --frames 30 --out '" + path("shot.png") + "'"}) {
+            Outcome o = run(args, env);
+            EXPECT_EQ(o.status, 1) << args << ": " << o.err;
+            EXPECT_NE(o.err.find("beatsling: scene \"Main\" cannot be built: "), std::string::npos) << o.err;
+            EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+            EXPECT_TRUE(o.out.empty()) << o.out;
+            EXPECT_FALSE(fs::exists(path("shot.png")));
+        }
+    }
+}
+
+// Asset faults that once said nothing, or nothing of where: each names the file and the fault.
+TEST_F(BadInputTest, AssetFaultsNameTheFileAndTheFault) {
+    const std::string given = engine::paths::assetsFolder();
+    const std::string assets = path("assets");
+    auto fresh = [&] {
+        fs::remove_all(assets);
+        fs::copy(given, assets, fs::copy_options::recursive);
+    };
+    const std::string env = "BEATSLING_ASSETS='" + assets + "' " + kVideoDriverEnv;
+
+    fresh();
+    std::string music;
+    {
+        std::ifstream in(assets + "/MusicData.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        music = text.str();
+    }
+    const size_t first = music.find("\"timeline\": ");
+    ASSERT_NE(first, std::string::npos);
+    const size_t value = first + 12;
+    music.replace(value, music.find('}', value) - value, "1e999");
+    std::ofstream(assets + "/MusicData.json", std::ios::trunc) << music;
+    const int line = 1 + static_cast<int>(std::count(music.begin(), music.begin() + static_cast<std::ptrdiff_t>(value), '\n'));
+    Outcome overflow = run("play --headless --level 1 --seconds 2", env);
+    EXPECT_EQ(overflow.status, 1);
+    EXPECT_NE(overflow.err.find(assets + "/MusicData.json: line " + std::to_string(line) + ": "), std::string::npos)
+        << overflow.err;
+    EXPECT_NE(overflow.err.find("number overflow parsing '1e999'"), std::string::npos) << overflow.err;
+
+    fresh();
+    fs::remove(assets + "/SongInfos.json");
+    for (const std::string& args : {"progress", "download --level 1", "validate"}) {
+        Outcome o = run(args, env);
+        EXPECT_EQ(o.status, 1) << args;
+        EXPECT_NE(o.err.find(assets + "/SongInfos.json is missing"), std::string::npos) << args << ": " << o.err;
+        EXPECT_EQ(o.err.find("the song list has 0"), std::string::npos) << o.err;
+    }
+
+    // A picture cut short is drawn as nothing, with a warning naming it (the scene still plays).
+    fresh();
+    const std::string car = assets + "/sprites/car0.svg";
+    fs::resize_file(car, fs::file_size(car) / 2);
+    Outcome shot = run("screenshot --scene Main --frames 5 --out '" + path("cut.png") + "'", env);
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    EXPECT_NE(shot.err.find("picture " + car + " is cut short (it does not end with </svg>)"), std::string::npos)
+        << shot.err;
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include "TestDataFolder.h"
 #include "engine/Files.h"
 #include "common/TagsAndKeys.h"
+#include "common/ProgressKeys.h"
 #include "engine/DataFolderLock.h"
 #include "engine/Files.h"
-#include "run/ProgressKeys.h"
 
 namespace {
 

@@ -53,7 +53,7 @@ TEST_F(CarContactsTest, CoinWithoutMusicPlayerStillCountsAndIsRemovedButSteersNo
     auto coins = rig.road.root()->getComponentsInChildren<Coin>();
     ASSERT_EQ(coins.size(), 1u);
     int eaten = 0;
-    rig.car->gameObject().getComponent<CarCollider>()->coinEaten += [&](const CoinPickup& p) {
+    CarEvents::of(rig.world()).coinEaten += [&](const CoinPickup& p) {
         ++eaten;
         EXPECT_EQ(p.onTime, 0);
     };

@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 #include "scenes/GameScenes.h"
 
 namespace {

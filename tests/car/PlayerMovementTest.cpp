@@ -328,7 +328,7 @@ TEST_F(PlayerMovementTest, CheckpointStartGrantsTheStarsBeforeTheFlagButNeverThe
     int below = 0;
     for (size_t i = 0; i + 1 < level->starsPos.size(); ++i) below += level->starsPos[i] < flagDist;
     ASSERT_EQ(below, 2);
-    EXPECT_EQ(gm.starsGet, 2);
+    EXPECT_EQ(gm.score().starsGet(), 2);
     EXPECT_TRUE(car.isGotCheckPoint);
 }
 

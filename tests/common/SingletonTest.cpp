@@ -4,11 +4,11 @@
 #include "TestDataFolder.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
-#include "run/DelayedActions.h"
+#include "common/DelayedActions.h"
 #include "run/LifetimeParticle.h"
 #include "common/Singleton.h"
 #include "common/WorldInstance.h"
-#include "run/RunChoice.h"
+#include "frontend/RunChoice.h"
 #include "run/UserData.h"
 
 using namespace engine;

@@ -3,7 +3,7 @@
 #include "ShopTestWorld.h"
 
 #include "common/TagsAndKeys.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 

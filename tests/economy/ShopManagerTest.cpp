@@ -5,7 +5,7 @@
 #include "common/TagsAndKeys.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Resources.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 namespace {
 

@@ -2,8 +2,16 @@
 // looping, reads inside physics steps; volume, mute and the listener.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "engine/AudioClip.h"
 #include "engine/AudioListener.h"
 #include "engine/AudioSource.h"
 #include "engine/Log.h"
@@ -138,3 +146,49 @@ TEST_F(AudioTest, DisablingStopsAndPlayOnAwakePlaysOnEnable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Twenty seconds of a tone written by libsndfile in `format`; returns the file's path.
+std::string writeTone(const std::string& path, int format) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!sf) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    std::vector<float> tone(20 * 44100);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(static_cast<float>(i) * 0.06f);
+    sf_writef_float(sf, tone.data(), static_cast<sf_count_t>(tone.size()));
+    sf_close(sf);
+    return path;
+}
+
+}  // namespace
+
+// A sound file cut short reads without a word from the decoder (a shorter WAV, an OGG of no
+// length): it is refused with an error naming the file and the fault; whole files load.
+TEST(AudioClipFile, ACutShortFileIsRefusedNamingTheFileAndTheFault) {
+    const std::string dir = ::testing::TempDir() + "/beatsling-cut-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    struct Case {
+        std::string name;
+        int format;
+        std::string says;
+    };
+    for (const Case& c : {Case{"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "its header promises 1764044 bytes and it holds 588014"},
+                          Case{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "its length cannot be read (it ends part way)"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTone(dir + "/" + c.name, c.format);
+        LogCapture log;
+        auto whole = AudioClip::fromFile(path);
+        ASSERT_TRUE(whole);
+        EXPECT_NEAR(whole->length(), 20.0f, 1e-3f);
+        EXPECT_TRUE(AudioClip::decodes(path));
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 3);
+        EXPECT_EQ(AudioClip::fromFile(path), nullptr);
+        EXPECT_TRUE(log.contains("sound file " + path + " is cut short or damaged: " + c.says))
+            << testing::PrintToString(log.texts());
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -22,7 +22,7 @@
 #include "frontend/TransitionScene.h"
 #include "music/OffsetCalibration.h"
 #include "run/GameManager.h"
-#include "run/RunChoice.h"
+#include "frontend/RunChoice.h"
 
 namespace {
 

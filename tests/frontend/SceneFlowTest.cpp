@@ -14,7 +14,7 @@
 #include "frontend/LoadingScene.h"
 #include "frontend/TapToStartAnimation.h"
 #include "frontend/TitleCanvasScale.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 #include "scenes/LoadingScreen.h"
 
 namespace {

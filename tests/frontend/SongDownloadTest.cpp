@@ -5,7 +5,7 @@
 #include "engine/Files.h"
 #include "frontend/SongFileName.h"
 #include "music/SongClips.h"
-#include "run/RunChoice.h"
+#include "frontend/RunChoice.h"
 
 namespace {
 

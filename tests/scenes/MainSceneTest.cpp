@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
@@ -31,7 +32,6 @@ protected:
         scenes::registerGameScenes(world);
     }
     ~MainSceneTest() override {
-        engine::Settings::get().unset("physics.levelStep");
         engine::log::setStderrEnabled(true);
     }
     TestDataFolder data;
@@ -75,11 +75,11 @@ TEST_F(MainSceneTest, ControllersAreBoundAndTheRoadIsHandedToTheCar) {
 TEST_F(MainSceneTest, PhysicsStepComesFromItsSetting) {
     world.loadScene(scenes::kMainScene);
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / 240.0f);
-    engine::Settings::get().set("physics.levelStep", "0.01");
+    ScopedSetting step("physics.levelStep", "0.01");
     world.loadScene(scenes::kMainScene);
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.01f);
     for (const char* bad : {"0", "-0.01", "0.5", "fast"}) {
-        engine::Settings::get().set("physics.levelStep", bad);
+        step.set(bad);
         EXPECT_THROW(scenes::main_values::levelStep(engine::Settings::get()), engine::SettingsError) << bad;
     }
 }

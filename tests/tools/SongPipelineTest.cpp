@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "ScopedSetting.h"
 #include "Onsets.h"
 #include "SongComposer.h"
 #include "SongMidi.h"
@@ -193,7 +194,7 @@ TEST(SongPipeline, SongLinksAreTheBaseAddressAndTheFileName) {
         EXPECT_EQ(s.songInfos[0].songInfo.link, c.want);
     }
     // The shipped records: one per level, ours, each pointing at its own song's copy.
-    engine::Settings::get().unset(SongInfoList::kBaseUrlKey);
+    ScopedSetting shippedBase(SongInfoList::kBaseUrlKey, std::nullopt);
     auto shipped = SongInfoList::load(engine::Settings::get());
     auto music = MusicDataList::load();
     ASSERT_TRUE(shipped && music);

@@ -68,7 +68,7 @@ TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
         SCOPED_TRACE(bend.first);
         ASSERT_TRUE(untilStep(bend.first));
         EXPECT_EQ(text(), TutorialManager::TOUCH_AND_HOLD);
-        EXPECT_EQ(tm().inputType, InputType::touch);
+        EXPECT_EQ(tm().inputType(), InputType::touch);
         EXPECT_NEAR(RunPace::of(world).speed, runSpeed * 0.001f, 1e-4f);  // almost stopped
         EXPECT_FALSE(tm().screenBlock->activeSelf());
         driver.runFrames(10);
@@ -81,13 +81,13 @@ TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
         EXPECT_FALSE(tm().carMove->carRigid->isKinematic());
         ASSERT_TRUE(untilStep(bend.first + 2, 600)) << "the heading reached the exit window";
         EXPECT_EQ(text(), TutorialManager::RELEASE_TOUCH);
-        EXPECT_EQ(tm().inputType, InputType::endDrag);
+        EXPECT_EQ(tm().inputType(), InputType::endDrag);
         EXPECT_NEAR(RunPace::of(world).speed, runSpeed * 0.001f, 1e-4f);
         driver.runFrames(20);  // held through the window: nothing more happens
         EXPECT_EQ(tm().step, bend.first + 2);
         release();
         driver.runFrame();
-        EXPECT_EQ(tm().inputType, InputType::none);
+        EXPECT_EQ(tm().inputType(), InputType::none);
         EXPECT_FALSE(tm().continueTutorial);
         EXPECT_TRUE(tm().screenBlock->activeSelf());
         EXPECT_NEAR(RunPace::of(world).speed, runSpeed, runSpeed * 1e-4f);

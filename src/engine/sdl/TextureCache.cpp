@@ -71,6 +71,14 @@ TextureCache::Source& TextureCache::source(const std::string& name) {
     in.seekg(0);
     s.bytes.resize(static_cast<size_t>(length));
     in.read(s.bytes.data(), length);
+    // The SVG reader draws what it got of a file cut short without a word: a picture that does
+    // not end its root element is refused by name instead.
+    const size_t last = s.bytes.find_last_not_of(" \t\r\n");
+    if (last == std::string::npos || last + 1 < 6 || s.bytes.compare(last + 1 - 6, 6, "</svg>") != 0) {
+        log::warning("picture " + path + " is cut short (it does not end with </svg>): the sprite draws as nothing");
+        s.bytes.clear();
+        return s;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
     SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
     if (rw) SDL_RWclose(rw);

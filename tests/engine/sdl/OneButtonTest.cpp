@@ -21,7 +21,8 @@
 #include "TestDataFolder.h"
 #include "engine/sdl/HiddenWindow.h"
 #include "autoplay/Autopilot.h"
-#include "autoplay/HeadlessRun.h"
+#include "app/HeadlessPlatform.h"
+#include "autoplay/LevelRun.h"
 #include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -378,14 +379,14 @@ protected:
     }
     void TearDown() override { engine::log::setStderrEnabled(true); }
 
-    RunSummary play(const std::function<void(bool down)>& device) {
+    RunResult play(const std::function<void(bool down)>& device) {
         struct Coach {
             Autopilot pilot;
             engine::PointerScript hand;
             engine::Input scratch;  // takes the hand's moves; the game never reads it
             bool held = false;
         } coach;
-        HeadlessRunOptions run;
+        LevelRunOptions run;
         run.startup = false;
         run.level = 1;
         run.autoplay = true;
@@ -402,12 +403,15 @@ protected:
         };
         // Where the autopilot would have put its finger.
         window->buttonPosition = [&] { return std::optional<Vector2>(coach.hand.lastPosition()); };
-        run.frameRunner = [&](engine::FrameLoop& driver) -> std::optional<double> {
-            window->pumpEvents(driver.world());
-            driver.runFrame();
-            return 0.0;
+        // Headless frames with the window's events as the input.
+        struct WindowEvents : engine::InputPump {
+            explicit WindowEvents(engine::sdl::SdlWindow& w) : window(w) {}
+            void pump(engine::World& world) override { window.pumpEvents(world); }
+            engine::sdl::SdlWindow& window;
         };
-        RunSummary s = runHeadless(run);
+        std::unique_ptr<engine::Platform> platform = app::headlessPlatform();
+        platform->input = std::make_unique<WindowEvents>(*window);
+        RunResult s = runLevel(run, *platform);
         window->buttonPosition = nullptr;
         return s;
     }
@@ -433,12 +437,12 @@ TEST_F(PlayedThroughTheWindow, KeysAndControllerWinLevelOne) {
          }},
         {"the controller's right shoulder button", [&](bool down) { pad.set(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down); }},
     };
-    const RunSummary byHand = play(nullptr);
-    ASSERT_EQ(byHand.result, "won");
+    const RunResult byHand = play(nullptr);
+    ASSERT_EQ(byHand.outcome, RunOutcome::Won);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunSummary s = play(c.device);
-        EXPECT_EQ(s.result, "won");
+        RunResult s = play(c.device);
+        EXPECT_EQ(s.outcome, RunOutcome::Won);
         EXPECT_EQ(s.stars, 3);
         // The same presses on the same frames as the autopilot's own hand: the same run.
         EXPECT_EQ(s.coins, byHand.coins);

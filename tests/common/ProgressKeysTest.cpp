@@ -3,7 +3,7 @@
 #include <set>
 
 #include "TestDataFolder.h"
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 // A fresh install: no coins, no stars, no high score, sound on, and no key of the catalogue set.
 TEST(ProgressKeys, FreshInstallReadsTheAbsentValues) {

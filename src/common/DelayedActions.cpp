@@ -1,4 +1,4 @@
-#include "run/DelayedActions.h"
+#include "common/DelayedActions.h"
 
 namespace {
 engine::Routine waitThenRun(float delay, std::function<void()> action) {

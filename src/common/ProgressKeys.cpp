@@ -1,4 +1,4 @@
-#include "run/ProgressKeys.h"
+#include "common/ProgressKeys.h"
 
 std::string ProgressKeys::perLevel(const char* prefix, int level) { return prefix + std::to_string(level); }
 

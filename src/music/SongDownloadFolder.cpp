@@ -1,4 +1,4 @@
-#include "frontend/SongDownloadFolder.h"
+#include "music/SongDownloadFolder.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "run/RunChoice.h"
+#include "frontend/RunChoice.h"
 
 #include "engine/World.h"
 
