@@ -61,7 +61,7 @@ TEST_F(CarContactsTest, CoinWithoutMusicPlayerStillCountsAndIsRemovedButSteersNo
     rig.frames(20);
     EXPECT_EQ(eaten, 1);
     EXPECT_TRUE(rig.road.root()->getComponentsInChildren<Coin>().empty());
-    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    EXPECT_FALSE(rig.car->searchCoinGetCoin());
     EXPECT_FALSE(rig.car->endGame);
 }
 

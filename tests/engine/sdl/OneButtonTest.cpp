@@ -34,6 +34,7 @@
 #include "engine/World.h"
 #include "engine/sdl/SdlWindow.h"
 #include "frontend/MenuTestWorld.h"
+#include "frontend/RunChoice.h"
 
 namespace {
 
@@ -363,6 +364,32 @@ TEST_F(MenuWithoutPointer, ArrowsAndEnterOrDpadAndAPressAButtonBackspaceOrBClose
         step();
         EXPECT_FALSE(panelOpen("CalibrationPanel")) << "back did not close the panel";
     }
+}
+
+TEST_F(MenuWithoutPointer, MovingDownTheLevelListScrollsTheFocusIntoSight) {
+    for (int level = 1; level <= 12; ++level) data.store().setInt(ProgressKeys::levelUnlock(level), 1);
+    openMenu(12);
+    step({key(SDLK_BACKSPACE)});  // the day's reward, put off
+    step();
+    ASSERT_FALSE(panelOpen("DailyRewardPanel"));
+    step({key(SDLK_DOWN)});
+    engine::ui::Button* first = levelButton(1).buttonPlay.get();
+    engine::ui::Button* last = levelButton(12).buttonPlay.get();
+    ASSERT_TRUE(first && last);
+    auto& navigation = world.service<engine::ui::Navigation>();
+    for (int i = 0; i < 12 && navigation.focus() != first; ++i) step({key(SDLK_UP)});
+    ASSERT_EQ(navigation.focus(), first) << "up the list did not reach level 1, at " << focused();
+    const std::vector<engine::Behaviour*> inSight = engine::ui::Navigation::reachable(world);
+    EXPECT_EQ(std::find(inSight.begin(), inSight.end(), static_cast<engine::Behaviour*>(last)), inSight.end())
+        << "level 12 is in sight from the start: nothing to scroll";
+    for (int i = 0; i < 11; ++i) step({key(SDLK_DOWN)});
+    // Still a press away: in sight, nothing over it.
+    EXPECT_EQ(navigation.focus(), last) << "down the list ended at " << focused() << " of "
+                                        << (navigation.focus() ? navigation.focus()->transform().parent()->gameObject().name() : "");
+    step({key(SDLK_RETURN)});
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 1);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 12);
 }
 
 // Level 1 won through the window's events: the autopilot decides as it would play, and the test
