@@ -78,7 +78,7 @@ void PlayerMovement::onStart() {
 RunPace& PlayerMovement::pace() const { return RunPace::of(gameObject().world()); }
 
 void PlayerMovement::onUpdate() {
-    if (endGame) return;
+    if (endGame()) return;
     if (waitingForSong_) WaitForSong();
     // The run won (its controller ended it without a crash): the car drives on, its run over.
     const RunStatus& run = RunStatus::of(gameObject().world());

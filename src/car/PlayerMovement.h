@@ -70,11 +70,12 @@ public:
     engine::Ref<CarView> _carView;
     engine::Ref<CarSound> _carSound;
     bool isStarted = false;
-    bool endGame = false;
     int wayPass = 0;
 
     // What the car is doing (CarPhase.h holds every transition).
     CarPhase phase() const { return phase_; }
+    // The car takes no input: crashed, or revived less than half a second ago.
+    bool endGame() const { return phase_ == CarPhase::crashed || phase_ == CarPhase::recovering; }
     // The car's state as the road, the run and the tests read it (set only by the car).
     const engine::RoutineHandle& afterDriftRoutine() const { return afterDriftRoutine_; }  // the exit routine after a release
     const engine::Ref<DriftPoint>& driftPointPass() const { return driftPointPass_; }  // the anchor last released (its touch events sent)

@@ -40,7 +40,6 @@ void PlayerMovement::CarCrashed() {
         carRigid->setKinematic(true);
     }
     if (driftSpring) driftSpring->enabled = false;
-    endGame = true;
     OnCarEvent(CarEvent::crashed);
     killSequence(searchCoinGetCoin_);
     killSequence(centerSequence_);
@@ -132,7 +131,7 @@ void PlayerMovement::RevivePlayer() {
     OnCarEvent(CarEvent::revived);
     engine::Ref<PlayerMovement> self(this);
     startRoutine(DependAction(0.5f, [self] {
-        if (self) self->endGame = false;
+        if (self) self->OnCarEvent(CarEvent::recovered);
     }));
 }
 

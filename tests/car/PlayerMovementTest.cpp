@@ -244,7 +244,7 @@ TEST_F(PlayerMovementTest, CrashStopsEverythingAndIgnoresInput) {
     EXPECT_EQ(rig.body().velocity(), Vector2(0, 0));
     EXPECT_TRUE(rig.body().isKinematic());
     EXPECT_FALSE(rig.car->driftSpring->enabled);
-    EXPECT_TRUE(rig.car->endGame);
+    EXPECT_TRUE(rig.car->endGame());
     EXPECT_FALSE(rig.car->searchCoinGetCoin());
     EXPECT_TRUE(rig.car->canDraft);  // kept, as the swing state is
     rig.press();
