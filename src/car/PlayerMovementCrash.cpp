@@ -124,7 +124,7 @@ void PlayerMovement::RevivePlayer() {
     if (carRigid) carRigid->setAngularVelocity(0);
     restart_.Revived();
     if (pointDrift) pointDrift->reviveAction.invoke();
-    engine::log::info("driftPointPass_ = null;");
+    engine::log::info("driftPointPass = null;");
     driftPointPass_ = nullptr;
     transform().setPosition(transform().position() - Vector3(facing.x, facing.y, 0));
     faceAlong(facing);
