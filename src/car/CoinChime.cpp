@@ -54,7 +54,7 @@ void CoinChime::onUpdate() {
     if (!on_ || !chime) return;
     engine::AudioSource* music = song();
     PlayerMovement* car = movement.get();
-    const bool driving = music && music->isPlaying() && car && car->isStarted && !car->endGame;
+    const bool driving = music && music->isPlaying() && car && car->isStarted && !car->endGame();
     if (!driving) {
         takeBack(music);
         return;

@@ -39,7 +39,7 @@ float dist3(const Transform& a, const Transform& b) { return (a.position() - b.p
 void PlayerMovement::OnEndDragDrift() {
     if (const CarCoaching& coach = CarCoaching::of(gameObject().world()); coach.coaching() && coach.input != InputType::endDrag)
         return;
-    if (!isDrafting || endGame) return;
+    if (!isDrafting || endGame()) return;
     DriftPoint* anchor = pointDrift.get();
     if (!anchor) return;
     if (_carView) _carView->HideSling();
