@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/AdvertOverlay.h"
@@ -48,6 +51,20 @@ std::optional<NavigationCommand> menuButton(SDL_GameControllerButton b) {
         default: return std::nullopt;
     }
 }
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver (Mesa's, loaded by the renderer) is unloaded when the display closes, and what it
+// kept in its globals then looks leaked from a module the leak checker can no longer name, so no
+// suppression can reach it. Under the checker the drivers stay loaded until the process ends.
+void keepGraphicsDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
@@ -84,6 +101,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    keepGraphicsDriversLoaded();
+#endif
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(w->window_);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
