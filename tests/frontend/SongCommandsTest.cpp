@@ -296,7 +296,13 @@ TEST_F(SongCommands, ServerAnswersOneRangeAndNeverMany) {
     }
     const long peak = serverPeakKiB();
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 64 * 1024) << "KiB at most, after every answer";
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks in a quarantine of up to 256 MiB before reusing them.
+    constexpr long kPeakKiB = (64 + 256) * 1024;
+#else
+    constexpr long kPeakKiB = 64 * 1024;
+#endif
+    EXPECT_LT(peak, kPeakKiB) << "KiB at most, after every answer";
 }
 
 // Slow clients hold nobody up: with 20 connections that never finish their request, another
