@@ -11,7 +11,7 @@
 
 #include "BenchDataFolder.h"
 #include "HeadlessBench.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Settings.h"
@@ -23,12 +23,12 @@ using bench::TempDataFolder;
 void BM_HeadlessRunLevel1(benchmark::State& state) {
     TempDataFolder data;
     engine::log::setStderrEnabled(false);
-    HeadlessRunOptions options;
+    LevelRunOptions options;
     options.startup = false;
-    RunSummary last;
+    RunResult last;
     double cpuMs = 0;
     for (auto _ : state) {
-        last = runHeadless(options);
+        last = runLevel(options);
         cpuMs += last.cpuMs;
         benchmark::DoNotOptimize(last.frames);
     }
@@ -36,7 +36,7 @@ void BM_HeadlessRunLevel1(benchmark::State& state) {
     state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
     state.counters["song_s"] = last.songTime;
     state.counters["frames"] = static_cast<double>(last.frames);
-    state.counters["won"] = last.result == "won" ? 1 : 0;
+    state.counters["won"] = last.outcome == RunOutcome::Won ? 1 : 0;
 }
 BENCHMARK(BM_HeadlessRunLevel1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

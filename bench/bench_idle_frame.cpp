@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BenchDataFolder.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Settings.h"
@@ -20,8 +20,8 @@ namespace {
 using bench::TempDataFolder;
 
 // A road of `beats` beats, half a second apart, on straights with a bend every third piece.
-HeadlessRunOptions road(int beats, uint64_t frames) {
-    HeadlessRunOptions o;
+LevelRunOptions road(int beats, uint64_t frames) {
+    LevelRunOptions o;
     o.startup = false;
     static const char* pattern[] = {"line", "line", "right", "line", "line", "left"};
     std::string layout;
@@ -40,8 +40,8 @@ void BM_IdleFrame(benchmark::State& state) {
     const int beats = static_cast<int>(state.range(0));
     double perFrameUs = 0;
     for (auto _ : state) {
-        RunSummary shortRun = runHeadless(road(beats, 100));
-        RunSummary longRun = runHeadless(road(beats, 3100));
+        RunResult shortRun = runLevel(road(beats, 100));
+        RunResult longRun = runLevel(road(beats, 3100));
         perFrameUs += (longRun.cpuMs - shortRun.cpuMs) * 1000.0 / 3000.0;
         benchmark::DoNotOptimize(longRun.frames);
     }

@@ -20,7 +20,7 @@
 
 #include "BenchDataFolder.h"
 #include "HeadlessBench.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Settings.h"
@@ -32,7 +32,7 @@ using bench::TempDataFolder;
 
 struct Road {
     std::string name, band;
-    HeadlessRunOptions options;
+    LevelRunOptions options;
 };
 
 struct Mode {
@@ -47,7 +47,7 @@ struct Worst {
     double minShare = 1, median = 0, p95 = 0;
 };
 
-double share22(const RunSummary& s) {
+double share22(const RunResult& s) {
     if (s.coinErrorsMs.empty()) return 0;
     auto n = std::count_if(s.coinErrorsMs.begin(), s.coinErrorsMs.end(), [](double e) { return std::fabs(e) <= 22.5; });
     return static_cast<double>(n) / static_cast<double>(s.coinErrorsMs.size());
@@ -89,15 +89,15 @@ void BM_OnBeat(benchmark::State& state) {
                     "median", "p95");
         for (const Road& road : roads()) {
             for (const Mode& mode : kModes) {
-                HeadlessRunOptions o = road.options;
+                LevelRunOptions o = road.options;
                 o.startup = false;
                 o.endless = mode.endless;
                 o.speedStepsBeforeStart = mode.rampSteps;
-                RunSummary s = runHeadless(o);
+                RunResult s = runLevel(o);
                 ++runs;
                 double in22 = share22(s);
                 std::printf("%-22s %-9s %-7s %-5d %5d %5.1f%% %7.1fms %6.1fms\n", road.name.c_str(), mode.name,
-                            s.result.c_str(), s.stars, s.coins, in22 * 100, s.beatErrorMs.median, s.beatErrorMs.p95);
+                            outcomeName(s.outcome), s.stars, s.coins, in22 * 100, s.beatErrorMs.median, s.beatErrorMs.p95);
                 if (const char* trace = std::getenv("BEATSLING_ONBEAT_TRACE"); trace && road.name == trace) {
                     for (size_t i = 0; i < s.coinErrorsMs.size(); ++i)
                         std::printf("%s%.2fs:%.1f", i % 10 ? " " : "\n    ", s.coinBeats[i], s.coinErrorsMs[i]);
@@ -105,8 +105,8 @@ void BM_OnBeat(benchmark::State& state) {
                 }
                 Worst& w = worst[std::string(mode.name) + " " + road.band];
                 ++w.runs;
-                if (s.result == "won" && s.stars == 3) ++w.won3;
-                if (s.result == "timeout") ++w.timeouts;
+                if (s.outcome == RunOutcome::Won && s.stars == 3) ++w.won3;
+                if (s.outcome == RunOutcome::TimedOut) ++w.timeouts;
                 w.minShare = std::min(w.minShare, in22);
                 w.median = std::max(w.median, s.beatErrorMs.median);
                 w.p95 = std::max(w.p95, s.beatErrorMs.p95);

@@ -15,13 +15,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchDataFolder.h"
 #include "HeadlessBench.h"
-#include "autoplay/HeadlessRun.h"
-#include "engine/FrameLoop.h"
+#include "autoplay/LevelRun.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
@@ -96,31 +99,48 @@ void BM_WindowLevelScene(benchmark::State& state) {
         double firstFrame = -1;
         std::vector<double> frames, paints;
         double quads = 0, batches = 0, culled = 0;
-        auto play = [&](int level, bool record) {
-            HeadlessRunOptions run;
+        bool record = false;
+        // The window's platform with equal frames and no waiting for the display: a frame starts
+        // at its events and ends with its picture shown.
+        Clock::time_point frameStart;
+        struct TimedInput : engine::InputPump {
+            engine::sdl::SdlWindow& window;
+            Clock::time_point& frameStart;
+            TimedInput(engine::sdl::SdlWindow& w, Clock::time_point& t) : window(w), frameStart(t) {}
+            void pump(engine::World& world) override {
+                frameStart = Clock::now();
+                window.pumpEvents(world);
+            }
+        };
+        struct TimedPaint : engine::Renderer {
+            std::function<void(const engine::DrawList&)> paintAndRecord;
+            void paint(const std::shared_ptr<const engine::DrawList>& list) override { paintAndRecord(*list); }
+            const char* name() const override { return "window (timed)"; }
+        };
+        auto paint = std::make_unique<TimedPaint>();
+        paint->paintAndRecord = [&](const engine::DrawList& list) {
+            auto t1 = Clock::now();
+            window->present(list);
+            if (firstFrame < 0) firstFrame = msSince(start);
+            if (!record) return;
+            frames.push_back(msSince(frameStart));
+            paints.push_back(msSince(t1));
+            const auto& st = window->painter().stats();
+            quads += st.quads;
+            batches += st.batches;
+            culled += st.culled;
+        };
+        std::unique_ptr<engine::Platform> platform = app::headlessPlatform();
+        platform->input = std::make_unique<TimedInput>(*window, frameStart);
+        platform->renderer = std::move(paint);
+        auto play = [&](int level, bool recorded) {
+            record = recorded;
+            LevelRunOptions run;
             run.startup = false;
             run.level = level;
-            run.frameRunner = [&](engine::FrameLoop& driver) -> std::optional<double> {
-                auto t0 = Clock::now();
-                window->pumpEvents(driver.world());
-                driver.runFrame();
-                auto t1 = Clock::now();
-                window->present(*driver.world().drawList());
-                double ms = msSince(t0);
-                if (firstFrame < 0) firstFrame = msSince(start);
-                if (record) {
-                    frames.push_back(ms);
-                    paints.push_back(msSince(t1));
-                    const auto& st = window->painter().stats();
-                    quads += st.quads;
-                    batches += st.batches;
-                    culled += st.culled;
-                }
-                return ms;
-            };
-            return runHeadless(run);
+            return runLevel(run, *platform);
         };
-        RunSummary s = play(1, true);
+        RunResult s = play(1, true);
         play(longestLevel(), false);
         state.counters["frame_median_ms"] = percentile(frames, 50);
         state.counters["frame_p99_ms"] = percentile(frames, 99);
@@ -128,7 +148,7 @@ void BM_WindowLevelScene(benchmark::State& state) {
         state.counters["first_frame_ms"] = firstFrame;
         state.counters["peak_rss_mb"] = peakRssMb();
         state.counters["longest_level"] = longestLevel();
-        state.counters["level1_won"] = s.result == "won" ? 1 : 0;
+        state.counters["level1_won"] = s.outcome == RunOutcome::Won ? 1 : 0;
         state.counters["frames"] = static_cast<double>(frames.size());
         const double n = std::max<double>(1, static_cast<double>(frames.size()));
         state.counters["quads_per_frame"] = quads / n;

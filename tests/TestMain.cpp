@@ -1,5 +1,6 @@
-// The tests' main: every test runs on the headless platform with the simulated services, as
-// `play --headless` does. An error logged while the test had no LogCapture open (a failed hook,
+// The tests' main: every test runs on a headless platform of its own with the simulated services,
+// as `play --headless` does, and with settings and a preference store of its own, so nothing one
+// test sets reaches the next (the whole binary passes in one process, in any order). An error logged while the test had no LogCapture open (a failed hook,
 // template or scene build it did not look for) fails the run: the test is named with the errors,
 // and the program exits with a failure (ctest runs each test on its own, so it is that test's).
 #include <gtest/gtest.h>
@@ -7,10 +8,39 @@
 #include <cstdio>
 #include <string>
 
+#include <memory>
+
 #include "app/HeadlessPlatform.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/PreferenceStore.h"
+#include "engine/ProgramServices.h"
+#include "engine/Settings.h"
 
 namespace {
+
+// Made before each test and dropped after it: the program's services as a test sees them.
+class FreshProgram : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        settings_ = std::make_unique<engine::Settings>();  // read from the default places on first use
+        preferences_ = std::make_unique<engine::PreferenceStore>();
+        platform_ = app::headlessPlatform();
+        before_ = engine::installProgram({platform_.get(), settings_.get(), preferences_.get()});
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        engine::installProgram(before_);
+        preferences_.reset();
+        platform_.reset();
+        settings_.reset();
+    }
+
+private:
+    std::unique_ptr<engine::Settings> settings_;
+    std::unique_ptr<engine::PreferenceStore> preferences_;
+    std::unique_ptr<engine::Platform> platform_;
+    engine::ProgramServices before_;
+};
 
 class UnexpectedErrors : public ::testing::EmptyTestEventListener {
 public:
@@ -34,9 +64,13 @@ private:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // For what runs outside a test (the tests' parameter lists are made before main).
     app::useHeadlessPlatform();
-    auto* watch = new UnexpectedErrors;  // the listener list owns it
-    ::testing::UnitTest::GetInstance()->listeners().Append(watch);
+    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    auto* watch = new UnexpectedErrors;  // the listener list owns them
+    listeners.Append(watch);
+    // After the watch, so it also sees what the test's store logs as it closes.
+    listeners.Append(new FreshProgram);
     const int status = RUN_ALL_TESTS();
     return status != 0 ? status : watch->failed ? 1 : 0;
 }

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/Command.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "engine/Files.h"
 #include "track/BeatList.h"
 
@@ -33,7 +33,7 @@ std::vector<float> readBeatTimes(const std::string& command, const std::string& 
 }
 
 void readAuthorRoad(const std::string& command, const std::string& layoutFile, const std::string& beatsFile,
-                    HeadlessRunOptions& run) {
+                    LevelRunOptions& run) {
     run.layoutText = readAuthorFile(command, layoutFile, "layout");
     run.beats = readBeatTimes(command, beatsFile);
     if (run.beats.empty()) throw CommandFailure(1, command + ": " + beatsFile + " holds no beat times");

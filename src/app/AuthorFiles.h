@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct HeadlessRunOptions;
+struct LevelRunOptions;
 
 namespace app {
 
@@ -17,6 +17,6 @@ std::string readAuthorFile(const std::string& command, const std::string& path, 
 std::vector<float> readBeatTimes(const std::string& command, const std::string& path);
 // The author's road (--layout, --beats) into the run's options; a beat list without beats is refused.
 void readAuthorRoad(const std::string& command, const std::string& layoutFile, const std::string& beatsFile,
-                    HeadlessRunOptions& run);
+                    LevelRunOptions& run);
 
 }  // namespace app

@@ -20,7 +20,9 @@
 #include <rapidjson/writer.h>
 
 #include "app/Command.h"
+#include "app/HeadlessPlatform.h"
 #include "app/SoundDevice.h"
+#include "app/WindowPlatform.h"
 #include "engine/AudioBackend.h"
 #include "engine/Canvas.h"
 #include "engine/Paths.h"
@@ -31,9 +33,9 @@
 #include "engine/Settings.h"
 #include "engine/Startup.h"
 #include "engine/World.h"
-#include "engine/headless/HeadlessAudio.h"
+#include "engine/FrameLoop.h"
+#include "engine/ProgramServices.h"
 #include "engine/headless/HeadlessDriver.h"
-#include "engine/sdl/FramePacer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "music/OffsetCalibration.h"
 #include "scenes/UiParts.h"
@@ -96,8 +98,7 @@ OffsetCalibration& addCalibration(engine::World& world, int taps) {
 
 // The scripted pointer taps click k + 1 (the first at 0.5 s) errors[k] ms off, on 1 ms frames.
 OffsetCalibration::Result runScripted(int taps, const std::vector<double>& errors) {
-    engine::setAudioBackend(std::make_unique<engine::headless::HeadlessAudio>());
-    engine::World world;
+    engine::World world;  // on the program's headless platform
     engine::HeadlessDriver driver(world, 0.001f);
     auto& calibration = addCalibration(world, taps);
     calibration.Begin();
@@ -121,14 +122,13 @@ std::optional<OffsetCalibration::Result> runInWindow(int taps, std::string& why)
     wo.title = "beatsling: calibrate";
     wo.assetsFolder = engine::paths::assetsFolder();
     wo.fontFolder = engine::Settings::get().getString("window.fontFolder", wo.fontFolder);
+    wo.scale = static_cast<float>(engine::Settings::get().getNumber("window.scale", 0));
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(wo, why);
     if (!window) return std::nullopt;
-    app::useSoundDevice();
-    // The window paints the frames.
-    engine::Platform* platform = engine::currentPlatform();
-    if (!platform) throw app::CommandFailure(1, "beatsling calibrate: no platform was chosen");
-    platform->renderer = std::make_unique<engine::sdl::WindowRenderer>(*window);
-    engine::World world;
+    std::unique_ptr<engine::Platform> platform = app::windowPlatform(*window, engine::Settings::get());
+    engine::ProgramServices program = engine::installedProgram();
+    program.platform = platform.get();
+    engine::World world(program);
     scenes::ui_parts::mainCamera(world, engine::Color{0.08f, 0.09f, 0.14f, 1});
     engine::Canvas& canvas = scenes::ui_parts::canvasRoot(world, "Calibration screen");
     scenes::ui_parts::label(scenes::ui_parts::rectObject(world, "Title", canvas.transform(), scenes::ui_parts::kCentre, {0, 200}, {1000, 140}),
@@ -137,23 +137,23 @@ std::optional<OffsetCalibration::Result> runInWindow(int taps, std::string& why)
                                 "", 120);
     auto& calibration = addCalibration(world, taps);
     calibration.Begin();
-    engine::sdl::FramePacer pacer(window->refreshRate());
+    engine::FrameLoop frames(world, *platform);
     while (!calibration.result()) {
-        const double dt = pacer.beginFrame();
-        if (!window->pumpEvents(world)) throw app::CommandFailure(1, "beatsling calibrate: the window closed before the taps; nothing written");
-        world.step(static_cast<float>(dt));
+        frames.runFrame();
+        if (frames.quitRequested())
+            throw app::CommandFailure(1, "beatsling calibrate: the window closed before the taps; nothing written");
         count.text = std::to_string(calibration.tapsTaken()) + " / " + std::to_string(taps);
-        pacer.endFrame();
     }
-    std::optional<OffsetCalibration::Result> result = calibration.result();
-    platform->renderer.reset();  // it paints into the window, which goes now
-    return result;
+    return calibration.result();
 }
 
 // On the sound device in real time; each line on standard input (Enter) is a tap.
 OffsetCalibration::Result runInTerminal(int taps) {
-    app::useSoundDevice();
-    engine::World world;
+    std::unique_ptr<engine::Platform> platform = app::headlessPlatform();
+    platform->audio = app::soundDevice(engine::Settings::get());
+    engine::ProgramServices program = engine::installedProgram();
+    program.platform = platform.get();
+    engine::World world(program);
     auto& calibration = addCalibration(world, taps);
     std::cerr << "beatsling calibrate: press Enter on each click, " << taps << " times (the first "
               << calibration.tapsDiscarded << " are for finding the beat)\n";

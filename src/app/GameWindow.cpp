@@ -1,13 +1,13 @@
 #include "app/GameWindow.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <utility>
 
 #include "app/Command.h"
-#include "app/SoundDevice.h"
+#include "app/HeadlessPlatform.h"
+#include "app/WindowPlatform.h"
 #include "autoplay/Autopilot.h"
 #include "common/TagsAndKeys.h"
 #include "engine/AdvertOverlay.h"
@@ -23,7 +23,6 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "engine/sdl/FramePacer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sim/PlatformSimulation.h"
 #include "hud/LosePanel.h"
@@ -33,8 +32,6 @@ namespace app {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 engine::sdl::WindowOptions windowOptions(bool hidden) {
     engine::sdl::WindowOptions o;
     o.width = engine::Screen::width();
@@ -43,6 +40,7 @@ engine::sdl::WindowOptions windowOptions(bool hidden) {
     o.invisibleDriverOk = hidden;
     o.assetsFolder = engine::paths::assetsFolder();
     o.fontFolder = engine::Settings::get().getString("window.fontFolder");
+    o.scale = static_cast<float>(engine::Settings::get().getNumber("window.scale", 0));
     return o;
 }
 
@@ -93,41 +91,23 @@ void saveScreenshot(engine::sdl::SdlWindow& window, engine::World& world) {
 
 }  // namespace
 
-std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why) {
+std::optional<RunResult> playInWindow(LevelRunOptions run, std::string& why) {
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(false), why);
     if (!window) return std::nullopt;
-    // A person hears the game on the sound device, its clock the song clock; with no device the
-    // game still plays in time on the steady clock, and takes a device when one opens.
-    useSoundDevice();
-    engine::sdl::FramePacer pacer(window->refreshRate());
-    // The window paints each frame for the run, in the headless renderer's place.
-    engine::Platform* platform = engine::currentPlatform();
-    if (!platform) throw CommandFailure(1, "beatsling play: no platform was chosen");
-    std::unique_ptr<engine::Renderer> before =
-        std::exchange(platform->renderer, std::make_unique<engine::sdl::WindowRenderer>(*window));
-    struct PutBack {
-        engine::Platform& platform;
-        std::unique_ptr<engine::Renderer>& renderer;
-        ~PutBack() { platform.renderer = std::move(renderer); }
-    } putBack{*platform, before};
-    run.frameRunner = [&](engine::FrameLoop& driver) -> std::optional<double> {
-        const double dt = pacer.beginFrame();
-        auto start = Clock::now();
-        engine::World& world = driver.world();
-        if (!window->buttonPosition) window->buttonPosition = [&world] { return carOnScreen(world); };
-        showAdvertsIn(world);
-        if (!window->pumpEvents(world)) return std::nullopt;
-        driver.runFrame(static_cast<float>(dt));
-        if (window->takeScreenshotRequest()) saveScreenshot(*window, world);
-        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        pacer.endFrame();
-        return ms;
-    };
-    run.beforeWorldEnds = [&](engine::World&) { window->buttonPosition = nullptr; };
-    return runHeadless(run);
+    engine::sdl::SdlWindow& shown = *window;
+    // What the window does each frame besides the game: the space bar at the car, the adverts
+    // over the game, F12's picture of the frame before.
+    std::unique_ptr<engine::Platform> platform =
+        windowPlatform(shown, engine::Settings::get(), [&shown](engine::World& world) {
+            if (!shown.buttonPosition) shown.buttonPosition = [&world] { return carOnScreen(world); };
+            showAdvertsIn(world);
+            if (shown.takeScreenshotRequest()) saveScreenshot(shown, world);
+        });
+    run.beforeWorldEnds = [&shown](engine::World&) { shown.buttonPosition = nullptr; };
+    return runLevel(run, *platform);
 }
 
-void coachOnStdout(HeadlessRunOptions& run) {
+void coachOnStdout(LevelRunOptions& run) {
     struct Coach {
         Autopilot pilot;
         engine::PointerScript hand;
@@ -158,16 +138,25 @@ void coachOnStdout(HeadlessRunOptions& run) {
     };
 }
 
-void screenshot(HeadlessRunOptions run, const std::string& outPng) {
+void screenshot(LevelRunOptions run, const std::string& outPng) {
     std::string why;
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(true), why);
     if (!window) throw CommandFailure(1, "beatsling screenshot: " + why);
     std::string failure;
+    // Headless frames; before each, the run's world is fitted to the window's size in pixels (its
+    // scale included), so it draws at that size.
+    struct FitToWindow : engine::InputPump {
+        explicit FitToWindow(engine::sdl::SdlWindow& w) : window(w) {}
+        void pump(engine::World& world) override { window.fitWorld(world); }
+        engine::sdl::SdlWindow& window;
+    };
+    std::unique_ptr<engine::Platform> platform = headlessPlatform();
+    platform->input = std::make_unique<FitToWindow>(*window);
     run.beforeWorldEnds = [&](engine::World& world) {
         showAdvertsIn(world);
         if (!window->savePng(*world.drawList(), outPng, failure)) failure = "beatsling screenshot: " + failure;
     };
-    runHeadless(run);
+    runLevel(run, *platform);
     if (!failure.empty()) throw CommandFailure(1, failure);
 }
 

@@ -1,25 +1,25 @@
-// The game played in a window: the level scene run by the same loop as a headless run, each frame
-// stepped by real time, drawn and held to the display's rate. A person plays with the mouse, a
+// The game played in a window: the level runner on the window's platform (WindowPlatform.h), each
+// frame stepped by real time, drawn and held to the display's rate. A person plays with the mouse, a
 // touch or the space bar; with the autopilot the run ends at its result and gives its summary.
 #pragma once
 #include <optional>
 #include <string>
 
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 
 namespace app {
 
 // Opens a window and plays `run` in it. Nothing when no display can be opened (`why` says why);
 // otherwise the run's summary once the window closed or the run ended.
-std::optional<RunSummary> playInWindow(HeadlessRunOptions run, std::string& why);
+std::optional<RunResult> playInWindow(LevelRunOptions run, std::string& why);
 
 // The autopilot as a coach: each frame it decides as if it played, but instead of pressing it
 // prints "down X Y" / "up X Y" (screen points from the bottom-left) on stdout, for a driver outside
 // the game (xdotool) to make with real input. Goes into `run.pilotOverride`.
-void coachOnStdout(HeadlessRunOptions& run);
+void coachOnStdout(LevelRunOptions& run);
 
 // Runs `run` for its frames on the fixed frame time with a hidden window and writes the last frame
 // as a PNG at the window's size. Throws CommandFailure when there is no display or no file.
-void screenshot(HeadlessRunOptions run, const std::string& outPng);
+void screenshot(LevelRunOptions run, const std::string& outPng);
 
 }  // namespace app

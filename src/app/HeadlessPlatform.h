@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/Platform.h"
+#include "engine/ProgramServices.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/sim/PlatformSimulation.h"
 
@@ -15,7 +16,13 @@ inline std::unique_ptr<engine::Platform> headlessPlatform(float frameTime = 1.0f
     return p;
 }
 
-// Installs it as the program's platform.
-inline void useHeadlessPlatform() { engine::setPlatform(headlessPlatform()); }
+// Installs one as the platform of the rest of the program, beside the settings and store installed
+// (for programs that run on nothing else: benchmarks, fuzz targets).
+inline void useHeadlessPlatform() {
+    static std::unique_ptr<engine::Platform> platform = headlessPlatform();
+    engine::ProgramServices services = engine::installedPieces();
+    services.platform = platform.get();
+    engine::installProgram(services);
+}
 
 }  // namespace app

@@ -145,9 +145,9 @@ void judge(LevelReport& r) {
         p.push_back("the anchors of pieces " + std::to_string(a.a) + " and " + std::to_string(a.b) + " are " +
                     fixed(a.distance, 2) + " apart");
     for (int s : r.speedupInSwing) p.push_back("the speed-up at piece " + std::to_string(s) + " starts in a bend's swing");
-    const RunSummary& run = r.autopilot;
-    if (run.result != "won" || run.stars < 3)
-        p.push_back("the autopilot " + run.result + " with " + std::to_string(run.stars) + " stars");
+    const RunResult& run = r.autopilot;
+    if (run.outcome != RunOutcome::Won || run.stars < 3)
+        p.push_back(std::string("the autopilot ") + outcomeName(run.outcome) + " with " + std::to_string(run.stars) + " stars");
     if (!r.coinsMissed.empty())
         p.push_back("the autopilot missed " + std::to_string(r.coinsMissed.size()) + " coins, the first at " +
                     fixed(r.coinsMissed.front(), 3) + " s");
@@ -179,11 +179,11 @@ LevelReport reportLevel(int level) {
         }
     }
     if (report.built) {
-        HeadlessRunOptions run;
+        LevelRunOptions run;
         run.level = level;
         run.autoplay = true;
         run.startup = false;
-        report.autopilot = runHeadless(run);
+        report.autopilot = runLevel(run);
         std::multiset<double> eaten(report.autopilot.coinBeats.begin(), report.autopilot.coinBeats.end());
         const float winAt = report.stars.size() == 3 ? report.stars[2] : 0;
         for (float t : report.coinTimes) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 
 namespace app {
 
@@ -29,7 +29,7 @@ struct LevelReport {
     bool winningStarBuilt = false, finishLine = false;
     std::vector<PiecePair> overlaps, anchorsTooClose;
     std::vector<int> speedupInSwing;
-    RunSummary autopilot;
+    RunResult autopilot;
     // Beats of the coins the autopilot passed without eating, before the winning star (past it the
     // run is over).
     std::vector<float> coinsMissed;

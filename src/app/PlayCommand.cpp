@@ -22,7 +22,7 @@
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "app/GameWindow.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
 #include "track/MusicDataList.h"
@@ -65,7 +65,7 @@ void figures(Writer& w, const char* key, std::initializer_list<std::pair<const c
     w.EndObject();
 }
 
-void printSummary(const RunSummary& s) {
+void printSummary(const RunResult& s) {
     rapidjson::OStreamWrapper out(std::cout);
     Writer w(out);
     w.StartObject();
@@ -74,7 +74,7 @@ void printSummary(const RunSummary& s) {
     w.Key("mode");
     w.String(s.mode.c_str());
     w.Key("result");
-    w.String(s.result.c_str());
+    w.String(outcomeName(s.outcome));
     w.Key("stars");
     w.Int(s.stars);
     w.Key("coins");
@@ -110,7 +110,7 @@ void printSummary(const RunSummary& s) {
 }
 
 int runPlay(const PlayOptions& o) {
-    HeadlessRunOptions run;
+    LevelRunOptions run;
     run.level = o.level;
     run.endless = o.endless;
     run.revive = o.revive;
@@ -142,13 +142,13 @@ int runPlay(const PlayOptions& o) {
     // A test setting: start as fast as the ramp would have made the run after that many steps.
     run.speedStepsBeforeStart = static_cast<int>(engine::Settings::get().getInt("play.speedStepsBeforeStart"));
     if (!o.headless) {
-        HeadlessRunOptions windowed = run;
+        LevelRunOptions windowed = run;
         // A person plays on through retries until the window closes; the autopilot's run ends at
         // its result like a headless one.
         windowed.untilStopped = !o.autoplay;
         if (o.coach) app::coachOnStdout(windowed);
         std::string why;
-        if (std::optional<RunSummary> s = app::playInWindow(windowed, why)) {
+        if (std::optional<RunResult> s = app::playInWindow(windowed, why)) {
             if (o.autoplay || o.coach) printSummary(*s);
             return 0;
         }
@@ -157,7 +157,7 @@ int runPlay(const PlayOptions& o) {
                   << " headless with the autopilot\n";
         run.autoplay = true;
     }
-    printSummary(runHeadless(run));
+    printSummary(runLevel(run));
     return 0;
 }
 

@@ -34,7 +34,7 @@ constexpr uint64_t kFirstClickFrame = 30, kClickEvery = 15;
 int runScreenshot(const ScreenshotOptions& o) {
     if (o.frames < 1 || o.frames > 1000000) throw app::CommandFailure(2, "beatsling screenshot: --frames must be 1 to 1000000");
     engine::startup();
-    HeadlessRunOptions run;
+    LevelRunOptions run;
     run.startup = false;
     run.scene = o.scene;
     run.level = o.level;

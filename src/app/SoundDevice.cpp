@@ -1,20 +1,14 @@
 #include "app/SoundDevice.h"
 
-#include <memory>
-
-#include "engine/AudioBackend.h"
 #include "engine/Settings.h"
 
 namespace app {
 
-engine::openal::OpenALAudio& useSoundDevice() {
+std::unique_ptr<engine::openal::OpenALAudio> soundDevice(const engine::Settings& settings) {
     engine::openal::OpenALOptions o;
-    o.offsetMs = engine::Settings::get().getNumber("audio.offsetMs", 0);
-    o.traceFile = engine::Settings::get().getString("audio.traceFile", "");
-    auto backend = std::make_unique<engine::openal::OpenALAudio>(o);
-    auto& out = *backend;
-    engine::setAudioBackend(std::move(backend));
-    return out;
+    o.offsetMs = settings.getNumber("audio.offsetMs", 0);
+    o.traceFile = settings.getString("audio.traceFile", "");
+    return std::make_unique<engine::openal::OpenALAudio>(o);
 }
 
 }  // namespace app

@@ -1,9 +1,11 @@
 // `beatsling validate [--level N] [--json]`: the level author's report on the shipped levels, as a
 // table or as one JSON object per level. Exit status 1 when any level has a problem. The
 // autopilot's runs keep their progress in a throwaway data folder, not the player's.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -80,9 +82,9 @@ void writeJson(Writer& w, const app::LevelReport& r) {
     w.Key("speedupInSwing"), w.StartArray();
     for (int s : r.speedupInSwing) w.Int(s);
     w.EndArray();
-    const RunSummary& run = r.autopilot;
+    const RunResult& run = r.autopilot;
     w.Key("autopilot"), w.StartObject();
-    w.Key("result"), w.String(run.result.empty() ? "none" : run.result.c_str());
+    w.Key("result"), w.String(outcomeName(run.outcome));
     w.Key("stars"), w.Int(run.stars);
     w.Key("coins"), w.Int(run.coins);
     w.Key("timing"), w.StartObject();
@@ -130,8 +132,8 @@ void printTableRow(const app::LevelReport& r) {
     std::snprintf(beats, sizeof beats, "%d/%d", r.beatsUsed, r.beatsInList);
     std::snprintf(coins, sizeof coins, "%d %.0f%%", r.coins, r.coinShare * 100);
     std::snprintf(lost, sizeof lost, "%d/%d/%d", bend, before, other);
-    const RunSummary& run = r.autopilot;
-    std::snprintf(pilot, sizeof pilot, "%s %d* %d/%d", run.result.empty() ? "none" : run.result.c_str(), run.stars,
+    const RunResult& run = r.autopilot;
+    std::snprintf(pilot, sizeof pilot, "%s %d* %d/%d", outcomeName(run.outcome), run.stars,
                   run.timing.within22, run.coins);
     std::printf("%-5d %-9s %-11s %-11s %-16s %-16s %-4s %-6s %-4zu %-4zu %-4zu %-19s %s\n", r.level, beats, coins, lost,
                 times(r.flags).c_str(), times(r.stars).c_str(), r.winningStarBuilt ? "yes" : "NO",
@@ -141,9 +143,17 @@ void printTableRow(const app::LevelReport& r) {
 
 int runValidate(const ValidateOptions& o) {
     // The autopilot's stars and coins go to a data folder of their own, removed afterwards.
-    char pattern[] = "/tmp/beatsling-validate-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (!folder) throw app::CommandFailure(1, "beatsling validate: cannot make a scratch data folder in /tmp");
+    // In the system's temporary folder ($TMPDIR, else /tmp).
+    std::error_code tempError;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(tempError);
+    if (tempError)
+        throw app::CommandFailure(1, "beatsling validate: no temporary folder for a scratch data folder: " +
+                                         tempError.message());
+    std::string pattern = (temp / "beatsling-validate-XXXXXX").string();
+    const char* folder = mkdtemp(pattern.data());
+    if (!folder)
+        throw app::CommandFailure(1, "beatsling validate: cannot make a scratch data folder in " + temp.string() + ": " +
+                                         std::strerror(errno));
     struct Cleanup {
         std::string path;
         ~Cleanup() {

@@ -78,7 +78,7 @@ void PlayerMovement::onStart() {
 RunPace& PlayerMovement::pace() const { return RunPace::of(gameObject().world()); }
 
 void PlayerMovement::onUpdate() {
-    if (endGame) return;
+    if (endGame()) return;
     if (waitingForSong_) WaitForSong();
     // The run won (its controller ended it without a crash): the car drives on, its run over.
     const RunStatus& run = RunStatus::of(gameObject().world());
@@ -86,9 +86,9 @@ void PlayerMovement::onUpdate() {
         OnCarEvent(CarEvent::runWon);
     engine::Input& input = gameObject().world().input();
 
-    if (input.pointerDown() && !IsPointerOverUIObject()) startTouch = true;
+    if (input.pointerDown() && !IsPointerOverUIObject()) startTouch_ = true;
 
-    if (input.pointerHeld() && startTouch && pointDrift && isStarted) {
+    if (input.pointerHeld() && startTouch_ && pointDrift && isStarted) {
         Vector2 anchor = pointDrift->transform().position().xy();
         float dist = (carPos() - anchor).magnitude();
         float reach = pointDrift->type == DriftType::roundAbout ? reachRoundabout : reachNormal;
@@ -106,13 +106,13 @@ void PlayerMovement::onUpdate() {
         }
     }
 
-    if (input.pointerUp() && startTouch) {
-        if (!isReviving) {
+    if (input.pointerUp() && startTouch_) {
+        if (!isReviving_) {
             if (_lineRender && _lineRender->enabled) _lineRender->enabled = false;
             if (!CarCoaching::of(gameObject().world()).coaching()) OnEndDragDrift();
         }
         if (!isStarted) StartCar();
-        startTouch = false;
+        startTouch_ = false;
     }
 
     if (!isDrafting) RaycastDriftPoint();
@@ -126,7 +126,7 @@ void PlayerMovement::onUpdate() {
     if (isStarted) {
         Vector2 v = velocity();
         float target = std::atan2(v.y, v.x) * engine::kRad2Deg - 90.0f;
-        float t = std::min(1.0f, engine::Time::deltaTime() * speedRotate);
+        float t = std::min(1.0f, engine::Time::deltaTime() * speedRotate_);
         transform().setRotation(nlerpAngleZ(transform().rotation(), target, t));
     }
 }
@@ -134,16 +134,16 @@ void PlayerMovement::onUpdate() {
 void PlayerMovement::StartCar() {
     SoundManager* sound = SoundManager::of(gameObject().world());
     CarEvents& events = CarEvents::of(gameObject().world());
-    if (isReviving) {
-        isReviving = false;
-        if (sound) sound->PlayMusicAt(reviveTimeLine);
+    if (isReviving_) {
+        isReviving_ = false;
+        if (sound) sound->PlayMusicAt(reviveTimeLine_);
         events.settingOff.invoke(CarStart::afterRevive);
-    } else if (isGotCheckPoint) {
+    } else if (isGotCheckPoint_) {
         if (sound) {
             sound->StopBgMusic();
-            sound->PlayMusicAt(checkPointTimeLine);
+            sound->PlayMusicAt(checkPointTimeLine_);
         }
-        isGotCheckPoint = false;
+        isGotCheckPoint_ = false;
         events.settingOff.invoke(CarStart::atCheckPoint);
     } else {
         if (sound) sound->PlayNextSong();
@@ -185,7 +185,7 @@ void PlayerMovement::OnSpeedStep(float factor) { setVelocity(velocity() * factor
 
 void PlayerMovement::SetSpeed(float newSpeed) {
     pace().speed *= newSpeed;
-    speedRotate *= newSpeed;
+    speedRotate_ *= newSpeed;
     setVelocity(carDirection * pace().speed);
 }
 
@@ -207,8 +207,8 @@ void PlayerMovement::onDestroy() {
     seams.onCheckPoint = nullptr;
     seams.setCarSpriteLayer = nullptr;
     engine::log::info("player destroy");
-    killSequence(centerSequence);
-    killSequence(searchCoinGetCoin);
+    killSequence(centerSequence_);
+    killSequence(searchCoinGetCoin_);
     // Destroyed by the game in the middle of a run (not with its scene): the run is over, lost.
     engine::World& world = gameObject().world();
     WorldInstance<PlayerMovement>::release(world, this);

@@ -61,8 +61,6 @@ public:
 
     engine::Ref<engine::Transform> waysContain;
     engine::Ref<DriftPoint> pointDrift;
-    float speedRotate = 10;
-    float speedThroughSection = 3;
     bool isDrafting = false;
     engine::Ref<engine::Rigidbody2D> carRigid;
     engine::Ref<engine::SpringJoint2D> driftSpring;
@@ -72,25 +70,23 @@ public:
     engine::Ref<CarView> _carView;
     engine::Ref<CarSound> _carSound;
     bool isStarted = false;
-    bool endGame = false;
-    bool isReviving = false;
-    engine::RoutineHandle afterDriftRoutine;
-    engine::Ref<DriftPoint> driftPointPass;
-    engine::Ref<DriftPoint> driftFound;
-    engine::Vector2 driftFoundPos;
-    engine::Vector2 driftFoundDir;
-    bool startTouch = false;
-    float reviveTimeLine = 0;
-    engine::Ref<engine::Sequence> centerSequence;
-    bool isThroughSpeed = false;
-    bool isGotCheckPoint = false;
-    float checkPointTimeLine = 0;
-    engine::Ref<DriftPoint> currentDriftP;
-    engine::Ref<engine::Sequence> searchCoinGetCoin;
     int wayPass = 0;
 
     // What the car is doing (CarPhase.h holds every transition).
     CarPhase phase() const { return phase_; }
+    // The car takes no input: crashed, or revived less than half a second ago.
+    bool endGame() const { return phase_ == CarPhase::crashed || phase_ == CarPhase::recovering; }
+    // The car's state as the road, the run and the tests read it (set only by the car).
+    const engine::RoutineHandle& afterDriftRoutine() const { return afterDriftRoutine_; }  // the exit routine after a release
+    const engine::Ref<DriftPoint>& driftPointPass() const { return driftPointPass_; }  // the anchor last released (its touch events sent)
+    const engine::Ref<DriftPoint>& currentDriftP() const { return currentDriftP_; }  // the anchor tied to this hold
+    bool startTouch() const { return startTouch_; }  // a press began off the UI
+    float reviveTimeLine() const { return reviveTimeLine_; }  // the song time a revive restarts at
+    bool isReviving() const { return isReviving_; }  // revived, waiting for the press that sets off
+    float checkPointTimeLine() const { return checkPointTimeLine_; }  // the song time a checkpoint start restarts at
+    bool isGotCheckPoint() const { return isGotCheckPoint_; }  // the next start is at a checkpoint flag
+    bool isThroughSpeed() const { return isThroughSpeed_; }  // crossing a speed-up run at its speed
+    const engine::Ref<engine::Sequence>& searchCoinGetCoin() const { return searchCoinGetCoin_; }  // the coin steering after an early coin
 
     // Small operations.
     void SetSpeed(float newSpeed);
@@ -187,4 +183,21 @@ private:
     // The exit steering is over once neither the exit routine nor its centring runs.
     void EndExitIfDone();
     CarPhase phase_ = CarPhase::driving;
+
+    float speedRotate_ = 10;           // how fast the car turns to its heading
+    float speedThroughSection_ = 3;    // a speed-up run is crossed at this many times the speed
+    engine::Ref<DriftPoint> driftFound_;
+    engine::Vector2 driftFoundPos_;
+    engine::Vector2 driftFoundDir_;
+    engine::Ref<engine::Sequence> centerSequence_;
+    engine::RoutineHandle afterDriftRoutine_;
+    engine::Ref<DriftPoint> driftPointPass_;
+    engine::Ref<DriftPoint> currentDriftP_;
+    bool startTouch_ = false;
+    float reviveTimeLine_ = 0;
+    bool isReviving_ = false;
+    float checkPointTimeLine_ = 0;
+    bool isGotCheckPoint_ = false;
+    bool isThroughSpeed_ = false;
+    engine::Ref<engine::Sequence> searchCoinGetCoin_;
 };

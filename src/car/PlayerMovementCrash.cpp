@@ -32,7 +32,7 @@ std::string vectorText(Vector3 v) {
 
 void PlayerMovement::CarCrashed() {
     stopAllRoutines();
-    afterDriftRoutine = {};
+    afterDriftRoutine_ = {};
     TurnOffString();
     setVelocity({0, 0});
     if (carRigid) {
@@ -40,10 +40,9 @@ void PlayerMovement::CarCrashed() {
         carRigid->setKinematic(true);
     }
     if (driftSpring) driftSpring->enabled = false;
-    endGame = true;
     OnCarEvent(CarEvent::crashed);
-    killSequence(searchCoinGetCoin);
-    killSequence(centerSequence);
+    killSequence(searchCoinGetCoin_);
+    killSequence(centerSequence_);
 }
 
 void PlayerMovement::OnHitCheckPoint() {
@@ -80,7 +79,7 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
             carDirection = anchor->direction;
             wayPass = bendIndex + 1;
             float flagDist = flag.gameObject().getComponent<CheckPoint>()->musicDist;
-            checkPointTimeLine = flagDist / speedDefault;
+            checkPointTimeLine_ = flagDist / speedDefault;
             LevelWays* level = waysContain ? waysContain->gameObject().getComponent<LevelWays>() : nullptr;
             if (level) {
                 for (int i = static_cast<int>(level->starsPos.size()) - 2; i >= 0; --i) {
@@ -94,12 +93,12 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
             }
         }
     }
-    isGotCheckPoint = true;
+    isGotCheckPoint_ = true;
 }
 
 void PlayerMovement::RevivePlayer() {
     if (_carView) _carView->CarRevive();
-    transform().setPosition({driftFoundPos.x, driftFoundPos.y, -1});
+    transform().setPosition({driftFoundPos_.x, driftFoundPos_.y, -1});
     if (pointDrift && waysContain) {
         Transform* bend = pointDrift->transform().parent();
         int s = bend ? bend->siblingIndex() : 0;
@@ -110,7 +109,7 @@ void PlayerMovement::RevivePlayer() {
             engine::log::info("Revive by straight");
             Vector3 pp = piece->position();
             transform().setPosition({pp.x, pp.y, transform().position().z});
-            reviveTimeLine = piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault;
+            reviveTimeLine_ = piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault;
             // The straight search only moves forward: from the piece the car is put back on, or
             // it would pace the car by the straights past the bend it crashed beyond.
             wayPass = s - 1;
@@ -119,20 +118,20 @@ void PlayerMovement::RevivePlayer() {
     engine::log::info("transform.position " + vectorText(transform().position()));
     StopAfterDrift();
     canDraft = false;
-    carDirection = driftFoundDir;
+    carDirection = driftFoundDir_;
     setVelocity({0, 0});
     if (carRigid) carRigid->setAngularVelocity(0);
-    isReviving = true;
+    isReviving_ = true;
     if (pointDrift) pointDrift->reviveAction.invoke();
-    engine::log::info("driftPointPass = null;");
-    driftPointPass = nullptr;
-    transform().setPosition(transform().position() - Vector3(driftFoundDir.x, driftFoundDir.y, 0));
-    faceAlong(driftFoundDir);
+    engine::log::info("driftPointPass_ = null;");
+    driftPointPass_ = nullptr;
+    transform().setPosition(transform().position() - Vector3(driftFoundDir_.x, driftFoundDir_.y, 0));
+    faceAlong(driftFoundDir_);
     isStarted = false;
     OnCarEvent(CarEvent::revived);
     engine::Ref<PlayerMovement> self(this);
     startRoutine(DependAction(0.5f, [self] {
-        if (self) self->endGame = false;
+        if (self) self->OnCarEvent(CarEvent::recovered);
     }));
 }
 

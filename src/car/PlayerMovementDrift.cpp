@@ -22,11 +22,11 @@ void PlayerMovement::RaycastDriftPoint() {
     auto& physics = engine::Physics2D::of(gameObject().world());
     for (engine::Collider2D* c : physics.overlapCircleAll(carPos(), searchRadius)) {
         DriftPoint* drift = c->gameObject().getComponent<DriftPoint>();
-        if (!drift || drift == driftFound.get()) continue;
+        if (!drift || drift == driftFound_.get()) continue;
         SetDriftPoint(drift);
-        driftFound = drift;
-        driftFoundPos = carPos();
-        driftFoundDir = drift->directionCome;
+        driftFound_ = drift;
+        driftFoundPos_ = carPos();
+        driftFoundDir_ = drift->directionCome;
         engine::log::info("found drift dist " +
                           logNumber((drift->transform().position().xy() - carPos()).magnitude()));
         return;
@@ -51,11 +51,11 @@ void PlayerMovement::OnTouchDrift() {
     float a = Vector2::angle(toCar, anchor->directionCome);
     if (a >= 90.0f && anchor->type != DriftType::roundAbout) return;
 
-    currentDriftP = anchor;
+    currentDriftP_ = anchor;
     StopAfterDrift();
     if (_carSound) _carSound->PlayDriftSound();
-    killSequence(searchCoinGetCoin);
-    killSequence(centerSequence);
+    killSequence(searchCoinGetCoin_);
+    killSequence(centerSequence_);
     float d = toCar.magnitude();
     canDraft = true;
     if (driftSpring) {
@@ -65,7 +65,7 @@ void PlayerMovement::OnTouchDrift() {
         driftSpring->enabled = true;
     }
     OnCarEvent(CarEvent::attached);
-    if (driftPointPass.get() != anchor) anchor->firstTouchAction.invoke();
+    if (driftPointPass_.get() != anchor) anchor->firstTouchAction.invoke();
 }
 
 void PlayerMovement::OnDragDrift() {

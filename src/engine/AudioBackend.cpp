@@ -2,19 +2,15 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/World.h"
 
 namespace engine {
 
-AudioBackend* audioBackend() {
-    Platform* p = currentPlatform();
+AudioBackend* audioBackend(const World& world) {
+    Platform* p = world.platform();
     if (p && p->audio) return p->audio.get();
     log::error("No sound backend was chosen: audio sources stay silent");
     return nullptr;
-}
-
-void setAudioBackend(std::unique_ptr<AudioBackend> backend) {
-    if (!currentPlatform()) setPlatform(std::make_unique<Platform>());
-    currentPlatform()->audio = std::move(backend);
 }
 
 }  // namespace engine

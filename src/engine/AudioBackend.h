@@ -54,10 +54,9 @@ public:
     virtual double offsetMs() const { return 0; }
 };
 
-// The program's platform's sound backend; none (with an error) before the program chose one.
-// Choose before any audio source exists: sources keep the voice they were made with.
-AudioBackend* audioBackend();
-// Puts a sound backend into the program's platform (making an empty platform if there is none).
-void setAudioBackend(std::unique_ptr<AudioBackend> backend);
+class World;
+
+// The sound backend of the world's platform; none (with an error) when its platform has none.
+AudioBackend* audioBackend(const World& world);
 
 }  // namespace engine

@@ -8,8 +8,11 @@
 
 namespace engine {
 
-AudioSource::AudioSource() {
-    if (AudioBackend* b = audioBackend()) voice_ = b->createVoice();
+AudioSource::AudioSource() = default;
+
+// The voice comes from the platform of the world the source is in.
+void AudioSource::onAttached() {
+    if (AudioBackend* b = audioBackend(world())) voice_ = b->createVoice();
 }
 
 AudioSource::~AudioSource() = default;

@@ -58,6 +58,9 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+protected:
+    void onAttached() override;
+
 private:
     void applyGain();
 

@@ -55,7 +55,6 @@ constexpr float kDisabledShade = 0.5f, kDisabledAlpha = 0.7f;
 
 struct UiWalk {
     DrawList& list;
-    float canvasScale;
     const void* pressedTarget;
     bool clipped = false;
     Rect clip;
@@ -93,8 +92,10 @@ void drawGraphic(const ui::Graphic& g, const RectTransform& r, UiWalk& w, bool p
         item.color = shaded(g.color, false, disabled);
         d->text = text->text;
         d->fontSize = text->fontSize;
+        // The label's world scale holds the canvas's own (canvas units to pixels) already: the
+        // text is as many pixels tall as the art around it at any screen size.
         const float scale = std::fabs(r.transform().lossyScale().y);
-        d->fontPixels = scale < 1e-3f ? 0 : static_cast<int>(std::lround(static_cast<float>(text->fontSize) * w.canvasScale * scale));
+        d->fontPixels = scale < 1e-3f ? 0 : static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
         d->alignment = static_cast<uint8_t>(text->alignment);
         d->fontStyle = static_cast<uint8_t>(text->fontStyle);
     }
@@ -137,7 +138,7 @@ void drawUi(const GameObject& o, UiWalk& w, bool pressedLook) {
 void Canvas::addDrawItems(DrawList& list) const {
     if (!isRoot()) return;
     const void* pressedTarget = Input::pointerHeld() ? ui::PointerEvents::clickTargetAt(Input::pointerPosition()) : nullptr;
-    UiWalk w{list, scaleFactor(), pressedTarget};
+    UiWalk w{list, pressedTarget};
     drawUi(gameObject(), w, false);
 }
 

@@ -56,6 +56,8 @@ protected:
     bool attached() const { return gameObject_ != nullptr; }
     // Called after `enabled` changed value.
     virtual void onEnabledChanged(bool now) {}
+    // Called once it is on its object (so it has a world), before any creation hook.
+    virtual void onAttached() {}
 
 private:
     friend class GameObject;

@@ -20,6 +20,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.gameObject_ = this;
     components_.push_back(std::move(c));
+    ref.onAttached();
     world_->attachComponent(*this, ref);
 }
 

@@ -1,8 +1,9 @@
-// The platform the program's frames run on: the frame clock, the input pump, the renderer, the
-// sound backend and the platform services, each a peer behind a small interface (headless/ with
-// sim/ for tests and --headless; sdl/ and openal/ for the window). The program chooses its pieces
-// in app/ (tests and benchmarks through their shared helper) before it makes a World; the engine
-// has no default. A piece left out is reported where it is needed, never replaced.
+// The platform a world's frames run on: the frame clock, the input pump, the renderer, the sound
+// backend and the platform services, each a peer behind a small interface (headless/ with sim/
+// for tests and --headless; sdl/ and openal/ for the window). The program chooses its platform by
+// name in app/ before it makes a World and hands it to the World (ProgramServices); nothing swaps
+// a piece of it afterwards. The engine has no default. A piece left out is reported where it is
+// needed, never replaced.
 #pragma once
 #include <functional>
 #include <memory>
@@ -61,9 +62,7 @@ struct PlatformError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The program's platform, or none before the program chose it.
+// The program's installed platform (ProgramServices.h), or none before the program chose it.
 Platform* currentPlatform();
-// Installs the program's platform and gives back the one it replaces.
-std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> platform);
 
 }  // namespace engine

@@ -15,13 +15,14 @@
 namespace engine {
 
 PlatformServices& platformServices() {
-    Platform* p = currentPlatform();
+    World& world = World::current();
+    Platform* p = world.platform();
     if (!p || !p->services) {
         const char* why = "No platform services were chosen: the program must install a platform with them";
         log::error(why);
         throw PlatformError(why);
     }
-    return p->services(World::current());
+    return p->services(world);
 }
 
 AdNetworkA& adNetworkA() { return platformServices().adNetworkA(); }

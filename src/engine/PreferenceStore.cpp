@@ -1,4 +1,5 @@
 #include "engine/PreferenceStore.h"
+#include "engine/ProgramServices.h"
 
 #include <chrono>
 
@@ -143,6 +144,7 @@ private:
 };
 
 PreferenceStore& PreferenceStore::get() {
+    if (PreferenceStore* installed = installedPieces().preferences) return *installed;
     static PreferenceStore store;
     return store;
 }

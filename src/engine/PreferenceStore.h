@@ -45,8 +45,9 @@ public:
 
 class PreferenceStore {
 public:
-    // The process-wide store; it opens <data folder>/prefs.sqlite on first use unless open() named
-    // another file first.
+    // The program's store (ProgramServices.h): the installed one, else the process's default one,
+    // which opens <data folder>/prefs.sqlite on first use unless open() named another file first.
+    // Game code reads its world's instead.
     static PreferenceStore& get();
 
     static constexpr const char* kFileName = "prefs.sqlite";

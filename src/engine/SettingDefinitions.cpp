@@ -67,6 +67,9 @@ const SettingDefinition kDefinitions[] = {
      .min = Time::kMinFixedStep, .max = Time::kMaxFixedStep},
     {.key = "window.width", .type = T::Int, .defaultValue = "540", .min = 1, .max = 16384},
     {.key = "window.height", .type = T::Int, .defaultValue = "960", .min = 1, .max = 16384},
+    // Pixels per window point where the platform leaves scaling to the program (X11); 0 takes the
+    // desktop's (GDK_SCALE, QT_SCALE_FACTOR).
+    {.key = "window.scale", .type = T::Number, .defaultValue = "0", .min = 0, .max = 8},
     // How late the player hears the sound (and sees the frame), in milliseconds, as the
     // calibration measures it; the song clock reads that much earlier.
     {.key = "audio.offsetMs", .type = T::Number, .defaultValue = "0", .min = -500, .max = 500},

@@ -1,4 +1,5 @@
 #include "engine/Settings.h"
+#include "engine/ProgramServices.h"
 
 #include <unistd.h>
 
@@ -321,9 +322,11 @@ std::optional<std::string> settingProblem(const SettingDefinition& def, const st
 }
 
 Settings& Settings::get() {
-    static Settings s;
-    if (!s.loaded_) s.load();
-    return s;
+    static Settings fallback;
+    Settings* s = installedPieces().settings;
+    if (!s) s = &fallback;
+    if (!s->loaded_) s->load();
+    return *s;
 }
 
 std::string Settings::envName(std::string_view key) {
@@ -552,5 +555,10 @@ void Settings::unset(std::string_view key) {
 }
 bool Settings::has(std::string_view key) const { return lookup(key).has_value(); }
 void Settings::clearOverrides() { overrides_.clear(); }
+std::optional<std::string> Settings::overrideOf(std::string_view key) const {
+    auto o = overrides_.find(key);
+    if (o == overrides_.end()) return std::nullopt;
+    return o->second;
+}
 
 }  // namespace engine

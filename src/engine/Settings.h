@@ -24,7 +24,8 @@ public:
 
 class Settings {
 public:
-    // The process-wide settings, loaded on first use from the default places.
+    // The program's settings (ProgramServices.h): the installed ones, else the process's default
+    // ones, loaded on first use from the default places. Game code reads its world's instead.
     static Settings& get();
 
     // Reloads from the given file (empty: the default places) and the environment.
@@ -58,6 +59,8 @@ public:
     void set(std::string_view key, std::string value);
     void unset(std::string_view key);
     void clearOverrides();
+    // The in-memory override of a key, if set.
+    std::optional<std::string> overrideOf(std::string_view key) const;
 
     const std::string& filePath() const { return filePath_; }
 

@@ -93,7 +93,7 @@ void OffsetCalibration::onUpdate() {
 void OffsetCalibration::finish() {
     running_ = false;
     if (auto* src = clicks.get()) src->stop();
-    engine::AudioBackend* device = engine::audioBackend();
+    engine::AudioBackend* device = engine::audioBackend(world());
     Result r = Evaluate(errorsMs_, tapsDiscarded, device ? device->offsetMs() : 0.0);
     // The setting's range: beyond half a second the taps were not on the clicks.
     if (std::abs(r.offsetMs) > kLargestOffsetMs) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedSetting.h"
 #include "AdsTestWorld.h"
 #include "ads/AdMediator.h"
 #include "engine/Settings.h"
@@ -45,9 +46,10 @@ TEST_F(AdMediatorTest, StartSetsUpTheNetworksInOrder) {
 }
 
 TEST_F(AdMediatorTest, UnsupportedNetworkBIsNotInitialised) {
-    engine::Settings::get().set("ads.sim.b.supported", "false");
-    start(true, true, false);
-    engine::Settings::get().unset("ads.sim.b.supported");
+    {
+        ScopedSetting unsupported("ads.sim.b.supported", "false");
+        start(true, true, false);
+    }
     EXPECT_EQ(sim().calls(), Calls(kStartCalls.begin() + 1, kStartCalls.end()));
 }
 
@@ -210,16 +212,12 @@ TEST_F(AdMediatorTest, InterstitialFallsBackToCAtHomeScreen) {
 }
 
 TEST_F(AdMediatorTest, AccountSettingsAreReadAndNeverLogged) {
-    auto& s = engine::Settings::get();
-    s.set("ads.gameId", "9876543");
-    s.set("ads.appId", "secret-app");
-    s.set("ads.adInterstitialId", "secret-inter");
-    s.set("ads.adRewardId", "secret-reward");
+    ScopedSetting gameId("ads.gameId", "9876543"), appId("ads.appId", "secret-app"),
+        interstitialId("ads.adInterstitialId", "secret-inter"), rewardId("ads.adRewardId", "secret-reward");
     AdMediator& money = start(true, true, true);
     money.ShowRewardAds([](bool) {});
     money.ShowInterstitial();
     seconds(8);
-    for (const char* k : {"ads.gameId", "ads.appId", "ads.adInterstitialId", "ads.adRewardId"}) s.unset(k);
     EXPECT_EQ(money.gameId, "9876543");
     EXPECT_EQ(money.adRewardId, "secret-reward");
     ASSERT_FALSE(log.texts().empty());

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ScopedSetting.h"
 #include "AdsTestWorld.h"
 #include "ads/AnalyticsEvents.h"
 #include "ads/GameAnalytics.h"
@@ -149,9 +150,10 @@ TEST_F(AnalyticsFrontsTest, HeadlessRunWritesEventsJsonl) {
 }
 
 TEST_F(AnalyticsFrontsTest, LogFileSettingOffWritesNoFile) {
-    engine::Settings::get().set("analytics.logFile", "false");
-    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
-    engine::Settings::get().unset("analytics.logFile");
+    {
+        ScopedSetting noFile("analytics.logFile", "false");
+        GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
+    }
     EXPECT_EQ(world.analytics().names(GameAnalytics::kFront), Names{"game_start"});
     EXPECT_FALSE(std::filesystem::exists(data.file("events.jsonl")));
 }
@@ -159,10 +161,11 @@ TEST_F(AnalyticsFrontsTest, LogFileSettingOffWritesNoFile) {
 TEST_F(AnalyticsFrontsTest, UnusableDataFolderWarnsOnceAndKeepsRecording) {
     const std::string notAFolder = data.file("plain-file");
     std::ofstream(notAFolder) << "x";
-    engine::Settings::get().set("data.folder", notAFolder);
-    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
-    GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_FAILED);
-    engine::Settings::get().set("data.folder", data.path().string());
+    {
+        ScopedSetting unusable("data.folder", notAFolder);
+        GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_START);
+        GameAnalytics::Instance(world).LogEvent(AnalyticsEvents::GAME_FAILED);
+    }
     EXPECT_EQ(world.analytics().names(GameAnalytics::kFront), (Names{"game_start", "game_failed"}));
     size_t warnings = 0;
     for (const auto& l : log.lines())

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedSetting.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/sim/PlatformSimulation.h"
@@ -176,15 +177,15 @@ TEST(PlatformSimulation, AppEventsInitRunsEveryWaitingCompletionAndTellsTheCover
 }
 
 TEST(PlatformSimulation, BadSettingNamesItsKey) {
-    Settings::get().set("ads.sim.b.outcome", "maybe");
-    try {
-        PlatformSimulation sim;
-        ADD_FAILURE() << "no error";
-    } catch (const SettingsError& e) {
-        EXPECT_NE(std::string(e.what()).find("ads.sim.b.outcome"), std::string::npos) << e.what();
+    {
+        ScopedSetting bad("ads.sim.b.outcome", "maybe");
+        try {
+            PlatformSimulation sim;
+            ADD_FAILURE() << "no error";
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find("ads.sim.b.outcome"), std::string::npos) << e.what();
+        }
     }
-    Settings::get().unset("ads.sim.b.outcome");
-    Settings::get().set("ads.sim.c.loadSeconds", "-1");
+    ScopedSetting bad("ads.sim.c.loadSeconds", "-1");
     EXPECT_THROW(PlatformSimulation(), SettingsError);
-    Settings::get().unset("ads.sim.c.loadSeconds");
 }

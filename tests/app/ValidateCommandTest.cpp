@@ -21,21 +21,25 @@ struct Result {
 class ValidateCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/beatsling-validate-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-validate-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    Result run(const std::string& args, const std::string& assets) {
+    // `env`: more variables for the command ("NAME='value' ").
+    Result run(const std::string& args, const std::string& assets, const std::string& env = "") {
         auto out = dir / "stdout";
-        std::string cmd = "BEATSLING_ASSETS='" + assets + "' '" + BEATSLING_EXE + "' validate " + args + " >'" +
-                          out.string() + "' 2>/dev/null";
+        std::string cmd = env + "BEATSLING_ASSETS='" + assets + "' '" + BEATSLING_EXE + "' validate " + args + " >'" +
+                          out.string() + "' 2>'" + (dir / "stderr").string() + "'";
         int raw = std::system(cmd.c_str());
-        std::ifstream in(out);
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(out)};
+    }
+    static std::string read(const std::filesystem::path& file) {
+        std::ifstream in(file);
         std::ostringstream s;
         s << in.rdbuf();
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, s.str()};
+        return s.str();
     }
     std::filesystem::path dir;
 };
@@ -87,4 +91,20 @@ TEST_F(ValidateCommandTest, AFaultyRoadIsReportedFaultByFault) {
     std::string problems = l["problems"].dump();
     for (const char* words : {"apart", "swing", "overlap", "winning star"})
         EXPECT_NE(problems.find(words), std::string::npos) << words << " in " << problems;
+}
+
+// The scratch data folder of the autopilot's runs goes to the system's temporary folder ($TMPDIR),
+// and is gone afterwards; one that is not there is named in the error.
+TEST_F(ValidateCommandTest, ItsScratchFolderIsInTheSystemsTemporaryFolder) {
+    const std::string assets = std::string(BEATSLING_BINARY_DIR) + "/assets";
+    auto temp = dir / "temp";
+    std::filesystem::create_directory(temp);
+    Result r = run("--level 1 --json", assets, "TMPDIR='" + temp.string() + "' ");
+    EXPECT_EQ(r.status, 0) << read(dir / "stderr");
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+
+    auto missing = dir / "no-such-folder";
+    Result refused = run("--level 1 --json", assets, "TMPDIR='" + missing.string() + "' ");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(read(dir / "stderr").find("temporary folder"), std::string::npos) << read(dir / "stderr");
 }

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "FaultFolders.h"
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "common/TagsAndKeys.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -41,14 +42,20 @@ std::shared_ptr<void> full(TestDataFolder& data, bool withStore) {
     fs::create_directory(data.file("full"));
     auto fsys = std::make_shared<FullFileSystem>(data.file("full"));
     if (!fsys->ok()) return nullptr;
-    engine::Settings::get().set("data.folder", data.file("full"));
+    // The data folder moves onto it while the fault is held.
+    struct Held {
+        Held(std::shared_ptr<FullFileSystem> f, const std::string& folder) : fsys(std::move(f)), dataFolder("data.folder", folder) {}
+        std::shared_ptr<FullFileSystem> fsys;
+        ScopedSetting dataFolder;
+    };
+    auto held = std::make_shared<Held>(fsys, data.file("full"));
     if (withStore) {
         data.store().open(data.file("full/prefs.sqlite"));
         data.store().setInt("TutorialLoaded", 1);
     }
     fsys->fill();
     if (!withStore) data.store().open(data.file("full/prefs.sqlite"));
-    return fsys;
+    return held;
 }
 
 std::shared_ptr<void> readOnly(TestDataFolder& data, bool withStore) {
@@ -66,14 +73,14 @@ std::shared_ptr<void> readOnly(TestDataFolder& data, bool withStore) {
 
 TEST(FaultRun, AutopilotWinsWithItsCoinsWhateverTheStoreCannotDo) {
     engine::log::setStderrEnabled(false);
-    HeadlessRunOptions options;
+    LevelRunOptions options;
     options.startup = false;
     int healthyCoins = 0;
     int64_t healthyBalance = 0;  // beside the run's coins, those the car eats past the winning star
     {
         TestDataFolder data;
-        RunSummary healthy = runHeadless(options);
-        ASSERT_EQ(healthy.result, "won");
+        RunResult healthy = runLevel(options);
+        ASSERT_EQ(healthy.outcome, RunOutcome::Won);
         healthyCoins = healthy.coins;
         healthyBalance = data.store().getInt(TagsAndKeys::COIN_SAVE);
         ASSERT_GE(healthyBalance, healthyCoins);
@@ -95,8 +102,8 @@ TEST(FaultRun, AutopilotWinsWithItsCoinsWhateverTheStoreCannotDo) {
             continue;
         }
         engine::LogCapture log;
-        RunSummary run = runHeadless(options);
-        EXPECT_EQ(run.result, "won");
+        RunResult run = runLevel(options);
+        EXPECT_EQ(run.outcome, RunOutcome::Won);
         EXPECT_EQ(run.coins, healthyCoins);
         EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), healthyBalance);  // held in memory if nowhere else
         size_t errors = 0;
@@ -104,7 +111,6 @@ TEST(FaultRun, AutopilotWinsWithItsCoinsWhateverTheStoreCannotDo) {
         EXPECT_LE(errors, 1u) << testing::PrintToString(log.texts());
         data.store().close();
         hold.reset();
-        engine::Settings::get().set("data.folder", data.path().string());
     }
     engine::log::setStderrEnabled(true);
 }

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TestDataFolder.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "engine/Log.h"
 
 namespace {
@@ -181,21 +181,21 @@ TEST_F(PlayCommandTest, BadInputIsNamedAndNothingIsPrintedOnStdout) {
 // with nothing put back between them, print what each prints alone in a fresh program.
 TEST_F(PlayCommandTest, RunsOneAfterAnotherInOneProcessEqualEachRunInAFreshProcess) {
     struct Case {
-        HeadlessRunOptions run;
+        LevelRunOptions run;
         std::string args;
     };
     auto level = [](int n) {
-        HeadlessRunOptions o;
+        LevelRunOptions o;
         o.level = n;
         return o;
     };
-    HeadlessRunOptions endless = level(1);
+    LevelRunOptions endless = level(1);
     endless.endless = true;
     endless.maxSongSeconds = 20;
     // An author's road plays its own beats and click track for level 1; the shipped level 1 after
     // it must have neither.
     const std::string road = "line, line, right, line, star, line, left, line, star, line, line, star, line\n";
-    HeadlessRunOptions authored = level(1);
+    LevelRunOptions authored = level(1);
     authored.layoutText = road;
     std::string beats;
     for (int i = 0; i < 30; ++i) {
@@ -217,9 +217,9 @@ TEST_F(PlayCommandTest, RunsOneAfterAnotherInOneProcessEqualEachRunInAFreshProce
     TestDataFolder data;
     for (const Case& c : sequence) {
         SCOPED_TRACE(c.args);
-        HeadlessRunOptions o = c.run;
+        LevelRunOptions o = c.run;
         o.startup = false;  // the test's own data folder
-        RunSummary here = runHeadless(o);
+        RunResult here = runLevel(o);
 
         std::error_code ec;
         fs::remove_all(dir_ / "data", ec);  // the fresh program's store is as new as the run's start
@@ -228,7 +228,7 @@ TEST_F(PlayCommandTest, RunsOneAfterAnotherInOneProcessEqualEachRunInAFreshProce
         nlohmann::json s = summaryOf(alone);
         EXPECT_EQ(s["level"], here.level);
         EXPECT_EQ(s["mode"], here.mode);
-        EXPECT_EQ(s["result"], here.result);
+        EXPECT_EQ(s["result"], outcomeName(here.outcome));
         EXPECT_EQ(s["stars"], here.stars);
         EXPECT_EQ(s["coins"], here.coins);
         EXPECT_EQ(s["beats"], here.beats);

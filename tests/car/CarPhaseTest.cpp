@@ -24,7 +24,13 @@ TEST(CarPhase, TheTableKeepsCrashedAndFinishedAndEndsAnExitOnlyFromExiting) {
         {CarPhase::swinging, CarEvent::crashed, CarPhase::crashed},
         {CarPhase::crashed, CarEvent::attached, CarPhase::crashed},
         {CarPhase::crashed, CarEvent::runWon, CarPhase::crashed},
-        {CarPhase::crashed, CarEvent::revived, CarPhase::driving},
+        {CarPhase::crashed, CarEvent::revived, CarPhase::recovering},
+        {CarPhase::crashed, CarEvent::recovered, CarPhase::crashed},
+        {CarPhase::recovering, CarEvent::attached, CarPhase::recovering},
+        {CarPhase::recovering, CarEvent::runWon, CarPhase::recovering},
+        {CarPhase::recovering, CarEvent::crashed, CarPhase::crashed},
+        {CarPhase::recovering, CarEvent::recovered, CarPhase::driving},
+        {CarPhase::driving, CarEvent::recovered, CarPhase::driving},
         {CarPhase::exiting, CarEvent::runWon, CarPhase::finished},
         {CarPhase::finished, CarEvent::attached, CarPhase::finished},
         {CarPhase::finished, CarEvent::revived, CarPhase::finished},
@@ -57,7 +63,14 @@ TEST_F(CarPhaseTest, FollowsTheCarThroughABendACrashAndARevive) {
     EXPECT_EQ(rig.car->phase(), CarPhase::driving);
     rig.car->CarCrashed();
     EXPECT_EQ(rig.car->phase(), CarPhase::crashed);
-    EXPECT_TRUE(rig.car->endGame);
+    EXPECT_TRUE(rig.car->endGame());
     rig.car->RevivePlayer();
+    // Put back, it takes no input for half a second, then drives (waiting for its start).
+    EXPECT_EQ(rig.car->phase(), CarPhase::recovering);
+    EXPECT_TRUE(rig.car->endGame());
+    rig.frames(29);
+    EXPECT_EQ(rig.car->phase(), CarPhase::recovering);
+    rig.frames(2);
     EXPECT_EQ(rig.car->phase(), CarPhase::driving);
+    EXPECT_FALSE(rig.car->endGame());
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ScopedPlatform.h"
 #include "car/CarCollider.h"
 #include "car/CarRig.h"
 #include "engine/AudioClip.h"
@@ -287,7 +288,7 @@ TEST_F(OnTheBeatTest, TheCarSetsOffWithItsSong) {
   options.loopbackFrequency = 48000;
   auto backend = std::make_unique<engine::openal::OpenALAudio>(options);
   engine::openal::OpenALAudio &device = *backend;
-  engine::setAudioBackend(std::move(backend));
+  ScopedPlatform withDevice(ScopedPlatform::headlessWithSound(std::move(backend)));
   {
     CarRig rig("line,line");
     std::vector<float> mixed(static_cast<size_t>(48000 / 60 * 2));
@@ -323,5 +324,4 @@ TEST_F(OnTheBeatTest, TheCarSetsOffWithItsSong) {
                 atSong * rig.speed(), 2e-3f);
     EXPECT_NEAR(rig.body().velocity().y, rig.speed(), 1e-4f);
   }
-  engine::setAudioBackend(std::make_unique<engine::headless::HeadlessAudio>());
 }

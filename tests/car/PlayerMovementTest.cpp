@@ -76,7 +76,7 @@ TEST_F(PlayerMovementTest, AttachWaitsForThePivotLevelThenTiesAtThatRadius) {
     EXPECT_LT(rig.carTransform().position().y, kPivot.y + 7.0f * 0.02f + 1e-3f);
     EXPECT_NEAR(rig.car->driftSpring->distance(), 2.704f, 0.01f);
     EXPECT_TRUE(rig.car->driftSpring->enabled);
-    EXPECT_EQ(rig.car->currentDriftP.get(), &rig.anchor());
+    EXPECT_EQ(rig.car->currentDriftP().get(), &rig.anchor());
 }
 
 TEST_F(PlayerMovementTest, SwingRateGrowsWithRadius) {
@@ -122,7 +122,7 @@ TEST_F(PlayerMovementTest, ExitGateIsStrictAtSeventyFiveDegrees) {
         EXPECT_NEAR(PlayerMovement::AngleBetweenVector2(vc, direct) * sign, -c.degrees, 1e-3f);
         rig.place({-3, kPivot.y + 2.704f}, vc * 7.0f);
         rig.car->AfterDrift(direct, vc, !c.clockwise);
-        EXPECT_EQ(rig.car->afterDriftRoutine.running(), c.steered) << c.degrees << " cw " << c.clockwise;
+        EXPECT_EQ(rig.car->afterDriftRoutine().running(), c.steered) << c.degrees << " cw " << c.clockwise;
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(PlayerMovementTest, RoundaboutExitFollowsTheReleaseHeading) {
         rig.car->isDrafting = true;
         rig.car->OnEndDragDrift();
         EXPECT_EQ(rig.car->carDirection, c.exit) << c.headingDegrees;
-        EXPECT_EQ(rig.car->driftPointPass.get(), &a);
+        EXPECT_EQ(rig.car->driftPointPass().get(), &a);
     }
 }
 
@@ -206,9 +206,9 @@ TEST_F(PlayerMovementTest, SpeedUpRunTriplesThenRestoresTheSpeedAndDrawsTheCarTo
     rig.car->ResetVelocity();
     rig.car->GoThroughSection({0, 8});
     EXPECT_NEAR(rig.body().velocity().y, 21, 1e-4f);
-    EXPECT_TRUE(rig.car->isThroughSpeed);
+    EXPECT_TRUE(rig.car->isThroughSpeed());
     rig.car->OnEatCoin(-1);  // an early coin inside the run starts no steering
-    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    EXPECT_FALSE(rig.car->searchCoinGetCoin());
     // 0.5 units off the line at 1 unit per second: on it after 0.5 s (30 frames).
     rig.frames(29);
     EXPECT_GT(std::fabs(rig.carTransform().position().x), 1e-4f);
@@ -217,7 +217,7 @@ TEST_F(PlayerMovementTest, SpeedUpRunTriplesThenRestoresTheSpeedAndDrawsTheCarTo
     rig.speed() = 7 * 1.008f;
     rig.car->GoBeginSection();
     EXPECT_NEAR(rig.body().velocity().magnitude(), 7 * 1.008f, 1e-4f);
-    EXPECT_FALSE(rig.car->isThroughSpeed);
+    EXPECT_FALSE(rig.car->isThroughSpeed());
 }
 
 TEST_F(PlayerMovementTest, OnlyAnEarlyCoinStartsCoinSteeringAndAgainRestartsIt) {
@@ -225,12 +225,12 @@ TEST_F(PlayerMovementTest, OnlyAnEarlyCoinStartsCoinSteeringAndAgainRestartsIt) 
     rig.place({0, 7}, {0, 7});
     rig.car->OnEatCoin(0);
     rig.car->OnEatCoin(1);
-    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    EXPECT_FALSE(rig.car->searchCoinGetCoin());
     rig.car->OnEatCoin(-1);
-    engine::Sequence* first = rig.car->searchCoinGetCoin.get();
+    engine::Sequence* first = rig.car->searchCoinGetCoin().get();
     ASSERT_TRUE(first);
     rig.car->OnEatCoin(-1);
-    EXPECT_NE(rig.car->searchCoinGetCoin.get(), first);
+    EXPECT_NE(rig.car->searchCoinGetCoin().get(), first);
     EXPECT_FALSE(first->isActive());
 }
 
@@ -244,12 +244,12 @@ TEST_F(PlayerMovementTest, CrashStopsEverythingAndIgnoresInput) {
     EXPECT_EQ(rig.body().velocity(), Vector2(0, 0));
     EXPECT_TRUE(rig.body().isKinematic());
     EXPECT_FALSE(rig.car->driftSpring->enabled);
-    EXPECT_TRUE(rig.car->endGame);
-    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    EXPECT_TRUE(rig.car->endGame());
+    EXPECT_FALSE(rig.car->searchCoinGetCoin());
     EXPECT_TRUE(rig.car->canDraft);  // kept, as the swing state is
     rig.press();
     rig.frames(1);
-    EXPECT_FALSE(rig.car->startTouch);
+    EXPECT_FALSE(rig.car->startTouch());
 }
 
 TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
@@ -263,8 +263,8 @@ TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
     engine::Vector3 p = rig.carTransform().position();
     EXPECT_NEAR(p.x, 0, 1e-4f);
     EXPECT_NEAR(p.y, 14.853f - 1, 1e-3f);
-    EXPECT_NEAR(rig.car->reviveTimeLine, 21.083f / 7, 1e-4f);
-    EXPECT_TRUE(rig.car->isReviving);
+    EXPECT_NEAR(rig.car->reviveTimeLine(), 21.083f / 7, 1e-4f);
+    EXPECT_TRUE(rig.car->isReviving());
     EXPECT_FALSE(rig.car->isStarted);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
     // A tap within half a second does nothing; the next one starts the car.
@@ -279,7 +279,7 @@ TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
     rig.release();
     rig.frames(1);
     EXPECT_TRUE(rig.car->isStarted);
-    EXPECT_FALSE(rig.car->isReviving);
+    EXPECT_FALSE(rig.car->isReviving());
 }
 
 TEST_F(PlayerMovementTest, CheckpointStartAtTheSecondFlagRestoresDirectionAndTime) {
@@ -295,14 +295,14 @@ TEST_F(PlayerMovementTest, CheckpointStartAtTheSecondFlagRestoresDirectionAndTim
     EXPECT_NEAR(p.y, flags[1]->position().y, 1e-4f);
     EXPECT_FLOAT_EQ(p.z, -2);
     EXPECT_EQ(rig.car->carDirection, Vector2(1, 0));
-    EXPECT_TRUE(rig.car->isGotCheckPoint);
-    EXPECT_NEAR(rig.car->checkPointTimeLine, 0.7f * 250 / 7, 1e-3f);
+    EXPECT_TRUE(rig.car->isGotCheckPoint());
+    EXPECT_NEAR(rig.car->checkPointTimeLine(), 0.7f * 250 / 7, 1e-3f);
 }
 
 TEST_F(PlayerMovementTest, NoCheckpointChangesOnlyTheFlag) {
     CarRig rig("line,left,line");
-    EXPECT_TRUE(rig.car->isGotCheckPoint);
-    EXPECT_EQ(rig.car->checkPointTimeLine, 0);
+    EXPECT_TRUE(rig.car->isGotCheckPoint());
+    EXPECT_EQ(rig.car->checkPointTimeLine(), 0);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
     EXPECT_NEAR(rig.carTransform().position().y, scenes::kCarStart.y, 1e-5f);
 }
@@ -328,8 +328,8 @@ TEST_F(PlayerMovementTest, CheckpointStartGrantsTheStarsBeforeTheFlagButNeverThe
     int below = 0;
     for (size_t i = 0; i + 1 < level->starsPos.size(); ++i) below += level->starsPos[i] < flagDist;
     ASSERT_EQ(below, 2);
-    EXPECT_EQ(gm.starsGet, 2);
-    EXPECT_TRUE(car.isGotCheckPoint);
+    EXPECT_EQ(gm.score().starsGet(), 2);
+    EXPECT_TRUE(car.isGotCheckPoint());
 }
 
 TEST_F(PlayerMovementTest, FirstRoundaboutReleaseClosesTheArmItCameIn) {

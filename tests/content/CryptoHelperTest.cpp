@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "ScopedSetting.h"
 #include "content/CryptoHelper.h"
 #include "content/GlobalKey.h"
 #include "engine/Settings.h"
@@ -27,12 +28,10 @@ Bytes pattern(size_t n) {
     return b;
 }
 
-// Restores the content settings whatever a test set.
+// The content settings a test changes: none for its scope, and put back as they were after it.
 struct ContentSettings {
-    ~ContentSettings() {
-        engine::Settings::get().unset(GlobalKey::kPassPhraseSetting);
-        engine::Settings::get().unset(GlobalKey::kSaltSetting);
-    }
+    ScopedSetting passPhrase{GlobalKey::kPassPhraseSetting, std::nullopt};
+    ScopedSetting salt{GlobalKey::kSaltSetting, std::nullopt};
 };
 
 // `sealed` through a ContentDecryptStream fed `piece` bytes at a time.
@@ -88,19 +87,19 @@ TEST(CryptoHelper, WrongPassPhraseOrSaltFails) {
     ContentSettings restore;
     Bytes plain = pattern(333);
     Bytes sealed = CryptoHelper::EnCryptContentFile(plain);
-    engine::Settings::get().set(GlobalKey::kPassPhraseSetting, "Kp7#vRw2!qLz9Xm&Tb4yNf");  // last character differs
+    restore.passPhrase.set("Kp7#vRw2!qLz9Xm&Tb4yNf");  // last character differs
     EXPECT_THROW(CryptoHelper::DeCryptContentFile(sealed), ContentDecryptionError);
-    engine::Settings::get().unset(GlobalKey::kPassPhraseSetting);
-    engine::Settings::get().set(GlobalKey::kSaltSetting, "5A17C3882EF1649C");
+    restore.passPhrase.set(std::nullopt);
+    restore.salt.set("5A17C3882EF1649C");
     EXPECT_THROW(CryptoHelper::DeCryptContentFile(sealed), ContentDecryptionError);
-    engine::Settings::get().unset(GlobalKey::kSaltSetting);
+    restore.salt.set(std::nullopt);
     EXPECT_EQ(CryptoHelper::DeCryptContentFile(sealed), plain);
 }
 
 TEST(CryptoHelper, ConfiguredPassPhraseAndSaltAreUsed) {
     ContentSettings restore;
-    engine::Settings::get().set(GlobalKey::kPassPhraseSetting, "another phrase");
-    engine::Settings::get().set(GlobalKey::kSaltSetting, "00112233");
+    restore.passPhrase.set("another phrase");
+    restore.salt.set("00112233");
     Bytes plain = pattern(40);
     Bytes sealed = CryptoHelper::EnCryptContentFile(plain);
     auto hash = CryptoHelper::PasswordHash("another phrase");
@@ -155,14 +154,14 @@ TEST(CryptoHelper, StreamInPiecesMatchesTheWholeBufferAndItsErrors) {
     ContentDecryptStream nothing;
     uint8_t out[CryptoHelper::kBlockSize];
     EXPECT_THROW(nothing.finish(out), ContentDecryptionError);  // no block at all
-    engine::Settings::get().set(GlobalKey::kPassPhraseSetting, "Kp7#vRw2!qLz9Xm&Tb4yNf");
+    restore.passPhrase.set("Kp7#vRw2!qLz9Xm&Tb4yNf");
     EXPECT_THROW(decryptInPieces(sealed, 32), ContentDecryptionError);
 }
 
 TEST(CryptoHelper, BadSaltSettingNamesTheSettingNotItsValue) {
     ContentSettings restore;
     for (const char* bad : {"", "ABC", "zz11", "12 4"}) {
-        engine::Settings::get().set(GlobalKey::kSaltSetting, bad);
+        restore.salt.set(bad);
         try {
             GlobalKey::GetSalt();
             ADD_FAILURE() << bad;
@@ -174,6 +173,6 @@ TEST(CryptoHelper, BadSaltSettingNamesTheSettingNotItsValue) {
             }
         }
     }
-    engine::Settings::get().set(GlobalKey::kSaltSetting, "5a17c3882ef1649b");
+    restore.salt.set("5a17c3882ef1649b");
     EXPECT_EQ(GlobalKey::GetSalt(), (Bytes{0x5A, 0x17, 0xC3, 0x88, 0x2E, 0xF1, 0x64, 0x9B}));
 }

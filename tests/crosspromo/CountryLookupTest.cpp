@@ -31,9 +31,9 @@ LoopbackHttpServer::Route trickled(const std::string& body) {
 class GetCountryTest : public CrossPromoFixture {
 protected:
     GetCountryTest() {
-        engine::Settings::get().set("crosspromo.geocodeUrl", server.url(""));
-        engine::Settings::get().set("location.sim.position", "21.0285,105.8542");
-        engine::Settings::get().set("location.sim.startSeconds", "2.5");
+        setting("crosspromo.geocodeUrl", server.url(""));
+        setting("location.sim.position", "21.0285,105.8542");
+        setting("location.sim.startSeconds", "2.5");
     }
     // Runs the lookup to its end, frame by frame (0.1 s each), waiting on the request's socket.
     void runLookup() {
@@ -111,14 +111,14 @@ TEST_F(GetCountryTest, BadAnswersStoreNothingAndLogOneLine) {
 // The service gets twenty one-second waits; ready during the twentieth is too late.
 TEST_F(GetCountryTest, LocationServiceGetsTwentyWaits) {
     server.route("/maps/api/geocode/xml", {200, kVietnam});
-    engine::Settings::get().set("location.sim.startSeconds", "19.5");
+    setting("location.sim.startSeconds", "19.5");
     runLookup();
     EXPECT_EQ(CountryLookup::Instance(world).waitsLeft(), 0);
     EXPECT_TRUE(server.targets().empty());
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(log.count("[CrossPromotion: ] Location 3 : "), 0u);
 
-    engine::Settings::get().set("location.sim.startSeconds", "18.5");
+    setting("location.sim.startSeconds", "18.5");
     runLookup();
     EXPECT_EQ(CountryLookup::Instance(world).waitsLeft(), 1);
     EXPECT_EQ(stored(), "VN");
@@ -136,8 +136,8 @@ TEST_F(GetCountryTest, NoPositionOrUnsafeServiceMakesNoRequest) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.position);
-        engine::Settings::get().set("location.sim.position", c.position);
-        if (c.url) engine::Settings::get().set("crosspromo.geocodeUrl", c.url);
+        setting("location.sim.position", c.position);
+        if (c.url) setting("crosspromo.geocodeUrl", c.url);
         runLookup();
         EXPECT_TRUE(server.targets().empty());
         EXPECT_EQ(stored(), "");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedSetting.h"
 #include "crosspromo/InHouseCrossPromotionAndroid.h"
 #include "engine/HostResolver.h"
 #include "engine/Log.h"
@@ -53,12 +54,8 @@ protected:
         resolver->addresses = {{false, "fe80::1"}, {true, "192.168.1.5"}, {true, "10.0.0.2"}};
         platform().setResolver(resolver);
     }
-    ~CrossPromoFixture() override {
-        for (auto* key : {"device.sim.advertisingId", "crosspromo.androidSecretKey", "crosspromo.iosSecretKey",
-                          "crosspromo.isShowLog", "crosspromo.geocodeUrl", "location.sim.position",
-                          "location.sim.startSeconds"})
-            engine::Settings::get().unset(key);
-    }
+    // A setting for this test only.
+    void setting(const std::string& key, const std::string& value) { settings.set(key, value); }
     engine::sim::DevicePlatformSimulation& platform() { return world.service<engine::sim::DevicePlatformSimulation>(); }
     void send(const std::string& message) {
         platform().bridge().send(InHouseCrossPromotionAndroid::PackageClassName, message);
@@ -73,6 +70,7 @@ protected:
         for (int i = 0; i < n; ++i) world.step(dt);
     }
 
+    ScopedSettings settings;  // first: put back after the world has gone
     engine::World world;
     engine::LogCapture log;
     std::shared_ptr<RecordingPlugin> plugin;

@@ -9,8 +9,8 @@ namespace {
 class HelperTest : public CrossPromoFixture {
 protected:
     InHouseCrossPromotionHelper& initialised(const std::string& adsId) {
-        engine::Settings::get().set("device.sim.advertisingId", adsId);
-        engine::Settings::get().set("crosspromo.androidSecretKey", "k3y-S3cret");
+        setting("device.sim.advertisingId", adsId);
+        setting("crosspromo.androidSecretKey", "k3y-S3cret");
         auto& h = InHouseCrossPromotionHelper::Instance(world);
         h.Initialize();
         frames(2);  // the identifier's answer

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "economy/DailyRewardManager.h"
 #include "economy/ShopManager.h"
@@ -28,8 +29,6 @@ protected:
             rewardPanel = scenes::buildDailyRewardPanel(w, canvas.transform()).panel;
         });
     }
-    ~ShopTestWorld() override { engine::Settings::get().unset("calendar.today"); }
-
     // Cars car0 .. car<n-1>, car i costing 150 x i (car0 free).
     static std::shared_ptr<const CarCatalogue> catalogue(int n) {
         auto c = std::make_shared<CarCatalogue>();
@@ -43,7 +42,7 @@ protected:
         return c;
     }
 
-    void today(const std::string& isoDate) { engine::Settings::get().set("calendar.today", isoDate); }
+    void today(const std::string& isoDate) { today_.set(isoDate); }
 
     ShopManager& open(int carCount = 3) {
         cars = carCount;
@@ -56,6 +55,7 @@ protected:
     static bool shown(const engine::Component* c) { return c && c->gameObject().activeSelf(); }
 
     TestDataFolder data;
+    ScopedSetting today_{"calendar.today", std::nullopt};  // before the world: put back after it
     engine::LogCapture log;
     engine::World world;
     engine::HeadlessDriver driver{world};

@@ -1,6 +1,7 @@
 // The local calendar date: its stored text, the parser of that text, and today from the setting.
 #include <gtest/gtest.h>
 
+#include "ScopedSetting.h"
 #include "engine/CalendarDate.h"
 #include "engine/Settings.h"
 
@@ -40,16 +41,15 @@ TEST(CalendarDate, DatesCompareByDayAndTodayComesFromTheSetting) {
     EXPECT_LT((CalendarDate{2024, 12, 31}), (CalendarDate{2025, 1, 1}));
     EXPECT_LT((CalendarDate{2025, 1, 31}), (CalendarDate{2025, 2, 1}));
 
-    auto& settings = engine::Settings::get();
-    settings.set("calendar.today", "2024-12-17");
+    ScopedSetting today("calendar.today", "2024-12-17");
     EXPECT_EQ(CalendarDate::today(), (CalendarDate{2024, 12, 17}));
-    settings.set("calendar.today", "2024-02-30");
+    today.set("2024-02-30");
     try {
         (void)CalendarDate::today();
         ADD_FAILURE() << "a bad date was taken";
     } catch (const engine::SettingsError& e) {
         EXPECT_NE(std::string(e.what()).find("calendar.today"), std::string::npos) << e.what();
     }
-    settings.unset("calendar.today");
+    today.set(std::nullopt);
     EXPECT_TRUE(CalendarDate::today().isValid());
 }

@@ -31,7 +31,7 @@ using DrawingTest = DrawingFixture;
 // The names of the objects in the last painted list, in list order.
 std::vector<std::string> drawnNames(const World& world) {
     std::vector<std::string> names;
-    const DrawList& list = headless::renderer()->last();
+    const DrawList& list = headless::renderer(world)->last();
     for (const DrawItem& item : list.items)
         for (Transform* t : world.findObjectsOfType<Transform>(true))
             if (t->gameObject().id() == item.object) names.push_back(t->gameObject().name());
@@ -79,7 +79,7 @@ TEST_F(DrawingTest, ItemsCarryWhatIsSeen) {
     tether.setPositions({{0, 0, 0}, {1, 1, 0}});
     driver.runFrame();
 
-    const DrawList& list = headless::renderer()->last();
+    const DrawList& list = headless::renderer(world)->last();
     EXPECT_TRUE(list.camera.present);
     EXPECT_EQ(list.camera.background.b, 1.0f);
     EXPECT_EQ(list.screenSize, Screen::size());
@@ -104,7 +104,7 @@ TEST_F(DrawingTest, ItemsCarryWhatIsSeen) {
     tether.setEnabled(false);
     driver.runFrames(2);
     EXPECT_EQ(held->items.size(), 2u);
-    EXPECT_EQ(headless::renderer()->last().items.size(), 1u);
+    EXPECT_EQ(headless::renderer(world)->last().items.size(), 1u);
 }
 
 // What a person would see of an item: every value it and its detail carry, exactly.
@@ -203,7 +203,7 @@ TEST_F(DrawingTest, AKeptListShowsEachChangeInTheVeryNextFrame) {
     for (const Change& c : changes) {
         c.make();
         driver.runFrame();
-        expectSameList(headless::renderer()->last(), world.drawListAfresh(), c.what);
+        expectSameList(headless::renderer(world)->last(), world.drawListAfresh(), c.what);
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(DrawingTest, AKeptListStaysRightOverManyFramesAndAHeldListNeverChanges) {
         if (f % 11 == 0) sprites[(f * 7) % sprites.size()]->transform().setLocalScale({1 + f % 3 * 0.5f, 1, 1});
         trail.addPosition({float(f), 0, 0});
         driver.runFrame();
-        expectSameList(headless::renderer()->last(), world.drawListAfresh(), "frame " + std::to_string(f));
+        expectSameList(headless::renderer(world)->last(), world.drawListAfresh(), "frame " + std::to_string(f));
         if (f == 100) {
             held = world.drawList();
             heldThen = *held;

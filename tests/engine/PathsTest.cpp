@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "engine/Paths.h"
 #include "engine/Settings.h"
@@ -39,7 +40,7 @@ std::string messageOf(const std::function<void()>& f) {
 TEST(Paths, DataFolderFromSettingIsCreatedOnFirstUse) {
     TestDataFolder data;
     std::string nested = data.file("a/b/c");
-    engine::Settings::get().set("data.folder", nested);
+    ScopedSetting dataFolder("data.folder", nested);
     EXPECT_EQ(engine::paths::dataFolder(), nested);
     EXPECT_TRUE(fs::is_directory(nested));
     EXPECT_EQ(engine::paths::dataFile("prefs.sqlite"), nested + "/prefs.sqlite");
@@ -48,7 +49,7 @@ TEST(Paths, DataFolderFromSettingIsCreatedOnFirstUse) {
 
 TEST(Paths, DataFolderDefaultsUnderXdgDataHomeThenHome) {
     TestDataFolder data;
-    engine::Settings::get().unset("data.folder");
+    ScopedSetting noSetting("data.folder", std::nullopt);
     ScopedEnv noOverride("BEATSLING_DATA_FOLDER", nullptr);
     {
         ScopedEnv xdg("XDG_DATA_HOME", data.file("xdg").c_str());
@@ -65,7 +66,7 @@ TEST(Paths, UnusableDataFolderNamesFolderAndSetting) {
     TestDataFolder data;
     std::ofstream(data.file("plainfile")) << "x";
     for (std::string bad : {data.file("plainfile") + "/sub", data.file("plainfile"), std::string("/proc/beatsling")}) {
-        engine::Settings::get().set("data.folder", bad);
+        ScopedSetting dataFolder("data.folder", bad);
         std::string m = messageOf([] { engine::paths::dataFolder(); });
         EXPECT_NE(m.find(bad), std::string::npos) << m;
         EXPECT_NE(m.find("data.folder"), std::string::npos) << m;
@@ -79,9 +80,8 @@ TEST(Paths, AssetsFolderFromSettingOrEnvironment) {
     fs::create_directories(data.file("fromEnv"));
     ScopedEnv env("BEATSLING_ASSETS", data.file("fromEnv").c_str());
     EXPECT_EQ(engine::paths::assetsFolder(), data.file("fromEnv"));
-    engine::Settings::get().set("assets.folder", data.file("fromSetting"));
+    ScopedSetting assets("assets.folder", data.file("fromSetting"));
     EXPECT_EQ(engine::paths::assetsFolder(), data.file("fromSetting"));
-    engine::Settings::get().unset("assets.folder");
 }
 
 // A folder named on purpose that is not there is an error, not a reason to quietly use another.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ScopedPlatform.h"
 #include "engine/AdNetworkA.h"
 #include "engine/AudioSource.h"
 #include "engine/FrameLoop.h"
@@ -17,10 +18,9 @@ using namespace engine;
 
 namespace {
 
-// Puts the program's platform aside for one test and back afterwards.
+// Worlds made without a platform.
 struct NoPlatform : ::testing::Test {
-    std::unique_ptr<Platform> saved = setPlatform(nullptr);
-    ~NoPlatform() override { setPlatform(std::move(saved)); }
+    ScopedPlatform none{nullptr};
 };
 
 TEST_F(NoPlatform, AudioSourcesStaySilentAndServicesAreRefusedWithAnError) {

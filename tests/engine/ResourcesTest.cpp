@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "engine/Files.h"
 #include "engine/Resources.h"
@@ -14,11 +15,8 @@ namespace {
 struct TestAssets {
     TestDataFolder data;
     std::string root = data.file("assets");
-    TestAssets() {
-        fs::create_directories(root + "/WayData");
-        engine::Settings::get().set("assets.folder", root);
-    }
-    ~TestAssets() { engine::Settings::get().unset("assets.folder"); }
+    ScopedSetting assets{"assets.folder", root};
+    TestAssets() { fs::create_directories(root + "/WayData"); }
     void put(const std::string& relative, const std::string& text) const {
         engine::files::writeWhole(root + "/" + relative, text);
     }

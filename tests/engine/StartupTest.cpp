@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "engine/DataFolderLock.h"
 #include "engine/Files.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 TEST(Startup, ResolvesFoldersOpensLogThenRecoversTheStore) {
     TestDataFolder data;
     fs::create_directory(data.file("assets"));
-    engine::Settings::get().set("assets.folder", data.file("assets"));
+    ScopedSetting assets("assets.folder", data.file("assets"));
     data.store().close();
     engine::files::writeWhole(data.file("prefs.sqlite"), std::string(4096, '\x07'));
 
@@ -39,13 +40,12 @@ TEST(Startup, ResolvesFoldersOpensLogThenRecoversTheStore) {
     ASSERT_TRUE(log);
     EXPECT_NE(log->find("moved it to " + data.file("prefs.sqlite.corrupt-")), std::string::npos) << *log;
     EXPECT_NE(log->find("after startup"), std::string::npos) << *log;
-    engine::Settings::get().unset("assets.folder");
 }
 
 TEST(Startup, UnusableDataFolderStopsBeforeAnythingIsOpened) {
     TestDataFolder data;
     engine::files::writeWhole(data.file("blocker"), "x");
-    engine::Settings::get().set("data.folder", data.file("blocker") + "/data");
+    ScopedSetting dataFolder("data.folder", data.file("blocker") + "/data");
     data.store().close();
     try {
         engine::startup();

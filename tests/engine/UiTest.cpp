@@ -280,7 +280,7 @@ TEST_F(UiTest, DrawListShowsTheInterfaceOverTheWorldCanvasByCanvasClippedByScrol
     world.createObject("ground").addComponent<SpriteRenderer>().sortingOrder = 100;
     driver.runFrame();
 
-    const DrawList& list = headless::renderer()->last();
+    const DrawList& list = headless::renderer(world)->last();
     ASSERT_EQ(list.items.size(), 4u);
     const uint64_t want[] = {world.find("ground")->id(), view.id(), item.id(), label.id()};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list.items[i].object, want[i]) << i;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "engine/AudioClip.h"
 #include "engine/GameObject.h"
@@ -43,15 +44,8 @@ protected:
         world.registerScene("Tutorial", [this](engine::World&) { ++tutorialLoads; });
     }
 
-    ~MenuTestWorld() override {
-        for (auto& key : settings_) engine::Settings::get().unset(key);
-    }
-
     // A setting for this test only.
-    void setting(const std::string& key, const std::string& value) {
-        engine::Settings::get().set(key, value);
-        settings_.push_back(key);
-    }
+    void setting(const std::string& key, const std::string& value) { settings_.set(key, value); }
 
     std::shared_ptr<SongInfoList> songList(int n) {
         auto list = std::make_shared<SongInfoList>();
@@ -113,9 +107,9 @@ protected:
     TestDataFolder data;
     LoopbackHttpServer server;
     engine::LogCapture log;
+    ScopedSettings settings_;  // before the world: put back after it has gone
     engine::World world;
     engine::HeadlessDriver driver{world};
-    std::vector<std::string> settings_;
     int songs = 10;
     int menuLoads = 0, mainLoads = 0, tutorialLoads = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ScopedSetting.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/Settings.h"
@@ -53,7 +54,6 @@ protected:
         panel->setActive(false);
         driver.runFrame();
     }
-    ~TimingMarksInAWorld() override { engine::Settings::get().unset("hud.timingMarks"); }
     int marksShown() const {
         int n = 0;
         for (auto* label : world.findObjectsOfType<engine::ui::TextLabel>())
@@ -92,7 +92,7 @@ TEST_F(TimingMarksInAWorld, AnOffBeatCoinShowsOneMarkThatGoesAndEveryCoinIsKept)
 }
 
 TEST_F(TimingMarksInAWorld, TheSettingTurnsTheMarksOffButNotTheHistogram) {
-    engine::Settings::get().set("hud.timingMarks", "false");
+    ScopedSetting off("hud.timingMarks", "false");
     marks->onStart();
     marks->CoinEaten(60);
     driver.runFrame();

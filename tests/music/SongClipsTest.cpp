@@ -1,12 +1,15 @@
 // Song clips by resource path: clips put in a world's memory, sound files under the assets folder
 // read for their length, and files that are not sound.
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sndfile.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -19,10 +22,7 @@ struct SongClipsTest : ::testing::Test {
     SongClipsTest() {
         assets = data.path() / "assets";
         std::filesystem::create_directories(assets / "Music");
-        engine::Settings::get().set("assets.folder", assets.string());
-    }
-    ~SongClipsTest() override {
-        engine::Settings::get().unset("assets.folder");
+        assetsSetting.emplace("assets.folder", assets.string());
     }
     void writeWav(const std::string& name, int frames, int rate) {
         SF_INFO info{};
@@ -38,6 +38,8 @@ struct SongClipsTest : ::testing::Test {
     }
 
     TestDataFolder data;
+
+    std::optional<ScopedSetting> assetsSetting;
     std::filesystem::path assets;
     engine::LogCapture log;
     engine::World world;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "TestDataFolder.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "car/PlayerMovement.h"
 #include "car/RunStatus.h"
 #include "engine/AppFocus.h"
@@ -26,8 +26,8 @@ class LevelSceneLook : public ::testing::Test {
 protected:
     LevelSceneLook() { engine::log::setStderrEnabled(false); }
     ~LevelSceneLook() override { engine::log::setStderrEnabled(true); }
-    static HeadlessRunOptions options() {
-        HeadlessRunOptions o;
+    static LevelRunOptions options() {
+        LevelRunOptions o;
         o.startup = false;
         o.autoplay = true;
         o.untilStopped = true;
@@ -38,16 +38,15 @@ protected:
 };
 
 TEST_F(LevelSceneLook, ASwingFrameDrawsTheTetherFromTheCarToItsAnchor) {
-    HeadlessRunOptions o = options();
+    LevelRunOptions o = options();
     bool swung = false;
-    o.frameRunner = [&](engine::FrameLoop& d) -> std::optional<double> {
-        d.runFrame();
-        PlayerMovement* car = d.world().findObjectOfType<PlayerMovement>();
+    o.afterFrame = [&](engine::World& world) {
+        PlayerMovement* car = world.findObjectOfType<PlayerMovement>();
         if (car && car->isDrafting) {
             swung = true;
-            return std::nullopt;
+            return false;
         }
-        return 0.0;
+        return true;
     };
     o.beforeWorldEnds = [&](engine::World& world) {
         ASSERT_TRUE(swung) << "the autopilot never swung";
@@ -63,20 +62,18 @@ TEST_F(LevelSceneLook, ASwingFrameDrawsTheTetherFromTheCarToItsAnchor) {
         EXPECT_LT(engine::Vector2::distance(tether->position(0).xy(), car->transform().position().xy()), 0.01f);
         EXPECT_GT(engine::Vector2::distance(tether->position(1).xy(), tether->position(0).xy()), 1.0f);
     };
-    runHeadless(o);
+    runLevel(o);
 }
 
 TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
-    HeadlessRunOptions o = options();
+    LevelRunOptions o = options();
     int frame = 0;
     bool checked = false;
-    o.frameRunner = [&](engine::FrameLoop& d) -> std::optional<double> {
-        d.runFrame();
+    o.afterFrame = [&](engine::World& world) {
         ++frame;
-        engine::World& world = d.world();
         GameManager* run = GameManager::of(world);
         UIManager* hud = UIManager::of(world);
-        if (!run || !hud || frame < 300) return 0.0;
+        if (!run || !hud || frame < 300) return true;
         auto& focus = world.service<engine::AppFocus>();
         EXPECT_GT(engine::Time::timeScale(), 0);
         focus.set(false);
@@ -91,9 +88,9 @@ TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
         focus.set(false);
         EXPECT_GT(engine::Time::timeScale(), 0);
         checked = true;
-        return std::nullopt;
+        return false;
     };
-    runHeadless(o);
+    runLevel(o);
     EXPECT_TRUE(checked);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
@@ -31,7 +32,6 @@ protected:
         scenes::registerGameScenes(world);
     }
     ~MainSceneTest() override {
-        engine::Settings::get().unset("physics.levelStep");
         engine::log::setStderrEnabled(true);
     }
     TestDataFolder data;
@@ -62,7 +62,7 @@ TEST_F(MainSceneTest, ControllersAreBoundAndTheRoadIsHandedToTheCar) {
     ASSERT_TRUE(car);
     ASSERT_TRUE(car->waysContain);
     EXPECT_TRUE(car->waysContain->gameObject().compareTag("level"));
-    EXPECT_TRUE(car->isGotCheckPoint);  // the builder's checkpoint call: the first start is a checkpoint start
+    EXPECT_TRUE(car->isGotCheckPoint());  // the builder's checkpoint call: the first start is a checkpoint start
     EXPECT_EQ(ui->runPower->stars[2]->gameObject().activeSelf(), true);  // slots placed
     EXPECT_NEAR(car->transform().position().x, 0, 1e-5f);
     EXPECT_NEAR(car->transform().position().y, 5.853f - 12.083f, 1e-4f);
@@ -75,11 +75,11 @@ TEST_F(MainSceneTest, ControllersAreBoundAndTheRoadIsHandedToTheCar) {
 TEST_F(MainSceneTest, PhysicsStepComesFromItsSetting) {
     world.loadScene(scenes::kMainScene);
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / 240.0f);
-    engine::Settings::get().set("physics.levelStep", "0.01");
+    ScopedSetting step("physics.levelStep", "0.01");
     world.loadScene(scenes::kMainScene);
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.01f);
     for (const char* bad : {"0", "-0.01", "0.5", "fast"}) {
-        engine::Settings::get().set("physics.levelStep", bad);
+        step.set(bad);
         EXPECT_THROW(scenes::main_values::levelStep(engine::Settings::get()), engine::SettingsError) << bad;
     }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/Platform.h"
+#include "engine/World.h"
 #include "engine/headless/HeadlessAudio.h"
 #include "engine/headless/HeadlessRenderer.h"
 
@@ -19,9 +20,9 @@ inline std::unique_ptr<Platform> makePlatform(float frameTime = 1.0f / 60.0f) {
     return p;
 }
 
-// The program's headless renderer; none when the platform draws otherwise.
-inline HeadlessRenderer* renderer() {
-    Platform* p = currentPlatform();
+// The headless renderer of the world's platform; none when the platform draws otherwise.
+inline HeadlessRenderer* renderer(const World& world) {
+    Platform* p = world.platform();
     return p ? dynamic_cast<HeadlessRenderer*>(p->renderer.get()) : nullptr;
 }
 

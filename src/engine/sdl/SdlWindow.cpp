@@ -6,6 +6,7 @@
 #include <link.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -39,6 +40,20 @@ std::optional<NavigationCommand> menuKey(const SDL_Keysym& k) {
         case SDLK_AC_BACK: return NavigationCommand::Back;
         default: return std::nullopt;
     }
+}
+
+// The desktop's scale on a platform that leaves it to the programs: the toolkits' variables, which
+// desktops set for their X11 sessions.
+float desktopScale() {
+    for (const char* name : {"GDK_SCALE", "QT_SCALE_FACTOR"}) {
+        const char* v = SDL_getenv(name);
+        if (!v || !*v) continue;
+        char* end = nullptr;
+        const double f = std::strtod(v, &end);
+        if (end != v && *end == '\0' && f >= 0.5 && f <= 8) return static_cast<float>(f);
+        log::warning(std::string("ignoring ") + name + "=\"" + v + "\": not a scale from 0.5 to 8");
+    }
+    return 1;
 }
 
 // What a controller button means to a menu with the focus or where no car plays.
@@ -75,12 +90,16 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     // Controllers are read in the background too: a window that lost the focus still sees a
     // button let go.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // On a Wayland desktop the window is a Wayland one, drawn at the screen's own scale; through
+    // XWayland a scaled desktop would stretch a small picture. X11 is the fallback.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (wayland && *wayland && !(asked && *asked)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;
     }
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !options.invisibleDriverOk && !(asked && *asked)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         error = "no display (only the " + driver + " video driver)";
@@ -104,6 +123,19 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
 #if defined(__SANITIZE_ADDRESS__)
     keepGraphicsDriversLoaded();
 #endif
+    // Where the platform gives no more pixels than points, the window takes the desktop's scale in
+    // pixels itself, so the art is rasterised at the screen's size, not stretched.
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(w->renderer_, &pw, &ph);
+    w->pixelsPerPoint_ = static_cast<float>(pw) / static_cast<float>(std::max(options.width, 1));
+    const float scale = options.scale > 0 ? options.scale : desktopScale();
+    if (w->pixelsPerPoint_ < 1.01f && scale > 1.01f) {
+        SDL_SetWindowSize(w->window_, static_cast<int>(static_cast<float>(options.width) * scale + 0.5f),
+                          static_cast<int>(static_cast<float>(options.height) * scale + 0.5f));
+        if (!options.hidden) SDL_SetWindowPosition(w->window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_GetRendererOutputSize(w->renderer_, &pw, &ph);
+        w->pixelsPerPoint_ = static_cast<float>(pw) / static_cast<float>(std::max(options.width, 1));
+    }
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(w->window_);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
@@ -133,7 +165,11 @@ void SdlWindow::layout() {
     else
         h = std::max(1, static_cast<int>(static_cast<float>(dw) / kCanvasAspect + 0.5f));
     area_ = {(dw - w) / 2, (dh - h) / 2, w, h};
-    Screen::setSize(w, h);
+}
+
+void SdlWindow::fitWorld(World& world) const {
+    const Vector2 pixels{static_cast<float>(area_.w), static_cast<float>(area_.h)};
+    if (area_.w > 0 && area_.h > 0 && world.screenSize() != pixels) world.setScreenSize(pixels);
 }
 
 void SdlWindow::toggleFullscreen() {
@@ -225,6 +261,9 @@ void SdlWindow::move(World& world, Vector2 at) {
 }
 
 bool SdlWindow::pumpEvents(World& world) {
+    // A world started after the window opened (each run's) sees the window's pixels from its
+    // first frame.
+    fitWorld(world);
     int ww = 1, wh = 1, dw = 1, dh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &dw, &dh);
@@ -303,7 +342,10 @@ bool SdlWindow::pumpEvents(World& world) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: layout(); break;
+                    case SDL_WINDOWEVENT_RESIZED:
+                        layout();
+                        fitWorld(world);
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         // A hold does not outlast the focus: the player's finger is elsewhere.
                         letGoOfAll(world);

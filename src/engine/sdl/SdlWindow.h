@@ -31,6 +31,10 @@ class GameControllers;
 
 struct WindowOptions {
     int width = 540, height = 960;  // window points
+    // Pixels per point where the platform does not scale windows itself (X11): 0 takes the
+    // desktop's (GDK_SCALE, else QT_SCALE_FACTOR, else 1). Wayland and others give the window a
+    // drawable of their own scale, and this is left alone.
+    float scale = 0;
     bool hidden = false;            // for screenshots: nothing shows, frames are painted offscreen
     bool vsync = true;
     // Whether a video driver that shows nothing (offscreen, dummy) will do: yes for screenshots;
@@ -51,6 +55,8 @@ public:
 
     // Handles the events that came in: false once the player asked to quit.
     bool pumpEvents(World& world);
+    // Gives the world the game area's size in pixels as its screen (pumpEvents does it too).
+    void fitWorld(World& world) const;
     // Paints a frame's draw list and shows it.
     void present(const DrawList& list);
     // Paints a draw list offscreen at the game area's size and writes it as a PNG file (whole or
@@ -70,6 +76,8 @@ public:
     }
 
     int refreshRate() const { return refreshRate_; }
+    // Drawable pixels per window point, as the window came out.
+    float pixelsPerPoint() const { return pixelsPerPoint_; }
     bool quitRequested() const { return quit_; }
     WorldPainter& painter() { return *painter_; }
     SDL_Renderer* renderer() const { return renderer_; }
@@ -79,7 +87,7 @@ public:
 
 private:
     SdlWindow() = default;
-    void layout();  // the game area from the drawable size; tells Screen
+    void layout();  // the game area from the drawable size
     bool toGame(float drawableX, float drawableY, Vector2& out) const;
     void press(World& world, int source, Vector2 at);
     void release(World& world, int source, Vector2 at);
@@ -97,6 +105,7 @@ private:
     std::unique_ptr<WorldPainter> painter_;
     SDL_Rect area_{};
     int refreshRate_ = 60;
+    float pixelsPerPoint_ = 1;
     bool quit_ = false;
     std::unique_ptr<GameControllers> pads_;
     unsigned held_ = 0;          // which sources hold the pointer (bits)

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "ScopedPlatform.h"
 #include "engine/AudioListener.h"
 #include "engine/AudioSource.h"
 #include "engine/Time.h"
@@ -52,15 +54,21 @@ struct OpenALFixture : ::testing::Test {
     OpenALAudio* audio = nullptr;
     std::vector<float> heard;  // everything rendered, stereo
 
-    void SetUp() override { open({}); }
-    void TearDown() override { setAudioBackend(std::make_unique<headless::HeadlessAudio>()); }
+    // Each kept while the test runs: the worlds made on it may outlive the next choice.
+    std::vector<std::unique_ptr<ScopedPlatform>> platforms;
 
+    void SetUp() override { open({}); }
+    void TearDown() override {
+        while (!platforms.empty()) platforms.pop_back();
+    }
+
+    // Chooses the platform of the worlds made from now on: headless, with the device on its loopback.
     void open(OpenALOptions o) {
         o.loopback = true;
         o.loopbackFrequency = kRate;
         auto backend = std::make_unique<OpenALAudio>(o);
         audio = backend.get();
-        setAudioBackend(std::move(backend));
+        platforms.push_back(std::make_unique<ScopedPlatform>(ScopedPlatform::headlessWithSound(std::move(backend))));
     }
     void render(double seconds) {
         size_t frames = static_cast<size_t>(std::llround(seconds * kRate));
@@ -387,15 +395,18 @@ TEST_F(OpenALAudioTest, WithoutADeviceOrWhenItIsLostTheClockGoesOnAndComesBackTo
     EXPECT_EQ(at[0], 0u);
     EXPECT_NEAR(static_cast<double>(at[1]) / kRate, 0.4, 0.002);
 
-    // No device at all from the start: the same clock, nothing heard, no crash.
+    // No device at all from the start (a world made on such a platform): the same clock, nothing
+    // heard, no crash.
     open({.noDevice = true});
     EXPECT_FALSE(audio->hasDevice());
-    auto& other = world.createObject("other").addComponent<AudioSource>();
+    World deviceless;
+    HeadlessDriver devicelessDriver{deviceless, 0.05f};
+    auto& other = deviceless.createObject("other").addComponent<AudioSource>();
     other.setClip(clicks(8, 0.5f));
     other.setPitch(1.5f);
     other.play();
     other.playOneShot(clicks(0.2f, 1));
-    frames(driver, 20);
+    frames(devicelessDriver, 20);
     EXPECT_NEAR(other.time(), 1.5, 1e-6);
     EXPECT_EQ(other.oneShotsPlaying(), 0);
 }

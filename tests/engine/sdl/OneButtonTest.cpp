@@ -21,7 +21,8 @@
 #include "TestDataFolder.h"
 #include "engine/sdl/HiddenWindow.h"
 #include "autoplay/Autopilot.h"
-#include "autoplay/HeadlessRun.h"
+#include "app/HeadlessPlatform.h"
+#include "autoplay/LevelRun.h"
 #include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -33,6 +34,7 @@
 #include "engine/World.h"
 #include "engine/sdl/SdlWindow.h"
 #include "frontend/MenuTestWorld.h"
+#include "frontend/RunChoice.h"
 
 namespace {
 
@@ -364,6 +366,32 @@ TEST_F(MenuWithoutPointer, ArrowsAndEnterOrDpadAndAPressAButtonBackspaceOrBClose
     }
 }
 
+TEST_F(MenuWithoutPointer, MovingDownTheLevelListScrollsTheFocusIntoSight) {
+    for (int level = 1; level <= 12; ++level) data.store().setInt(ProgressKeys::levelUnlock(level), 1);
+    openMenu(12);
+    step({key(SDLK_BACKSPACE)});  // the day's reward, put off
+    step();
+    ASSERT_FALSE(panelOpen("DailyRewardPanel"));
+    step({key(SDLK_DOWN)});
+    engine::ui::Button* first = levelButton(1).buttonPlay.get();
+    engine::ui::Button* last = levelButton(12).buttonPlay.get();
+    ASSERT_TRUE(first && last);
+    auto& navigation = world.service<engine::ui::Navigation>();
+    for (int i = 0; i < 12 && navigation.focus() != first; ++i) step({key(SDLK_UP)});
+    ASSERT_EQ(navigation.focus(), first) << "up the list did not reach level 1, at " << focused();
+    const std::vector<engine::Behaviour*> inSight = engine::ui::Navigation::reachable(world);
+    EXPECT_EQ(std::find(inSight.begin(), inSight.end(), static_cast<engine::Behaviour*>(last)), inSight.end())
+        << "level 12 is in sight from the start: nothing to scroll";
+    for (int i = 0; i < 11; ++i) step({key(SDLK_DOWN)});
+    // Still a press away: in sight, nothing over it.
+    EXPECT_EQ(navigation.focus(), last) << "down the list ended at " << focused() << " of "
+                                        << (navigation.focus() ? navigation.focus()->transform().parent()->gameObject().name() : "");
+    step({key(SDLK_RETURN)});
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 1);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 12);
+}
+
 // Level 1 won through the window's events: the autopilot decides as it would play, and the test
 // presses a key or a controller button for it, never the game's pointer directly.
 class PlayedThroughTheWindow : public ::testing::Test {
@@ -378,14 +406,14 @@ protected:
     }
     void TearDown() override { engine::log::setStderrEnabled(true); }
 
-    RunSummary play(const std::function<void(bool down)>& device) {
+    RunResult play(const std::function<void(bool down)>& device) {
         struct Coach {
             Autopilot pilot;
             engine::PointerScript hand;
             engine::Input scratch;  // takes the hand's moves; the game never reads it
             bool held = false;
         } coach;
-        HeadlessRunOptions run;
+        LevelRunOptions run;
         run.startup = false;
         run.level = 1;
         run.autoplay = true;
@@ -402,12 +430,15 @@ protected:
         };
         // Where the autopilot would have put its finger.
         window->buttonPosition = [&] { return std::optional<Vector2>(coach.hand.lastPosition()); };
-        run.frameRunner = [&](engine::FrameLoop& driver) -> std::optional<double> {
-            window->pumpEvents(driver.world());
-            driver.runFrame();
-            return 0.0;
+        // Headless frames with the window's events as the input.
+        struct WindowEvents : engine::InputPump {
+            explicit WindowEvents(engine::sdl::SdlWindow& w) : window(w) {}
+            void pump(engine::World& world) override { window.pumpEvents(world); }
+            engine::sdl::SdlWindow& window;
         };
-        RunSummary s = runHeadless(run);
+        std::unique_ptr<engine::Platform> platform = app::headlessPlatform();
+        platform->input = std::make_unique<WindowEvents>(*window);
+        RunResult s = runLevel(run, *platform);
         window->buttonPosition = nullptr;
         return s;
     }
@@ -433,12 +464,12 @@ TEST_F(PlayedThroughTheWindow, KeysAndControllerWinLevelOne) {
          }},
         {"the controller's right shoulder button", [&](bool down) { pad.set(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down); }},
     };
-    const RunSummary byHand = play(nullptr);
-    ASSERT_EQ(byHand.result, "won");
+    const RunResult byHand = play(nullptr);
+    ASSERT_EQ(byHand.outcome, RunOutcome::Won);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunSummary s = play(c.device);
-        EXPECT_EQ(s.result, "won");
+        RunResult s = play(c.device);
+        EXPECT_EQ(s.outcome, RunOutcome::Won);
         EXPECT_EQ(s.stars, 3);
         // The same presses on the same frames as the autopilot's own hand: the same run.
         EXPECT_EQ(s.coins, byHand.coins);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestDataFolder.h"
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 #include "car/PlayerMovement.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -33,12 +33,12 @@ protected:
     HeadlessRunTest() { engine::log::setStderrEnabled(false); }
     ~HeadlessRunTest() override { engine::log::setStderrEnabled(true); }
 
-    static HeadlessRunOptions options() {
-        HeadlessRunOptions o;
+    static LevelRunOptions options() {
+        LevelRunOptions o;
         o.startup = false;  // the test's own data folder
         return o;
     }
-    static double onTimeShare(const RunSummary& s) {
+    static double onTimeShare(const RunResult& s) {
         return s.coins == 0 ? 0.0 : static_cast<double>(s.coinsOnTime) / s.coins;
     }
 
@@ -84,8 +84,8 @@ engine::GameObject* carOf(engine::World& world) {
 }
 
 TEST_F(HeadlessRunTest, AutopilotWinsTheEveryTokenLevelWithThreeStarsOnTheBeat) {
-    RunSummary run = runHeadless(options());
-    EXPECT_EQ(run.result, "won");
+    RunResult run = runLevel(options());
+    EXPECT_EQ(run.outcome, RunOutcome::Won);
     EXPECT_EQ(run.mode, "level");
     EXPECT_EQ(run.stars, 3);
     EXPECT_EQ(run.percent, 100);
@@ -98,7 +98,7 @@ TEST_F(HeadlessRunTest, AutopilotWinsTheEveryTokenLevelWithThreeStarsOnTheBeat) 
     EXPECT_EQ(data.store().getInt(std::string(TagsAndKeys::LEVEL_STARS) + "1"), 3);
 
     // Frame by frame with a fixed step, nothing read from the clock: the same run again.
-    RunSummary again = runHeadless(options());
+    RunResult again = runLevel(options());
     EXPECT_EQ(again.frames, run.frames);
     EXPECT_EQ(again.coins, run.coins);
     EXPECT_EQ(again.coinErrorsMs, run.coinErrorsMs);
@@ -106,11 +106,11 @@ TEST_F(HeadlessRunTest, AutopilotWinsTheEveryTokenLevelWithThreeStarsOnTheBeat) 
 }
 
 TEST_F(HeadlessRunTest, EndlessRunIsWonStoresTheHighScoreAndSavesNoLevelResult) {
-    HeadlessRunOptions o = options();
+    LevelRunOptions o = options();
     o.endless = true;
-    RunSummary run = runHeadless(o);
+    RunResult run = runLevel(o);
     EXPECT_EQ(run.mode, "endless");
-    EXPECT_EQ(run.result, "won");
+    EXPECT_EQ(run.outcome, RunOutcome::Won);
     EXPECT_EQ(run.stars, 3);
     EXPECT_GT(run.points, 0);
     EXPECT_EQ(data.store().getInt(TagsAndKeys::HIGH_SCORE), run.points);
@@ -120,26 +120,26 @@ TEST_F(HeadlessRunTest, EndlessRunIsWonStoresTheHighScoreAndSavesNoLevelResult) 
 
 TEST_F(HeadlessRunTest, RampedSpeedFromTheStartStillWinsMostlyOnTheBeat) {
     // The first 10 s of a plain run, before any ramped run was made in this process.
-    HeadlessRunOptions plain = options();
+    LevelRunOptions plain = options();
     plain.maxFrames = 600;
-    const RunSummary before = runHeadless(plain);
+    const RunResult before = runLevel(plain);
     // 30 ramp steps: 7 x 1.008^30, about 8.9 units a second, the song's pitch raised alike.
-    HeadlessRunOptions o = options();
+    LevelRunOptions o = options();
     o.speedStepsBeforeStart = 30;
-    RunSummary run = runHeadless(o);
-    EXPECT_EQ(run.result, "won");
+    RunResult run = runLevel(o);
+    EXPECT_EQ(run.outcome, RunOutcome::Won);
     EXPECT_EQ(run.stars, 3);
     EXPECT_GE(onTimeShare(run), 0.90) << run.coinsOnTime << " of " << run.coins;
     // The ramp is the run's own: the next run in the process starts at the base speed, so it
     // goes as the plain run before did.
-    const RunSummary after = runHeadless(plain);
+    const RunResult after = runLevel(plain);
     EXPECT_EQ(after.coins, before.coins);
     EXPECT_EQ(after.coinErrorsMs, before.coinErrorsMs);
     EXPECT_EQ(after.songTime, before.songTime);
 }
 
 TEST_F(HeadlessRunTest, WithoutInputTheCarCrashesAtTheFirstBend) {
-    HeadlessRunOptions o = options();
+    LevelRunOptions o = options();
     o.autoplay = false;
     std::optional<Vector2> firstPivot, lastCar;
     o.pilotOverride = [&](engine::World& world, engine::PointerScript&) {
@@ -150,8 +150,8 @@ TEST_F(HeadlessRunTest, WithoutInputTheCarCrashesAtTheFirstBend) {
         if (engine::GameObject* car = carOf(world)) lastCar = car->transform().position().xy();
         return false;  // the run's one tap still starts the car
     };
-    RunSummary run = runHeadless(o);
-    EXPECT_EQ(run.result, "crashed");
+    RunResult run = runLevel(o);
+    EXPECT_EQ(run.outcome, RunOutcome::Crashed);
     EXPECT_EQ(run.stars, 0);
     EXPECT_LT(run.percent, 20);
     ASSERT_TRUE(firstPivot && lastCar);
@@ -175,7 +175,7 @@ struct LateRelease {
         GameManager* gm = GameManager::of(world);
         engine::GameObject* car = carOf(world);
         if (!road) road = RoadView::of(world);
-        if (gm && gm->revived && !revivedAt && car) revivedAt = car->transform().position().xy();
+        if (gm && gm->revived() && !revivedAt && car) revivedAt = car->transform().position().xy();
         if (done || !car || road->anchors.size() <= bend) return false;
         if (gm && gm->endGame()) {
             done = true;
@@ -192,7 +192,7 @@ struct LateRelease {
             return true;
         }
         if (++heldFrames == 36) {
-            const engine::DrawList& seen = engine::headless::renderer()->last();
+            const engine::DrawList& seen = engine::headless::renderer(world)->last();
             for (const engine::DrawItem* item : seen.itemsOf(car->id())) {
                 auto points = seen.pointsOf(*item);
                 if (item->kind == engine::DrawKind::Line && points.size() == 2 &&
@@ -211,25 +211,25 @@ struct LateRelease {
 
 TEST_F(HeadlessRunTest, AReleaseHeldTooLongCrashesAndAReviveLetsTheRunBeWon) {
     {
-        HeadlessRunOptions o = options();
+        LevelRunOptions o = options();
         LateRelease late;
         o.pilotOverride = std::ref(late);
-        RunSummary run = runHeadless(o);
+        RunResult run = runLevel(o);
         EXPECT_TRUE(late.pressed);
         EXPECT_TRUE(late.tetherToAnchorDrawn);
-        EXPECT_EQ(run.result, "crashed");
+        EXPECT_EQ(run.outcome, RunOutcome::Crashed);
         EXPECT_EQ(run.stars, 0);
         EXPECT_EQ(run.revivesTaken, 0);
         EXPECT_GE(run.percent, 10);  // a revive is offered
         EXPECT_LT(run.percent, 40);
     }
-    HeadlessRunOptions o = options();
+    LevelRunOptions o = options();
     o.revive = true;
     LateRelease late;
     o.pilotOverride = std::ref(late);
-    RunSummary run = runHeadless(o);
+    RunResult run = runLevel(o);
     EXPECT_EQ(run.revivesTaken, 1);
-    EXPECT_EQ(run.result, "won");
+    EXPECT_EQ(run.outcome, RunOutcome::Won);
     EXPECT_EQ(run.stars, 3);
     ASSERT_TRUE(late.revivedAt);
     // Back on the road: one unit back along the road from the centre of a straight before the
@@ -244,11 +244,11 @@ TEST_F(HeadlessRunTest, AReleaseHeldTooLongCrashesAndAReviveLetsTheRunBeWon) {
 }
 
 TEST_F(HeadlessRunTest, ARoadOfOnesOwnPlaysToAClickTrackOfItsBeats) {
-    HeadlessRunOptions o = options();
+    LevelRunOptions o = options();
     o.layoutText = "line, line, right, line, line, star, left, line, line, star, line, right, line, line, star, line, line";
     for (int i = 0; i < 40; ++i) o.beats.push_back(2.0f + 0.5f * static_cast<float>(i));
-    RunSummary run = runHeadless(o);
-    EXPECT_EQ(run.result, "won");
+    RunResult run = runLevel(o);
+    EXPECT_EQ(run.outcome, RunOutcome::Won);
     EXPECT_EQ(run.beats, 40);
     EXPECT_GT(run.coins, 10);
     EXPECT_EQ(run.coinsOnTime, run.coins);
@@ -271,11 +271,11 @@ TEST_F(HeadlessRunTest, ACarThatLeavesTheRoadEndsTheRunAsACrash) {
         {"no finish line", "line, right, line, star, line, left, line, star, line", 1.0f, 20},
     };
     for (const Case& c : cases) {
-        HeadlessRunOptions o = options();
+        LevelRunOptions o = options();
         o.layoutText = c.layout;
         for (int i = 0; i < c.beatCount; ++i) o.beats.push_back(2.0f + c.beatEvery * static_cast<float>(i));
-        RunSummary run = runHeadless(o);
-        EXPECT_EQ(run.result, "crashed") << c.what;
+        RunResult run = runLevel(o);
+        EXPECT_EQ(run.outcome, RunOutcome::Crashed) << c.what;
         EXPECT_EQ(run.stars, 2) << c.what;
         EXPECT_LT(run.frames, 60u * 60) << c.what;
     }

@@ -1,4 +1,4 @@
-#include "autoplay/HeadlessRun.h"
+#include "autoplay/LevelRun.h"
 
 #include <time.h>
 
@@ -15,6 +15,8 @@
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/FrameLoop.h"
+#include "engine/Platform.h"
+#include "engine/ProgramServices.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Startup.h"
@@ -33,7 +35,6 @@
 
 namespace {
 
-constexpr float kFrameTime = 1.0f / 60.0f;
 // Without a limit a run that never ends stops after ten minutes of frames.
 constexpr uint64_t kDefaultMaxFrames = 60ull * 600;
 // A revive that was pressed but never paid leaves the panel up; give the advert this long.
@@ -116,11 +117,15 @@ class RunEndWatch : public engine::Behaviour {
 public:
     bool ended = false;
     int pointsAtEnd = 0;
+    int percentAtEnd = 0;
 
     void onUpdate() override {
         GameManager* gm = GameManager::of(gameObject().world());
         if (!gm) return;
-        if (gm->endGame() && !ended) pointsAtEnd = gm->point();
+        if (gm->endGame() && !ended) {
+            pointsAtEnd = gm->score().point();
+            percentAtEnd = gm->percentAtEnd();
+        }
         ended = gm->endGame();
     }
 };
@@ -159,17 +164,36 @@ void stopOnSceneFault(const engine::World& world) {
 
 }  // namespace
 
-RunSummary runHeadless(const HeadlessRunOptions& options) {
+const char* outcomeName(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Won: return "won";
+        case RunOutcome::Crashed: return "crashed";
+        case RunOutcome::TimedOut: return "timeout";
+        case RunOutcome::NotRun: break;
+    }
+    return "none";
+}
+
+RunResult runLevel(const LevelRunOptions& options) {
+    engine::Platform* platform = engine::currentPlatform();
+    if (!platform) throw engine::PlatformError("No platform was chosen to run the level on");
+    return runLevel(options, *platform);
+}
+
+RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
     const double cpuStart = processCpuMs();
+    if (!platform.clock) throw engine::PlatformError("The platform '" + platform.name + "' has no frame clock");
     if (options.startup) engine::startup();
     // Checked here, where a bad value can end the run with its message, not inside the scene load.
     (void)scenes::main_values::levelStep(engine::Settings::get());
 
-    RunSummary summary;
+    RunResult summary;
     summary.level = options.level;
     summary.mode = options.endless ? "endless" : "level";
     {
-        engine::World world;
+        engine::ProgramServices program = engine::installedProgram();
+        program.platform = &platform;
+        engine::World world(program);
         // The run's level and mode; its pace (base speed, no checkpoint reached), its music list
         // and song clips start fresh with its world.
         RunChoice& choice = RunChoice::of(world);
@@ -197,7 +221,7 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
 
         GameManager* gm = GameManager::of(world);
         if (gm)
-            for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->IncreaseCarSpeed();
+            for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->ramp().IncreaseCarSpeed();
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
             // Tied to this car: a reloaded scene's car is not the run's.
             CarEvents::of(world).coinEaten.add(*contacts, [&summary, &world](const CoinPickup& pickup) {
@@ -215,11 +239,10 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         RunEndWatch& watch = world.createObject("RunEndWatch").addComponent<RunEndWatch>();
         // Read after the loop, whatever scenes came and went (a retry, a way back to the menu).
         world.dontDestroyOnLoad(watch.gameObject());
-        // Frames of equal length on any platform, so a run replays exactly; the device's events
-        // (a window's) still come in.
-        engine::FixedFrameClock clock(kFrameTime);
-        engine::Platform* platform = engine::currentPlatform();
-        engine::FrameLoop driver(world, clock, platform ? platform->input.get() : nullptr);
+        // The platform's frames: equal ones headless, so a run replays exactly; a window's at the
+        // display's pace, with the device's events before each.
+        engine::FrameClock& clock = *platform.clock;
+        engine::FrameLoop driver(world, clock, platform.input.get());
         AutopilotSettings pilotSettings;
         pilotSettings.releaseWithinDegrees = options.releaseWithinDegrees;
         pilotSettings.revive = options.revive;
@@ -267,15 +290,13 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
                     }
                 }
             }
-            if (options.frameRunner) {
-                std::optional<double> ms = options.frameRunner(driver);
-                if (!ms) break;
-                workMs.push_back(*ms);
-            } else {
-                auto start = std::chrono::steady_clock::now();
-                driver.runFrame();
-                workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            }
+            // The clock first: a window's waits there for the display, which is not the frame's work.
+            const float dt = clock.nextFrameTime();
+            auto start = std::chrono::steady_clock::now();
+            driver.runFrame(dt);
+            workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (driver.quitRequested()) break;
+            if (options.afterFrame && !options.afterFrame(world)) break;
             stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)
             // The run's end stops the song (back to 0), and reaching the finish line then starts the
             // next level's song on the same source: keep where the level's song was when the run ended.
@@ -287,9 +308,9 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
 
         GameManager* run = GameManager::of(world);
         if (run) {
-            summary.stars = run->starsGet;
-            summary.points = watch.ended ? watch.pointsAtEnd : run->point();
-            summary.revivesTaken = run->revived ? 1 : 0;
+            summary.stars = run->score().starsGet();
+            summary.points = watch.ended ? watch.pointsAtEnd : run->score().point();
+            summary.revivesTaken = run->revived() ? 1 : 0;
         }
         RoadBuilder* builder = RoadBuilder::of(world);
         if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
@@ -297,12 +318,11 @@ RunSummary runHeadless(const HeadlessRunOptions& options) {
         // A person's run stops when the window closes: it ended if the run controller says so.
         if (options.untilStopped && run && run->endGame()) ended = true;
         if (!ended)
-            summary.result = "timeout";
+            summary.outcome = RunOutcome::TimedOut;
         else
-            summary.result = summary.stars >= starsToWin ? "won" : "crashed";
-        LosePanel* panel = run ? run->losePanel.get() : nullptr;
-        if (ended && panel && panel->pointText) {
-            summary.percent = std::atoi(panel->pointText->text.c_str());
+            summary.outcome = summary.stars >= starsToWin ? RunOutcome::Won : RunOutcome::Crashed;
+        if (ended && watch.ended) {
+            summary.percent = watch.percentAtEnd;
         } else if (UIManager* ui = UIManager::of(world)) {
             summary.percent = static_cast<int>(std::clamp(ui->GetRunPowerBar(), 0.0f, 1.0f) * 100);
         }

@@ -1,7 +1,9 @@
-// One run of the level scene without a window: the scene "Main" driven frame by frame at 60 frames
-// a second, played by the autopilot through the pointer (or by nobody), until the result panel is
-// shown with no revive left to take, or until a limit. Its summary is what `beatsling play
-// --headless` prints and what the end-to-end tests read.
+// The level runner: one run of the level scene on any platform, frame by frame on the platform's
+// clock (60 equal frames a second headless; the display's pace in a window) with the device's
+// events from its input pump, played by the autopilot through the pointer, by a person, or by
+// nobody, until the result panel is shown with no revive left to take, or until a limit. Its
+// result is what `beatsling play` prints, what `validate` and the benchmarks read and what the
+// end-to-end tests check.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,12 +18,12 @@
 #include "track/BeatList.h"
 
 namespace engine {
-class FrameLoop;
 class PointerScript;
+struct Platform;
 class World;
 }  // namespace engine
 
-struct HeadlessRunOptions {
+struct LevelRunOptions {
     int level = 1;
     bool endless = false;
     bool autoplay = true;
@@ -43,13 +45,11 @@ struct HeadlessRunOptions {
     std::function<bool(engine::World&, engine::PointerScript&)> pilotOverride;
     // The scene to run ("Main" plays the level; others just run their frames).
     std::string scene = "Main";
-    // A frame of the caller's own (the window): it steps the driver once with the frame time it
-    // chooses (the scripted pointer is fed there), may draw, and returns the milliseconds of work
-    // the frame took, or nothing to stop (the window was closed). Without it each frame is one
-    // driver step of 1/60 s.
-    std::function<std::optional<double>(engine::FrameLoop&)> frameRunner;
+    // Called after each frame with the run's world; returning false ends the run there (a test
+    // that has seen what it looks for).
+    std::function<bool(engine::World&)> afterFrame;
     // A person plays: no lone tap, no end at the result panel and no frame limit unless one is
-    // given; the run goes on until the frame runner stops it (or the limit).
+    // given; the run goes on until the platform's input pump asks to quit (or the limit).
     bool untilStopped = false;
     // Called once the frames are over, while the world still stands (a screenshot).
     std::function<void(engine::World&)> beforeWorldEnds;
@@ -64,10 +64,15 @@ struct FrameTimes {
     double median = 0, p99 = 0, max = 0;  // ms of work per frame
 };
 
-struct RunSummary {
+// How a run ended: not run at all, won (all its stars), crashed, or stopped by a limit first.
+enum class RunOutcome { NotRun, Won, Crashed, TimedOut };
+// "none", "won", "crashed", "timeout": the words the summaries print.
+const char* outcomeName(RunOutcome outcome);
+
+struct RunResult {
     int level = 1;
     std::string mode;    // "level" | "endless"
-    std::string result;  // "won" | "crashed" | "timeout"
+    RunOutcome outcome = RunOutcome::NotRun;
     int stars = 0;
     int coins = 0;        // coins eaten
     int beats = 0;        // beat entries the road used
@@ -93,10 +98,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Runs one headless game. Throws engine::SettingsError and the startup's errors, and
-// SceneBuildError as soon as a scene it loads reports a fault (World::sceneFaults): a half-built
-// scene is never played to its limit as if it were a run.
-RunSummary runHeadless(const HeadlessRunOptions& options);
+// Runs one game in a World made for it on `platform` (with the program's settings and store).
+// Throws engine::SettingsError and the startup's errors, engine::PlatformError for a platform
+// without a frame clock, and SceneBuildError as soon as a scene it loads reports a fault
+// (World::sceneFaults): a half-built scene is never played to its limit as if it were a run.
+RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform);
+// The same on the program's installed platform (the headless one, unless the program chose).
+RunResult runLevel(const LevelRunOptions& options);
 
 // Builds a click track of the beats (a short tick at each one) as a clip with samples, `tail`
 // seconds longer than the last beat. Beats past kMaxSongSeconds are left out, so the clip takes
