@@ -107,7 +107,7 @@ void PlayerMovement::onUpdate() {
     }
 
     if (input.pointerUp() && startTouch_) {
-        if (!isReviving_) {
+        if (!restart_.reviving()) {
             if (_lineRender && _lineRender->enabled) _lineRender->enabled = false;
             if (!CarCoaching::of(gameObject().world()).coaching()) OnEndDragDrift();
         }
@@ -134,21 +134,18 @@ void PlayerMovement::onUpdate() {
 void PlayerMovement::StartCar() {
     SoundManager* sound = SoundManager::of(gameObject().world());
     CarEvents& events = CarEvents::of(gameObject().world());
-    if (isReviving_) {
-        isReviving_ = false;
-        if (sound) sound->PlayMusicAt(reviveTimeLine_);
-        events.settingOff.invoke(CarStart::afterRevive);
-    } else if (isGotCheckPoint_) {
+    const CarStart how = restart_.TakeStart();
+    if (how == CarStart::afterRevive) {
+        if (sound) sound->PlayMusicAt(restart_.reviveTimeLine());
+    } else if (how == CarStart::atCheckPoint) {
         if (sound) {
             sound->StopBgMusic();
-            sound->PlayMusicAt(checkPointTimeLine_);
+            sound->PlayMusicAt(restart_.checkPointTimeLine());
         }
-        isGotCheckPoint_ = false;
-        events.settingOff.invoke(CarStart::atCheckPoint);
     } else {
         if (sound) sound->PlayNextSong();
-        events.settingOff.invoke(CarStart::fresh);
     }
+    events.settingOff.invoke(how);
     // The car sets off with its song: a sound device starts a song only when it gets to it, some
     // tens of ms after it was asked, and a car that went at once would run that far ahead of the
     // beats until something paced it.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "car/CarPhase.h"
+#include "car/CarRestart.h"
 #include "car/RunPace.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
@@ -81,10 +82,7 @@ public:
     const engine::Ref<DriftPoint>& driftPointPass() const { return driftPointPass_; }  // the anchor last released (its touch events sent)
     const engine::Ref<DriftPoint>& currentDriftP() const { return currentDriftP_; }  // the anchor tied to this hold
     bool startTouch() const { return startTouch_; }  // a press began off the UI
-    float reviveTimeLine() const { return reviveTimeLine_; }  // the song time a revive restarts at
-    bool isReviving() const { return isReviving_; }  // revived, waiting for the press that sets off
-    float checkPointTimeLine() const { return checkPointTimeLine_; }  // the song time a checkpoint start restarts at
-    bool isGotCheckPoint() const { return isGotCheckPoint_; }  // the next start is at a checkpoint flag
+    const CarRestart& restart() const { return restart_; }  // where and when it sets off again
     bool isThroughSpeed() const { return isThroughSpeed_; }  // crossing a speed-up run at its speed
     const engine::Ref<engine::Sequence>& searchCoinGetCoin() const { return searchCoinGetCoin_; }  // the coin steering after an early coin
 
@@ -187,17 +185,12 @@ private:
     float speedRotate_ = 10;           // how fast the car turns to its heading
     float speedThroughSection_ = 3;    // a speed-up run is crossed at this many times the speed
     engine::Ref<DriftPoint> driftFound_;
-    engine::Vector2 driftFoundPos_;
-    engine::Vector2 driftFoundDir_;
     engine::Ref<engine::Sequence> centerSequence_;
     engine::RoutineHandle afterDriftRoutine_;
     engine::Ref<DriftPoint> driftPointPass_;
     engine::Ref<DriftPoint> currentDriftP_;
     bool startTouch_ = false;
-    float reviveTimeLine_ = 0;
-    bool isReviving_ = false;
-    float checkPointTimeLine_ = 0;
-    bool isGotCheckPoint_ = false;
+    CarRestart restart_;
     bool isThroughSpeed_ = false;
     engine::Ref<engine::Sequence> searchCoinGetCoin_;
 };

@@ -79,7 +79,7 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
             carDirection = anchor->direction;
             wayPass = bendIndex + 1;
             float flagDist = flag.gameObject().getComponent<CheckPoint>()->musicDist;
-            checkPointTimeLine_ = flagDist / speedDefault;
+            restart_.setCheckPointTime(flagDist / speedDefault);
             LevelWays* level = waysContain ? waysContain->gameObject().getComponent<LevelWays>() : nullptr;
             if (level) {
                 for (int i = static_cast<int>(level->starsPos.size()) - 2; i >= 0; --i) {
@@ -93,12 +93,13 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
             }
         }
     }
-    isGotCheckPoint_ = true;
+    restart_.CheckPointLaid();
 }
 
 void PlayerMovement::RevivePlayer() {
     if (_carView) _carView->CarRevive();
-    transform().setPosition({driftFoundPos_.x, driftFoundPos_.y, -1});
+    const Vector2 backAt = restart_.revivePosition(), facing = restart_.reviveDirection();
+    transform().setPosition({backAt.x, backAt.y, -1});
     if (pointDrift && waysContain) {
         Transform* bend = pointDrift->transform().parent();
         int s = bend ? bend->siblingIndex() : 0;
@@ -109,7 +110,7 @@ void PlayerMovement::RevivePlayer() {
             engine::log::info("Revive by straight");
             Vector3 pp = piece->position();
             transform().setPosition({pp.x, pp.y, transform().position().z});
-            reviveTimeLine_ = piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault;
+            restart_.setReviveTime(piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault);
             // The straight search only moves forward: from the piece the car is put back on, or
             // it would pace the car by the straights past the bend it crashed beyond.
             wayPass = s - 1;
@@ -118,15 +119,15 @@ void PlayerMovement::RevivePlayer() {
     engine::log::info("transform.position " + vectorText(transform().position()));
     StopAfterDrift();
     canDraft = false;
-    carDirection = driftFoundDir_;
+    carDirection = facing;
     setVelocity({0, 0});
     if (carRigid) carRigid->setAngularVelocity(0);
-    isReviving_ = true;
+    restart_.Revived();
     if (pointDrift) pointDrift->reviveAction.invoke();
-    engine::log::info("driftPointPass_ = null;");
+    engine::log::info("driftPointPass = null;");
     driftPointPass_ = nullptr;
-    transform().setPosition(transform().position() - Vector3(driftFoundDir_.x, driftFoundDir_.y, 0));
-    faceAlong(driftFoundDir_);
+    transform().setPosition(transform().position() - Vector3(facing.x, facing.y, 0));
+    faceAlong(facing);
     isStarted = false;
     OnCarEvent(CarEvent::revived);
     engine::Ref<PlayerMovement> self(this);

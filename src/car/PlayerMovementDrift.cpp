@@ -25,8 +25,7 @@ void PlayerMovement::RaycastDriftPoint() {
         if (!drift || drift == driftFound_.get()) continue;
         SetDriftPoint(drift);
         driftFound_ = drift;
-        driftFoundPos_ = carPos();
-        driftFoundDir_ = drift->directionCome;
+        restart_.NoteAnchorApproach(carPos(), drift->directionCome);
         engine::log::info("found drift dist " +
                           logNumber((drift->transform().position().xy() - carPos()).magnitude()));
         return;

@@ -263,8 +263,8 @@ TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
     engine::Vector3 p = rig.carTransform().position();
     EXPECT_NEAR(p.x, 0, 1e-4f);
     EXPECT_NEAR(p.y, 14.853f - 1, 1e-3f);
-    EXPECT_NEAR(rig.car->reviveTimeLine(), 21.083f / 7, 1e-4f);
-    EXPECT_TRUE(rig.car->isReviving());
+    EXPECT_NEAR(rig.car->restart().reviveTimeLine(), 21.083f / 7, 1e-4f);
+    EXPECT_TRUE(rig.car->restart().reviving());
     EXPECT_FALSE(rig.car->isStarted);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
     // A tap within half a second does nothing; the next one starts the car.
@@ -279,7 +279,7 @@ TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
     rig.release();
     rig.frames(1);
     EXPECT_TRUE(rig.car->isStarted);
-    EXPECT_FALSE(rig.car->isReviving());
+    EXPECT_FALSE(rig.car->restart().reviving());
 }
 
 TEST_F(PlayerMovementTest, CheckpointStartAtTheSecondFlagRestoresDirectionAndTime) {
@@ -295,14 +295,14 @@ TEST_F(PlayerMovementTest, CheckpointStartAtTheSecondFlagRestoresDirectionAndTim
     EXPECT_NEAR(p.y, flags[1]->position().y, 1e-4f);
     EXPECT_FLOAT_EQ(p.z, -2);
     EXPECT_EQ(rig.car->carDirection, Vector2(1, 0));
-    EXPECT_TRUE(rig.car->isGotCheckPoint());
-    EXPECT_NEAR(rig.car->checkPointTimeLine(), 0.7f * 250 / 7, 1e-3f);
+    EXPECT_TRUE(rig.car->restart().atCheckPoint());
+    EXPECT_NEAR(rig.car->restart().checkPointTimeLine(), 0.7f * 250 / 7, 1e-3f);
 }
 
 TEST_F(PlayerMovementTest, NoCheckpointChangesOnlyTheFlag) {
     CarRig rig("line,left,line");
-    EXPECT_TRUE(rig.car->isGotCheckPoint());
-    EXPECT_EQ(rig.car->checkPointTimeLine(), 0);
+    EXPECT_TRUE(rig.car->restart().atCheckPoint());
+    EXPECT_EQ(rig.car->restart().checkPointTimeLine(), 0);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
     EXPECT_NEAR(rig.carTransform().position().y, scenes::kCarStart.y, 1e-5f);
 }
@@ -329,7 +329,7 @@ TEST_F(PlayerMovementTest, CheckpointStartGrantsTheStarsBeforeTheFlagButNeverThe
     for (size_t i = 0; i + 1 < level->starsPos.size(); ++i) below += level->starsPos[i] < flagDist;
     ASSERT_EQ(below, 2);
     EXPECT_EQ(gm.score().starsGet(), 2);
-    EXPECT_TRUE(car.isGotCheckPoint());
+    EXPECT_TRUE(car.restart().atCheckPoint());
 }
 
 TEST_F(PlayerMovementTest, FirstRoundaboutReleaseClosesTheArmItCameIn) {

@@ -282,6 +282,8 @@ TEST_F(SongCommands, ServerAnswersOneRangeAndNeverMany) {
         {"bytes=0-1,5-6", 200, "", song_},
         {"lines=1-2", 200, "", song_},
     };
+    ASSERT_EQ(rawRequest(get("/level2.mp3")).status, 200);
+    const long warm = serverPeakKiB();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range.substr(0, 40));
         // Capped at twice the file: an answer of many copies is cut off, not read whole.
@@ -294,9 +296,9 @@ TEST_F(SongCommands, ServerAnswersOneRangeAndNeverMany) {
         EXPECT_EQ(contentRange, c.contentRange) << r.head;
         EXPECT_EQ(r.body, c.body);
     }
-    const long peak = serverPeakKiB();
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 64 * 1024) << "KiB at most, after every answer";
+    // What the answers added to the most the server has held (the file is 0.3 MB).
+    EXPECT_GT(warm, 0);
+    EXPECT_LT(serverPeakKiB() - warm, 16 * 1024) << "KiB more at most, after every answer";
 }
 
 // Slow clients hold nobody up: with 20 connections that never finish their request, another
