@@ -88,17 +88,17 @@ void PlayerMovement::onUpdate() {
 
     if (input.pointerDown() && !IsPointerOverUIObject()) startTouch_ = true;
 
-    if (input.pointerHeld() && startTouch_ && pointDrift && isStarted) {
-        Vector2 anchor = pointDrift->transform().position().xy();
+    if (DriftPoint* inReach = tether_.anchor(); input.pointerHeld() && startTouch_ && inReach && isStarted) {
+        Vector2 anchor = inReach->transform().position().xy();
         float dist = (carPos() - anchor).magnitude();
-        float reach = pointDrift->type == DriftType::roundAbout ? reachRoundabout : reachNormal;
+        float reach = inReach->type == DriftType::roundAbout ? reachRoundabout : reachNormal;
         if (dist <= reach) {
             if (_lineRender) {
                 _lineRender->enabled = true;
                 _lineRender->setPosition(0, Vector3(carPos(), -1));
                 _lineRender->setPosition(1, Vector3(anchor, 0));
             }
-            if (canDraft) {
+            if (tether_.tied()) {
                 OnDragDrift();
             } else {
                 OnTouchDrift();
@@ -115,7 +115,7 @@ void PlayerMovement::onUpdate() {
         startTouch_ = false;
     }
 
-    if (!isDrafting) RaycastDriftPoint();
+    if (!tether_.swinging()) RaycastDriftPoint();
 
     // A run must end: a car that is not stopped by a wall and never wins would drive on for ever.
     if (isStarted && run.led() && !run.over() && HasLeftRoad()) {

@@ -100,8 +100,8 @@ void PlayerMovement::RevivePlayer() {
     if (_carView) _carView->CarRevive();
     const Vector2 backAt = restart_.revivePosition(), facing = restart_.reviveDirection();
     transform().setPosition({backAt.x, backAt.y, -1});
-    if (pointDrift && waysContain) {
-        Transform* bend = pointDrift->transform().parent();
+    if (tether_.anchor() && waysContain) {
+        Transform* bend = tether_.anchor()->transform().parent();
         int s = bend ? bend->siblingIndex() : 0;
         if (bend && bend->parent() != waysContain.get()) s = 0;
         while (s > 0 && !waysContain->child(s - 1)->gameObject().getComponent<Way>()) --s;
@@ -118,14 +118,14 @@ void PlayerMovement::RevivePlayer() {
     }
     engine::log::info("transform.position " + vectorText(transform().position()));
     StopAfterDrift();
-    canDraft = false;
+    tether_.Untie();
     carDirection = facing;
     setVelocity({0, 0});
     if (carRigid) carRigid->setAngularVelocity(0);
     restart_.Revived();
-    if (pointDrift) pointDrift->reviveAction.invoke();
+    if (DriftPoint* anchor = tether_.anchor()) anchor->reviveAction.invoke();
     engine::log::info("driftPointPass = null;");
-    driftPointPass_ = nullptr;
+    tether_.ForgetPassed();
     transform().setPosition(transform().position() - Vector3(facing.x, facing.y, 0));
     faceAlong(facing);
     isStarted = false;
