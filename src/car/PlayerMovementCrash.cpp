@@ -35,11 +35,11 @@ void PlayerMovement::CarCrashed() {
     afterDriftRoutine_ = {};
     TurnOffString();
     setVelocity({0, 0});
-    if (carRigid) {
-        carRigid->setAngularVelocity(0);
-        carRigid->setKinematic(true);
+    if (carRigid_) {
+        carRigid_->setAngularVelocity(0);
+        carRigid_->setKinematic(true);
     }
-    if (driftSpring) driftSpring->enabled = false;
+    if (driftSpring_) driftSpring_->enabled = false;
     OnCarEvent(CarEvent::crashed);
     killSequence(searchCoinGetCoin_);
     killSequence(centerSequence_);
@@ -121,7 +121,7 @@ void PlayerMovement::RevivePlayer() {
     tether_.Untie();
     carDirection = facing;
     setVelocity({0, 0});
-    if (carRigid) carRigid->setAngularVelocity(0);
+    if (carRigid_) carRigid_->setAngularVelocity(0);
     restart_.Revived();
     if (DriftPoint* anchor = tether_.anchor()) anchor->reviveAction.invoke();
     engine::log::info("driftPointPass = null;");

@@ -43,11 +43,11 @@ void PlayerMovement::OnEndDragDrift() {
     DriftPoint* anchor = tether_.anchor();
     if (!anchor) return;
     if (_carView) _carView->HideSling();
-    if (driftSpring) {
-        driftSpring->setAutoConfigureDistance(true);
-        driftSpring->enabled = false;
+    if (driftSpring_) {
+        driftSpring_->setAutoConfigureDistance(true);
+        driftSpring_->enabled = false;
     }
-    if (carRigid) carRigid->setAngularVelocity(0);
+    if (carRigid_) carRigid_->setAngularVelocity(0);
     carDirection = anchor->direction;
     if (_carView) _carView->DeleteWheelRims();
     if (_carSound) _carSound->StopDriftSound();
