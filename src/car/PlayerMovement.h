@@ -1,7 +1,9 @@
-// The car controller: the behaviour on the player's car. It owns the car's motion state, reads the
-// one pointer, starts the car on the first release, ties the car to the bends' drift anchors and
-// frees it again, paces it to the coins' beats, crashes, restarts at checkpoints and revives.
-// The implementation is split by concern: PlayerMovement.cpp (set-up and the frame),
+// The car controller: the behaviour on the player's car. It owns the car's motion and pacing: it
+// reads the one pointer, starts the car on the first release, drives it at the run speed, paces it
+// to the coins' beats, takes it through speed-up runs, and crashes it. Its parts hold the other
+// two jobs' state: CarTether (the anchor in reach, the tie and the swing, the anchor passed) and
+// CarRestart (checkpoint start and revive: where and when the car sets off again). The
+// implementation is split by concern: PlayerMovement.cpp (set-up and the frame),
 // PlayerMovementDrift.cpp (anchor search, attach, swing), PlayerMovementRelease.cpp (release, exit
 // steering, road search, beat pacing), PlayerMovementTransit.cpp (speed-up runs, coin steering),
 // PlayerMovementCrash.cpp (crash, checkpoints, revive).
@@ -12,6 +14,7 @@
 
 #include "car/CarPhase.h"
 #include "car/CarRestart.h"
+#include "car/CarTether.h"
 #include "car/RunPace.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
@@ -61,13 +64,7 @@ public:
     static constexpr float searchRadius = 3.2f;
 
     engine::Ref<engine::Transform> waysContain;
-    engine::Ref<DriftPoint> pointDrift;
-    bool isDrafting = false;
-    engine::Ref<engine::Rigidbody2D> carRigid;
-    engine::Ref<engine::SpringJoint2D> driftSpring;
     engine::Vector2 carDirection{0, 1};
-    bool canDraft = false;
-    engine::Ref<engine::LineRenderer> _lineRender;
     engine::Ref<CarView> _carView;
     engine::Ref<CarSound> _carSound;
     bool isStarted = false;
@@ -79,8 +76,11 @@ public:
     bool endGame() const { return phase_ == CarPhase::crashed || phase_ == CarPhase::recovering; }
     // The car's state as the road, the run and the tests read it (set only by the car).
     const engine::RoutineHandle& afterDriftRoutine() const { return afterDriftRoutine_; }  // the exit routine after a release
-    const engine::Ref<DriftPoint>& driftPointPass() const { return driftPointPass_; }  // the anchor last released (its touch events sent)
-    const engine::Ref<DriftPoint>& currentDriftP() const { return currentDriftP_; }  // the anchor tied to this hold
+    const CarTether& tether() const { return tether_; }  // the tie to a bend's anchor
+    // The car object's body, spring and tether line (found when it is created).
+    engine::Rigidbody2D* body() const { return carRigid_.get(); }
+    engine::SpringJoint2D* spring() const { return driftSpring_.get(); }
+    engine::LineRenderer* tetherLine() const { return lineRender_.get(); }
     bool startTouch() const { return startTouch_; }  // a press began off the UI
     const CarRestart& restart() const { return restart_; }  // where and when it sets off again
     bool isThroughSpeed() const { return isThroughSpeed_; }  // crossing a speed-up run at its speed
@@ -138,6 +138,12 @@ public:
     void onUpdate() override;
     void onDestroy() override;
 
+    // A test's set-up: `anchor` in reach, the car tied to it and swung as given (no spring).
+    void TetherForTest(DriftPoint& anchor, bool tied, bool swinging) {
+        tether_.setAnchor(&anchor);
+        if (tied) tether_.Attach(anchor);
+        if (swinging) tether_.Swing();
+    }
     // The centring step and the speed band, reachable for tests.
     void CenterStepForTest(const std::shared_ptr<DriftVelocityState>& state) { CenterStep(state); }
     void ApplySpeedBandForTest() { ApplySpeedBand(); }
@@ -184,13 +190,14 @@ private:
 
     float speedRotate_ = 10;           // how fast the car turns to its heading
     float speedThroughSection_ = 3;    // a speed-up run is crossed at this many times the speed
-    engine::Ref<DriftPoint> driftFound_;
     engine::Ref<engine::Sequence> centerSequence_;
     engine::RoutineHandle afterDriftRoutine_;
-    engine::Ref<DriftPoint> driftPointPass_;
-    engine::Ref<DriftPoint> currentDriftP_;
     bool startTouch_ = false;
     CarRestart restart_;
+    CarTether tether_;
+    engine::Ref<engine::Rigidbody2D> carRigid_;
+    engine::Ref<engine::SpringJoint2D> driftSpring_;
+    engine::Ref<engine::LineRenderer> lineRender_;
     bool isThroughSpeed_ = false;
     engine::Ref<engine::Sequence> searchCoinGetCoin_;
 };

@@ -39,31 +39,30 @@ float dist3(const Transform& a, const Transform& b) { return (a.position() - b.p
 void PlayerMovement::OnEndDragDrift() {
     if (const CarCoaching& coach = CarCoaching::of(gameObject().world()); coach.coaching() && coach.input != InputType::endDrag)
         return;
-    if (!isDrafting || endGame()) return;
-    DriftPoint* anchor = pointDrift.get();
+    if (!tether_.swinging() || endGame()) return;
+    DriftPoint* anchor = tether_.anchor();
     if (!anchor) return;
     if (_carView) _carView->HideSling();
-    if (driftSpring) {
-        driftSpring->setAutoConfigureDistance(true);
-        driftSpring->enabled = false;
+    if (driftSpring_) {
+        driftSpring_->setAutoConfigureDistance(true);
+        driftSpring_->enabled = false;
     }
-    if (carRigid) carRigid->setAngularVelocity(0);
+    if (carRigid_) carRigid_->setAngularVelocity(0);
     carDirection = anchor->direction;
     if (_carView) _carView->DeleteWheelRims();
     if (_carSound) _carSound->StopDriftSound();
     Vector2 vc = velocity().normalized();
     Vector2 direct = anchor->direction;
-    if (driftPointPass_.get() != anchor) {
+    if (!tether_.isPassed(anchor)) {
         if (anchor->type == DriftType::roundAbout) {
             ChooseRoundaboutExit(vc, direct);
             CloseRoundaboutEntry(*anchor);
         }
         anchor->endTouchAction.invoke();
-        driftPointPass_ = anchor;
+        tether_.Pass(*anchor);
     }
     AfterDrift(direct, vc, anchor->clockwise);
-    canDraft = false;
-    isDrafting = false;
+    tether_.Release();
     OnCarEvent(afterDriftRoutine_ ? CarEvent::releasedOntoExit : CarEvent::releasedFree);
 }
 
@@ -149,8 +148,8 @@ engine::Routine PlayerMovement::DriftVelocity(Vector2 direct, Vector2 vecContinu
 }
 
 void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state) {
-    if (currentDriftP_.get() != pointDrift.get() && pointDrift &&
-        (pointDrift->transform().position().xy() - carPos()).magnitude() < searchRadius) {
+    if (DriftPoint* inReach = tether_.anchor(); tether_.tiedTo().get() != inReach && inReach &&
+        (inReach->transform().position().xy() - carPos()).magnitude() < searchRadius) {
         killSequence(centerSequence_);
         EndExitIfDone();
     }

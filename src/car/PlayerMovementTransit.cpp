@@ -17,7 +17,7 @@ void PlayerMovement::OnCoinReached(Transform& coin) {
     // speed band lets it be): the car drives at the run speed until a step paces it to the next.
     if (pacedCoin_.get() != &coin) return;
     pacedCoin_ = nullptr;
-    if (endGame() || isThroughSpeed_ || isDrafting) return;
+    if (endGame() || isThroughSpeed_ || tether_.swinging()) return;
     setVelocityFromMeeting(AlongTrackAtSpeed(carDirection));
 }
 

@@ -48,7 +48,7 @@ TEST_F(CarPhaseTest, FollowsTheCarThroughABendACrashAndARevive) {
     CarRig rig("line,left,line,line");
     EXPECT_EQ(rig.car->phase(), CarPhase::driving);
     rig.place({0, 11.9f}, {0, 7});
-    rig.car->pointDrift = &rig.anchor();
+    rig.car->SetDriftPoint(&rig.anchor());
     rig.car->OnTouchDrift();
     EXPECT_EQ(rig.car->phase(), CarPhase::attached);
     rig.car->OnDragDrift();
@@ -57,7 +57,7 @@ TEST_F(CarPhaseTest, FollowsTheCarThroughABendACrashAndARevive) {
     rig.body().setVelocity({-7, 0});
     rig.car->OnEndDragDrift();
     EXPECT_EQ(rig.car->phase(), CarPhase::exiting);
-    EXPECT_FALSE(rig.car->canDraft);
+    EXPECT_FALSE(rig.car->tether().tied());
     rig.car->ResetVelocity();  // a speed-up run's first piece ends the exit steering
     rig.car->GoThroughSection({-9, 14.557f});
     EXPECT_EQ(rig.car->phase(), CarPhase::driving);

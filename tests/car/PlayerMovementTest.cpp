@@ -38,22 +38,22 @@ TEST_F(PlayerMovementTest, HoldReachIsInclusiveAtFourAndTwoPointFour) {
         // Straight below the pivot: the car has not drawn level, so nothing is tied either way.
         Vector2 pivot = a.transform().position().xy();
         rig.place({pivot.x, pivot.y - c.distance});
-        rig.car->pointDrift = &a;
+        rig.car->SetDriftPoint(&a);
         rig.press();
         rig.frames(2);
-        EXPECT_EQ(rig.car->_lineRender->enabled, c.tether) << c.distance;
-        EXPECT_EQ(rig.car->canDraft, c.type == DriftType::roundAbout && c.tether) << c.distance;
+        EXPECT_EQ(rig.car->tetherLine()->enabled, c.tether) << c.distance;
+        EXPECT_EQ(rig.car->tether().tied(), c.type == DriftType::roundAbout && c.tether) << c.distance;
     }
 }
 
 TEST_F(PlayerMovementTest, NothingIsTiedBeforeTheStartAndTheReleaseStarts) {
     CarRig rig("line,left,line");
     rig.carTransform().setPosition({kPivot.x + 2.704f, kPivot.y + 0.5f, -1});
-    rig.car->pointDrift = &rig.anchor();
+    rig.car->SetDriftPoint(&rig.anchor());
     rig.press();
     rig.frames(3);
-    EXPECT_FALSE(rig.car->_lineRender->enabled);
-    EXPECT_FALSE(rig.car->canDraft);
+    EXPECT_FALSE(rig.car->tetherLine()->enabled);
+    EXPECT_FALSE(rig.car->tether().tied());
     rig.release();
     rig.frames(1);
     EXPECT_TRUE(rig.car->isStarted);
@@ -66,42 +66,41 @@ TEST_F(PlayerMovementTest, AttachWaitsForThePivotLevelThenTiesAtThatRadius) {
     rig.place({0, kPivot.y - 1.0f}, {0, 7});
     rig.press();
     rig.frames(2);  // the search finds the anchor in the first frame, the hold acts from the next
-    EXPECT_TRUE(rig.car->_lineRender->enabled);
-    EXPECT_FALSE(rig.car->canDraft);  // still below the pivot's level
+    EXPECT_TRUE(rig.car->tetherLine()->enabled);
+    EXPECT_FALSE(rig.car->tether().tied());  // still below the pivot's level
     int frames = 0;
-    while (!rig.car->canDraft && frames++ < 30) rig.frames(1);
-    ASSERT_TRUE(rig.car->canDraft);
+    while (!rig.car->tether().tied() && frames++ < 30) rig.frames(1);
+    ASSERT_TRUE(rig.car->tether().tied());
     EXPECT_GE(rig.carTransform().position().y, kPivot.y);
     // Tied on the first frame past the level: at most one physics step (0.02 s here) beyond it.
     EXPECT_LT(rig.carTransform().position().y, kPivot.y + 7.0f * 0.02f + 1e-3f);
-    EXPECT_NEAR(rig.car->driftSpring->distance(), 2.704f, 0.01f);
-    EXPECT_TRUE(rig.car->driftSpring->enabled);
-    EXPECT_EQ(rig.car->currentDriftP().get(), &rig.anchor());
+    EXPECT_NEAR(rig.car->spring()->distance(), 2.704f, 0.01f);
+    EXPECT_TRUE(rig.car->spring()->enabled);
+    EXPECT_EQ(rig.car->tether().tiedTo().get(), &rig.anchor());
 }
 
 TEST_F(PlayerMovementTest, SwingRateGrowsWithRadius) {
     for (float r : {2.75f, 5.5f}) {
         CarRig rig("line,left,line");
         rig.place({kPivot.x + r, kPivot.y + 0.01f}, {0, 7});
-        rig.car->pointDrift = &rig.anchor();
-        rig.car->canDraft = true;
+        rig.car->TetherForTest(rig.anchor(), true, false);
         rig.car->OnDragDrift();
         // Left bend: counter-clockwise around the pivot, so the car moves up, 1.1 x speed x r / 2.75.
         EXPECT_NEAR(rig.body().velocity().magnitude(), 1.1f * 7 * r / 2.75f, 1e-3f);
         EXPECT_GT(rig.body().velocity().y, 0);
-        EXPECT_TRUE(rig.car->isDrafting);
+        EXPECT_TRUE(rig.car->tether().swinging());
     }
 }
 
 TEST_F(PlayerMovementTest, ReleaseRightAfterAttachLeavesTheSpringTied) {
     CarRig rig("line,left,line");
     rig.place({0, kPivot.y + 0.05f}, {0, 7});
-    rig.car->pointDrift = &rig.anchor();
+    rig.car->SetDriftPoint(&rig.anchor());
     rig.car->OnTouchDrift();
-    ASSERT_TRUE(rig.car->canDraft);
+    ASSERT_TRUE(rig.car->tether().tied());
     rig.car->OnEndDragDrift();
-    EXPECT_TRUE(rig.car->canDraft);
-    EXPECT_TRUE(rig.car->driftSpring->enabled);
+    EXPECT_TRUE(rig.car->tether().tied());
+    EXPECT_TRUE(rig.car->spring()->enabled);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
 }
 
@@ -141,11 +140,10 @@ TEST_F(PlayerMovementTest, RoundaboutExitFollowsTheReleaseHeading) {
         a.type = DriftType::roundAbout;
         float rad = c.headingDegrees / engine::kRad2Deg;
         rig.place({kPivot.x + 1, kPivot.y}, Vector2{std::cos(rad), std::sin(rad)} * 7.0f);
-        rig.car->pointDrift = &a;
-        rig.car->isDrafting = true;
+        rig.car->TetherForTest(a, false, true);
         rig.car->OnEndDragDrift();
         EXPECT_EQ(rig.car->carDirection, c.exit) << c.headingDegrees;
-        EXPECT_EQ(rig.car->driftPointPass().get(), &a);
+        EXPECT_EQ(rig.car->tether().passed().get(), &a);
     }
 }
 
@@ -156,8 +154,7 @@ TEST_F(PlayerMovementTest, SecondReleaseFromTheSameAnchorRunsNoHooks) {
     a.endTouchAction += [&] { ++ends; };
     for (int i = 0; i < 2; ++i) {
         rig.place({kPivot.x + 2, kPivot.y + 2}, {-7, 0});
-        rig.car->pointDrift = &a;
-        rig.car->isDrafting = true;
+        rig.car->TetherForTest(a, false, true);
         rig.car->OnEndDragDrift();
     }
     EXPECT_EQ(ends, 1);
@@ -237,16 +234,16 @@ TEST_F(PlayerMovementTest, OnlyAnEarlyCoinStartsCoinSteeringAndAgainRestartsIt) 
 TEST_F(PlayerMovementTest, CrashStopsEverythingAndIgnoresInput) {
     CarRig rig("line,left,line");
     rig.place({0, kPivot.y + 0.05f}, {0, 7});
-    rig.car->pointDrift = &rig.anchor();
+    rig.car->SetDriftPoint(&rig.anchor());
     rig.car->OnTouchDrift();
     rig.car->OnEatCoin(-1);
     rig.car->CarCrashed();
     EXPECT_EQ(rig.body().velocity(), Vector2(0, 0));
     EXPECT_TRUE(rig.body().isKinematic());
-    EXPECT_FALSE(rig.car->driftSpring->enabled);
+    EXPECT_FALSE(rig.car->spring()->enabled);
     EXPECT_TRUE(rig.car->endGame());
     EXPECT_FALSE(rig.car->searchCoinGetCoin());
-    EXPECT_TRUE(rig.car->canDraft);  // kept, as the swing state is
+    EXPECT_TRUE(rig.car->tether().tied());  // kept, as the swing state is
     rig.press();
     rig.frames(1);
     EXPECT_FALSE(rig.car->startTouch());
@@ -256,7 +253,7 @@ TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
     CarRig rig("line,line,left,line");
     rig.place({0, 16.5f}, {0, 7});
     rig.frames(3);  // the anchor search finds the bend
-    ASSERT_TRUE(rig.car->pointDrift);
+    ASSERT_TRUE(rig.car->tether().anchor());
     rig.car->CarCrashed();
     rig.car->RevivePlayer();
     // The straight before the bend is centred at (0, 14.853) with the mark 12.083 + 6 + 3.
@@ -357,8 +354,7 @@ TEST_F(PlayerMovementTest, FirstRoundaboutReleaseClosesTheArmItCameIn) {
         anchor.directionCome = c.come;
         for (int release = 0; release < 2; ++release) {
             rig.place({1, 0}, {0, 7});
-            rig.car->pointDrift = &anchor;
-            rig.car->isDrafting = true;
+            rig.car->TetherForTest(anchor, false, true);
             rig.car->OnEndDragDrift();
             // Only the first release closes an arm; the second finds the anchor already passed.
             for (auto& [name, box] : arms)
