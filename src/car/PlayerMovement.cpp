@@ -50,9 +50,9 @@ PlayerMovement* PlayerMovement::of(const engine::World& world) { return WorldIns
 
 void PlayerMovement::onCreate() {
     WorldInstance<PlayerMovement>::serve(gameObject().world(), this);
-    carRigid = gameObject().getComponent<engine::Rigidbody2D>();
-    driftSpring = gameObject().getComponent<engine::SpringJoint2D>();
-    _lineRender = gameObject().getComponent<engine::LineRenderer>();
+    carRigid_ = gameObject().getComponent<engine::Rigidbody2D>();
+    driftSpring_ = gameObject().getComponent<engine::SpringJoint2D>();
+    lineRender_ = gameObject().getComponent<engine::LineRenderer>();
     // The track builder hands the road and its flags to the car through these while it lives.
     engine::Ref<PlayerMovement> self(this);
     TrackSeams& seams = TrackSeams::of(gameObject().world());
@@ -93,10 +93,10 @@ void PlayerMovement::onUpdate() {
         float dist = (carPos() - anchor).magnitude();
         float reach = inReach->type == DriftType::roundAbout ? reachRoundabout : reachNormal;
         if (dist <= reach) {
-            if (_lineRender) {
-                _lineRender->enabled = true;
-                _lineRender->setPosition(0, Vector3(carPos(), -1));
-                _lineRender->setPosition(1, Vector3(anchor, 0));
+            if (lineRender_) {
+                lineRender_->enabled = true;
+                lineRender_->setPosition(0, Vector3(carPos(), -1));
+                lineRender_->setPosition(1, Vector3(anchor, 0));
             }
             if (tether_.tied()) {
                 OnDragDrift();
@@ -108,7 +108,7 @@ void PlayerMovement::onUpdate() {
 
     if (input.pointerUp() && startTouch_) {
         if (!restart_.reviving()) {
-            if (_lineRender && _lineRender->enabled) _lineRender->enabled = false;
+            if (lineRender_ && lineRender_->enabled) lineRender_->enabled = false;
             if (!CarCoaching::of(gameObject().world()).coaching()) OnEndDragDrift();
         }
         if (!isStarted) StartCar();
@@ -175,7 +175,7 @@ void PlayerMovement::WaitForSong() {
 void PlayerMovement::SetOff(float ahead) {
     if (ahead > 0) transform().setPosition(transform().position() + engine::Vector3(carDirection * ahead, 0));
     setVelocity(carDirection * pace().speed);
-    if (carRigid) carRigid->setKinematic(false);
+    if (carRigid_) carRigid_->setKinematic(false);
 }
 
 void PlayerMovement::OnSpeedStep(float factor) { setVelocity(velocity() * factor); }
@@ -232,19 +232,19 @@ float PlayerMovement::SongPitch() const {
 Vector2 PlayerMovement::carPos() const { return transform().position().xy(); }
 
 void PlayerMovement::setVelocity(Vector2 v) {
-    if (carRigid) carRigid->setVelocity(v);
+    if (carRigid_) carRigid_->setVelocity(v);
 }
 
 void PlayerMovement::setVelocityFromMeeting(Vector2 v) {
     double late = engine::Time::timeAsDouble() - engine::Time::momentTime();
-    if (late > 0 && carRigid) {
+    if (late > 0 && carRigid_) {
         Vector2 shift = (v - velocity()) * static_cast<float>(late);
         transform().setPosition(transform().position() + engine::Vector3(shift.x, shift.y, 0));
     }
     setVelocity(v);
 }
 
-Vector2 PlayerMovement::velocity() const { return carRigid ? carRigid->velocity() : Vector2{}; }
+Vector2 PlayerMovement::velocity() const { return carRigid_ ? carRigid_->velocity() : Vector2{}; }
 
 void PlayerMovement::faceAlong(Vector2 dir) {
     transform().setRotation(std::atan2(dir.y, dir.x) * engine::kRad2Deg - 90.0f);

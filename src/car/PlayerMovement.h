@@ -64,10 +64,7 @@ public:
     static constexpr float searchRadius = 3.2f;
 
     engine::Ref<engine::Transform> waysContain;
-    engine::Ref<engine::Rigidbody2D> carRigid;
-    engine::Ref<engine::SpringJoint2D> driftSpring;
     engine::Vector2 carDirection{0, 1};
-    engine::Ref<engine::LineRenderer> _lineRender;
     engine::Ref<CarView> _carView;
     engine::Ref<CarSound> _carSound;
     bool isStarted = false;
@@ -80,6 +77,10 @@ public:
     // The car's state as the road, the run and the tests read it (set only by the car).
     const engine::RoutineHandle& afterDriftRoutine() const { return afterDriftRoutine_; }  // the exit routine after a release
     const CarTether& tether() const { return tether_; }  // the tie to a bend's anchor
+    // The car object's body, spring and tether line (found when it is created).
+    engine::Rigidbody2D* body() const { return carRigid_.get(); }
+    engine::SpringJoint2D* spring() const { return driftSpring_.get(); }
+    engine::LineRenderer* tetherLine() const { return lineRender_.get(); }
     bool startTouch() const { return startTouch_; }  // a press began off the UI
     const CarRestart& restart() const { return restart_; }  // where and when it sets off again
     bool isThroughSpeed() const { return isThroughSpeed_; }  // crossing a speed-up run at its speed
@@ -159,8 +160,6 @@ private:
     void SetAlongTrackSpeed(engine::Vector2 direct);
     engine::Vector2 AlongTrackAtSpeed(engine::Vector2 direct) const;
     void ApplySpeedBand();
-    void ChooseRoundaboutExit(engine::Vector2 vc, engine::Vector2& direct);
-    void CloseRoundaboutEntry(DriftPoint& anchor);
     void StartCar();
     float SongTime() const;
     float SongPitch() const;
@@ -194,6 +193,9 @@ private:
     bool startTouch_ = false;
     CarRestart restart_;
     CarTether tether_;
+    engine::Ref<engine::Rigidbody2D> carRigid_;
+    engine::Ref<engine::SpringJoint2D> driftSpring_;
+    engine::Ref<engine::LineRenderer> lineRender_;
     bool isThroughSpeed_ = false;
     engine::Ref<engine::Sequence> searchCoinGetCoin_;
 };

@@ -56,11 +56,11 @@ void PlayerMovement::OnTouchDrift() {
     killSequence(searchCoinGetCoin_);
     killSequence(centerSequence_);
     float d = toCar.magnitude();
-    if (driftSpring) {
-        driftSpring->setConnectedBody(anchor->gameObject().getComponent<engine::Rigidbody2D>());
-        driftSpring->setAutoConfigureDistance(false);
-        driftSpring->setDistance(d);
-        driftSpring->enabled = true;
+    if (driftSpring_) {
+        driftSpring_->setConnectedBody(anchor->gameObject().getComponent<engine::Rigidbody2D>());
+        driftSpring_->setAutoConfigureDistance(false);
+        driftSpring_->setDistance(d);
+        driftSpring_->enabled = true;
     }
     OnCarEvent(CarEvent::attached);
     if (!tether_.isPassed(anchor)) anchor->firstTouchAction.invoke();
@@ -79,5 +79,5 @@ void PlayerMovement::OnDragDrift() {
 }
 
 void PlayerMovement::TurnOffString() {
-    if (_lineRender) _lineRender->enabled = false;
+    if (lineRender_) lineRender_->enabled = false;
 }

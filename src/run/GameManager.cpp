@@ -208,7 +208,7 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
     score_.SaveDataGame(currentLevel_, losePanel.get());
     auto* panel = losePanel.get();
     auto hideRevive = [panel] {
-        if (panel && panel->reviveBtn) panel->reviveBtn->gameObject().setActive(false);
+        if (panel) panel->HideRevive();
     };
     if (score_.starsGet() == starsDefault()) hideRevive();
     const float progress = std::clamp(hud ? hud->GetRunPowerBar() : 0.0f, 0.0f, 1.0f);
@@ -284,17 +284,15 @@ void GameManager::OnClickRewardAds() {
 void GameManager::OnCompleteRewardAds(bool isSuccess) {
     if (!isSuccess || revived_) return;
     if (auto* panel = losePanel.get()) {
-        if (panel->reviveBtn) panel->reviveBtn->gameObject().setActive(false);
-        panel->gameObject().setActive(false);
+        panel->HideRevive();
+        panel->Close();
     }
     if (PlayerMovement* car = PlayerMovement::of(gameObject().world())) {
         car->RevivePlayer();
         if (CameraFollow* follow = cameraFollow.get()) follow->active = true;
     }
     revivedAction.invoke();
-    if (auto* hud = UIManager::of(gameObject().world())) {
-        if (auto* prompt = hud->tapToGoAfterRevive.get()) prompt->setActive(true);
-    }
+    if (auto* hud = UIManager::of(gameObject().world())) hud->ShowTapToGoAfterRevive();
     revived_ = true;
     RunStatus::of(gameObject().world()).setOver(false);
     sendEvent(gameObject().world(), "videoads_show");

@@ -3,8 +3,6 @@
 #include "ads/GameAnalytics.h"
 #include "common/ProgressKeys.h"
 #include "common/TagsAndKeys.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
 #include "frontend/RunChoice.h"
@@ -51,7 +49,7 @@ void RunScore::SaveHighScore() {
     if (point() <= store.getInt(TagsAndKeys::HIGH_SCORE)) return;
     store.setInt(TagsAndKeys::HIGH_SCORE, point());
     GameAnalytics::Instance(world()).LogEvent("new_highscore");
-    if (auto* hud = UIManager::of(world()); hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
+    if (auto* hud = UIManager::of(world())) hud->ShowNewHighScore();
 }
 
 void RunScore::SaveDataGame(int level, LosePanel* panel) {

@@ -41,7 +41,7 @@ TEST_F(PlayerMovementTest, HoldReachIsInclusiveAtFourAndTwoPointFour) {
         rig.car->SetDriftPoint(&a);
         rig.press();
         rig.frames(2);
-        EXPECT_EQ(rig.car->_lineRender->enabled, c.tether) << c.distance;
+        EXPECT_EQ(rig.car->tetherLine()->enabled, c.tether) << c.distance;
         EXPECT_EQ(rig.car->tether().tied(), c.type == DriftType::roundAbout && c.tether) << c.distance;
     }
 }
@@ -52,7 +52,7 @@ TEST_F(PlayerMovementTest, NothingIsTiedBeforeTheStartAndTheReleaseStarts) {
     rig.car->SetDriftPoint(&rig.anchor());
     rig.press();
     rig.frames(3);
-    EXPECT_FALSE(rig.car->_lineRender->enabled);
+    EXPECT_FALSE(rig.car->tetherLine()->enabled);
     EXPECT_FALSE(rig.car->tether().tied());
     rig.release();
     rig.frames(1);
@@ -66,7 +66,7 @@ TEST_F(PlayerMovementTest, AttachWaitsForThePivotLevelThenTiesAtThatRadius) {
     rig.place({0, kPivot.y - 1.0f}, {0, 7});
     rig.press();
     rig.frames(2);  // the search finds the anchor in the first frame, the hold acts from the next
-    EXPECT_TRUE(rig.car->_lineRender->enabled);
+    EXPECT_TRUE(rig.car->tetherLine()->enabled);
     EXPECT_FALSE(rig.car->tether().tied());  // still below the pivot's level
     int frames = 0;
     while (!rig.car->tether().tied() && frames++ < 30) rig.frames(1);
@@ -74,8 +74,8 @@ TEST_F(PlayerMovementTest, AttachWaitsForThePivotLevelThenTiesAtThatRadius) {
     EXPECT_GE(rig.carTransform().position().y, kPivot.y);
     // Tied on the first frame past the level: at most one physics step (0.02 s here) beyond it.
     EXPECT_LT(rig.carTransform().position().y, kPivot.y + 7.0f * 0.02f + 1e-3f);
-    EXPECT_NEAR(rig.car->driftSpring->distance(), 2.704f, 0.01f);
-    EXPECT_TRUE(rig.car->driftSpring->enabled);
+    EXPECT_NEAR(rig.car->spring()->distance(), 2.704f, 0.01f);
+    EXPECT_TRUE(rig.car->spring()->enabled);
     EXPECT_EQ(rig.car->tether().tiedTo().get(), &rig.anchor());
 }
 
@@ -100,7 +100,7 @@ TEST_F(PlayerMovementTest, ReleaseRightAfterAttachLeavesTheSpringTied) {
     ASSERT_TRUE(rig.car->tether().tied());
     rig.car->OnEndDragDrift();
     EXPECT_TRUE(rig.car->tether().tied());
-    EXPECT_TRUE(rig.car->driftSpring->enabled);
+    EXPECT_TRUE(rig.car->spring()->enabled);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
 }
 
@@ -240,7 +240,7 @@ TEST_F(PlayerMovementTest, CrashStopsEverythingAndIgnoresInput) {
     rig.car->CarCrashed();
     EXPECT_EQ(rig.body().velocity(), Vector2(0, 0));
     EXPECT_TRUE(rig.body().isKinematic());
-    EXPECT_FALSE(rig.car->driftSpring->enabled);
+    EXPECT_FALSE(rig.car->spring()->enabled);
     EXPECT_TRUE(rig.car->endGame());
     EXPECT_FALSE(rig.car->searchCoinGetCoin());
     EXPECT_TRUE(rig.car->tether().tied());  // kept, as the swing state is
