@@ -108,10 +108,11 @@ void ClockJitter(benchmark::State& state) {
         state.counters["max_ms"] = percentile(err, 1.0);
         state.counters["raw_p99_ms"] = percentile(rawErr, 0.99);
         state.counters["drift_ms"] = lastDev - firstDev;
+        state.counters["underruns"] = audio.underruns();
         std::printf("clock over %.0f s at pitch %.4f%s: frame-to-frame error p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
-                    "raw AL_SEC_OFFSET p99 %.2f ms; clock against the steady clock from second 1 to the end %.3f ms (the device's own rate)\n",
+                    "raw AL_SEC_OFFSET p99 %.2f ms; clock against the steady clock from second 1 to the end %.3f ms (the device's own rate); %d underruns\n",
                     seconds, pitch, keepPitch ? " through the stretcher" : "", percentile(err, 0.5), percentile(err, 0.99), percentile(err, 1.0),
-                    percentile(rawErr, 0.99), lastDev - firstDev);
+                    percentile(rawErr, 0.99), lastDev - firstDev, audio.underruns());
     }
 }
 // Four speed steps as a pitch change; then the stretcher at no speed-up, 10 steps and 30 steps.

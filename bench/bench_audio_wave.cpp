@@ -88,6 +88,7 @@ void FirstSample(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<Reading> readings, sizes;
         double tPlay = 0, tEnd = 0, outputLatency = 0;
+        int underruns = 0;
         {
             engine::openal::OpenALAudio audio;
             if (!audio.hasDevice()) {
@@ -116,6 +117,7 @@ void FirstSample(benchmark::State& state) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             tEnd = audio.now();
+            underruns = audio.underruns();
             ALCint64SOFT latency = 0;
             alcGetInteger64vSOFT(alcGetContextsDevice(alcGetCurrentContext()), ALC_DEVICE_LATENCY_SOFT, 1, &latency);
             outputLatency = static_cast<double>(latency) * 1e-9;
@@ -164,8 +166,9 @@ void FirstSample(benchmark::State& state) {
                     "on the backend clock: the earliest mixing start the device clock allows plus the device's "
                     "latency of %.2f ms); the clock read %.2f ms then; "
                     "over %zu clicks the clock at each click's moment in the file was off its song time by at most "
-                    "%.2f ms; drift from its first clicks to its last %.2f ms\nwave file: %s\n",
-                    firstMs, fileStart, outputLatency * 1000, clockMs, at.size(), worst * 1000, drift, kWaveFile.c_str());
+                    "%.2f ms; drift from its first clicks to its last %.2f ms; %d underruns\nwave file: %s\n",
+                    firstMs, fileStart, outputLatency * 1000, clockMs, at.size(), worst * 1000, drift, underruns,
+                    kWaveFile.c_str());
     }
 }
 BENCHMARK(FirstSample)

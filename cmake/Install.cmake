@@ -86,6 +86,7 @@ include(CPack)
 add_test(NAME install.relocatedTreePlays COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/install.sh ${CMAKE_BINARY_DIR})
 add_test(NAME install.debPackage COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/deb.sh ${CMAKE_BINARY_DIR})
 if(CMAKE_GENERATOR MATCHES "Ninja")
+  add_test(NAME build.playerBuildIsTheGameAlone COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/player-build.sh ${CMAKE_BINARY_DIR})
   add_test(NAME build.songsRenderOnlyFromTheirInputs
     COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/render-inputs.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 endif()

@@ -5,7 +5,10 @@
 // and the program exits with a failure (ctest runs each test on its own, so it is that test's).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <memory>
@@ -60,10 +63,32 @@ private:
     size_t mark_ = 0;
 };
 
+
+// A data folder for the whole test program and the commands its tests start, in place of the
+// player's: a test that brings no folder of its own never reads or locks the player's data.
+class ScratchDataFolder {
+public:
+    ScratchDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-tests-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        path_ = pattern;
+        setenv("BEATSLING_DATA_FOLDER", path_.c_str(), 1);
+    }
+    ~ScratchDataFolder() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+
+private:
+    std::string path_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    ScratchDataFolder scratch;
     // For what runs outside a test (the tests' parameter lists are made before main).
     app::useHeadlessPlatform();
     auto& listeners = ::testing::UnitTest::GetInstance()->listeners();

@@ -123,7 +123,7 @@ public:
         GameManager* gm = GameManager::of(gameObject().world());
         if (!gm) return;
         if (gm->endGame() && !ended) {
-            pointsAtEnd = gm->point();
+            pointsAtEnd = gm->score().point();
             percentAtEnd = gm->percentAtEnd();
         }
         ended = gm->endGame();
@@ -225,7 +225,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
 
         GameManager* gm = GameManager::of(world);
         if (gm)
-            for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->IncreaseCarSpeed();
+            for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->ramp().IncreaseCarSpeed();
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
             // Tied to this car: a reloaded scene's car is not the run's.
             CarEvents::of(world).coinEaten.add(*contacts, [&summary, &world](const CoinPickup& pickup) {
@@ -312,9 +312,9 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
 
         GameManager* run = GameManager::of(world);
         if (run) {
-            summary.stars = run->starsGet;
-            summary.points = watch.ended ? watch.pointsAtEnd : run->point();
-            summary.revivesTaken = run->revived ? 1 : 0;
+            summary.stars = run->score().starsGet();
+            summary.points = watch.ended ? watch.pointsAtEnd : run->score().point();
+            summary.revivesTaken = run->revived() ? 1 : 0;
         }
         RoadBuilder* builder = RoadBuilder::of(world);
         if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());

@@ -7,6 +7,7 @@ const char* carPhaseName(CarPhase phase) {
         case CarPhase::swinging: return "swinging";
         case CarPhase::exiting: return "exiting";
         case CarPhase::crashed: return "crashed";
+        case CarPhase::recovering: return "recovering";
         case CarPhase::finished: return "finished";
     }
     return "?";

@@ -1,6 +1,8 @@
 // What the car is doing, as one value, and every way it changes, in one table. The car
-// controller's state flags (canDraft, isDrafting, endGame, isStarted, ...) keep their own meaning;
-// the phase follows the events that set them.
+// controller's run-over flag (endGame: crashed, or revived less than half a second ago) is read
+// from the phase; its tether flags (canDraft, isDrafting) keep their own value, because they
+// outlast a crash and a won run (a car crashed while swinging is still "swinging" for its next
+// release after the revive), which the phase does not remember.
 #pragma once
 
 enum class CarPhase {
@@ -8,8 +10,9 @@ enum class CarPhase {
     attached,  // tied to an anchor by the spring this hold, not yet swung
     swinging,  // swung around the anchor
     exiting,   // released onto the bend's exit: the exit routine or its centring steers the car
-    crashed,   // stopped by a wall (or off the road); only a revive leaves it
-    finished,  // the run is won; the car drives on with the run over
+    crashed,     // stopped by a wall (or off the road); only a revive leaves it
+    recovering,  // revived and put back, not yet taking input (half a second); a crash ends it
+    finished,    // the run is won; the car drives on with the run over
 };
 
 enum class CarEvent {
@@ -20,6 +23,7 @@ enum class CarEvent {
     exitEnded,         // the exit routine or the centring stopped
     crashed,
     revived,
+    recovered,  // the revive's half second is over
     runWon,
 };
 
@@ -28,7 +32,8 @@ const char* carPhaseName(CarPhase phase);
 // The phase after `event` in `phase`.
 constexpr CarPhase nextCarPhase(CarPhase phase, CarEvent event) {
     if (event == CarEvent::crashed) return CarPhase::crashed;
-    if (phase == CarPhase::crashed) return event == CarEvent::revived ? CarPhase::driving : phase;
+    if (phase == CarPhase::crashed) return event == CarEvent::revived ? CarPhase::recovering : phase;
+    if (phase == CarPhase::recovering) return event == CarEvent::recovered ? CarPhase::driving : phase;
     if (phase == CarPhase::finished) return phase;
     switch (event) {
         case CarEvent::attached: return CarPhase::attached;
@@ -37,6 +42,7 @@ constexpr CarPhase nextCarPhase(CarPhase phase, CarEvent event) {
         case CarEvent::releasedFree: return CarPhase::driving;
         case CarEvent::exitEnded: return phase == CarPhase::exiting ? CarPhase::driving : phase;
         case CarEvent::revived: return CarPhase::driving;
+        case CarEvent::recovered: return phase;
         case CarEvent::runWon: return CarPhase::finished;
         case CarEvent::crashed: break;
     }

@@ -50,9 +50,9 @@ PlayerMovement* PlayerMovement::of(const engine::World& world) { return WorldIns
 
 void PlayerMovement::onCreate() {
     WorldInstance<PlayerMovement>::serve(gameObject().world(), this);
-    carRigid = gameObject().getComponent<engine::Rigidbody2D>();
-    driftSpring = gameObject().getComponent<engine::SpringJoint2D>();
-    _lineRender = gameObject().getComponent<engine::LineRenderer>();
+    carRigid_ = gameObject().getComponent<engine::Rigidbody2D>();
+    driftSpring_ = gameObject().getComponent<engine::SpringJoint2D>();
+    lineRender_ = gameObject().getComponent<engine::LineRenderer>();
     // The track builder hands the road and its flags to the car through these while it lives.
     engine::Ref<PlayerMovement> self(this);
     TrackSeams& seams = TrackSeams::of(gameObject().world());
@@ -78,7 +78,7 @@ void PlayerMovement::onStart() {
 RunPace& PlayerMovement::pace() const { return RunPace::of(gameObject().world()); }
 
 void PlayerMovement::onUpdate() {
-    if (endGame) return;
+    if (endGame()) return;
     if (waitingForSong_) WaitForSong();
     // The run won (its controller ended it without a crash): the car drives on, its run over.
     const RunStatus& run = RunStatus::of(gameObject().world());
@@ -86,19 +86,19 @@ void PlayerMovement::onUpdate() {
         OnCarEvent(CarEvent::runWon);
     engine::Input& input = gameObject().world().input();
 
-    if (input.pointerDown() && !IsPointerOverUIObject()) startTouch = true;
+    if (input.pointerDown() && !IsPointerOverUIObject()) startTouch_ = true;
 
-    if (input.pointerHeld() && startTouch && pointDrift && isStarted) {
-        Vector2 anchor = pointDrift->transform().position().xy();
+    if (DriftPoint* inReach = tether_.anchor(); input.pointerHeld() && startTouch_ && inReach && isStarted) {
+        Vector2 anchor = inReach->transform().position().xy();
         float dist = (carPos() - anchor).magnitude();
-        float reach = pointDrift->type == DriftType::roundAbout ? reachRoundabout : reachNormal;
+        float reach = inReach->type == DriftType::roundAbout ? reachRoundabout : reachNormal;
         if (dist <= reach) {
-            if (_lineRender) {
-                _lineRender->enabled = true;
-                _lineRender->setPosition(0, Vector3(carPos(), -1));
-                _lineRender->setPosition(1, Vector3(anchor, 0));
+            if (lineRender_) {
+                lineRender_->enabled = true;
+                lineRender_->setPosition(0, Vector3(carPos(), -1));
+                lineRender_->setPosition(1, Vector3(anchor, 0));
             }
-            if (canDraft) {
+            if (tether_.tied()) {
                 OnDragDrift();
             } else {
                 OnTouchDrift();
@@ -106,16 +106,16 @@ void PlayerMovement::onUpdate() {
         }
     }
 
-    if (input.pointerUp() && startTouch) {
-        if (!isReviving) {
-            if (_lineRender && _lineRender->enabled) _lineRender->enabled = false;
+    if (input.pointerUp() && startTouch_) {
+        if (!restart_.reviving()) {
+            if (lineRender_ && lineRender_->enabled) lineRender_->enabled = false;
             if (!CarCoaching::of(gameObject().world()).coaching()) OnEndDragDrift();
         }
         if (!isStarted) StartCar();
-        startTouch = false;
+        startTouch_ = false;
     }
 
-    if (!isDrafting) RaycastDriftPoint();
+    if (!tether_.swinging()) RaycastDriftPoint();
 
     // A run must end: a car that is not stopped by a wall and never wins would drive on for ever.
     if (isStarted && run.led() && !run.over() && HasLeftRoad()) {
@@ -126,7 +126,7 @@ void PlayerMovement::onUpdate() {
     if (isStarted) {
         Vector2 v = velocity();
         float target = std::atan2(v.y, v.x) * engine::kRad2Deg - 90.0f;
-        float t = std::min(1.0f, engine::Time::deltaTime() * speedRotate);
+        float t = std::min(1.0f, engine::Time::deltaTime() * speedRotate_);
         transform().setRotation(nlerpAngleZ(transform().rotation(), target, t));
     }
 }
@@ -134,21 +134,18 @@ void PlayerMovement::onUpdate() {
 void PlayerMovement::StartCar() {
     SoundManager* sound = SoundManager::of(gameObject().world());
     CarEvents& events = CarEvents::of(gameObject().world());
-    if (isReviving) {
-        isReviving = false;
-        if (sound) sound->PlayMusicAt(reviveTimeLine);
-        events.settingOff.invoke(CarStart::afterRevive);
-    } else if (isGotCheckPoint) {
+    const CarStart how = restart_.TakeStart();
+    if (how == CarStart::afterRevive) {
+        if (sound) sound->PlayMusicAt(restart_.reviveTimeLine());
+    } else if (how == CarStart::atCheckPoint) {
         if (sound) {
             sound->StopBgMusic();
-            sound->PlayMusicAt(checkPointTimeLine);
+            sound->PlayMusicAt(restart_.checkPointTimeLine());
         }
-        isGotCheckPoint = false;
-        events.settingOff.invoke(CarStart::atCheckPoint);
     } else {
         if (sound) sound->PlayNextSong();
-        events.settingOff.invoke(CarStart::fresh);
     }
+    events.settingOff.invoke(how);
     // The car sets off with its song: a sound device starts a song only when it gets to it, some
     // tens of ms after it was asked, and a car that went at once would run that far ahead of the
     // beats until something paced it.
@@ -178,14 +175,14 @@ void PlayerMovement::WaitForSong() {
 void PlayerMovement::SetOff(float ahead) {
     if (ahead > 0) transform().setPosition(transform().position() + engine::Vector3(carDirection * ahead, 0));
     setVelocity(carDirection * pace().speed);
-    if (carRigid) carRigid->setKinematic(false);
+    if (carRigid_) carRigid_->setKinematic(false);
 }
 
 void PlayerMovement::OnSpeedStep(float factor) { setVelocity(velocity() * factor); }
 
 void PlayerMovement::SetSpeed(float newSpeed) {
     pace().speed *= newSpeed;
-    speedRotate *= newSpeed;
+    speedRotate_ *= newSpeed;
     setVelocity(carDirection * pace().speed);
 }
 
@@ -207,8 +204,8 @@ void PlayerMovement::onDestroy() {
     seams.onCheckPoint = nullptr;
     seams.setCarSpriteLayer = nullptr;
     engine::log::info("player destroy");
-    killSequence(centerSequence);
-    killSequence(searchCoinGetCoin);
+    killSequence(centerSequence_);
+    killSequence(searchCoinGetCoin_);
     // Destroyed by the game in the middle of a run (not with its scene): the run is over, lost.
     engine::World& world = gameObject().world();
     WorldInstance<PlayerMovement>::release(world, this);
@@ -235,19 +232,19 @@ float PlayerMovement::SongPitch() const {
 Vector2 PlayerMovement::carPos() const { return transform().position().xy(); }
 
 void PlayerMovement::setVelocity(Vector2 v) {
-    if (carRigid) carRigid->setVelocity(v);
+    if (carRigid_) carRigid_->setVelocity(v);
 }
 
 void PlayerMovement::setVelocityFromMeeting(Vector2 v) {
     double late = engine::Time::timeAsDouble() - engine::Time::momentTime();
-    if (late > 0 && carRigid) {
+    if (late > 0 && carRigid_) {
         Vector2 shift = (v - velocity()) * static_cast<float>(late);
         transform().setPosition(transform().position() + engine::Vector3(shift.x, shift.y, 0));
     }
     setVelocity(v);
 }
 
-Vector2 PlayerMovement::velocity() const { return carRigid ? carRigid->velocity() : Vector2{}; }
+Vector2 PlayerMovement::velocity() const { return carRigid_ ? carRigid_->velocity() : Vector2{}; }
 
 void PlayerMovement::faceAlong(Vector2 dir) {
     transform().setRotation(std::atan2(dir.y, dir.x) * engine::kRad2Deg - 90.0f);

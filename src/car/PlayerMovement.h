@@ -1,7 +1,9 @@
-// The car controller: the behaviour on the player's car. It owns the car's motion state, reads the
-// one pointer, starts the car on the first release, ties the car to the bends' drift anchors and
-// frees it again, paces it to the coins' beats, crashes, restarts at checkpoints and revives.
-// The implementation is split by concern: PlayerMovement.cpp (set-up and the frame),
+// The car controller: the behaviour on the player's car. It owns the car's motion and pacing: it
+// reads the one pointer, starts the car on the first release, drives it at the run speed, paces it
+// to the coins' beats, takes it through speed-up runs, and crashes it. Its parts hold the other
+// two jobs' state: CarTether (the anchor in reach, the tie and the swing, the anchor passed) and
+// CarRestart (checkpoint start and revive: where and when the car sets off again). The
+// implementation is split by concern: PlayerMovement.cpp (set-up and the frame),
 // PlayerMovementDrift.cpp (anchor search, attach, swing), PlayerMovementRelease.cpp (release, exit
 // steering, road search, beat pacing), PlayerMovementTransit.cpp (speed-up runs, coin steering),
 // PlayerMovementCrash.cpp (crash, checkpoints, revive).
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "car/CarPhase.h"
+#include "car/CarRestart.h"
+#include "car/CarTether.h"
 #include "car/RunPace.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
@@ -60,37 +64,27 @@ public:
     static constexpr float searchRadius = 3.2f;
 
     engine::Ref<engine::Transform> waysContain;
-    engine::Ref<DriftPoint> pointDrift;
-    float speedRotate = 10;
-    float speedThroughSection = 3;
-    bool isDrafting = false;
-    engine::Ref<engine::Rigidbody2D> carRigid;
-    engine::Ref<engine::SpringJoint2D> driftSpring;
     engine::Vector2 carDirection{0, 1};
-    bool canDraft = false;
-    engine::Ref<engine::LineRenderer> _lineRender;
     engine::Ref<CarView> _carView;
     engine::Ref<CarSound> _carSound;
     bool isStarted = false;
-    bool endGame = false;
-    bool isReviving = false;
-    engine::RoutineHandle afterDriftRoutine;
-    engine::Ref<DriftPoint> driftPointPass;
-    engine::Ref<DriftPoint> driftFound;
-    engine::Vector2 driftFoundPos;
-    engine::Vector2 driftFoundDir;
-    bool startTouch = false;
-    float reviveTimeLine = 0;
-    engine::Ref<engine::Sequence> centerSequence;
-    bool isThroughSpeed = false;
-    bool isGotCheckPoint = false;
-    float checkPointTimeLine = 0;
-    engine::Ref<DriftPoint> currentDriftP;
-    engine::Ref<engine::Sequence> searchCoinGetCoin;
     int wayPass = 0;
 
     // What the car is doing (CarPhase.h holds every transition).
     CarPhase phase() const { return phase_; }
+    // The car takes no input: crashed, or revived less than half a second ago.
+    bool endGame() const { return phase_ == CarPhase::crashed || phase_ == CarPhase::recovering; }
+    // The car's state as the road, the run and the tests read it (set only by the car).
+    const engine::RoutineHandle& afterDriftRoutine() const { return afterDriftRoutine_; }  // the exit routine after a release
+    const CarTether& tether() const { return tether_; }  // the tie to a bend's anchor
+    // The car object's body, spring and tether line (found when it is created).
+    engine::Rigidbody2D* body() const { return carRigid_.get(); }
+    engine::SpringJoint2D* spring() const { return driftSpring_.get(); }
+    engine::LineRenderer* tetherLine() const { return lineRender_.get(); }
+    bool startTouch() const { return startTouch_; }  // a press began off the UI
+    const CarRestart& restart() const { return restart_; }  // where and when it sets off again
+    bool isThroughSpeed() const { return isThroughSpeed_; }  // crossing a speed-up run at its speed
+    const engine::Ref<engine::Sequence>& searchCoinGetCoin() const { return searchCoinGetCoin_; }  // the coin steering after an early coin
 
     // Small operations.
     void SetSpeed(float newSpeed);
@@ -144,6 +138,12 @@ public:
     void onUpdate() override;
     void onDestroy() override;
 
+    // A test's set-up: `anchor` in reach, the car tied to it and swung as given (no spring).
+    void TetherForTest(DriftPoint& anchor, bool tied, bool swinging) {
+        tether_.setAnchor(&anchor);
+        if (tied) tether_.Attach(anchor);
+        if (swinging) tether_.Swing();
+    }
     // The centring step and the speed band, reachable for tests.
     void CenterStepForTest(const std::shared_ptr<DriftVelocityState>& state) { CenterStep(state); }
     void ApplySpeedBandForTest() { ApplySpeedBand(); }
@@ -187,4 +187,17 @@ private:
     // The exit steering is over once neither the exit routine nor its centring runs.
     void EndExitIfDone();
     CarPhase phase_ = CarPhase::driving;
+
+    float speedRotate_ = 10;           // how fast the car turns to its heading
+    float speedThroughSection_ = 3;    // a speed-up run is crossed at this many times the speed
+    engine::Ref<engine::Sequence> centerSequence_;
+    engine::RoutineHandle afterDriftRoutine_;
+    bool startTouch_ = false;
+    CarRestart restart_;
+    CarTether tether_;
+    engine::Ref<engine::Rigidbody2D> carRigid_;
+    engine::Ref<engine::SpringJoint2D> driftSpring_;
+    engine::Ref<engine::LineRenderer> lineRender_;
+    bool isThroughSpeed_ = false;
+    engine::Ref<engine::Sequence> searchCoinGetCoin_;
 };

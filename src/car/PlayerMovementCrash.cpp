@@ -32,18 +32,17 @@ std::string vectorText(Vector3 v) {
 
 void PlayerMovement::CarCrashed() {
     stopAllRoutines();
-    afterDriftRoutine = {};
+    afterDriftRoutine_ = {};
     TurnOffString();
     setVelocity({0, 0});
-    if (carRigid) {
-        carRigid->setAngularVelocity(0);
-        carRigid->setKinematic(true);
+    if (carRigid_) {
+        carRigid_->setAngularVelocity(0);
+        carRigid_->setKinematic(true);
     }
-    if (driftSpring) driftSpring->enabled = false;
-    endGame = true;
+    if (driftSpring_) driftSpring_->enabled = false;
     OnCarEvent(CarEvent::crashed);
-    killSequence(searchCoinGetCoin);
-    killSequence(centerSequence);
+    killSequence(searchCoinGetCoin_);
+    killSequence(centerSequence_);
 }
 
 void PlayerMovement::OnHitCheckPoint() {
@@ -80,7 +79,7 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
             carDirection = anchor->direction;
             wayPass = bendIndex + 1;
             float flagDist = flag.gameObject().getComponent<CheckPoint>()->musicDist;
-            checkPointTimeLine = flagDist / speedDefault;
+            restart_.setCheckPointTime(flagDist / speedDefault);
             LevelWays* level = waysContain ? waysContain->gameObject().getComponent<LevelWays>() : nullptr;
             if (level) {
                 for (int i = static_cast<int>(level->starsPos.size()) - 2; i >= 0; --i) {
@@ -94,14 +93,15 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
             }
         }
     }
-    isGotCheckPoint = true;
+    restart_.CheckPointLaid();
 }
 
 void PlayerMovement::RevivePlayer() {
     if (_carView) _carView->CarRevive();
-    transform().setPosition({driftFoundPos.x, driftFoundPos.y, -1});
-    if (pointDrift && waysContain) {
-        Transform* bend = pointDrift->transform().parent();
+    const Vector2 backAt = restart_.revivePosition(), facing = restart_.reviveDirection();
+    transform().setPosition({backAt.x, backAt.y, -1});
+    if (tether_.anchor() && waysContain) {
+        Transform* bend = tether_.anchor()->transform().parent();
         int s = bend ? bend->siblingIndex() : 0;
         if (bend && bend->parent() != waysContain.get()) s = 0;
         while (s > 0 && !waysContain->child(s - 1)->gameObject().getComponent<Way>()) --s;
@@ -110,7 +110,7 @@ void PlayerMovement::RevivePlayer() {
             engine::log::info("Revive by straight");
             Vector3 pp = piece->position();
             transform().setPosition({pp.x, pp.y, transform().position().z});
-            reviveTimeLine = piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault;
+            restart_.setReviveTime(piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault);
             // The straight search only moves forward: from the piece the car is put back on, or
             // it would pace the car by the straights past the bend it crashed beyond.
             wayPass = s - 1;
@@ -118,21 +118,21 @@ void PlayerMovement::RevivePlayer() {
     }
     engine::log::info("transform.position " + vectorText(transform().position()));
     StopAfterDrift();
-    canDraft = false;
-    carDirection = driftFoundDir;
+    tether_.Untie();
+    carDirection = facing;
     setVelocity({0, 0});
-    if (carRigid) carRigid->setAngularVelocity(0);
-    isReviving = true;
-    if (pointDrift) pointDrift->reviveAction.invoke();
+    if (carRigid_) carRigid_->setAngularVelocity(0);
+    restart_.Revived();
+    if (DriftPoint* anchor = tether_.anchor()) anchor->reviveAction.invoke();
     engine::log::info("driftPointPass = null;");
-    driftPointPass = nullptr;
-    transform().setPosition(transform().position() - Vector3(driftFoundDir.x, driftFoundDir.y, 0));
-    faceAlong(driftFoundDir);
+    tether_.ForgetPassed();
+    transform().setPosition(transform().position() - Vector3(facing.x, facing.y, 0));
+    faceAlong(facing);
     isStarted = false;
     OnCarEvent(CarEvent::revived);
     engine::Ref<PlayerMovement> self(this);
     startRoutine(DependAction(0.5f, [self] {
-        if (self) self->endGame = false;
+        if (self) self->OnCarEvent(CarEvent::recovered);
     }));
 }
 

@@ -22,11 +22,10 @@ void PlayerMovement::RaycastDriftPoint() {
     auto& physics = engine::Physics2D::of(gameObject().world());
     for (engine::Collider2D* c : physics.overlapCircleAll(carPos(), searchRadius)) {
         DriftPoint* drift = c->gameObject().getComponent<DriftPoint>();
-        if (!drift || drift == driftFound.get()) continue;
+        if (!drift || !tether_.isNewFind(drift)) continue;
         SetDriftPoint(drift);
-        driftFound = drift;
-        driftFoundPos = carPos();
-        driftFoundDir = drift->directionCome;
+        tether_.noteFind(*drift);
+        restart_.NoteAnchorApproach(carPos(), drift->directionCome);
         engine::log::info("found drift dist " +
                           logNumber((drift->transform().position().xy() - carPos()).magnitude()));
         return;
@@ -35,43 +34,42 @@ void PlayerMovement::RaycastDriftPoint() {
 
 void PlayerMovement::SetDriftPoint(DriftPoint* drift) {
     if (!drift || !drift->alive()) {
-        if (pointDrift) pointDrift->gameObject().setActive(false);
-        pointDrift = nullptr;
+        if (DriftPoint* old = tether_.anchor()) old->gameObject().setActive(false);
+        tether_.setAnchor(nullptr);
         return;
     }
-    pointDrift = drift;
+    tether_.setAnchor(drift);
 }
 
 void PlayerMovement::OnTouchDrift() {
     if (const CarCoaching& coach = CarCoaching::of(gameObject().world()); coach.coaching() && coach.input != InputType::touch)
         return;
-    DriftPoint* anchor = pointDrift.get();
+    DriftPoint* anchor = tether_.anchor();
     if (!anchor) return;
     Vector2 toCar = carPos() - anchor->transform().position().xy();
     float a = Vector2::angle(toCar, anchor->directionCome);
     if (a >= 90.0f && anchor->type != DriftType::roundAbout) return;
 
-    currentDriftP = anchor;
+    tether_.Attach(*anchor);
     StopAfterDrift();
     if (_carSound) _carSound->PlayDriftSound();
-    killSequence(searchCoinGetCoin);
-    killSequence(centerSequence);
+    killSequence(searchCoinGetCoin_);
+    killSequence(centerSequence_);
     float d = toCar.magnitude();
-    canDraft = true;
-    if (driftSpring) {
-        driftSpring->setConnectedBody(anchor->gameObject().getComponent<engine::Rigidbody2D>());
-        driftSpring->setAutoConfigureDistance(false);
-        driftSpring->setDistance(d);
-        driftSpring->enabled = true;
+    if (driftSpring_) {
+        driftSpring_->setConnectedBody(anchor->gameObject().getComponent<engine::Rigidbody2D>());
+        driftSpring_->setAutoConfigureDistance(false);
+        driftSpring_->setDistance(d);
+        driftSpring_->enabled = true;
     }
     OnCarEvent(CarEvent::attached);
-    if (driftPointPass.get() != anchor) anchor->firstTouchAction.invoke();
+    if (!tether_.isPassed(anchor)) anchor->firstTouchAction.invoke();
 }
 
 void PlayerMovement::OnDragDrift() {
-    DriftPoint* anchor = pointDrift.get();
+    DriftPoint* anchor = tether_.anchor();
     if (!anchor) return;
-    isDrafting = true;
+    tether_.Swing();
     OnCarEvent(CarEvent::swung);
     Vector2 r = anchor->transform().position().xy() - carPos();
     Vector2 t = Vector2(-r.y, r.x).normalized();
@@ -81,5 +79,5 @@ void PlayerMovement::OnDragDrift() {
 }
 
 void PlayerMovement::TurnOffString() {
-    if (_lineRender) _lineRender->enabled = false;
+    if (lineRender_) lineRender_->enabled = false;
 }

@@ -39,32 +39,31 @@ float dist3(const Transform& a, const Transform& b) { return (a.position() - b.p
 void PlayerMovement::OnEndDragDrift() {
     if (const CarCoaching& coach = CarCoaching::of(gameObject().world()); coach.coaching() && coach.input != InputType::endDrag)
         return;
-    if (!isDrafting || endGame) return;
-    DriftPoint* anchor = pointDrift.get();
+    if (!tether_.swinging() || endGame()) return;
+    DriftPoint* anchor = tether_.anchor();
     if (!anchor) return;
     if (_carView) _carView->HideSling();
-    if (driftSpring) {
-        driftSpring->setAutoConfigureDistance(true);
-        driftSpring->enabled = false;
+    if (driftSpring_) {
+        driftSpring_->setAutoConfigureDistance(true);
+        driftSpring_->enabled = false;
     }
-    if (carRigid) carRigid->setAngularVelocity(0);
+    if (carRigid_) carRigid_->setAngularVelocity(0);
     carDirection = anchor->direction;
     if (_carView) _carView->DeleteWheelRims();
     if (_carSound) _carSound->StopDriftSound();
     Vector2 vc = velocity().normalized();
     Vector2 direct = anchor->direction;
-    if (driftPointPass.get() != anchor) {
+    if (!tether_.isPassed(anchor)) {
         if (anchor->type == DriftType::roundAbout) {
             ChooseRoundaboutExit(vc, direct);
             CloseRoundaboutEntry(*anchor);
         }
         anchor->endTouchAction.invoke();
-        driftPointPass = anchor;
+        tether_.Pass(*anchor);
     }
     AfterDrift(direct, vc, anchor->clockwise);
-    canDraft = false;
-    isDrafting = false;
-    OnCarEvent(afterDriftRoutine ? CarEvent::releasedOntoExit : CarEvent::releasedFree);
+    tether_.Release();
+    OnCarEvent(afterDriftRoutine_ ? CarEvent::releasedOntoExit : CarEvent::releasedFree);
 }
 
 void PlayerMovement::ChooseRoundaboutExit(Vector2 vc, Vector2& direct) {
@@ -102,17 +101,17 @@ void PlayerMovement::AfterDrift(Vector2 direct, Vector2 vecContinue, bool clockw
     float a = AngleBetweenVector2(vecContinue, direct) * (clockwise ? 1.0f : -1.0f);
     if (-75.0f < a && a < 75.0f) {
         StopAfterDrift();
-        afterDriftRoutine = startRoutine(DriftVelocity(direct, vecContinue));
+        afterDriftRoutine_ = startRoutine(DriftVelocity(direct, vecContinue));
     }
 }
 
 void PlayerMovement::EndExitIfDone() {
-    if (!centerSequence && !afterDriftRoutine) OnCarEvent(CarEvent::exitEnded);
+    if (!centerSequence_ && !afterDriftRoutine_) OnCarEvent(CarEvent::exitEnded);
 }
 
 void PlayerMovement::StopAfterDrift() {
-    if (afterDriftRoutine) stopRoutine(afterDriftRoutine);
-    afterDriftRoutine = {};
+    if (afterDriftRoutine_) stopRoutine(afterDriftRoutine_);
+    afterDriftRoutine_ = {};
 }
 
 engine::Routine PlayerMovement::DriftVelocity(Vector2 direct, Vector2 vecContinue) {
@@ -136,9 +135,9 @@ engine::Routine PlayerMovement::DriftVelocity(Vector2 direct, Vector2 vecContinu
     }
     state->timer2 = 0;
     state->prevCoin = nullptr;
-    killSequence(centerSequence);
+    killSequence(centerSequence_);
     engine::Ref<PlayerMovement> self(this);
-    centerSequence = &engine::tweens()
+    centerSequence_ = &engine::tweens()
                          .sequence(*this)
                          .appendInterval(0.01f)
                          .appendCallback([self, state] {
@@ -149,9 +148,9 @@ engine::Routine PlayerMovement::DriftVelocity(Vector2 direct, Vector2 vecContinu
 }
 
 void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state) {
-    if (currentDriftP.get() != pointDrift.get() && pointDrift &&
-        (pointDrift->transform().position().xy() - carPos()).magnitude() < searchRadius) {
-        killSequence(centerSequence);
+    if (DriftPoint* inReach = tether_.anchor(); tether_.tiedTo().get() != inReach && inReach &&
+        (inReach->transform().position().xy() - carPos()).magnitude() < searchRadius) {
+        killSequence(centerSequence_);
         EndExitIfDone();
     }
     Transform* straight = SearchingStraight();
@@ -180,7 +179,7 @@ void PlayerMovement::CenterStep(const std::shared_ptr<DriftVelocityState>& state
     } else {
         engine::log::info("Khong tim thay duong");
         setVelocity(carDirection * pace().speed);
-        killSequence(centerSequence);
+        killSequence(centerSequence_);
         EndExitIfDone();
     }
     ApplySpeedBand();

@@ -17,18 +17,18 @@ void PlayerMovement::OnCoinReached(Transform& coin) {
     // speed band lets it be): the car drives at the run speed until a step paces it to the next.
     if (pacedCoin_.get() != &coin) return;
     pacedCoin_ = nullptr;
-    if (endGame || isThroughSpeed || isDrafting) return;
+    if (endGame() || isThroughSpeed_ || tether_.swinging()) return;
     setVelocityFromMeeting(AlongTrackAtSpeed(carDirection));
 }
 
 void PlayerMovement::OnEatCoin(int onTime) {
-    if (onTime == -1 && !isThroughSpeed) SearchCoinForMoving();
+    if (onTime == -1 && !isThroughSpeed_) SearchCoinForMoving();
 }
 
 void PlayerMovement::SearchCoinForMoving() {
-    killSequence(searchCoinGetCoin);
+    killSequence(searchCoinGetCoin_);
     engine::Ref<PlayerMovement> self(this);
-    searchCoinGetCoin = &engine::tweens()
+    searchCoinGetCoin_ = &engine::tweens()
                             .sequence(*this)
                             .appendInterval(0.01f)
                             .appendCallback([self] {
@@ -42,23 +42,23 @@ void PlayerMovement::SearchCoinStep() {
     Transform* straight = SearchingStraight();
     Transform* coin = SearchingCoin(straight);
     if (!coin) return;
-    if (PaceToCoin(*coin, carDirection, straight) == Pace::beatPassed) killSequence(searchCoinGetCoin);
+    if (PaceToCoin(*coin, carDirection, straight) == Pace::beatPassed) killSequence(searchCoinGetCoin_);
     ApplySpeedBand();
 }
 
 void PlayerMovement::ResetVelocity() {
-    killSequence(centerSequence);
+    killSequence(centerSequence_);
     EndExitIfDone();
     setVelocityFromMeeting(carDirection * pace().speed);
 }
 
 void PlayerMovement::GoThroughSection(Vector2 wayPos) {
-    killSequence(searchCoinGetCoin);
+    killSequence(searchCoinGetCoin_);
     StopAfterDrift();
     EndExitIfDone();
-    setVelocityFromMeeting(carDirection * pace().speed * speedThroughSection);
+    setVelocityFromMeeting(carDirection * pace().speed * speedThroughSection_);
     startRoutine(IEGoThroughSection(wayPos));
-    isThroughSpeed = true;
+    isThroughSpeed_ = true;
     if (_carSound) _carSound->PlaySpeedUpSound();
 }
 
@@ -77,6 +77,6 @@ engine::Routine PlayerMovement::IEGoThroughSection(Vector2 wayPos) {
 }
 
 void PlayerMovement::GoBeginSection() {
-    isThroughSpeed = false;
+    isThroughSpeed_ = false;
     setVelocityFromMeeting(carDirection * pace().speed);
 }

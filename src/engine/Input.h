@@ -2,7 +2,8 @@
 // button): went down, is held, went up this frame, and its screen position in pixels. Beside it,
 // the menu navigation commands that came in for this frame (arrow keys, D-pad, Enter, A, B...). The backend feeds events at any time; the World
 // latches them at the start of each frame, so a press and release between two frames still shows
-// as down and up in the next frame. Read anywhere as engine::Input::pointerDown() etc.
+// as down and up in the next frame. Read anywhere as engine::Input::pointerDown() etc.: the
+// current World's pointer (the one whose step runs; see World::current()), never an ended world's.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -57,6 +57,24 @@ void ScrollView::setNormalizedPosition(Vector2 n) {
     moveContent(offset);
 }
 
+void ScrollView::scrollToShow(const Rect& target) {
+    RectTransform* vp = viewportRect();
+    RectTransform* c = content.get();
+    if (!vp || !c) return;
+    const Rect view = vp->screenRect(), all = c->screenRect();
+    const Vector2 hidden = all.size() - view.size();
+    // How far the content moves (up or right positive) to bring [lo, hi] into [viewLo, viewHi].
+    auto shift = [](float lo, float hi, float viewLo, float viewHi) {
+        if (hi - lo > viewHi - viewLo || lo < viewLo) return viewLo - lo;
+        if (hi > viewHi) return viewHi - hi;
+        return 0.0f;
+    };
+    Vector2 n = normalizedPosition();
+    if (horizontal && hidden.x > 1e-4f) n.x -= shift(target.xMin(), target.xMax(), view.xMin(), view.xMax()) / hidden.x;
+    if (vertical && hidden.y > 1e-4f) n.y -= shift(target.yMin(), target.yMax(), view.yMin(), view.yMax()) / hidden.y;
+    setNormalizedPosition(n);
+}
+
 void ScrollView::beginDrag(Vector2 screenPoint) {
     dragging_ = true;
     lastPointer_ = screenPoint;

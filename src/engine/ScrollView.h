@@ -31,6 +31,9 @@ public:
     // Moves the content; each axis clamped to 0..1 (an axis with nothing hidden does not move).
     void setNormalizedPosition(Vector2 n);
     RectTransform* viewportRect() const;
+    // Scrolls as little as it takes for a screen rectangle of the content (a widget in it) to lie
+    // inside the viewport, as far as the ends allow.
+    void scrollToShow(const Rect& screenRect);
 
     // Pointer gestures, fed by the pointer events (or a tool).
     void beginDrag(Vector2 screenPoint);

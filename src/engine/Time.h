@@ -1,5 +1,8 @@
-// The frame's clocks. Read anywhere as engine::Time::deltaTime() etc.; the values belong to the
-// current World, which advances them once per frame. Game time = frame time x time scale.
+// The frame's clocks. Read anywhere as engine::Time::deltaTime() etc., as the game's code reads
+// them; the values are World::time() of the current World (the one whose step runs, which makes
+// itself current for that step; outside every step the latest that has not ended), which
+// advances them once per frame, so no clock outlives its world. Game time = frame time x time
+// scale.
 // Inside a fixed (physics) step, time() and deltaTime() give that step's time and the fixed step,
 // and unscaledNow() gives the real moment the step stands for, so clocks read there (the song)
 // agree with the step; in a contact hook that moment is when the pair met within the step.

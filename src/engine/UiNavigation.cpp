@@ -10,6 +10,7 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/ScrollView.h"
 #include "engine/Toggle.h"
 #include "engine/UiPointerEvents.h"
 #include "engine/World.h"
@@ -44,6 +45,30 @@ bool reachableNow(Behaviour* b) {
 }
 
 Vector2 centreOf(Behaviour* b) { return rectOf(*b).value_or(Rect{}).center(); }
+
+ScrollView* scrollViewAround(Behaviour* b) {
+    for (Transform* t = b->transform().parent(); t; t = t->parent())
+        if (auto* sv = t->gameObject().getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) return sv;
+    return nullptr;
+}
+
+bool inside(Behaviour* b, ScrollView* sv) {
+    for (Transform* t = b->transform().parent(); t; t = t->parent())
+        if (t == &sv->content->transform()) return true;
+    return false;
+}
+
+// The widgets of a list (a scroll view's content), those scrolled out of sight included.
+std::vector<Behaviour*> widgetsOfList(World& world, ScrollView* sv) {
+    std::vector<Behaviour*> out;
+    if (!sv || !sv->content) return out;
+    auto add = [&](Behaviour* b) {
+        if (clickable(b) && rectOf(*b) && inside(b, sv)) out.push_back(b);
+    };
+    for (Button* b : world.findObjectsOfType<Button>()) add(b);
+    for (Toggle* t : world.findObjectsOfType<Toggle>()) add(t);
+    return out;
+}
 
 Vector2 directionOf(NavigationCommand c) {
     switch (c) {
@@ -152,8 +177,16 @@ void Navigation::apply(NavigationCommand command) {
         case NavigationCommand::Left:
         case NavigationCommand::Right: {
             const std::vector<Behaviour*> all = reachable(world_);
-            Behaviour* next = f ? nearestToward(f, directionOf(command), all) : startingPoint(world_, all);
-            if (next) focus_ = next;
+            // Within a list the move stays in it while it can, going on to what is scrolled out of
+            // sight (and scrolling it in); past its end it leaves the list.
+            Behaviour* next = nullptr;
+            if (ScrollView* list = f ? scrollViewAround(f) : nullptr)
+                next = nearestToward(f, directionOf(command), widgetsOfList(world_, list));
+            if (!next) next = f ? nearestToward(f, directionOf(command), all) : startingPoint(world_, all);
+            if (!next) break;
+            if (ScrollView* around = scrollViewAround(next))
+                if (auto rect = rectOf(*next)) around->scrollToShow(*rect);
+            focus_ = next;
             break;
         }
         case NavigationCommand::Next:

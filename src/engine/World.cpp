@@ -19,6 +19,11 @@
 
 namespace engine {
 namespace {
+// Worlds made and not yet ended, in the order made; and the worlds inside their own step or scene
+// load, innermost last. What World::current() and the static clocks and pointer read (see
+// World::current()): never a world that has ended.
+std::vector<World*> g_live;
+std::vector<World*> g_stepping;
 World* g_world = nullptr;
 
 // Ends a creation batch however the builder leaves (a template may throw).
@@ -51,6 +56,22 @@ AudioBackend* soundOf(const ProgramServices& program) {
 
 World::World() : World(installedProgram()) {}
 
+void World::pointFacades() {
+    g_world = !g_stepping.empty() ? g_stepping.back() : (g_live.empty() ? nullptr : g_live.back());
+    Time::setCurrent(g_world ? &g_world->time_ : nullptr);
+    Input::setCurrent(g_world ? &g_world->input_ : nullptr);
+}
+
+World::OwnStep::OwnStep(World& world) {
+    g_stepping.push_back(&world);
+    pointFacades();
+}
+
+World::OwnStep::~OwnStep() {
+    g_stepping.pop_back();
+    pointFacades();
+}
+
 World::World(const ProgramServices& program)
     : program_(program),
       settings_(program.settings),
@@ -71,13 +92,21 @@ World::World(const ProgramServices& program)
 
     screenSize_ = Screen::configuredSize();
 
-    previous_ = g_world;
-    g_world = this;
-    Time::setCurrent(&time_);
-    Input::setCurrent(&input_);
+    g_live.push_back(this);
+    pointFacades();
 }
 
 World::~World() {
+    {
+        OwnStep own(*this);
+        endEverything();
+    }
+    std::erase(g_live, this);
+    std::erase(g_stepping, this);
+    pointFacades();
+}
+
+void World::endEverything() {
     // Everything ends with the world, with its hooks, as in a scene unload.
     hasPendingLoad_ = false;
     for (int round = 0; round < 8; ++round) {
@@ -94,12 +123,6 @@ World::~World() {
     objects_.clear();
     services_.clear();
     while (!serviceOrder_.empty()) serviceOrder_.pop_back();
-
-    if (g_world == this) {
-        g_world = previous_;
-        Time::setCurrent(previous_ ? &previous_->time_ : nullptr);
-        Input::setCurrent(previous_ ? &previous_->input_ : nullptr);
-    }
 }
 
 World& World::current() {
@@ -543,6 +566,7 @@ void World::loadScene(std::string_view name) {
         hasPendingLoad_ = true;
         return;
     }
+    OwnStep own(*this);
     doLoadScene(std::string(name));
     freeGraveyard();
 }
@@ -686,6 +710,7 @@ void World::step(float dt) {
         log::error("A frame time of " + std::to_string(dt) + " s is not a finite number of 0 or more; the frame takes no time");
         dt = 0;
     }
+    OwnStep own(*this);
     inFrame_ = true;
     time_.inFrame = true;
     time_.prevTime = time_.time;

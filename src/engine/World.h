@@ -92,7 +92,10 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The live world (the latest made). Asserts that one exists.
+    // The world whose step (or scene load) is running; outside every world's own step (a test's
+    // body, a command between frames) the latest world made that has not ended. Aborts, with an
+    // error, when there is none. The static clocks (Time) and pointer (Input) read this world's,
+    // so code in a behaviour reads its own world's even while another world exists.
     static World& current();
     static World* currentOrNull();
 
@@ -312,7 +315,15 @@ private:
     std::shared_ptr<DrawList> drawSpare_ = std::make_shared<DrawList>();
     uint64_t nextObjectId_ = 1;
 
-    World* previous_ = nullptr;
+    // Makes this world the current one for a scope of its own work.
+    struct OwnStep {
+        explicit OwnStep(World& world);
+        ~OwnStep();
+        OwnStep(const OwnStep&) = delete;
+        OwnStep& operator=(const OwnStep&) = delete;
+    };
+    static void pointFacades();
+    void endEverything();
 };
 
 // Shorthands on the current world, for game code.

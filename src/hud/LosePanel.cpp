@@ -71,3 +71,9 @@ void LosePanel::ScoreScaleSmaller() {
     engine::Vector2 current(s.x, s.y);
     ScaleTween(current * 2.5f, current, SCORE_SCALE, RETRY_BUTTON_SCALE_SMALLER);
 }
+
+void LosePanel::HideRevive() {
+    if (reviveBtn) reviveBtn->gameObject().setActive(false);
+}
+
+void LosePanel::Close() { gameObject().setActive(false); }

@@ -33,6 +33,10 @@ public:
     engine::Sprite yellowStar;
 
     void SetStars(int number);
+    // No revive is offered (the run was won, or too little of it was driven, or it was used).
+    void HideRevive();
+    // The panel closes (a revive was paid for).
+    void Close();
     void EnableInteractableButton();
     void RetryButtonScale(engine::Vector2 value);
     void ScaleTween(engine::Vector2 from, engine::Vector2 to, const std::string& className,

@@ -191,3 +191,11 @@ void UIManager::ShowCheckPointText() {
     engine::tweens().alpha(*label, 0, 0.5f).delay(1.2f);
     engine::tweens().scale(t, engine::Vector3(1, 1, 1), 0.1f).delay(0.1f);
 }
+
+void UIManager::ShowNewHighScore() {
+    if (newHighScoreImage) newHighScoreImage->gameObject().setActive(true);
+}
+
+void UIManager::ShowTapToGoAfterRevive() {
+    if (auto* prompt = tapToGoAfterRevive.get()) prompt->setActive(true);
+}

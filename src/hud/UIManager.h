@@ -55,6 +55,10 @@ public:
     void SetStarGet(int star, float time);
     void ActivePausePanel(bool active);
     void EnableLosePanel();
+    // A new high score: its badge shows on the result panel.
+    void ShowNewHighScore();
+    // Revived: the prompt to tap to drive on shows.
+    void ShowTapToGoAfterRevive();
     void SetPercentFinish(int percent);
     void WhenStart();
     void StarAnimation(engine::Vector2 starPos, float timeDelay);

@@ -9,7 +9,6 @@
 #include "car/CarCoaching.h"
 #include "car/CarEvents.h"
 #include "car/PlayerMovement.h"
-#include "car/RunPace.h"
 #include "car/RunStatus.h"
 #include "common/WorldInstance.h"
 #include "engine/Camera.h"
@@ -26,7 +25,6 @@
 #include "hud/UIManager.h"
 #include "music/SoundManager.h"
 #include "common/ProgressKeys.h"
-#include "common/TagsAndKeys.h"
 #include "track/LevelWays.h"
 #include "track/TrackSeams.h"
 #include "track/RoadBuilder.h"
@@ -60,7 +58,7 @@ void GameManager::onCreate() {
 void GameManager::listenToTheCar() {
     engine::World& world = gameObject().world();
     CarEvents& car = CarEvents::of(world);
-    car.coinEaten.add(*this, [this](const CoinPickup&) { TakeCoin(); });
+    car.coinEaten.add(*this, [this](const CoinPickup&) { score_.TakeCoin(); });
     car.starReached.add(*this, [this](engine::Vector2 where) {
         if (UIManager* hud = UIManager::of(gameObject().world())) hud->StarAnimation(where, 2);
         OnFinishOneStar(2, true, true);
@@ -80,10 +78,10 @@ void GameManager::listenToTheCar() {
         EndGame(false);
     });
     car.settingOff.add(*this, [this](CarStart how) {
-        if (how == CarStart::atCheckPoint) startIncreaseSpeed = true;
+        if (how == CarStart::atCheckPoint) ramp_.Start();
         if (how == CarStart::fresh) OnCarStartRunning();
     });
-    car.started.add(*this, [this] { countingPointDist = true; });
+    car.started.add(*this, [this] { countingProgress_ = true; });
 }
 
 bool GameManager::endGame() const { return RunStatus::of(gameObject().world()).over(); }
@@ -103,25 +101,17 @@ void GameManager::onStart() {
     }
     world().preferences().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
     engine::log::info("tutorial = " + std::to_string(world().preferences().getInt(ProgressKeys::TUTORIAL_LOADED)));
-    showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE)));
-    currentLevel = RunChoice::of(gameObject().world()).currentLevel;
+    score_.LoadCoin();
+    currentLevel_ = RunChoice::of(gameObject().world()).currentLevel;
     SwitchingColorChangeSection();
-    startRoutine(PointsRoutine());
-}
-
-engine::Routine GameManager::PointsRoutine() {
-    // Runs for the whole scene, before the car moves and after the run ends; a paused game holds it.
-    while (true) {
-        co_await engine::Wait(1);
-        setPoint(point() + 1);
-    }
+    startRoutine(score_.PointsRoutine());
 }
 
 void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
-    if (countingPointDist) {
-        if (_time < _timeLimit) {
-            _time += dt;
+    if (countingProgress_) {
+        if (sinceProgress_ < kProgressEvery) {
+            sinceProgress_ += dt;
         } else {
             auto* hud = UIManager::of(gameObject().world());
             auto* player = SoundManager::of(gameObject().world());
@@ -129,53 +119,16 @@ void GameManager::onUpdate() {
             if (hud && player && player->music && player->musicLength > 0) {
                 hud->SetRunPowerBar(player->music->time() / player->musicLength);
             }
-            _time = 0;
+            sinceProgress_ = 0;
         }
     }
-    if (!endGame() && startIncreaseSpeed) {
-        if (t_increaseSpeed > 0) {
-            t_increaseSpeed -= dt;
-        } else {
-            IncreaseCarSpeed();
-            t_increaseSpeed = t_increaseSpeedDefault;
-        }
-    }
+    if (!endGame()) ramp_.Step(dt);
 }
-
-void GameManager::IncreaseCarSpeed() {
-    RunPace::of(gameObject().world()).speed *= kSpeedStep;
-    if (auto* player = SoundManager::of(gameObject().world())) player->OnIncreaseSpeed(kSpeedStep);
-    if (PlayerMovement* car = PlayerMovement::of(gameObject().world())) car->OnSpeedStep(kSpeedStep);
-    engine::log::info("Tang speed");
-}
-
-void GameManager::showCoin(int value) {
-    _coin = value;
-    if (auto* hud = UIManager::of(gameObject().world())) hud->SetCoinText(value);
-}
-
-void GameManager::setCoin(int value) {
-    showCoin(value);
-    SaveCoin();
-}
-
-void GameManager::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE, _coin); }
-
-void GameManager::setPoint(int value) {
-    _point = value;
-    if (auto* hud = UIManager::of(gameObject().world())) hud->SetPointText(value);
-}
-
-// Added to what the store holds, not written as a total: a total read at the start would
-// overwrite coins another copy of the game saved since.
-void GameManager::TakeCoin() { showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1))); }
 
 void GameManager::OnCarStartRunning() {
-    startIncreaseSpeed = true;
-    logAndSend(gameObject().world(), "start_level_" + std::to_string(currentLevel));
+    ramp_.Start();
+    logAndSend(gameObject().world(), "start_level_" + std::to_string(currentLevel_));
 }
-
-void GameManager::OnTouchStart() { countingPointDist = true; }
 
 int GameManager::starsDefault() const {
     if (auto* builder = RoadBuilder::of(gameObject().world())) return builder->starsDefault;
@@ -198,14 +151,13 @@ void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
 }
 
 void GameManager::OnFinishOneStar(float time, bool endsRun, bool sendAnalytics) {
-    starsGet += 1;
-    if (auto* hud = UIManager::of(gameObject().world())) hud->SetStarGet(starsGet, time);
+    const int starsGet = score_.AddStar(time);
     if (endsRun && starsGet == starsDefault()) {
         if (auto* cam = cameraFollow.get()) cam->active = false;
         EndGame(true);
     }
     if (sendAnalytics && starsGet >= 1 && starsGet <= 3) {
-        logAndSend(gameObject().world(), "earn_" + std::to_string(starsGet) + "start_level_" + std::to_string(currentLevel));
+        logAndSend(gameObject().world(), "earn_" + std::to_string(starsGet) + "start_level_" + std::to_string(currentLevel_));
     }
 }
 
@@ -245,29 +197,25 @@ void GameManager::EndGame(bool isFinishLevel) {
     OnLoseGame(isFinishLevel);
     AdMediator::Instance(gameObject().world()).ShowInterstitial();
     RunStatus::of(gameObject().world()).setOver(true);
-    countingPointDist = false;
+    countingProgress_ = false;
 }
 
 void GameManager::OnLoseGame(bool isFinishLevel) {
     auto* hud = UIManager::of(gameObject().world());
     auto* player = SoundManager::of(gameObject().world());
-    if (RunChoice::of(gameObject().world()).playType == PlayType::endless && point() > world().preferences().getInt(TagsAndKeys::HIGH_SCORE)) {
-        world().preferences().setInt(TagsAndKeys::HIGH_SCORE, point());
-        sendEvent(gameObject().world(), "new_highscore");
-        if (hud && hud->newHighScoreImage) hud->newHighScoreImage->gameObject().setActive(true);
-    }
+    score_.SaveHighScore();
     if (player) player->PauseMusic();
-    SaveDataGame();
+    score_.SaveDataGame(currentLevel_, losePanel.get());
     auto* panel = losePanel.get();
     auto hideRevive = [panel] {
-        if (panel && panel->reviveBtn) panel->reviveBtn->gameObject().setActive(false);
+        if (panel) panel->HideRevive();
     };
-    if (starsGet == starsDefault()) hideRevive();
+    if (score_.starsGet() == starsDefault()) hideRevive();
     const float progress = std::clamp(hud ? hud->GetRunPowerBar() : 0.0f, 0.0f, 1.0f);
     if (progress < 0.1f) hideRevive();
     if (player) player->StopMusic();
-    _percentAtEnd = isFinishLevel ? 100 : static_cast<int>(progress * 100);
-    if (hud) hud->SetPercentFinish(_percentAtEnd);
+    percentAtEnd_ = isFinishLevel ? 100 : static_cast<int>(progress * 100);
+    if (hud) hud->SetPercentFinish(percentAtEnd_);
     startRoutine(ShowLosePanelRoutine());
     sendEvent(gameObject().world(), "game_failed");
 }
@@ -277,20 +225,8 @@ engine::Routine GameManager::ShowLosePanelRoutine() {
     if (auto* hud = UIManager::of(gameObject().world())) hud->EnableLosePanel();
 }
 
-void GameManager::SaveDataGame() {
-    if (RunChoice::of(gameObject().world()).playType != PlayType::level) return;
-    const std::string firstWin = ProgressKeys::firstWinLevel(currentLevel);
-    if (!world().preferences().hasKey(firstWin)) {
-        sendEvent(gameObject().world(), firstWin);
-        world().preferences().setInt(firstWin, 1);
-    }
-    const std::string starsKey = ProgressKeys::levelStars(currentLevel);
-    if (world().preferences().getInt(starsKey) < starsGet) world().preferences().setInt(starsKey, starsGet);
-    if (auto* panel = losePanel.get()) panel->SetStars(starsGet);
-}
-
 void GameManager::FinishedLevel() {
-    finishedLevel = true;
+    finishedLevel_ = true;
     if (auto* player = SoundManager::of(gameObject().world())) player->PlayNextSong();
 }
 
@@ -298,14 +234,14 @@ void GameManager::PauseGame() {
     engine::Time::setTimeScale(0);
     if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(true);
     if (auto* player = SoundManager::of(gameObject().world())) player->PauseMusic();
-    countingPointDist = false;
+    countingProgress_ = false;
 }
 
 void GameManager::ResumeGame() {
     engine::Time::setTimeScale(1);
     if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(false);
     if (auto* player = SoundManager::of(gameObject().world())) player->ResumeMusic();
-    countingPointDist = true;
+    countingProgress_ = true;
 }
 
 void GameManager::OnButtonHome() {
@@ -313,7 +249,7 @@ void GameManager::OnButtonHome() {
     goBackHomeAction.invoke();
     engine::Time::setTimeScale(1);
     if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
-    SaveDataGame();
+    score_.SaveDataGame(currentLevel_, losePanel.get());
     logAndSend(gameObject().world(), "press_button_home");
     TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");
 }
@@ -346,20 +282,18 @@ void GameManager::OnClickRewardAds() {
 }
 
 void GameManager::OnCompleteRewardAds(bool isSuccess) {
-    if (!isSuccess || revived) return;
+    if (!isSuccess || revived_) return;
     if (auto* panel = losePanel.get()) {
-        if (panel->reviveBtn) panel->reviveBtn->gameObject().setActive(false);
-        panel->gameObject().setActive(false);
+        panel->HideRevive();
+        panel->Close();
     }
     if (PlayerMovement* car = PlayerMovement::of(gameObject().world())) {
         car->RevivePlayer();
         if (CameraFollow* follow = cameraFollow.get()) follow->active = true;
     }
     revivedAction.invoke();
-    if (auto* hud = UIManager::of(gameObject().world())) {
-        if (auto* prompt = hud->tapToGoAfterRevive.get()) prompt->setActive(true);
-    }
-    revived = true;
+    if (auto* hud = UIManager::of(gameObject().world())) hud->ShowTapToGoAfterRevive();
+    revived_ = true;
     RunStatus::of(gameObject().world()).setOver(false);
     sendEvent(gameObject().world(), "videoads_show");
 }

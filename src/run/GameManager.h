@@ -1,6 +1,8 @@
-// The controller of one run in the level scene, in level or endless mode: coin balance, points,
-// stars, the speed ramp, the progress feed, the background colour, the end of the run with its
-// saved result and result panel, one revive per run, and the pause, home, retry and next buttons.
+// The controller of one run in the level scene, in level or endless mode: the run's flow. It
+// listens to the car's events, leads the run's status, feeds the progress bar, changes the
+// background colour, ends the run with its result panel, allows one revive per run, and answers
+// the pause, home, retry and next buttons. The score and what is stored of it (RunScore) and the
+// speed ramp (SpeedRamp) are its parts.
 #pragma once
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "frontend/RunChoice.h"
+#include "run/RunScore.h"
+#include "run/SpeedRamp.h"
 
 namespace engine {
 class World;
@@ -24,9 +28,7 @@ public:
     // The serving one of `world` (the class's `instance`), or none.
     static GameManager* of(const engine::World& world);
 
-    // Factor of each speed step: run speed and song pitch rise together so coins stay on beats.
-    static constexpr float kSpeedStep = 1.008f;
-
+    // Authored by the scene.
     engine::Ref<CameraFollow> cameraFollow;
     std::vector<engine::Color> colorsBackground;
     bool DoChangeColorBg = false;
@@ -35,33 +37,27 @@ public:
     // After the car was revived / sent home.
     engine::Action<> revivedAction;
     engine::Action<> goBackHomeAction;
-    int starsGet = 0;
-    int currentLevel = 0;
-    bool revived = false;
-    bool countingPointDist = false;
-    bool startIncreaseSpeed = false;
-    float _time = 0;
-    float _timeLimit = 1;
-    float t_increaseSpeed = 10;
-    float t_increaseSpeedDefault = 10;
-    bool finishedLevel = false;
 
-    // The coin balance: every change is shown and saved at once.
-    int coin() const { return _coin; }
-    void setCoin(int value);
-    void showCoin(int value);
-    int point() const { return _point; }
-    void setPoint(int value);
+    // The run's coins, points, stars and what is stored of them.
+    RunScore& score() { return score_; }
+    const RunScore& score() const { return score_; }
+    SpeedRamp& ramp() { return ramp_; }
+    const SpeedRamp& ramp() const { return ramp_; }
     // The share of the road the latest ended run covered, as its result panel shows it (100 once
     // the level is finished).
-    int percentAtEnd() const { return _percentAtEnd; }
+    int percentAtEnd() const { return percentAtEnd_; }
 
+    // The level this run plays (the world's choice when the scene started).
+    int currentLevel() const { return currentLevel_; }
+    // The run's one revive was used.
+    bool revived() const { return revived_; }
+    // The car crossed the finish line.
+    bool finishedLevel() const { return finishedLevel_; }
+    // The progress bar follows the song (the car is under way and the game not paused).
+    bool countingProgress() const { return countingProgress_; }
     // The run is over (won or lost; a revive opens it again): the scene's RunStatus.
     bool endGame() const;
 
-    void TakeCoin();
-    void OnCarStartRunning();
-    void OnTouchStart();
     void SetStarsOnPowerBar(engine::GameObject& roadRoot);
     void OnFinishOneStar(float time, bool endsRun, bool sendAnalytics);
     void SwitchingColorChangeSection();
@@ -76,9 +72,6 @@ public:
     void OnClickRewardAds();
     void OnCompleteRewardAds(bool isSuccess);
     void ReplayScene();
-    void IncreaseCarSpeed();
-    void SaveDataGame();
-    void SaveCoin();
 
 protected:
     void onCreate() override;
@@ -88,13 +81,20 @@ protected:
 
 private:
     void listenToTheCar();
+    void OnCarStartRunning();
     void OnLoseGame(bool isFinishLevel);
     int starsDefault() const;
-    engine::Routine PointsRoutine();
     engine::Routine ChangeColorRoutine();
     engine::Routine ShowLosePanelRoutine();
 
-    int _coin = 0;
-    int _point = 0;
-    int _percentAtEnd = 0;
+    RunScore score_{*this};
+    SpeedRamp ramp_{*this};
+    int currentLevel_ = 0;
+    bool revived_ = false;
+    bool finishedLevel_ = false;
+    bool countingProgress_ = false;
+    // Time since the progress bar was last set; it is set once a second.
+    float sinceProgress_ = 0;
+    static constexpr float kProgressEvery = 1;
+    int percentAtEnd_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "scenes/AppObjects.h"
 
 #include <string>
+#include <vector>
 
 #include "ads/GameAnalytics.h"
 #include "ads/AdMediator.h"
@@ -8,7 +9,9 @@
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "frontend/TransitionScene.h"
+#include "music/SongClips.h"
 #include "music/SoundManager.h"
 #include "music/SwitchSoundToggle.h"
 #include "scenes/EffectSounds.h"
@@ -29,10 +32,15 @@ engine::AudioSource& audioChild(engine::World& world, const std::string& name, e
     return source;
 }
 
-// The menu music is authored clips; until their sound files exist they are silent clips of their
-// intended lengths, so every play and stop still runs.
-engine::AudioClipPtr silentClip(const std::string& name, float seconds) {
-    return engine::AudioClip::makeSilent(name, seconds);
+// The menu's loops, rendered by the build with the songs (tools/compose/recipes/menu*.txt). One
+// that is missing is said once and left out; with none the menu is quiet.
+std::vector<engine::AudioClipPtr> menuLoops(engine::World& world) {
+    std::vector<engine::AudioClipPtr> clips;
+    for (const char* name : {"Music/menu1", "Music/menu2", "Music/menu3"}) {
+        if (auto clip = SongClips::of(world).load(name)) clips.push_back(std::move(clip));
+        else engine::log::warning(std::string("menu music ") + name + " is not in the assets folder: the menu plays without it");
+    }
+    return clips;
 }
 
 void buildMusicPlayer(engine::World& world, SwitchSoundToggle* toggle) {
@@ -47,7 +55,7 @@ void buildMusicPlayer(engine::World& world, SwitchSoundToggle* toggle) {
     player.selectSound->setClip(effectClip(world, "select", 0.15f));
     player.buyingSound = &audioChild(world, "BuyingSound", go.transform(), false, 1);
     player.buyingSound->setClip(effectClip(world, "buy", 0.45f));
-    player.musicBgClips = {silentClip("menu1", 90), silentClip("menu2", 75)};
+    player.musicBgClips = menuLoops(world);
 }
 
 void buildTransition(engine::World& world) {

@@ -3,6 +3,7 @@
 #include "car/CameraFollow.h"
 #include "car/CarCollider.h"
 #include "car/CarSound.h"
+#include "car/CoinChime.h"
 #include "car/CarView.h"
 #include "car/PlayerMovement.h"
 #include "car/SlingDrift.h"
@@ -153,6 +154,10 @@ PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* fol
     contacts._cameraFollow = follow;
     contacts.carCrash_efx = effectTemplate("CarCrash", engine::Color{1, 0.45f, 0.1f, 1}, 1.0f);
     contacts.coinPickedParticles = effectTemplate("CoinPicked", engine::Color{1, 0.85f, 0.2f, 1}, 0.5f);
+
+    auto& chime = car.addComponent<CoinChime>();
+    chime.chime = effectClip(world, "coin", 0.25f);
+    chime.movement = &movement;
     return movement;
 }
 

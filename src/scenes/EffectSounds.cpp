@@ -16,7 +16,7 @@ void ResultJingle::onEnable() {
     if (!gm || !gm->endGame()) return;  // the panel opens only at a run's end
     // Won: every star of the level taken (the run's end then comes at the finish or a later crash).
     RoadBuilder* road = RoadBuilder::of(gameObject().world());
-    bool wonRun = gm->finishedLevel || gm->starsGet >= (road ? road->starsDefault : 3);
+    bool wonRun = gm->finishedLevel() || gm->score().starsGet() >= (road ? road->starsDefault : 3);
     engine::AudioSource* jingle = wonRun ? won.get() : lost.get();
     if (jingle) jingle->play();
 }

@@ -126,7 +126,7 @@ void TutorialManager::ReleaseTooEarly() {
     if (CarTutorial* car = carTutorial.get()) (step == 2 ? car->finishStepOneAction : car->finishStepFiveAction).clear();
     SetCarKinematic(true);
     if (PlayerMovement* car = carMove.get())
-        if (auto* body = car->carRigid.get()) body->setAngularVelocity(0);
+        if (auto* body = car->body()) body->setAngularVelocity(0);
     --step;
 }
 
@@ -161,7 +161,7 @@ void TutorialManager::HideTutorialText() {
 
 void TutorialManager::SetCarKinematic(bool kinematic) {
     if (PlayerMovement* car = carMove.get())
-        if (auto* body = car->carRigid.get()) body->setKinematic(kinematic);
+        if (auto* body = car->body()) body->setKinematic(kinematic);
 }
 
 namespace {

@@ -175,7 +175,7 @@ struct LateRelease {
         GameManager* gm = GameManager::of(world);
         engine::GameObject* car = carOf(world);
         if (!road) road = RoadView::of(world);
-        if (gm && gm->revived && !revivedAt && car) revivedAt = car->transform().position().xy();
+        if (gm && gm->revived() && !revivedAt && car) revivedAt = car->transform().position().xy();
         if (done || !car || road->anchors.size() <= bend) return false;
         if (gm && gm->endGame()) {
             done = true;

@@ -45,7 +45,7 @@ TEST_F(CarContactsTest, AWallTaggedTriggerDoesNotCrashTheCar) {
     rig.place({0, 8.0f}, {0, 7});
     rig.frames(20);
     EXPECT_GT(rig.carTransform().position().y, 9.5f);
-    EXPECT_FALSE(rig.car->endGame);
+    EXPECT_FALSE(rig.car->endGame());
 }
 
 TEST_F(CarContactsTest, CoinWithoutMusicPlayerStillCountsAndIsRemovedButSteersNothing) {
@@ -61,15 +61,15 @@ TEST_F(CarContactsTest, CoinWithoutMusicPlayerStillCountsAndIsRemovedButSteersNo
     rig.frames(20);
     EXPECT_EQ(eaten, 1);
     EXPECT_TRUE(rig.road.root()->getComponentsInChildren<Coin>().empty());
-    EXPECT_FALSE(rig.car->searchCoinGetCoin);
-    EXPECT_FALSE(rig.car->endGame);
+    EXPECT_FALSE(rig.car->searchCoinGetCoin());
+    EXPECT_FALSE(rig.car->endGame());
 }
 
 TEST_F(CarContactsTest, HittingAStraightsWallCrashesTheCar) {
     CarRig rig("line,line");
     rig.place({0, 8.0f}, {7, 0});  // straight into the right wall at x = 1.5
     rig.frames(30);
-    EXPECT_TRUE(rig.car->endGame);
+    EXPECT_TRUE(rig.car->endGame());
     EXPECT_TRUE(rig.body().isKinematic());
     EXPECT_LT(rig.carTransform().position().x, 1.5f);
 }

@@ -24,7 +24,13 @@ TEST(CarPhase, TheTableKeepsCrashedAndFinishedAndEndsAnExitOnlyFromExiting) {
         {CarPhase::swinging, CarEvent::crashed, CarPhase::crashed},
         {CarPhase::crashed, CarEvent::attached, CarPhase::crashed},
         {CarPhase::crashed, CarEvent::runWon, CarPhase::crashed},
-        {CarPhase::crashed, CarEvent::revived, CarPhase::driving},
+        {CarPhase::crashed, CarEvent::revived, CarPhase::recovering},
+        {CarPhase::crashed, CarEvent::recovered, CarPhase::crashed},
+        {CarPhase::recovering, CarEvent::attached, CarPhase::recovering},
+        {CarPhase::recovering, CarEvent::runWon, CarPhase::recovering},
+        {CarPhase::recovering, CarEvent::crashed, CarPhase::crashed},
+        {CarPhase::recovering, CarEvent::recovered, CarPhase::driving},
+        {CarPhase::driving, CarEvent::recovered, CarPhase::driving},
         {CarPhase::exiting, CarEvent::runWon, CarPhase::finished},
         {CarPhase::finished, CarEvent::attached, CarPhase::finished},
         {CarPhase::finished, CarEvent::revived, CarPhase::finished},
@@ -42,7 +48,7 @@ TEST_F(CarPhaseTest, FollowsTheCarThroughABendACrashAndARevive) {
     CarRig rig("line,left,line,line");
     EXPECT_EQ(rig.car->phase(), CarPhase::driving);
     rig.place({0, 11.9f}, {0, 7});
-    rig.car->pointDrift = &rig.anchor();
+    rig.car->SetDriftPoint(&rig.anchor());
     rig.car->OnTouchDrift();
     EXPECT_EQ(rig.car->phase(), CarPhase::attached);
     rig.car->OnDragDrift();
@@ -51,13 +57,20 @@ TEST_F(CarPhaseTest, FollowsTheCarThroughABendACrashAndARevive) {
     rig.body().setVelocity({-7, 0});
     rig.car->OnEndDragDrift();
     EXPECT_EQ(rig.car->phase(), CarPhase::exiting);
-    EXPECT_FALSE(rig.car->canDraft);
+    EXPECT_FALSE(rig.car->tether().tied());
     rig.car->ResetVelocity();  // a speed-up run's first piece ends the exit steering
     rig.car->GoThroughSection({-9, 14.557f});
     EXPECT_EQ(rig.car->phase(), CarPhase::driving);
     rig.car->CarCrashed();
     EXPECT_EQ(rig.car->phase(), CarPhase::crashed);
-    EXPECT_TRUE(rig.car->endGame);
+    EXPECT_TRUE(rig.car->endGame());
     rig.car->RevivePlayer();
+    // Put back, it takes no input for half a second, then drives (waiting for its start).
+    EXPECT_EQ(rig.car->phase(), CarPhase::recovering);
+    EXPECT_TRUE(rig.car->endGame());
+    rig.frames(29);
+    EXPECT_EQ(rig.car->phase(), CarPhase::recovering);
+    rig.frames(2);
     EXPECT_EQ(rig.car->phase(), CarPhase::driving);
+    EXPECT_FALSE(rig.car->endGame());
 }

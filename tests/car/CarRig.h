@@ -31,7 +31,7 @@ struct CarRig {
     engine::World& world() { return road.world; }
     // The run speed of the rig's world.
     float& speed() { return RunPace::of(road.world).speed; }
-    engine::Rigidbody2D& body() { return *car->carRigid; }
+    engine::Rigidbody2D& body() { return *car->body(); }
     engine::Transform& carTransform() { return car->transform(); }
     // The n-th drift anchor of the road, in road order.
     DriftPoint& anchor(int n = 0) {

@@ -38,22 +38,22 @@ TEST_F(PlayerMovementTest, HoldReachIsInclusiveAtFourAndTwoPointFour) {
         // Straight below the pivot: the car has not drawn level, so nothing is tied either way.
         Vector2 pivot = a.transform().position().xy();
         rig.place({pivot.x, pivot.y - c.distance});
-        rig.car->pointDrift = &a;
+        rig.car->SetDriftPoint(&a);
         rig.press();
         rig.frames(2);
-        EXPECT_EQ(rig.car->_lineRender->enabled, c.tether) << c.distance;
-        EXPECT_EQ(rig.car->canDraft, c.type == DriftType::roundAbout && c.tether) << c.distance;
+        EXPECT_EQ(rig.car->tetherLine()->enabled, c.tether) << c.distance;
+        EXPECT_EQ(rig.car->tether().tied(), c.type == DriftType::roundAbout && c.tether) << c.distance;
     }
 }
 
 TEST_F(PlayerMovementTest, NothingIsTiedBeforeTheStartAndTheReleaseStarts) {
     CarRig rig("line,left,line");
     rig.carTransform().setPosition({kPivot.x + 2.704f, kPivot.y + 0.5f, -1});
-    rig.car->pointDrift = &rig.anchor();
+    rig.car->SetDriftPoint(&rig.anchor());
     rig.press();
     rig.frames(3);
-    EXPECT_FALSE(rig.car->_lineRender->enabled);
-    EXPECT_FALSE(rig.car->canDraft);
+    EXPECT_FALSE(rig.car->tetherLine()->enabled);
+    EXPECT_FALSE(rig.car->tether().tied());
     rig.release();
     rig.frames(1);
     EXPECT_TRUE(rig.car->isStarted);
@@ -66,42 +66,41 @@ TEST_F(PlayerMovementTest, AttachWaitsForThePivotLevelThenTiesAtThatRadius) {
     rig.place({0, kPivot.y - 1.0f}, {0, 7});
     rig.press();
     rig.frames(2);  // the search finds the anchor in the first frame, the hold acts from the next
-    EXPECT_TRUE(rig.car->_lineRender->enabled);
-    EXPECT_FALSE(rig.car->canDraft);  // still below the pivot's level
+    EXPECT_TRUE(rig.car->tetherLine()->enabled);
+    EXPECT_FALSE(rig.car->tether().tied());  // still below the pivot's level
     int frames = 0;
-    while (!rig.car->canDraft && frames++ < 30) rig.frames(1);
-    ASSERT_TRUE(rig.car->canDraft);
+    while (!rig.car->tether().tied() && frames++ < 30) rig.frames(1);
+    ASSERT_TRUE(rig.car->tether().tied());
     EXPECT_GE(rig.carTransform().position().y, kPivot.y);
     // Tied on the first frame past the level: at most one physics step (0.02 s here) beyond it.
     EXPECT_LT(rig.carTransform().position().y, kPivot.y + 7.0f * 0.02f + 1e-3f);
-    EXPECT_NEAR(rig.car->driftSpring->distance(), 2.704f, 0.01f);
-    EXPECT_TRUE(rig.car->driftSpring->enabled);
-    EXPECT_EQ(rig.car->currentDriftP.get(), &rig.anchor());
+    EXPECT_NEAR(rig.car->spring()->distance(), 2.704f, 0.01f);
+    EXPECT_TRUE(rig.car->spring()->enabled);
+    EXPECT_EQ(rig.car->tether().tiedTo().get(), &rig.anchor());
 }
 
 TEST_F(PlayerMovementTest, SwingRateGrowsWithRadius) {
     for (float r : {2.75f, 5.5f}) {
         CarRig rig("line,left,line");
         rig.place({kPivot.x + r, kPivot.y + 0.01f}, {0, 7});
-        rig.car->pointDrift = &rig.anchor();
-        rig.car->canDraft = true;
+        rig.car->TetherForTest(rig.anchor(), true, false);
         rig.car->OnDragDrift();
         // Left bend: counter-clockwise around the pivot, so the car moves up, 1.1 x speed x r / 2.75.
         EXPECT_NEAR(rig.body().velocity().magnitude(), 1.1f * 7 * r / 2.75f, 1e-3f);
         EXPECT_GT(rig.body().velocity().y, 0);
-        EXPECT_TRUE(rig.car->isDrafting);
+        EXPECT_TRUE(rig.car->tether().swinging());
     }
 }
 
 TEST_F(PlayerMovementTest, ReleaseRightAfterAttachLeavesTheSpringTied) {
     CarRig rig("line,left,line");
     rig.place({0, kPivot.y + 0.05f}, {0, 7});
-    rig.car->pointDrift = &rig.anchor();
+    rig.car->SetDriftPoint(&rig.anchor());
     rig.car->OnTouchDrift();
-    ASSERT_TRUE(rig.car->canDraft);
+    ASSERT_TRUE(rig.car->tether().tied());
     rig.car->OnEndDragDrift();
-    EXPECT_TRUE(rig.car->canDraft);
-    EXPECT_TRUE(rig.car->driftSpring->enabled);
+    EXPECT_TRUE(rig.car->tether().tied());
+    EXPECT_TRUE(rig.car->spring()->enabled);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
 }
 
@@ -122,7 +121,7 @@ TEST_F(PlayerMovementTest, ExitGateIsStrictAtSeventyFiveDegrees) {
         EXPECT_NEAR(PlayerMovement::AngleBetweenVector2(vc, direct) * sign, -c.degrees, 1e-3f);
         rig.place({-3, kPivot.y + 2.704f}, vc * 7.0f);
         rig.car->AfterDrift(direct, vc, !c.clockwise);
-        EXPECT_EQ(rig.car->afterDriftRoutine.running(), c.steered) << c.degrees << " cw " << c.clockwise;
+        EXPECT_EQ(rig.car->afterDriftRoutine().running(), c.steered) << c.degrees << " cw " << c.clockwise;
     }
 }
 
@@ -141,11 +140,10 @@ TEST_F(PlayerMovementTest, RoundaboutExitFollowsTheReleaseHeading) {
         a.type = DriftType::roundAbout;
         float rad = c.headingDegrees / engine::kRad2Deg;
         rig.place({kPivot.x + 1, kPivot.y}, Vector2{std::cos(rad), std::sin(rad)} * 7.0f);
-        rig.car->pointDrift = &a;
-        rig.car->isDrafting = true;
+        rig.car->TetherForTest(a, false, true);
         rig.car->OnEndDragDrift();
         EXPECT_EQ(rig.car->carDirection, c.exit) << c.headingDegrees;
-        EXPECT_EQ(rig.car->driftPointPass.get(), &a);
+        EXPECT_EQ(rig.car->tether().passed().get(), &a);
     }
 }
 
@@ -156,8 +154,7 @@ TEST_F(PlayerMovementTest, SecondReleaseFromTheSameAnchorRunsNoHooks) {
     a.endTouchAction += [&] { ++ends; };
     for (int i = 0; i < 2; ++i) {
         rig.place({kPivot.x + 2, kPivot.y + 2}, {-7, 0});
-        rig.car->pointDrift = &a;
-        rig.car->isDrafting = true;
+        rig.car->TetherForTest(a, false, true);
         rig.car->OnEndDragDrift();
     }
     EXPECT_EQ(ends, 1);
@@ -206,9 +203,9 @@ TEST_F(PlayerMovementTest, SpeedUpRunTriplesThenRestoresTheSpeedAndDrawsTheCarTo
     rig.car->ResetVelocity();
     rig.car->GoThroughSection({0, 8});
     EXPECT_NEAR(rig.body().velocity().y, 21, 1e-4f);
-    EXPECT_TRUE(rig.car->isThroughSpeed);
+    EXPECT_TRUE(rig.car->isThroughSpeed());
     rig.car->OnEatCoin(-1);  // an early coin inside the run starts no steering
-    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    EXPECT_FALSE(rig.car->searchCoinGetCoin());
     // 0.5 units off the line at 1 unit per second: on it after 0.5 s (30 frames).
     rig.frames(29);
     EXPECT_GT(std::fabs(rig.carTransform().position().x), 1e-4f);
@@ -217,7 +214,7 @@ TEST_F(PlayerMovementTest, SpeedUpRunTriplesThenRestoresTheSpeedAndDrawsTheCarTo
     rig.speed() = 7 * 1.008f;
     rig.car->GoBeginSection();
     EXPECT_NEAR(rig.body().velocity().magnitude(), 7 * 1.008f, 1e-4f);
-    EXPECT_FALSE(rig.car->isThroughSpeed);
+    EXPECT_FALSE(rig.car->isThroughSpeed());
 }
 
 TEST_F(PlayerMovementTest, OnlyAnEarlyCoinStartsCoinSteeringAndAgainRestartsIt) {
@@ -225,46 +222,46 @@ TEST_F(PlayerMovementTest, OnlyAnEarlyCoinStartsCoinSteeringAndAgainRestartsIt) 
     rig.place({0, 7}, {0, 7});
     rig.car->OnEatCoin(0);
     rig.car->OnEatCoin(1);
-    EXPECT_FALSE(rig.car->searchCoinGetCoin);
+    EXPECT_FALSE(rig.car->searchCoinGetCoin());
     rig.car->OnEatCoin(-1);
-    engine::Sequence* first = rig.car->searchCoinGetCoin.get();
+    engine::Sequence* first = rig.car->searchCoinGetCoin().get();
     ASSERT_TRUE(first);
     rig.car->OnEatCoin(-1);
-    EXPECT_NE(rig.car->searchCoinGetCoin.get(), first);
+    EXPECT_NE(rig.car->searchCoinGetCoin().get(), first);
     EXPECT_FALSE(first->isActive());
 }
 
 TEST_F(PlayerMovementTest, CrashStopsEverythingAndIgnoresInput) {
     CarRig rig("line,left,line");
     rig.place({0, kPivot.y + 0.05f}, {0, 7});
-    rig.car->pointDrift = &rig.anchor();
+    rig.car->SetDriftPoint(&rig.anchor());
     rig.car->OnTouchDrift();
     rig.car->OnEatCoin(-1);
     rig.car->CarCrashed();
     EXPECT_EQ(rig.body().velocity(), Vector2(0, 0));
     EXPECT_TRUE(rig.body().isKinematic());
-    EXPECT_FALSE(rig.car->driftSpring->enabled);
-    EXPECT_TRUE(rig.car->endGame);
-    EXPECT_FALSE(rig.car->searchCoinGetCoin);
-    EXPECT_TRUE(rig.car->canDraft);  // kept, as the swing state is
+    EXPECT_FALSE(rig.car->spring()->enabled);
+    EXPECT_TRUE(rig.car->endGame());
+    EXPECT_FALSE(rig.car->searchCoinGetCoin());
+    EXPECT_TRUE(rig.car->tether().tied());  // kept, as the swing state is
     rig.press();
     rig.frames(1);
-    EXPECT_FALSE(rig.car->startTouch);
+    EXPECT_FALSE(rig.car->startTouch());
 }
 
 TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
     CarRig rig("line,line,left,line");
     rig.place({0, 16.5f}, {0, 7});
     rig.frames(3);  // the anchor search finds the bend
-    ASSERT_TRUE(rig.car->pointDrift);
+    ASSERT_TRUE(rig.car->tether().anchor());
     rig.car->CarCrashed();
     rig.car->RevivePlayer();
     // The straight before the bend is centred at (0, 14.853) with the mark 12.083 + 6 + 3.
     engine::Vector3 p = rig.carTransform().position();
     EXPECT_NEAR(p.x, 0, 1e-4f);
     EXPECT_NEAR(p.y, 14.853f - 1, 1e-3f);
-    EXPECT_NEAR(rig.car->reviveTimeLine, 21.083f / 7, 1e-4f);
-    EXPECT_TRUE(rig.car->isReviving);
+    EXPECT_NEAR(rig.car->restart().reviveTimeLine(), 21.083f / 7, 1e-4f);
+    EXPECT_TRUE(rig.car->restart().reviving());
     EXPECT_FALSE(rig.car->isStarted);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
     // A tap within half a second does nothing; the next one starts the car.
@@ -279,7 +276,7 @@ TEST_F(PlayerMovementTest, ReviveGoesOneUnitBehindTheStraightBeforeTheBend) {
     rig.release();
     rig.frames(1);
     EXPECT_TRUE(rig.car->isStarted);
-    EXPECT_FALSE(rig.car->isReviving);
+    EXPECT_FALSE(rig.car->restart().reviving());
 }
 
 TEST_F(PlayerMovementTest, CheckpointStartAtTheSecondFlagRestoresDirectionAndTime) {
@@ -295,14 +292,14 @@ TEST_F(PlayerMovementTest, CheckpointStartAtTheSecondFlagRestoresDirectionAndTim
     EXPECT_NEAR(p.y, flags[1]->position().y, 1e-4f);
     EXPECT_FLOAT_EQ(p.z, -2);
     EXPECT_EQ(rig.car->carDirection, Vector2(1, 0));
-    EXPECT_TRUE(rig.car->isGotCheckPoint);
-    EXPECT_NEAR(rig.car->checkPointTimeLine, 0.7f * 250 / 7, 1e-3f);
+    EXPECT_TRUE(rig.car->restart().atCheckPoint());
+    EXPECT_NEAR(rig.car->restart().checkPointTimeLine(), 0.7f * 250 / 7, 1e-3f);
 }
 
 TEST_F(PlayerMovementTest, NoCheckpointChangesOnlyTheFlag) {
     CarRig rig("line,left,line");
-    EXPECT_TRUE(rig.car->isGotCheckPoint);
-    EXPECT_EQ(rig.car->checkPointTimeLine, 0);
+    EXPECT_TRUE(rig.car->restart().atCheckPoint());
+    EXPECT_EQ(rig.car->restart().checkPointTimeLine(), 0);
     EXPECT_EQ(rig.car->carDirection, Vector2(0, 1));
     EXPECT_NEAR(rig.carTransform().position().y, scenes::kCarStart.y, 1e-5f);
 }
@@ -328,8 +325,8 @@ TEST_F(PlayerMovementTest, CheckpointStartGrantsTheStarsBeforeTheFlagButNeverThe
     int below = 0;
     for (size_t i = 0; i + 1 < level->starsPos.size(); ++i) below += level->starsPos[i] < flagDist;
     ASSERT_EQ(below, 2);
-    EXPECT_EQ(gm.starsGet, 2);
-    EXPECT_TRUE(car.isGotCheckPoint);
+    EXPECT_EQ(gm.score().starsGet(), 2);
+    EXPECT_TRUE(car.restart().atCheckPoint());
 }
 
 TEST_F(PlayerMovementTest, FirstRoundaboutReleaseClosesTheArmItCameIn) {
@@ -357,8 +354,7 @@ TEST_F(PlayerMovementTest, FirstRoundaboutReleaseClosesTheArmItCameIn) {
         anchor.directionCome = c.come;
         for (int release = 0; release < 2; ++release) {
             rig.place({1, 0}, {0, 7});
-            rig.car->pointDrift = &anchor;
-            rig.car->isDrafting = true;
+            rig.car->TetherForTest(anchor, false, true);
             rig.car->OnEndDragDrift();
             // Only the first release closes an arm; the second finds the anchor already passed.
             for (auto& [name, box] : arms)

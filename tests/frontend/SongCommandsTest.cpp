@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LoopbackHttpServer.h"
 #include "engine/HttpClient.h"
 
 extern char** environ;
@@ -172,9 +173,11 @@ protected:
         int status = -1;
         std::string out, err;
     };
-    Outcome download(int level) const {
+    // `environment`: further VAR=value words before the command.
+    Outcome download(int level, const std::string& base = "", const std::string& environment = "") const {
         const std::string cmd = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() +
-                                "' BEATSLING_SONGS_BASEURL='" + base_ + "' '" + BEATSLING_EXE +
+                                "' BEATSLING_SONGS_BASEURL='" + (base.empty() ? base_ : base) + "' " + environment + " '" +
+                                BEATSLING_EXE +
                                 "' download --level " + std::to_string(level) + " >out.txt 2>err.txt";
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "out.txt"), slurp(dir_ / "err.txt")};
@@ -223,6 +226,22 @@ TEST_F(SongCommands, AFailedDownloadSaysWhyAndLeavesNothing) {
     Outcome none = download(99);
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("no level 99"), std::string::npos) << none.err;
+}
+
+// A server that trickles its answer keeps the download no longer than songs.timeoutSeconds: then
+// the command fails saying so and keeps nothing (a loopback server of the test's own, which
+// sends a byte every 5 ms; real time, half a second).
+TEST_F(SongCommands, ADownloadPastItsDeadlineSaysSoAndKeepsNothing) {
+    LoopbackHttpServer trickler;
+    LoopbackHttpServer::Route slow{200, std::string(20000, 'x')};
+    slow.trickleMs = 5;
+    trickler.route("/level3.mp3", slow);
+    Outcome o = download(3, trickler.url(""), "BEATSLING_SONGS_TIMEOUTSECONDS=0.5");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.out.empty()) << o.out;
+    EXPECT_NE(o.err.find("Download failed"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("not finished within 0.5 s (setting songs.timeoutSeconds)"), std::string::npos) << o.err;
+    EXPECT_TRUE(songsInData().empty());
 }
 
 TEST_F(SongCommands, ServerAnswersPlainFileNamesOfItsFolderOnly) {
@@ -282,6 +301,8 @@ TEST_F(SongCommands, ServerAnswersOneRangeAndNeverMany) {
         {"bytes=0-1,5-6", 200, "", song_},
         {"lines=1-2", 200, "", song_},
     };
+    ASSERT_EQ(rawRequest(get("/level2.mp3")).status, 200);
+    const long warm = serverPeakKiB();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range.substr(0, 40));
         // Capped at twice the file: an answer of many copies is cut off, not read whole.
@@ -294,9 +315,9 @@ TEST_F(SongCommands, ServerAnswersOneRangeAndNeverMany) {
         EXPECT_EQ(contentRange, c.contentRange) << r.head;
         EXPECT_EQ(r.body, c.body);
     }
-    const long peak = serverPeakKiB();
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 64 * 1024) << "KiB at most, after every answer";
+    // What the answers added to the most the server has held (the file is 0.3 MB).
+    EXPECT_GT(warm, 0);
+    EXPECT_LT(serverPeakKiB() - warm, 16 * 1024) << "KiB more at most, after every answer";
 }
 
 // Slow clients hold nobody up: with 20 connections that never finish their request, another

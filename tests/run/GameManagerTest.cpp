@@ -131,7 +131,7 @@ TEST_F(GameManagerTest, EndlessHighScore) {
         world.analytics().clear();
         data.store().setInt("highScore", 50);
         open(c.mode, 2);
-        gm()->setPoint(c.points);
+        gm()->score().setPoint(c.points);
         gm()->EndGame(false);
         EXPECT_EQ(data.store().getInt("highScore"), c.storedAfter);
         EXPECT_EQ(hud()->newHighScoreImage->gameObject().activeSelf(), c.badge);
@@ -194,14 +194,14 @@ TEST_F(GameManagerTest, HomeSavesTheStarsSoFarAndGoesToTheMenu) {
 
 TEST_F(GameManagerTest, NextAndRetryReloadTheLevelScene) {
     open(PlayType::level, 4);
-    ASSERT_EQ(gm()->currentLevel, 4);
+    ASSERT_EQ(gm()->currentLevel(), 4);
     engine::Time::setTimeScale(0);
     gm()->OnButtonNext();
     EXPECT_EQ(RunChoice::of(world).currentLevel, 5);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     driver.runFrame();
     EXPECT_EQ(mainLoads, 2);
-    EXPECT_EQ(gm()->currentLevel, 5);  // no check that the level exists
+    EXPECT_EQ(gm()->currentLevel(), 5);  // no check that the level exists
 
     gm()->OnButtonRetry();
     driver.runFrame();
@@ -226,11 +226,11 @@ TEST_F(GameManagerTest, RewardGrantsOneRevivePerRun) {
 
     gm()->OnCompleteRewardAds(true);
     EXPECT_FALSE(gm()->endGame());
-    EXPECT_TRUE(gm()->revived);
+    EXPECT_TRUE(gm()->revived());
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(reviveShown());
     EXPECT_TRUE(hud()->tapToGoAfterRevive->activeSelf());
-    EXPECT_FALSE(gm()->countingPointDist);
+    EXPECT_FALSE(gm()->countingProgress());
     EXPECT_EQ(revives, 1);
     EXPECT_EQ(eventCount("videoads_show"), 1u);
 
@@ -262,8 +262,8 @@ TEST_F(GameManagerTest, PointsCoinsAndProgressFeed) {
     data.store().setInt("coinSave", 40);
     open();
     EXPECT_EQ(hud()->cointText->text, "40");
-    gm()->TakeCoin();
-    EXPECT_EQ(gm()->coin(), 41);
+    gm()->score().TakeCoin();
+    EXPECT_EQ(gm()->score().coin(), 41);
     EXPECT_EQ(data.store().getInt("coinSave"), 41);
     EXPECT_EQ(hud()->cointText->text, "41");
     {
@@ -272,16 +272,16 @@ TEST_F(GameManagerTest, PointsCoinsAndProgressFeed) {
         other.open(data.store().filePath());
         other.setInt("coinSave", other.getInt("coinSave") + 10);
     }
-    gm()->TakeCoin();
+    gm()->score().TakeCoin();
     EXPECT_EQ(data.store().getInt("coinSave"), 52);
     EXPECT_EQ(hud()->cointText->text, "52");
 
     // Points count from the scene's start, one a second; a pause holds them.
     seconds(3.05f);
-    EXPECT_EQ(gm()->point(), 3);
+    EXPECT_EQ(gm()->score().point(), 3);
     engine::Time::setTimeScale(0);
     seconds(5);
-    EXPECT_EQ(gm()->point(), 3);
+    EXPECT_EQ(gm()->score().point(), 3);
     engine::Time::setTimeScale(1);
 
     // The bar is fed only while the car drives, about once a second, from the song's position.
@@ -313,7 +313,7 @@ TEST_F(GameManagerTest, StarsCountSendEventsAndPlaceTheBarSlots) {
     // Stars credited at a checkpoint start send nothing; stars from the road do.
     gm()->OnFinishOneStar(0, false, false);
     gm()->OnFinishOneStar(2, true, true);
-    EXPECT_EQ(gm()->starsGet, 2);
+    EXPECT_EQ(gm()->score().starsGet(), 2);
     EXPECT_EQ(eventCount("earn_1start_level_2"), 0u);
     EXPECT_EQ(eventCount("earn_2start_level_2"), 1u);
     EXPECT_TRUE(log.contains("earn_2start_level_2"));
@@ -346,7 +346,7 @@ TEST_F(GameManagerTest, FinishLineRestartsTheSongAndTheRunGoesOn) {
     ASSERT_GT(sound()->music->time(), 3.9f);
     ASSERT_TRUE(TrackSeams::get().finishedLevel);
     TrackSeams::get().finishedLevel();
-    EXPECT_TRUE(gm()->finishedLevel);
+    EXPECT_TRUE(gm()->finishedLevel());
     EXPECT_LT(sound()->music->time(), 0.01f);
     EXPECT_TRUE(sound()->music->isPlaying());
     EXPECT_FALSE(gm()->endGame());

@@ -10,6 +10,7 @@
 
 #include "TestDataFolder.h"
 #include "car/CameraFollow.h"
+#include "car/CarEvents.h"
 #include "car/PlayerMovement.h"
 #include "engine/AudioListener.h"
 #include "engine/AudioSource.h"
@@ -69,9 +70,9 @@ protected:
     void startCar() {
         sound()->StopBgMusic();
         sound()->PlayMusicAt(0);
-        gm()->startIncreaseSpeed = true;
-        if (auto* hud = UIManager::of(world)) hud->WhenStart();
-        gm()->countingPointDist = true;
+        CarEvents& car = CarEvents::of(world);
+        car.settingOff.invoke(CarStart::atCheckPoint);
+        car.started.invoke();
     }
 
     void seconds(float s) { driver.runFrames(static_cast<int>(s * 60 + 0.5f)); }

@@ -42,7 +42,7 @@ TEST_F(LevelSceneLook, ASwingFrameDrawsTheTetherFromTheCarToItsAnchor) {
     bool swung = false;
     o.afterFrame = [&](engine::World& world) {
         PlayerMovement* car = world.findObjectOfType<PlayerMovement>();
-        if (car && car->isDrafting) {
+        if (car && car->tether().swinging()) {
             swung = true;
             return false;
         }

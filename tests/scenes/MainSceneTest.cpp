@@ -62,7 +62,7 @@ TEST_F(MainSceneTest, ControllersAreBoundAndTheRoadIsHandedToTheCar) {
     ASSERT_TRUE(car);
     ASSERT_TRUE(car->waysContain);
     EXPECT_TRUE(car->waysContain->gameObject().compareTag("level"));
-    EXPECT_TRUE(car->isGotCheckPoint);  // the builder's checkpoint call: the first start is a checkpoint start
+    EXPECT_TRUE(car->restart().atCheckPoint());  // the builder's checkpoint call: the first start is a checkpoint start
     EXPECT_EQ(ui->runPower->stars[2]->gameObject().activeSelf(), true);  // slots placed
     EXPECT_NEAR(car->transform().position().x, 0, 1e-5f);
     EXPECT_NEAR(car->transform().position().y, 5.853f - 12.083f, 1e-4f);

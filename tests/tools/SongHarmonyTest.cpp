@@ -2,6 +2,7 @@
 // the strong beats the lead mostly sings chord notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "SongFigures.h"
@@ -58,4 +59,29 @@ TEST(SongHarmony, AClashingBassAndAWanderingLeadAreSeen) {
     EXPECT_EQ(f.clashBars, std::vector<int>{2});
     EXPECT_EQ(f.strongLeadNotes, 4);
     EXPECT_EQ(f.strongLeadChordTones, 2);
+}
+
+TEST(SongHarmony, LeadFiguresCountDifferentBarsAndWholeScales) {
+    songs::SongMidi song;
+    song.secondsPerBeat = 0.5;  // 2 s a bar, 0.125 s a step
+    auto note = [&](double at, uint8_t pitch) {
+        song.events.push_back({at, 0x90, 2, pitch, 100});
+        song.events.push_back({at + 0.25, 0x80, 2, pitch, 0});
+    };
+    // Bars 1 and 2 alike (C, E), bar 3 the same pitches later in the bar, bar 4 the rest of C major.
+    for (double bar : {0.0, 2.0}) note(bar, 60), note(bar + 1, 64);
+    note(4.125, 60), note(5, 64);
+    int i = 0;
+    for (uint8_t p : {62, 65, 67, 69, 71}) note(6 + 0.25 * i++, p);
+    std::stable_sort(song.events.begin(), song.events.end(), [](auto& a, auto& b) { return a.seconds < b.seconds; });
+    song.lastEventSeconds = song.events.back().seconds;
+    auto f = songs::leadOf(song);
+    EXPECT_EQ(f.bars, 4);
+    EXPECT_EQ(f.distinctBars, 3);
+    EXPECT_EQ(f.pitchClasses, 7);
+    EXPECT_TRUE(f.fullScale);
+    song.events.resize(song.events.size() - 2);  // without the B: six pitch classes, no whole scale
+    f = songs::leadOf(song);
+    EXPECT_EQ(f.pitchClasses, 6);
+    EXPECT_FALSE(f.fullScale);
 }

@@ -62,6 +62,48 @@ TEST(SongPipeline, EachMidiIsWhatItsRecipeComposesAndItsCoinsAreTheBeatList) {
     }
 }
 
+// The menu's loops: each MIDI is what its calm recipe composes, and its clip is one time round of
+// the form, audible, ending where it starts.
+TEST(SongPipeline, MenuLoopsAreCalmWholeTimesRoundOfTheirForm) {
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = "menu" + std::to_string(n);
+        SCOPED_TRACE(name);
+        const std::string recipePath = kSource + "/../tools/compose/recipes/" + name + ".txt";
+        const std::string midi = kSource + "/songs/" + name + ".mid";
+        auto recipe = songs::parseRecipe(readAll(recipePath), recipePath);
+        EXPECT_TRUE(recipe.loop);
+        EXPECT_GE(recipe.tempo, 80);
+        EXPECT_LE(recipe.tempo, 100);
+        auto bytes = songs::composeSong(recipe);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), readAll(midi)) << "the MIDI is stale: run scripts/compose-songs";
+        auto song = songs::readSongMidi(midi);
+        ASSERT_TRUE(song.loop);
+        int bars = 0;
+        for (const auto& section : recipe.form) bars += recipe.sections.at(section).bars;
+        const double once = bars * 4 * 60.0 / recipe.tempo;
+        EXPECT_NEAR(song.loop->second - song.loop->first, once, 1e-4);  // the tempo in whole microseconds
+        EXPECT_NEAR(song.loop->first, once, 1e-4) << "the clip is the second time round";
+        auto clip = songs::readMono(kBuild + "/assets/Music/" + name + ".ogg");
+        EXPECT_NEAR(static_cast<double>(clip.samples.size()) / clip.rate, once, 64.0 / clip.rate);
+        double sum = 0;
+        for (float v : clip.samples) sum += double(v) * v;
+        EXPECT_GT(10 * std::log10(sum / static_cast<double>(clip.samples.size())), -30.0) << "its RMS in dBFS";
+        // Its end runs on into its start: in the whole rendering, what sounds around the clip's
+        // end (the third time round beginning) is what sounds around its start (the second).
+        auto whole = songs::renderSong(song, BEATSLING_SOUNDFONT, 2.0, BEATSLING_DRUM_SOUNDFONT);
+        const long from = static_cast<long>(songs::blockFrameOf(song.loop->first)),
+                   to = static_cast<long>(songs::blockFrameOf(song.loop->second)), span = songs::kRenderRate / 20;
+        ASSERT_LT(to + span, static_cast<long>(whole.frames()));
+        double differs = 0, sounds = 0;
+        for (long k = -span; k < span; ++k) {
+            const double a = whole.left[static_cast<size_t>(from + k)], b = whole.left[static_cast<size_t>(to + k)];
+            differs += (a - b) * (a - b);
+            sounds += a * a;
+        }
+        EXPECT_LT(10 * std::log10(differs / sounds), -30.0) << "dB of difference around the loop point";
+    }
+}
+
 TEST(SongPipeline, RecipeFaultsNameTheirLine) {
     const std::string head = "title T\nauthor A\nfile f\ntempo 120\ncoins 1\n";
     struct Case {
@@ -75,6 +117,7 @@ TEST(SongPipeline, RecipeFaultsNameTheirLine) {
         {head + "section s 1 drums=none prog=C\nform s\n", "names the unknown drums pattern 'none'"},
         {head + "wobble 3\n", "t.txt:6: unknown line 'wobble'"},
         {"title T\nauthor A\nfile f\nform x\n", "needs 'coins'"},
+        {head + "loop\nsection s 1 prog=C\nform s\n", "a loop has no coins and no ending"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -78,7 +78,7 @@ TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
         EXPECT_EQ(tm().step, bend.first + 1);
         EXPECT_EQ(text(), "");
         EXPECT_NEAR(RunPace::of(world).speed, runSpeed, runSpeed * 1e-4f);
-        EXPECT_FALSE(tm().carMove->carRigid->isKinematic());
+        EXPECT_FALSE(tm().carMove->body()->isKinematic());
         ASSERT_TRUE(untilStep(bend.first + 2, 600)) << "the heading reached the exit window";
         EXPECT_EQ(text(), TutorialManager::RELEASE_TOUCH);
         EXPECT_EQ(tm().inputType(), InputType::endDrag);
@@ -95,7 +95,7 @@ TEST_F(Tutorial, TwoBendsThroughEveryStepToTheWinPanel) {
         driver.runSeconds(0.12f);
         EXPECT_EQ(tm().step, bend.first + 3);
         EXPECT_FLOAT_EQ(tm().carTutorial->driftDetectDistance, bend.first == 1 ? 3 : 4);
-        const engine::Vector2 v = tm().carMove->carRigid->velocity();
+        const engine::Vector2 v = tm().carMove->body()->velocity();
         EXPECT_NEAR(std::atan2(v.y, v.x) * 57.29578f, bend.first == 1 ? 0 : 90, 15) << "leaving along the exit";
     }
     EXPECT_EQ(tm().step, 8);
@@ -124,8 +124,8 @@ TEST_F(Tutorial, ReleasingTooEarlyFreezesTheCarAndTheNextHoldSwingsAgain) {
     driver.runFrame();
     EXPECT_EQ(tm().step, 1);
     EXPECT_EQ(text(), TutorialManager::KEEP_TOUCH);
-    EXPECT_TRUE(tm().carMove->carRigid->isKinematic());
-    EXPECT_EQ(tm().carMove->carRigid->angularVelocity(), 0);
+    EXPECT_TRUE(tm().carMove->body()->isKinematic());
+    EXPECT_EQ(tm().carMove->body()->angularVelocity(), 0);
     EXPECT_TRUE(tm().carTutorial->finishStepOneAction.empty());
     EXPECT_NEAR(RunPace::of(world).speed, runSpeed * 0.001f, 1e-4f);
     driver.runFrames(10);

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     }
     int missed = 0;
     try {
-        std::printf("%-8s %14s %15s %18s %14s %22s\n", "song", "bass in chord", "lead on chord", "lead bars differ",
+        std::printf("%-8s %14s %15s %18s %15s  %s\n", "song", "bass in chord", "lead on chord", "lead bars differ",
                     "pitch classes", "loudness, range");
         for (const auto& path : args) {
             const auto song = songs::readSongMidi(path);
@@ -51,11 +51,11 @@ int main(int argc, char** argv) {
             if (!soundDir.empty()) {
                 const auto f = songs::measureLoudness(songs::readStereo(soundDir + "/" + name + ".ogg"));
                 rangeOk = f.range >= kLoudnessRangeGoal;
-                std::snprintf(loud, sizeof loud, "%.1f LUFS %4.1f LU %s", f.integrated, f.range, mark(rangeOk));
+                std::snprintf(loud, sizeof loud, "%5.1f LUFS %4.1f LU %-4s", f.integrated, f.range, mark(rangeOk));
             }
-            std::printf("%-8s %6d/%-3d %-4s %5.0f%% %-4s %4d/%-3d %3.0f%% %-4s %3d%s %-4s %22s\n", name.c_str(), inChord,
+            std::printf("%-8s %6d/%-3d %-4s %5.0f%% %-4s %4d/%-3d %3.0f%% %-4s %3d%-6s %-4s %s\n", name.c_str(), inChord,
                         h.bars, mark(bassOk), 100 * h.leadShare(), mark(leadOk), l.distinctBars, l.bars,
-                        100 * l.distinctShare(), mark(barsOk), l.pitchClasses, l.fullScale ? " scale" : "      ",
+                        100 * l.distinctShare(), mark(barsOk), l.pitchClasses, l.fullScale ? " scale" : "",
                         mark(classesOk), loud);
             missed += !(bassOk && leadOk && barsOk && classesOk && rangeOk);
         }

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
         if (args.size() < 2 || args.size() > 3) return usage();
         songs::SongMidi song = songs::readSongMidi(args[0]);
         songs::StereoSamples sound = songs::renderSong(song, soundFont, 2.0, drumFont);
+        if (song.loop) sound = songs::loopClip(sound, *song.loop);
         songs::Normalised n = songs::normaliseLoudness(sound);
         songs::writeSound(args[1], sound, songs::SoundFormat::oggVorbis);
         if (args.size() == 3) {

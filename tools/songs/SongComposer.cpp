@@ -79,7 +79,7 @@ class Composer {
 public:
     explicit Composer(const Recipe& r) : r_(r) {
         // Tracks live in a growing list: take their addresses once all are there.
-        for (int i = 0; i < 6; ++i) midi_.addTrack();
+        for (int i = 0; i < (r.loop ? 7 : 6); ++i) midi_.addTrack();
         conductor_ = &midi_.track(0);
         drums_ = &midi_.track(1);
         bass_ = &midi_.track(2);
@@ -111,6 +111,7 @@ public:
     }
 
     std::vector<uint8_t> run() {
+        if (r_.loop) return runLoop();
         // With an ending, the last coin is its last bar's opening hit, alone after a bar of rest
         // from coins, so the winning star can sit between it and the others.
         formCoins_ = r_.ending.empty() ? r_.coins : r_.coins - 1;
@@ -127,6 +128,7 @@ public:
             playSection(s, true, &r_.sections.at(r_.form[next]));
         }
         if (!r_.ending.empty()) {
+            playingEnding_ = true;
             playSection(r_.sections.at(r_.ending), false, nullptr);
             if (coinsPlaced_ < r_.coins)
                 throw RecipeError("the ending's last bar needs a kick, snare or clap for the last coin");
@@ -135,6 +137,26 @@ public:
     }
 
 private:
+    // The form three times, the same each time but for the first one's fade-in; the loop track
+    // marks where the second begins and ends. The clip is the second: it starts with the tails of
+    // the first and ends with the very start of the third, which is how it runs on into itself.
+    std::vector<uint8_t> runLoop() {
+        MidiTrackWriter& marks = midi_.track(6);
+        marks.trackName(0, kLoopTrackName);
+        for (int time = 0; time < 3; ++time) {
+            if (time > 0) marks.note(static_cast<uint64_t>(barTick_), kTicksPerStep, kCoinChannel, 60, 1);
+            timeRoundFrom_ = barNumber_;
+            for (size_t i = 0; i < r_.form.size(); ++i)
+                playSection(r_.sections.at(r_.form[i]), false, &r_.sections.at(r_.form[(i + 1) % r_.form.size()]));
+            passes_.clear();
+        }
+        return midi_.bytes();
+    }
+
+    // The bar within this time round of a loop (within the song for a song), so each time round
+    // plays alike.
+    int barOfTimeRound() const { return barNumber_ - timeRoundFrom_; }
+
     uint64_t tickOf(int64_t barStart, int step) const {
         uint64_t t = static_cast<uint64_t>(barStart) + static_cast<uint64_t>(step) * kTicksPerStep;
         return step % 2 ? t + static_cast<uint64_t>(r_.swing) : t;
@@ -160,7 +182,7 @@ private:
         const bool opening = barNumber_ == 0;
         // Stop after the bar that holds the last coin; the ending follows it.
         for (int bar = 0; bar < s.bars && (!coins || coinsPlaced_ < formCoins_); ++bar) {
-            finalBar_ = !coins && bar == s.bars - 1;
+            finalBar_ = playingEnding_ && bar == s.bars - 1;
             Chord chord = parseChord(s.progression[static_cast<size_t>(bar) % s.progression.size()]);
             const Section* into = bar + 1 < s.bars ? &s : next;
             Chord nextChord = into ? parseChord(into->progression[static_cast<size_t>(bar + 1 < s.bars ? bar + 1 : 0) %
@@ -219,7 +241,7 @@ private:
                 int vel = accentOf(step) + (c == 'X' ? 9 : 0);
                 // Cymbals ride under the hits, and a little unevenly, as a hand plays them.
                 if (lane == "hat" || lane == "shaker" || lane == "ride")
-                    vel = 40 + vel / 5 + static_cast<int>((static_cast<unsigned>(barNumber_ * 7 + step * 13 + pass * 5)) % 7);
+                    vel = 40 + vel / 5 + static_cast<int>((static_cast<unsigned>(barOfTimeRound() * 7 + step * 13 + pass * 5)) % 7);
                 if (coin && body) vel = 127;
                 drums_->note(tickOf(barTick_, step), 60, kDrumChannel, static_cast<uint8_t>(drumNote(lane)),
                              static_cast<uint8_t>(std::clamp(vel, 1, 127)));
@@ -243,7 +265,7 @@ private:
             const bool beforeCoin = coinSteps[static_cast<size_t>((step + 1) % kStepsPerBar)] ||
                                     (step + 2 < kStepsPerBar && coinSteps[static_cast<size_t>(step + 2)]);
             if (beforeCoin || step == 15 || stepOf(snare->second, bar, step) != '.' || bodyHitAt(d, bar, step)) continue;
-            if ((step + pass + barNumber_) % 3 == 0) continue;
+            if ((step + pass + barOfTimeRound()) % 3 == 0) continue;
             drums_->note(tickOf(barTick_, step), 40, kDrumChannel, 38, static_cast<uint8_t>(26 + step % 3 * 4));
         }
     }
@@ -424,12 +446,14 @@ private:
     MidiTrackWriter *conductor_, *drums_, *bass_, *chords_, *lead_, *coins_;
     int64_t barTick_ = 0;
     int barNumber_ = 0;
+    int timeRoundFrom_ = 0;  // the bar a loop's time round began at
     int coinsPlaced_ = 0;
     int formCoins_ = 0;      // coins the form carries; the ending may carry the last one
     int expression_ = -1;    // the channels' expression now (CC 11)
     std::map<std::string, int> passes_;  // times each section has been played
     std::vector<bool> coinSteps_;        // the steps of the bar being played that carry coins
     bool finalBar_ = false;  // playing the ending's last bar
+    bool playingEnding_ = false;
 };
 
 }  // namespace

@@ -13,6 +13,24 @@ namespace {
 
 constexpr double kOnTime = 0.002;  // a note this close to a beat starts on it
 
+std::vector<SongNote> allNotesOf(const SongMidi& song, int channel) {
+    std::vector<SongNote> notes;
+    std::map<int, size_t> open;  // pitch -> index of its sounding note
+    for (const auto& e : song.events) {
+        if (e.channel != channel || (e.kind != 0x90 && e.kind != 0x80)) continue;
+        if (auto it = open.find(e.p1); it != open.end()) {
+            notes[it->second].end = e.seconds;
+            open.erase(it);
+        }
+        if (e.kind == 0x90) {
+            open[e.p1] = notes.size();
+            notes.push_back({e.seconds, e.seconds, e.p1, e.p2});
+        }
+    }
+    for (auto [pitch, i] : open) notes[i].end = song.lastEventSeconds;
+    return notes;
+}
+
 double barSeconds(const SongMidi& song) { return 4 * song.secondsPerBeat; }
 
 int barOf(const SongMidi& song, double t) { return static_cast<int>(std::floor((t + kOnTime) / barSeconds(song))); }
@@ -28,20 +46,12 @@ std::map<int, std::set<int>> chordTonesByBar(const SongMidi& song) {
 }  // namespace
 
 std::vector<SongNote> notesOf(const SongMidi& song, int channel) {
-    std::vector<SongNote> notes;
-    std::map<int, size_t> open;  // pitch -> index of its sounding note
-    for (const auto& e : song.events) {
-        if (e.channel != channel || (e.kind != 0x90 && e.kind != 0x80)) continue;
-        if (auto it = open.find(e.p1); it != open.end()) {
-            notes[it->second].end = e.seconds;
-            open.erase(it);
-        }
-        if (e.kind == 0x90) {
-            open[e.p1] = notes.size();
-            notes.push_back({e.seconds, e.seconds, e.p1, e.p2});
-        }
-    }
-    for (auto [pitch, i] : open) notes[i].end = song.lastEventSeconds;
+    auto notes = allNotesOf(song, channel);
+    // A loop is judged by its clip: the time round between its marks.
+    if (song.loop)
+        std::erase_if(notes, [&](const SongNote& n) {
+            return n.start < song.loop->first - kOnTime || n.start >= song.loop->second - kOnTime;
+        });
     return notes;
 }
 

@@ -54,12 +54,14 @@ SongMidi readSongMidi(const std::string& path) {
     };
 
     SongMidi song;
+    std::vector<double> loopMarks;
     song.secondsPerBeat = tempos.begin()->second / 1e6;
     bool sawCoins = false;
     for (size_t ti = 0; ti < file->tracks.size(); ++ti) {
         const auto& track = file->tracks[ti];
         if (ti == 0 && track.trackName) song.title = *track.trackName;
         bool coins = track.trackName && *track.trackName == kCoinTrackName;
+        bool loop = track.trackName && *track.trackName == kLoopTrackName;
         sawCoins = sawCoins || coins;
         for (const auto ev : track.midiEvents) {
             if (!ev.isChannelEvent()) continue;
@@ -67,8 +69,8 @@ SongMidi readSongMidi(const std::string& path) {
             using CE = MidiEnums::MidiChannelEvent;
             CE kind = ev.midiChannelEvent();
             bool on = kind == CE::Note_On && ev.parameter2() > 0;
-            if (coins) {
-                if (on) song.coinBeats.push_back(t);
+            if (coins || loop) {
+                if (on) (coins ? song.coinBeats : loopMarks).push_back(t);
                 continue;
             }
             uint8_t k = 0;
@@ -84,13 +86,22 @@ SongMidi readSongMidi(const std::string& path) {
             song.lastEventSeconds = std::max(song.lastEventSeconds, t);
         }
     }
-    if (!sawCoins) throw SongMidiError(path + ": no track named \"" + std::string(kCoinTrackName) + "\" of coin beats");
-    if (song.coinBeats.empty()) throw SongMidiError(path + ": its coin track holds no beats");
     // Note-offs first among events of one instant, so a repeated note restarts cleanly.
     std::stable_sort(song.events.begin(), song.events.end(), [](const SongEvent& a, const SongEvent& b) {
         if (a.seconds != b.seconds) return a.seconds < b.seconds;
         return (a.kind == 0x80) > (b.kind == 0x80);
     });
+    if (!loopMarks.empty()) {
+        std::sort(loopMarks.begin(), loopMarks.end());
+        if (loopMarks.size() != 2 || !(loopMarks[1] > loopMarks[0]) || !song.coinBeats.empty())
+            throw SongMidiError(path + ": a loop's track \"" + std::string(kLoopTrackName) +
+                                "\" holds its start and end only, and a loop carries no coins");
+        song.loop.emplace(loopMarks[0], loopMarks[1]);
+        song.lastEventSeconds = std::max(song.lastEventSeconds, loopMarks[1]);
+        return song;
+    }
+    if (!sawCoins) throw SongMidiError(path + ": no track named \"" + std::string(kCoinTrackName) + "\" of coin beats");
+    if (song.coinBeats.empty()) throw SongMidiError(path + ": its coin track holds no beats");
     std::sort(song.coinBeats.begin(), song.coinBeats.end());
     return song;
 }

@@ -2,6 +2,8 @@
 // instrument tracks in time order, and the coin beats of its "coins" track, both in seconds.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ struct SongMidi {
     std::vector<double> coinBeats;  // ascending
     double lastEventSeconds = 0;
     double secondsPerBeat = 0.5;    // the opening tempo (the composer writes one, in 4/4)
+    // A loop's clip, from its "loop" track's two marks (a loop carries no coins).
+    std::optional<std::pair<double, double>> loop;
 };
 
 // Throws SongMidiError naming the file and what is wrong with it.

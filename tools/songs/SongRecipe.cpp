@@ -207,12 +207,14 @@ Recipe parseRecipe(const std::string& text, const std::string& where) {
             r.form.assign(ws.begin() + 1, ws.end());
         } else if (key == "again") need(2), r.againFrom = p.integer(ws[1], 0, 1000), againSet = true;
         else if (key == "ending") need(2), r.ending = ws[1];
+        else if (key == "loop") r.loop = true;
         else p.fail("unknown line '" + key + "'");
     }
     if (!block.empty()) p.fail("pattern '" + blockName + "' has no 'end'");
     p.lineNo = 0;
     if (r.fileName.empty() || r.title.empty() || r.author.empty()) p.fail("a recipe needs title, author and file");
-    if (r.coins <= 0) p.fail("a recipe needs 'coins'");
+    if (r.coins <= 0 && !r.loop) p.fail("a recipe needs 'coins'");
+    if (r.loop && (r.coins > 0 || !r.ending.empty())) p.fail("a loop has no coins and no ending");
     if (r.form.empty()) p.fail("a recipe needs a 'form'");
     if (!againSet) r.againFrom = r.form.size() > 1 ? 1 : 0;
     if (r.againFrom >= static_cast<int>(r.form.size())) p.fail("'again' lies beyond the form");

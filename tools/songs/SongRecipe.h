@@ -67,6 +67,9 @@ struct Recipe {
     std::vector<std::string> form;
     int againFrom = 1;       // where the form repeats from while coins are still owed
     std::string ending;      // section played after the last coin's bar
+    // A loop (menu music) carries no coins: its form is its loop, played through three times; the
+    // clip keeps the second time round, which runs on into itself.
+    bool loop = false;
 };
 
 // Parses a recipe; `where` names the text in errors ("file:line: what").

@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -76,6 +77,18 @@ StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, dou
     StereoSamples out;
     out.left.assign(raw.left.begin() + kSynthLagFrames, raw.left.begin() + static_cast<long>(total));
     out.right.assign(raw.right.begin() + kSynthLagFrames, raw.right.begin() + static_cast<long>(total));
+    return out;
+}
+
+size_t blockFrameOf(double seconds) {
+    return static_cast<size_t>(std::max(0LL, std::llround(seconds * kRenderRate / kSynthBlock))) * kSynthBlock;
+}
+
+StereoSamples loopClip(const StereoSamples& s, const std::pair<double, double>& loop) {
+    const size_t from = std::min(s.frames(), blockFrameOf(loop.first)), to = std::min(s.frames(), blockFrameOf(loop.second));
+    StereoSamples out;
+    out.left.assign(s.left.begin() + static_cast<long>(from), s.left.begin() + static_cast<long>(to));
+    out.right.assign(s.right.begin() + static_cast<long>(from), s.right.begin() + static_cast<long>(to));
     return out;
 }
 

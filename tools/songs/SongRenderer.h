@@ -4,6 +4,8 @@
 // so that lag never arises; what remains is half a block at most (0.67 ms) and the few frames the
 // sample takes to start, which are cut from the front.
 #pragma once
+#include <cstddef>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,5 +29,13 @@ struct StereoSamples {
 // instead of `soundFont`'s.
 StereoSamples renderSong(const SongMidi& song, const std::string& soundFont, double tailSeconds = 2.0,
                          const std::string& drumFont = "");
+
+// The frame of a time on the synthesiser's blocks, where the events there start sounding.
+size_t blockFrameOf(double seconds);
+
+// A loop's clip from its whole rendering: its second time round, from the tails of the first to
+// the first instant of the third, so its end runs on into its start. Both ends are cut on blocks,
+// so each holds the same part of the attacks there.
+StereoSamples loopClip(const StereoSamples& s, const std::pair<double, double>& loop);
 
 }  // namespace songs

@@ -18,6 +18,8 @@ void HeadlessVoice::settle() const {
     if (!playing_ || paused_) return;
     double t = now();
     double pos = anchorPos_ + (t - anchorReal_) * pitch_;
+    for (Asked& a : asked_)
+        if (!a.cancelled && a.at <= pos) a.sounded = true;
     double len = clip_ ? clip_->length() : 0;
     if (pos >= len) {
         if (loop_ && len > 0) {
@@ -44,11 +46,12 @@ void HeadlessVoice::play() {
 void HeadlessVoice::pause() {
     settle();
     if (playing_) paused_ = true;
-    scheduled_.clear();
+    dropPending();
 }
 
 void HeadlessVoice::stop() {
-    scheduled_.clear();
+    settle();
+    dropPending();
     playing_ = false;
     paused_ = false;
     anchorPos_ = 0;
@@ -67,10 +70,10 @@ double HeadlessVoice::time() const {
 
 void HeadlessVoice::setTime(double seconds) {
     settle();
+    dropPending();
     double len = clip_ ? clip_->length() : 0;
     anchorPos_ = std::clamp(seconds, 0.0, len);
     anchorReal_ = now();
-    scheduled_.clear();
 }
 
 void HeadlessVoice::setPitch(float pitch) {
@@ -105,16 +108,34 @@ int HeadlessVoice::playOneShotAt(AudioClipPtr clip, float gain, double at) {
     if (!clip) return 0;
     settle();
     if (!playing_ || paused_ || at <= anchorPos_) {
+        asked_.push_back(Asked{0, anchorPos_, false, true});
         playOneShot(std::move(clip), gain);
         return 0;
     }
     scheduled_.push_back(Scheduled{++nextId_, at, clip->length()});
+    asked_.push_back(Asked{nextId_, at});
     return nextId_;
 }
 
 void HeadlessVoice::cancelOneShot(int id) {
     double pos = time();
     std::erase_if(scheduled_, [&](const Scheduled& s) { return s.id == id && pos < s.at; });
+    for (Asked& a : asked_)
+        if (a.id == id && !a.sounded) a.cancelled = true;
+}
+
+void HeadlessVoice::dropPending() {
+    // (Called settled: what the clock got to has sounded.)
+    for (Asked& a : asked_)
+        if (!a.sounded) a.cancelled = true;
+    scheduled_.clear();
+}
+
+std::vector<double> HeadlessVoice::timedOneShots() const {
+    std::vector<double> out;
+    for (const Asked& a : asked_)
+        if (!a.cancelled) out.push_back(a.at);
+    return out;
 }
 
 }  // namespace engine::headless

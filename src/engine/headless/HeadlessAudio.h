@@ -29,6 +29,10 @@ public:
 
     float gain() const { return gain_; }
     int oneShotsStarted() const { return oneShotsStarted_; }
+    // The clip times of every one-shot of playOneShotAt not cancelled (nor dropped by a pause,
+    // stop or seek) before it sounded, in the order asked; one asked for a passed moment counts
+    // with the time it was played at.
+    std::vector<double> timedOneShots() const;
 
 private:
     // Brings the clock to now: ends or wraps it at the clip's end.
@@ -49,9 +53,17 @@ private:
         int id;
         double at, length;  // clip time it starts at; its length in clip time
     };
+    void dropPending();
     // Dropped once the clock is past their end, or cancelled; all by a pause, stop or seek.
     mutable std::vector<Scheduled> scheduled_;
     int nextId_ = 0;
+    struct Asked {
+        int id;
+        double at;
+        bool cancelled = false;
+        bool sounded = false;  // the clock got to it
+    };
+    mutable std::vector<Asked> asked_;
 };
 
 class HeadlessAudio : public AudioBackend {

@@ -402,7 +402,7 @@ public:
             queued_.pop_front();
             freeBuffers_.push_back(id);
         }
-        fill(stretching() ? 1 : kQueueBuffers);
+        fill(kQueueBuffers);
         ALint st = 0;
         alGetSourcei(source_, AL_SOURCE_STATE, &st);
         if (st != AL_PLAYING && state_ == State::Playing) {
@@ -549,8 +549,7 @@ private:
         return got;
     }
 
-    // Queues up to `most` buffers (the stretched stream one at a time from the feeder, so the
-    // lock it holds meanwhile is short).
+    // Queues up to `most` buffers.
     void fill(int most) {
         if (!reader_ || !reader_->ok()) return;
         const int ch = std::min(reader_->channels(), 2);

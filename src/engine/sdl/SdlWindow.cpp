@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "engine/UiNavigation.h"
+#include "engine/UiRaycast.h"
 #include "engine/World.h"
 #include "engine/sdl/GameControllers.h"
 
@@ -190,7 +191,10 @@ void SdlWindow::buttonDown(World& world, unsigned source, long long which, std::
         buttonPosition ? buttonPosition()
                        : std::optional<Vector2>(Vector2{static_cast<float>(area_.w) / 2, static_cast<float>(area_.h) / 2});
     auto* navigation = world.findService<ui::Navigation>();
-    if (!at || (inMenus && navigation && navigation->hasFocus())) {
+    // A press at the car that lands on the interface (a result panel over the road) would do
+    // nothing for the car: there the menu keys and buttons work the panel instead.
+    const bool forMenus = !at || (navigation && navigation->hasFocus()) || ui::isPointerOverUi(*at);
+    if (forMenus && (inMenus || !at)) {
         if (inMenus) world.input().navigate(*inMenus);
         return;
     }

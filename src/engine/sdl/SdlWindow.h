@@ -65,7 +65,8 @@ public:
 
     // Where a key or a controller button presses (a screen point: the car). Unset, the game area's
     // centre; set but giving nothing (no car: the menus), keys and buttons only navigate: Enter,
-    // Space and A press the focused widget, Backspace and B go back.
+    // Space and A press the focused widget, Backspace and B go back. They navigate too while a
+    // widget has the focus or the interface covers the car (a result panel).
     std::function<std::optional<Vector2>()> buttonPosition;
 
     // F12 asks for a picture of the frame; the caller takes it (savePng) and clears the request.

@@ -80,9 +80,10 @@ protected:
     // The level scene's frame 90 (the car at its start, the HUD and the prompt) under `env`.
     Picture shot(const std::string& env, const std::string& name) {
         const std::string out = data.file(name + ".png");
-        const std::string cmd = "env -u GDK_SCALE -u QT_SCALE_FACTOR -u BEATSLING_WINDOW_SCALE BEATSLING_RANDOM_SEED=3 " +
-                                env + " '" + BEATSLING_EXE + "' screenshot --scene Main --frames 90 --out '" + out +
-                                "' >/dev/null 2>&1";
+        // A data folder of its own: never the player's, nor one another copy of the game holds.
+        const std::string cmd = "env -u GDK_SCALE -u QT_SCALE_FACTOR -u BEATSLING_WINDOW_SCALE BEATSLING_RANDOM_SEED=3 "
+                                "BEATSLING_DATA_FOLDER='" + data.file("data") + "' " + env + " '" + BEATSLING_EXE +
+                                "' screenshot --scene Main --frames 90 --out '" + out + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return load(out);
     }

@@ -34,6 +34,11 @@
 #include "engine/World.h"
 #include "engine/sdl/SdlWindow.h"
 #include "frontend/MenuTestWorld.h"
+#include "frontend/RunChoice.h"
+#include "hud/LosePanel.h"
+#include "run/GameManager.h"
+#include "common/TagsAndKeys.h"
+#include "engine/Camera.h"
 
 namespace {
 
@@ -365,6 +370,32 @@ TEST_F(MenuWithoutPointer, ArrowsAndEnterOrDpadAndAPressAButtonBackspaceOrBClose
     }
 }
 
+TEST_F(MenuWithoutPointer, MovingDownTheLevelListScrollsTheFocusIntoSight) {
+    for (int level = 1; level <= 12; ++level) data.store().setInt(ProgressKeys::levelUnlock(level), 1);
+    openMenu(12);
+    step({key(SDLK_BACKSPACE)});  // the day's reward, put off
+    step();
+    ASSERT_FALSE(panelOpen("DailyRewardPanel"));
+    step({key(SDLK_DOWN)});
+    engine::ui::Button* first = levelButton(1).buttonPlay.get();
+    engine::ui::Button* last = levelButton(12).buttonPlay.get();
+    ASSERT_TRUE(first && last);
+    auto& navigation = world.service<engine::ui::Navigation>();
+    for (int i = 0; i < 12 && navigation.focus() != first; ++i) step({key(SDLK_UP)});
+    ASSERT_EQ(navigation.focus(), first) << "up the list did not reach level 1, at " << focused();
+    const std::vector<engine::Behaviour*> inSight = engine::ui::Navigation::reachable(world);
+    EXPECT_EQ(std::find(inSight.begin(), inSight.end(), static_cast<engine::Behaviour*>(last)), inSight.end())
+        << "level 12 is in sight from the start: nothing to scroll";
+    for (int i = 0; i < 11; ++i) step({key(SDLK_DOWN)});
+    // Still a press away: in sight, nothing over it.
+    EXPECT_EQ(navigation.focus(), last) << "down the list ended at " << focused() << " of "
+                                        << (navigation.focus() ? navigation.focus()->transform().parent()->gameObject().name() : "");
+    step({key(SDLK_RETURN)});
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 1);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 12);
+}
+
 // Level 1 won through the window's events: the autopilot decides as it would play, and the test
 // presses a key or a controller button for it, never the game's pointer directly.
 class PlayedThroughTheWindow : public ::testing::Test {
@@ -435,7 +466,15 @@ TEST_F(PlayedThroughTheWindow, KeysAndControllerWinLevelOne) {
              e.key.keysym.sym = SDLK_k;
              SDL_PushEvent(&e);
          }},
+        {"the space bar",
+         [](bool down) {
+             SDL_Event e{};
+             e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+             e.key.keysym.sym = SDLK_SPACE;
+             SDL_PushEvent(&e);
+         }},
         {"the controller's right shoulder button", [&](bool down) { pad.set(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down); }},
+        {"the controller's A button", [&](bool down) { pad.set(SDL_CONTROLLER_BUTTON_A, down); }},
     };
     const RunResult byHand = play(nullptr);
     ASSERT_EQ(byHand.outcome, RunOutcome::Won);
@@ -448,6 +487,65 @@ TEST_F(PlayedThroughTheWindow, KeysAndControllerWinLevelOne) {
         EXPECT_EQ(s.coins, byHand.coins);
         EXPECT_EQ(s.coinErrorsMs, byHand.coinErrorsMs);
     }
+}
+
+// The result panel over the road, worked from the controller: A (which over the road would have
+// been the car's press) takes the focus, A again presses the focused button, B is home.
+TEST_F(PlayedThroughTheWindow, ResultPanelWorksWithTheController) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    LevelRunOptions run;
+    run.startup = false;
+    run.level = 1;
+    run.autoplay = false;
+    run.untilStopped = true;
+    run.maxFrames = 60 * 60;
+    std::string focusSeen = "(never looked)";
+    int panelFrames = 0;
+    std::string pressed;
+    // Keys and buttons press where the car is, as in the game's window.
+    Vector2 carAt{270, 480};
+    window->buttonPosition = [&] { return std::optional<Vector2>(carAt); };
+    int frame = 0;
+    run.afterFrame = [&](engine::World& world) {
+        auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
+        if (engine::Camera* camera = engine::Camera::main(); camera && !cars.empty())
+            carAt = camera->worldToScreenPoint(cars.front()->transform().position()).xy();
+        // One tap of a key starts the car; nobody holds at the bend.
+        if (++frame == 120 || frame == 123) {
+            SDL_Event e{};
+            e.type = frame == 120 ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.keysym.sym = SDLK_k;
+            SDL_PushEvent(&e);
+        }
+        GameManager* gm = GameManager::of(world);
+        LosePanel* panel = gm ? gm->losePanel.get() : nullptr;
+        if (!panel || !panel->gameObject().activeInHierarchy()) return panelFrames == 0;
+        ++panelFrames;
+        // The panel slides in; once it stands, A, A.
+        const int beat = panelFrames - 90;
+        if (beat == 0 || beat == 10) pad.set(SDL_CONTROLLER_BUTTON_A, true);
+        if (beat == 2 || beat == 12) pad.set(SDL_CONTROLLER_BUTTON_A, false);
+        if (beat == 5) {
+            engine::Behaviour* f = world.service<engine::ui::Navigation>().focus();
+            focusSeen = f ? f->gameObject().name() : "";
+            if (auto* b = f ? f->gameObject().getComponent<engine::ui::Button>() : nullptr)
+                b->onClick += [&pressed, name = focusSeen] { pressed = name; };
+        }
+        return beat < 30;
+    };
+    struct WindowEvents : engine::InputPump {
+        explicit WindowEvents(engine::sdl::SdlWindow& w) : window(w) {}
+        void pump(engine::World& world) override { window.pumpEvents(world); }
+        engine::sdl::SdlWindow& window;
+    };
+    std::unique_ptr<engine::Platform> platform = app::headlessPlatform();
+    platform->input = std::make_unique<WindowEvents>(*window);
+    runLevel(run, *platform);
+    window->buttonPosition = nullptr;
+    ASSERT_GT(panelFrames, 0) << "the run never showed its result panel";
+    EXPECT_NE(focusSeen, "") << "A over the result panel did not take the focus";
+    EXPECT_EQ(pressed, focusSeen) << "the second A did not press the focused button";
 }
 
 }  // namespace

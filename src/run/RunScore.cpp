@@ -1,0 +1,66 @@
+#include "run/RunScore.h"
+
+#include "ads/GameAnalytics.h"
+#include "common/ProgressKeys.h"
+#include "common/TagsAndKeys.h"
+#include "engine/PreferenceStore.h"
+#include "engine/World.h"
+#include "frontend/RunChoice.h"
+#include "hud/LosePanel.h"
+#include "hud/UIManager.h"
+
+void RunScore::showCoin(int value) {
+    coin_ = value;
+    if (auto* hud = UIManager::of(world())) hud->SetCoinText(value);
+}
+
+void RunScore::setCoin(int value) {
+    showCoin(value);
+    SaveCoin();
+}
+
+void RunScore::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE, coin_); }
+
+void RunScore::LoadCoin() { showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE))); }
+
+void RunScore::TakeCoin() { showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1))); }
+
+void RunScore::setPoint(int value) {
+    point_ = value;
+    if (auto* hud = UIManager::of(world())) hud->SetPointText(value);
+}
+
+engine::Routine RunScore::PointsRoutine() {
+    while (true) {
+        co_await engine::Wait(1);
+        setPoint(point() + 1);
+    }
+}
+
+int RunScore::AddStar(float time) {
+    starsGet_ += 1;
+    if (auto* hud = UIManager::of(world())) hud->SetStarGet(starsGet_, time);
+    return starsGet_;
+}
+
+void RunScore::SaveHighScore() {
+    if (RunChoice::of(world()).playType != PlayType::endless) return;
+    auto& store = world().preferences();
+    if (point() <= store.getInt(TagsAndKeys::HIGH_SCORE)) return;
+    store.setInt(TagsAndKeys::HIGH_SCORE, point());
+    GameAnalytics::Instance(world()).LogEvent("new_highscore");
+    if (auto* hud = UIManager::of(world())) hud->ShowNewHighScore();
+}
+
+void RunScore::SaveDataGame(int level, LosePanel* panel) {
+    if (RunChoice::of(world()).playType != PlayType::level) return;
+    auto& store = world().preferences();
+    const std::string firstWin = ProgressKeys::firstWinLevel(level);
+    if (!store.hasKey(firstWin)) {
+        GameAnalytics::Instance(world()).LogEvent(firstWin);
+        store.setInt(firstWin, 1);
+    }
+    const std::string starsKey = ProgressKeys::levelStars(level);
+    if (store.getInt(starsKey) < starsGet_) store.setInt(starsKey, starsGet_);
+    if (panel) panel->SetStars(starsGet_);
+}

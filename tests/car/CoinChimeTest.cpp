@@ -1,0 +1,88 @@
+// The coin chime in whole headless runs: each eaten coin gets one chime, timed on its beat on the
+// song's clock, at the base speed and at 30 steps; a crashed run has no more chimes than coins
+// eaten; the setting audio.coinSound turns them off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestDataFolder.h"
+#include "autoplay/LevelRun.h"
+#include "engine/AudioSource.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessAudio.h"
+#include "music/SoundManager.h"
+#include "track/MusicDataList.h"
+
+namespace {
+
+struct ChimedRun {
+    RunResult summary;
+    std::vector<double> chimes;  // song times of the chimes timed and not taken back
+    std::set<double> beats;      // the level's beats
+};
+
+ChimedRun run(LevelRunOptions o) {
+    ChimedRun r;
+    o.startup = false;
+    o.beforeWorldEnds = [&r](engine::World& world) {
+        SoundManager* player = SoundManager::of(world);
+        ASSERT_TRUE(player && player->GetMusic());
+        auto* voice = dynamic_cast<engine::headless::HeadlessVoice*>(player->GetMusic()->voice());
+        ASSERT_TRUE(voice);
+        r.chimes = voice->timedOneShots();
+        if (MusicData* entry = MusicDataList::of(world)->forLevel(player->levelData))
+            for (const auto& b : entry->musicTimeLines) r.beats.insert(static_cast<double>(b.timeline));
+    };
+    r.summary = runLevel(o);
+    return r;
+}
+
+// Sets a setting for the scope and puts the old value back.
+struct SettingFor {
+    std::string key, old;
+    SettingFor(std::string k, std::string value) : key(std::move(k)), old(engine::Settings::get().getString(key)) {
+        engine::Settings::get().set(key, std::move(value));
+    }
+    ~SettingFor() { engine::Settings::get().set(key, old); }
+};
+
+class CoinChimeTest : public ::testing::Test {
+protected:
+    CoinChimeTest() { engine::log::setStderrEnabled(false); }
+    ~CoinChimeTest() override { engine::log::setStderrEnabled(true); }
+    TestDataFolder data;
+};
+
+}  // namespace
+
+TEST_F(CoinChimeTest, EachEatenCoinChimesOnceOnItsBeatAndACrashedRunNoMore) {
+    struct Case {
+        const char* what;
+        bool autoplay;
+        int speedSteps;
+    };
+    for (Case c : {Case{"won", true, 0}, Case{"won at speed", true, 30}, Case{"crashed, no input", false, 0}}) {
+        SCOPED_TRACE(c.what);
+        LevelRunOptions o;
+        o.autoplay = c.autoplay;
+        o.speedStepsBeforeStart = c.speedSteps;
+        ChimedRun r = run(o);
+        ASSERT_GT(r.summary.coins, 0);
+        EXPECT_EQ(static_cast<int>(r.chimes.size()), r.summary.coins);
+        std::set<double> distinct(r.chimes.begin(), r.chimes.end());
+        EXPECT_EQ(distinct.size(), r.chimes.size());
+        for (double t : r.chimes) EXPECT_TRUE(r.beats.count(t)) << "a chime at " << t << " s is on no beat";
+    }
+}
+
+TEST_F(CoinChimeTest, TheSettingOffSilencesIt) {
+    SettingFor off("audio.coinSound", "false");
+    ChimedRun r = run(LevelRunOptions{});
+    EXPECT_GT(r.summary.coins, 0);
+    EXPECT_TRUE(r.chimes.empty());
+}
