@@ -320,10 +320,12 @@ BodySlot& Physics2D::groundSlot(GameObject& object) {
 // The game moved a ground object: from now on it has a body of its own that moves with it, as a
 // moving static body keeps its contacts where re-placed fixtures would end and begin them.
 void Physics2D::leaveSharedGround(BodySlot& slot) {
+    leavingSharedGround_ = true;
     for (auto* c : slot.colliders) {
         c->destroyFixtures();
         markDirty(*c);
     }
+    leavingSharedGround_ = false;
     releaseSharedGround(slot.groundSquare);
     slot.sharedGround = false;
     b2BodyDef def;
@@ -468,6 +470,7 @@ void Physics2D::step(float dt) {
     meetingStep_ = dt;
     b2_->Step(0, kVelocityIterations, kPositionIterations);
     meetingStep_ = 0;
+    partCarried();
     ++stepCount_;
     writeBack();
     deliver();
@@ -479,7 +482,17 @@ void Physics2D::beginContact(b2Fixture* fa, b2Fixture* fb, float share) {
     if (!a || !b || a == b) return;
     auto key = pairKey(a, b);
     if (touching_[key]++ > 0) return;
+    if (carried_.erase(key) > 0) return;  // they never parted
     queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, share);
+}
+
+void Physics2D::partCarried() {
+    if (carried_.empty()) return;
+    auto carried = std::move(carried_);
+    carried_.clear();
+    // A side destroyed meanwhile hears nothing and tells nothing.
+    for (auto& [key, c] : carried)
+        if (Collider2D* a = c.a.get(); a && c.b) queueEvent(a, c.b.get(), c.exit, 1);
 }
 
 void Physics2D::queueEvent(Collider2D* a, Collider2D* b, ContactKind kind, float share) {
@@ -504,7 +517,12 @@ void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb, float share) {
     if (it == touching_.end()) return;
     if (--it->second > 0) return;
     touching_.erase(it);
-    queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerExit : ContactKind::CollisionExit, share);
+    const ContactKind exit = fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerExit : ContactKind::CollisionExit;
+    if (leavingSharedGround_) {
+        carried_[key] = Carried{a, b, exit};
+        return;
+    }
+    queueEvent(a, b, exit, share);
 }
 
 void Physics2D::fixtureGone(b2Fixture* f) {

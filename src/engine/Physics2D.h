@@ -150,6 +150,7 @@ private:
     b2Body* sharedGround(uint64_t square);
     void releaseSharedGround(uint64_t square);
     void leaveSharedGround(BodySlot& slot);
+    void partCarried();
     void queueMoved(BodySlot& slot);
     void objectMoved(GameObject& o);
     void writeBack();
@@ -176,6 +177,14 @@ private:
     std::vector<Collider2D*> dirtyColliders_;
     std::vector<SpringJoint2D*> dirtyJoints_;
     std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, int, PairHash> touching_;
+    // Pairs whose contact ended only because a ground object left its shared body: touching
+    // again after the step, they were never apart; if not, they part then.
+    struct Carried {
+        Ref<Collider2D> a, b;
+        ContactKind exit = ContactKind::TriggerExit;
+    };
+    std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, Carried, PairHash> carried_;
+    bool leavingSharedGround_ = false;
     std::vector<ContactEvent> events_;
     b2Body* worldAnchor_ = nullptr;
     int stepCount_ = 0;
