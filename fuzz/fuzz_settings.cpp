@@ -1,6 +1,9 @@
 // The settings file, as a player or anyone with access to their folder may write it: any text
 // must load or be refused with a SettingsError, and every declared key must then read as its
 // type or be refused the same way.
+// Inputs up to the file size the settings take: a fault of deep nesting needs a long text, and
+// libFuzzer's default limit (4 KiB) never builds one.
+// libFuzzer flags: -max_len=1048576
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -26,7 +26,8 @@ public:
     virtual void setPitch(float pitch) = 0;
     // Whether a pitch other than 1 changes only the tempo (the sound time-stretched, at its own
     // pitch) rather than tempo and pitch together. The clock is the same either way. Off unless
-    // set; a backend without a stretcher changes both.
+    // set; a backend without a stretcher changes both (so does the device backend for a clip
+    // below 32 kHz).
     virtual void setKeepPitch(bool keep) {}
     virtual void setGain(float gain) = 0;  // volume, 0 when muted; the listener's volume applies on top
     virtual void setLoop(bool loop) = 0;

@@ -46,12 +46,27 @@ TEST(Log, ACapturedErrorIsExpectedAndABrokenInvariantIsLoggedAsOne) {
     engine::LogCapture looking;
     engine::log::error("looked for");
     const int slots = 2;
+    EXPECT_TRUE(ENGINE_ASSERT(slots == 2, "two slots"));
+#ifdef NDEBUG
     const bool held = ENGINE_ASSERT(slots > 3, "three slots at least");  // release builds go on
     EXPECT_FALSE(held);
-    EXPECT_TRUE(ENGINE_ASSERT(slots == 2, "two slots"));
     EXPECT_EQ(engine::log::uncapturedErrorCount(), before);
     const auto lines = looking.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].level, engine::LogLevel::Error);
     EXPECT_EQ(lines[1].text.rfind("Engine invariant broken: three slots at least (slots > 3 at ", 0), 0u) << lines[1].text;
+#else
+    // A debug build stops at the broken invariant, saying which, after logging it as an error.
+    EXPECT_EQ(engine::log::uncapturedErrorCount(), before);
+    ASSERT_EQ(looking.lines().size(), 1u);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the process may run helper threads
+    EXPECT_DEATH(
+        {
+            engine::log::setStderrEnabled(true);
+            (void)ENGINE_ASSERT(slots > 3, "three slots at least");
+        },
+        "Engine invariant broken: three slots at least \\(slots > 3 at ");
+    GTEST_FLAG_SET(death_test_style, style);
+#endif
 }

@@ -516,7 +516,9 @@ private:
         outNext_ = 0;
         fedToEnd_ = false;
         pitchChanges_.clear();
-        if (keepPitch_) {
+        if (!keepPitch_ || reader_->frequency() < SongStretcher::kLeastFrequency) {
+            stretcher_.reset();
+        } else {
             int ch = std::min(reader_->channels(), 2);
             if (!stretcher_ || stretcher_->frequency() != reader_->frequency() || stretcher_->channels() != ch)
                 stretcher_ = std::make_unique<SongStretcher>(reader_->frequency(), ch);
@@ -525,7 +527,7 @@ private:
         }
         alSourcef(source_, AL_PITCH, sourcePitch());
         // Stretching costs a millisecond or two a buffer: two to start with, the feeder the rest.
-        fill(keepPitch_ ? 2 : kQueueBuffers);
+        fill(stretching() ? 2 : kQueueBuffers);
         return !queued_.empty();
     }
 

@@ -24,6 +24,9 @@ class SongStretcher {
 public:
     // Fewer than these song seconds a second, or more, and the voice's pitch makes up the rest.
     static constexpr double kSlowest = 0.25, kFastest = 4.0;
+    // Below this rate the stretcher's output drifts off its ratio (3 ms in 12 s at 11 kHz,
+    // against 0.5 ms in 3 minutes at 44.1 and 48 kHz): such clips play pitched instead.
+    static constexpr int kLeastFrequency = 32000;
 
     SongStretcher(int frequency, int channels);
     ~SongStretcher();

@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/AdvertOverlay.h"
@@ -64,6 +67,20 @@ std::optional<NavigationCommand> menuButton(SDL_GameControllerButton b) {
         default: return std::nullopt;
     }
 }
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver (Mesa's, loaded by the renderer) is unloaded when the display closes, and what it
+// kept in its globals then looks leaked from a module the leak checker can no longer name, so no
+// suppression can reach it. Under the checker the drivers stay loaded until the process ends.
+void keepGraphicsDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
@@ -104,6 +121,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    keepGraphicsDriversLoaded();
+#endif
     // Where the platform gives no more pixels than points, the window takes the desktop's scale in
     // pixels itself, so the art is rasterised at the screen's size, not stretched.
     int pw = 0, ph = 0;
