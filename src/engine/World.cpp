@@ -87,7 +87,7 @@ World::World(const ProgramServices& program)
     scenes_.push_back(std::unique_ptr<Scene>(new Scene("", false)));
     active_ = scenes_.back().get();
 
-    screenSize_ = Screen::configuredSize();
+    screenSize_ = Screen::configuredSize(*settings_);
 
     g_live.push_back(this);
     pointFacades();
