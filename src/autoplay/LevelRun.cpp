@@ -211,8 +211,12 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             // The builder lays the road in its start hook, which runs inside the load: hand it
             // the layout between the creation hooks and the start hooks.
             std::string layout = *options.layoutText;
-            world.sceneLoaded += [layout, &world](std::string_view) {
-                if (RoadBuilder* builder = RoadBuilder::of(world)) builder->layoutOverride = layout;
+            std::optional<int> beatLimit = options.beatLimit;
+            world.sceneLoaded += [layout, beatLimit, &world](std::string_view) {
+                if (RoadBuilder* builder = RoadBuilder::of(world)) {
+                    builder->layoutOverride = layout;
+                    builder->beatLimitOverride = beatLimit;
+                }
             };
         }
         if (!world.hasScene(options.scene)) throw std::invalid_argument("no scene named \"" + options.scene + "\"");

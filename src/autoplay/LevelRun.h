@@ -35,6 +35,8 @@ struct LevelRunOptions {
     // track of its beats. The level still picks the beat limit and the tutorial marks.
     std::optional<std::string> layoutText;
     std::vector<float> beats;
+    // With an author's road: the level's beat limit replaced (a benchmark's road of any length).
+    std::optional<int> beatLimit;
     // Speed steps taken before the start, as the run controller's ramp takes them (run speed and
     // song pitch x 1.008 each): a test setting for a run that starts fast.
     int speedStepsBeforeStart = 0;
