@@ -7,6 +7,7 @@
 //   first_frame_ms                   window opened, scene loaded and built, first frame shown
 //   peak_rss_mb                      the process's high-water mark after the longest level
 //   quads / batches / culled per frame: what the painter sent and skipped
+// A second benchmark plays whole runs of levels 1, 8 and 12 for their start and end frames.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -31,6 +32,7 @@
 #include "engine/Screen.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
+#include "run/GameManager.h"
 #include "engine/sdl/SdlWindow.h"
 #include "track/MusicDataList.h"
 
@@ -77,6 +79,69 @@ int longestLevel() {
     return best;
 }
 
+// A window and the window's platform with equal frames and no waiting for the display: a frame
+// starts at its events and ends with its picture shown; each frame's time and the painter's
+// figures are kept while `record` is on.
+struct TimedWindow {
+    Clock::time_point opened = Clock::now();
+    std::unique_ptr<engine::sdl::SdlWindow> window;
+    std::unique_ptr<engine::Platform> platform;
+    double firstFrame = -1;  // ms from opening to the first frame shown
+    std::vector<double> frames, paints;
+    double quads = 0, batches = 0, culled = 0;
+    bool record = false;
+    Clock::time_point frameStart;
+
+    struct TimedInput : engine::InputPump {
+        TimedWindow& owner;
+        explicit TimedInput(TimedWindow& o) : owner(o) {}
+        void pump(engine::World& world) override {
+            owner.frameStart = Clock::now();
+            owner.window->pumpEvents(world);
+        }
+    };
+    struct TimedPaint : engine::Renderer {
+        TimedWindow& owner;
+        explicit TimedPaint(TimedWindow& o) : owner(o) {}
+        void paint(const std::shared_ptr<const engine::DrawList>& list) override { owner.paint(*list); }
+        const char* name() const override { return "window (timed)"; }
+    };
+
+    // Empty `why` and a window, or the reason there is none.
+    explicit TimedWindow(std::string& why) {
+        engine::sdl::WindowOptions wo;
+        wo.vsync = false;
+        wo.assetsFolder = engine::paths::assetsFolder();
+        window = engine::sdl::SdlWindow::open(wo, why);
+        if (!window) return;
+        platform = app::headlessPlatform();
+        platform->input = std::make_unique<TimedInput>(*this);
+        platform->renderer = std::make_unique<TimedPaint>(*this);
+    }
+
+    void paint(const engine::DrawList& list) {
+        auto t1 = Clock::now();
+        window->present(list);
+        if (firstFrame < 0) firstFrame = msSince(opened);
+        if (!record) return;
+        frames.push_back(msSince(frameStart));
+        paints.push_back(msSince(t1));
+        const auto& st = window->painter().stats();
+        quads += st.quads;
+        batches += st.batches;
+        culled += st.culled;
+    }
+
+    RunResult play(int level, bool recorded, std::function<bool(engine::World&)> afterFrame = {}) {
+        record = recorded;
+        LevelRunOptions run;
+        run.startup = false;
+        run.level = level;
+        run.afterFrame = std::move(afterFrame);
+        return runLevel(run, *platform);
+    }
+};
+
 void BM_WindowLevelScene(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run");
@@ -86,76 +151,86 @@ void BM_WindowLevelScene(benchmark::State& state) {
     engine::log::setStderrEnabled(false);
     engine::Screen::setSize(540, 960);
     for (auto _ : state) {
-        const auto start = Clock::now();
-        engine::sdl::WindowOptions wo;
-        wo.vsync = false;
-        wo.assetsFolder = engine::paths::assetsFolder();
         std::string why;
-        auto window = engine::sdl::SdlWindow::open(wo, why);
-        if (!window) {
+        TimedWindow w(why);
+        if (!w.window) {
             state.SkipWithError(why.c_str());
             return;
         }
-        double firstFrame = -1;
-        std::vector<double> frames, paints;
-        double quads = 0, batches = 0, culled = 0;
-        bool record = false;
-        // The window's platform with equal frames and no waiting for the display: a frame starts
-        // at its events and ends with its picture shown.
-        Clock::time_point frameStart;
-        struct TimedInput : engine::InputPump {
-            engine::sdl::SdlWindow& window;
-            Clock::time_point& frameStart;
-            TimedInput(engine::sdl::SdlWindow& w, Clock::time_point& t) : window(w), frameStart(t) {}
-            void pump(engine::World& world) override {
-                frameStart = Clock::now();
-                window.pumpEvents(world);
-            }
-        };
-        struct TimedPaint : engine::Renderer {
-            std::function<void(const engine::DrawList&)> paintAndRecord;
-            void paint(const std::shared_ptr<const engine::DrawList>& list) override { paintAndRecord(*list); }
-            const char* name() const override { return "window (timed)"; }
-        };
-        auto paint = std::make_unique<TimedPaint>();
-        paint->paintAndRecord = [&](const engine::DrawList& list) {
-            auto t1 = Clock::now();
-            window->present(list);
-            if (firstFrame < 0) firstFrame = msSince(start);
-            if (!record) return;
-            frames.push_back(msSince(frameStart));
-            paints.push_back(msSince(t1));
-            const auto& st = window->painter().stats();
-            quads += st.quads;
-            batches += st.batches;
-            culled += st.culled;
-        };
-        std::unique_ptr<engine::Platform> platform = app::headlessPlatform();
-        platform->input = std::make_unique<TimedInput>(*window, frameStart);
-        platform->renderer = std::move(paint);
-        auto play = [&](int level, bool recorded) {
-            record = recorded;
-            LevelRunOptions run;
-            run.startup = false;
-            run.level = level;
-            return runLevel(run, *platform);
-        };
-        RunResult s = play(1, true);
-        play(longestLevel(), false);
+        RunResult s = w.play(1, true);
+        w.play(longestLevel(), false);
+        const auto& frames = w.frames;
         state.counters["frame_median_ms"] = percentile(frames, 50);
         state.counters["frame_p99_ms"] = percentile(frames, 99);
-        state.counters["paint_median_ms"] = percentile(paints, 50);
-        state.counters["first_frame_ms"] = firstFrame;
+        state.counters["paint_median_ms"] = percentile(w.paints, 50);
+        state.counters["first_frame_ms"] = w.firstFrame;
         state.counters["peak_rss_mb"] = peakRssMb();
         state.counters["longest_level"] = longestLevel();
         state.counters["level1_won"] = s.outcome == RunOutcome::Won ? 1 : 0;
         state.counters["frames"] = static_cast<double>(frames.size());
         const double n = std::max<double>(1, static_cast<double>(frames.size()));
-        state.counters["quads_per_frame"] = quads / n;
-        state.counters["batches_per_frame"] = batches / n;
-        state.counters["culled_per_frame"] = culled / n;
+        state.counters["quads_per_frame"] = w.quads / n;
+        state.counters["batches_per_frame"] = w.batches / n;
+        state.counters["culled_per_frame"] = w.culled / n;
     }
 }
 BENCHMARK(BM_WindowLevelScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A whole run of one level in the window, as `play --autoplay` plays it, for the hitches a
+// median hides: a scene's start and end. Goals: no frame over 16.7 ms after the first, and the
+// worst frame within 2x the p99.
+//   first_frame_ms     the first frame's own work (events, steps, drawing, present)
+//   end_frame_ms       the worst frame from the run's end (finish or crash) to the result panel
+//   over_16ms          frames after the first that took longer than 16.7 ms
+//   max_ms, p99_ms     over the frames after the first
+void BM_WindowWholeRun(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    TempDataFolder data;
+    engine::log::setStderrEnabled(false);
+    engine::Screen::setSize(540, 960);
+    const int level = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::string why;
+        TimedWindow w(why);
+        if (!w.window) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        size_t endedAt = 0;  // frames recorded before the run's end
+        RunResult s = w.play(level, true, [&](engine::World& world) {
+            GameManager* run = GameManager::of(world);
+            if (endedAt == 0 && run && run->endGame()) endedAt = w.frames.size();
+            return true;
+        });
+        const auto& frames = w.frames;
+        if (frames.empty()) {
+            state.SkipWithError("no frame was shown");
+            return;
+        }
+        std::vector<double> afterFirst(frames.begin() + 1, frames.end());
+        // BENCH_SLOW_FRAMES=1 lists every frame over 8 ms, to tell a hitch of ours (at a scene's
+        // start or end, or at one moment of every run) from the machine being busy elsewhere.
+        if (std::getenv("BENCH_SLOW_FRAMES"))
+            for (size_t i = 0; i < frames.size(); ++i)
+                if (frames[i] > 8)
+                    std::fprintf(stderr, "level %d frame %zu of %zu (the run ended at %zu): %.2f ms\n", level, i,
+                                 frames.size(), endedAt, frames[i]);
+        double endFrame = 0;
+        for (size_t i = endedAt ? endedAt - 1 : frames.size(); i < frames.size(); ++i) endFrame = std::max(endFrame, frames[i]);
+        state.counters["first_frame_ms"] = frames.front();
+        state.counters["end_frame_ms"] = endFrame;
+        state.counters["over_16ms"] =
+            static_cast<double>(std::count_if(afterFirst.begin(), afterFirst.end(), [](double ms) { return ms > 16.7; }));
+        state.counters["max_ms"] = afterFirst.empty() ? 0 : *std::max_element(afterFirst.begin(), afterFirst.end());
+        state.counters["p99_ms"] = percentile(afterFirst, 99);
+        state.counters["median_ms"] = percentile(afterFirst, 50);
+        state.counters["frames"] = static_cast<double>(frames.size());
+        state.counters["won"] = s.outcome == RunOutcome::Won ? 1 : 0;
+    }
+}
+BENCHMARK(BM_WindowWholeRun)->Arg(1)->Arg(8)->Arg(12)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

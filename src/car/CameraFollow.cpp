@@ -7,7 +7,7 @@ void CameraFollow::ShakeCameraWhenCrash() { engine::tweens().rotationShake(trans
 
 // Runs as a late step so the camera sees where the physics and the car's step put the car.
 void CameraFollow::onLateUpdate() {
-    if (!active || !car) return;
+    if (!following_ || !car) return;
     engine::Vector3 c = car->position();
     if (allowMove) {
         transform().setPosition({c.x, c.y, -10});

@@ -14,9 +14,15 @@ public:
     bool allowMove = false;
     float distanceAllow = 0.2f;
 
-    // Whether the camera moves at all (cleared when the run is won, set by a revive).
-    bool active = true;
+    // Whether the camera moves at all (held when the run is won or the tutorial ends, followed
+    // again after a revive).
+    bool following() const { return following_; }
+    void Hold() { following_ = false; }
+    void Follow() { following_ = true; }
 
     void ShakeCameraWhenCrash();
     void onLateUpdate() override;
+
+private:
+    bool following_ = true;
 };

@@ -3,11 +3,39 @@
 // straight the car is put back on), else from the road's start. The anchor search notes where the
 // car came to each anchor: a revive puts the car back there, facing the way it came.
 #pragma once
+#include <optional>
+
 #include "car/CarEvents.h"
 #include "engine/Math.h"
 
+namespace engine {
+class Transform;
+}  // namespace engine
+class DriftPoint;
+
 class CarRestart {
 public:
+    // A checkpoint start at a flag: the bend before the flag (whose exit the car faces), the
+    // straights already passed, the flag's song time and the stars the road gave before it.
+    struct FlagStart {
+        engine::Vector2 facing;
+        int wayPass = 0;
+        float songTime = 0;
+        int starsBefore = 0;  // 0: none
+    };
+    // The start at `flag` of the road `road` (its root; none without one); none when no bend
+    // lies before the flag.
+    static std::optional<FlagStart> StartAtFlag(engine::Transform& flag, engine::Transform* road);
+
+    // Where a revive puts the car: the straight before the bend of `anchor` on `road`, its song
+    // time the straight's coin mark, the straights passed before it.
+    struct Straight {
+        engine::Vector2 position;
+        float songTime = 0;
+        int wayPass = 0;
+    };
+    static std::optional<Straight> StraightBefore(const DriftPoint& anchor, engine::Transform& road);
+
     // The anchor search met a new anchor with the car at `carPos`, coming along `direction`.
     void NoteAnchorApproach(engine::Vector2 carPos, engine::Vector2 direction) {
         approachPos_ = carPos;

@@ -9,6 +9,12 @@
 
 class CarTether {
 public:
+    // The way out of a roundabout for a release heading along `heading`: the axis less than a
+    // quarter turn clockwise of the heading, else left.
+    static engine::Vector2 RoundaboutExit(engine::Vector2 heading);
+    // The roundabout's arm the car came in by, closed behind it (the car may not go back out).
+    static void CloseRoundaboutEntry(DriftPoint& anchor);
+
     // The anchor in reach, or none.
     DriftPoint* anchor() const { return anchor_.get(); }
     void setAnchor(DriftPoint* anchor) { anchor_ = anchor; }

@@ -14,7 +14,7 @@
 #include "track/Coin.h"
 
 void CoinChime::onStart() {
-    on_ = engine::Settings::get().getBool("audio.coinSound");
+    on_ = world().settings().getBool("audio.coinSound");
     CarEvents& events = CarEvents::of(gameObject().world());
     events.coinEaten.add(*this, [this](const CoinPickup& p) { eaten(p); });
     // At once, not at the frame's end: the next coin's chime may be only a few ms off.

@@ -160,8 +160,6 @@ private:
     void SetAlongTrackSpeed(engine::Vector2 direct);
     engine::Vector2 AlongTrackAtSpeed(engine::Vector2 direct) const;
     void ApplySpeedBand();
-    void ChooseRoundaboutExit(engine::Vector2 vc, engine::Vector2& direct);
-    void CloseRoundaboutEntry(DriftPoint& anchor);
     void StartCar();
     float SongTime() const;
     float SongPitch() const;

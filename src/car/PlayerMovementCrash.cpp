@@ -13,10 +13,8 @@
 #include "engine/SpringJoint2D.h"
 #include "engine/World.h"
 #include "music/LogNumber.h"
-#include "track/CheckPoint.h"
 #include "track/Curve.h"
 #include "track/DriftPoint.h"
-#include "track/LevelWays.h"
 #include "track/Way.h"
 
 using engine::Transform;
@@ -24,7 +22,6 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-std::string vectorText(Vector2 v) { return "(" + logNumber(v.x) + ", " + logNumber(v.y) + ")"; }
 std::string vectorText(Vector3 v) {
     return "(" + logNumber(v.x) + ", " + logNumber(v.y) + ", " + logNumber(v.z) + ")";
 }
@@ -60,37 +57,12 @@ void PlayerMovement::OnCheckPoint(const std::vector<Transform*>& flags) {
             cam->transform().setPosition({fp.x, fp.y, cp.z});
         }
         if (auto* box = flag.gameObject().getComponent<engine::BoxCollider2D>()) box->enabled = false;
-
-        DriftPoint* anchor = nullptr;
-        int bendIndex = -1;
-        if (Transform* parent = flag.parent()) {
-            for (int i = flag.siblingIndex() - 1; i >= 0; --i) {
-                Transform* piece = parent->child(i);
-                if (!piece || !piece->gameObject().getComponent<Curve>()) continue;
-                engine::log::info("found drift");
-                anchor = piece->gameObject().getComponentInChildren<DriftPoint>(true);
-                bendIndex = i;
-                break;
-            }
-        }
-        if (anchor) {
-            engine::log::info(vectorText(anchor->direction));
-            faceAlong(anchor->direction);
-            carDirection = anchor->direction;
-            wayPass = bendIndex + 1;
-            float flagDist = flag.gameObject().getComponent<CheckPoint>()->musicDist;
-            restart_.setCheckPointTime(flagDist / speedDefault);
-            LevelWays* level = waysContain ? waysContain->gameObject().getComponent<LevelWays>() : nullptr;
-            if (level) {
-                for (int i = static_cast<int>(level->starsPos.size()) - 2; i >= 0; --i) {
-                    engine::log::info("check.musicDist " + logNumber(flagDist));
-                    engine::log::info("level.starsPos[" + std::to_string(i) + "] " + logNumber(level->starsPos[i]));
-                    if (flagDist > level->starsPos[i]) {
-                        CarEvents::of(gameObject().world()).starsBeforeCheckPoint.invoke(i + 1);
-                        break;
-                    }
-                }
-            }
+        if (auto start = CarRestart::StartAtFlag(flag, waysContain.get())) {
+            faceAlong(start->facing);
+            carDirection = start->facing;
+            wayPass = start->wayPass;
+            restart_.setCheckPointTime(start->songTime);
+            if (start->starsBefore > 0) CarEvents::of(gameObject().world()).starsBeforeCheckPoint.invoke(start->starsBefore);
         }
     }
     restart_.CheckPointLaid();
@@ -101,19 +73,10 @@ void PlayerMovement::RevivePlayer() {
     const Vector2 backAt = restart_.revivePosition(), facing = restart_.reviveDirection();
     transform().setPosition({backAt.x, backAt.y, -1});
     if (tether_.anchor() && waysContain) {
-        Transform* bend = tether_.anchor()->transform().parent();
-        int s = bend ? bend->siblingIndex() : 0;
-        if (bend && bend->parent() != waysContain.get()) s = 0;
-        while (s > 0 && !waysContain->child(s - 1)->gameObject().getComponent<Way>()) --s;
-        if (s > 0) {
-            Transform* piece = waysContain->child(s - 1);
-            engine::log::info("Revive by straight");
-            Vector3 pp = piece->position();
-            transform().setPosition({pp.x, pp.y, transform().position().z});
-            restart_.setReviveTime(piece->gameObject().getComponent<Way>()->musicCoinMark / speedDefault);
-            // The straight search only moves forward: from the piece the car is put back on, or
-            // it would pace the car by the straights past the bend it crashed beyond.
-            wayPass = s - 1;
+        if (auto straight = CarRestart::StraightBefore(*tether_.anchor(), *waysContain)) {
+            transform().setPosition({straight->position.x, straight->position.y, transform().position().z});
+            restart_.setReviveTime(straight->songTime);
+            wayPass = straight->wayPass;
         }
     }
     engine::log::info("transform.position " + vectorText(transform().position()));

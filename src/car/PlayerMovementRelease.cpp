@@ -9,7 +9,6 @@
 #include "car/CarView.h"
 #include "car/CarCoaching.h"
 #include "car/PlayerMovement.h"
-#include "engine/BoxCollider2D.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Rigidbody2D.h"
@@ -19,7 +18,6 @@
 #include "common/TagsAndKeys.h"
 #include "track/Coin.h"
 #include "track/DriftPoint.h"
-#include "track/Roundabout.h"
 #include "track/Way.h"
 
 using engine::Transform;
@@ -28,11 +26,6 @@ using engine::Vector2;
 namespace {
 const Vector2 kRight{1, 0}, kLeft{-1, 0}, kUp{0, 1}, kDown{0, -1};
 bool isHorizontal(Vector2 d) { return d == kRight || d == kLeft; }
-// Signed angle from v to w in degrees, counter-clockwise positive, in (-180, 180].
-float signedAngle(Vector2 v, Vector2 w) {
-    float a = std::atan2(v.x * w.y - v.y * w.x, v.x * w.x + v.y * w.y) * engine::kRad2Deg;
-    return a <= -180.0f ? 180.0f : a;
-}
 float dist3(const Transform& a, const Transform& b) { return (a.position() - b.position()).magnitude(); }
 }  // namespace
 
@@ -55,8 +48,9 @@ void PlayerMovement::OnEndDragDrift() {
     Vector2 direct = anchor->direction;
     if (!tether_.isPassed(anchor)) {
         if (anchor->type == DriftType::roundAbout) {
-            ChooseRoundaboutExit(vc, direct);
-            CloseRoundaboutEntry(*anchor);
+            direct = CarTether::RoundaboutExit(vc);
+            carDirection = direct;
+            CarTether::CloseRoundaboutEntry(*anchor);
         }
         anchor->endTouchAction.invoke();
         tether_.Pass(*anchor);
@@ -64,31 +58,6 @@ void PlayerMovement::OnEndDragDrift() {
     AfterDrift(direct, vc, anchor->clockwise);
     tether_.Release();
     OnCarEvent(afterDriftRoutine_ ? CarEvent::releasedOntoExit : CarEvent::releasedFree);
-}
-
-void PlayerMovement::ChooseRoundaboutExit(Vector2 vc, Vector2& direct) {
-    direct = kLeft;
-    auto within = [&](Vector2 axis) {
-        float s = signedAngle(vc, axis);
-        return -90.0f < s && s < 0.0f;
-    };
-    if (within(kDown)) direct = kDown;
-    if (within(kRight)) direct = kRight;
-    if (within(kUp)) direct = kUp;
-    carDirection = direct;
-}
-
-void PlayerMovement::CloseRoundaboutEntry(DriftPoint& anchor) {
-    Roundabout* round = anchor.gameObject().getComponentInParent<Roundabout>();
-    if (!round) return;
-    engine::Ref<engine::GameObject> arm;
-    Vector2 come = anchor.directionCome;
-    if (come == kLeft) arm = round->rightWay;
-    else if (come == kRight) arm = round->leftWay;
-    else if (come == kUp) arm = round->downWay;
-    else if (come == kDown) arm = round->upWay;
-    if (!arm) return;
-    if (auto* box = arm->getComponent<engine::BoxCollider2D>()) box->enabled = true;
 }
 
 float PlayerMovement::AngleBetweenVector2(Vector2 vec1, Vector2 vec2) {

@@ -137,7 +137,7 @@ void drawUi(const GameObject& o, UiWalk& w, bool pressedLook) {
 
 void Canvas::addDrawItems(DrawList& list) const {
     if (!isRoot()) return;
-    const void* pressedTarget = Input::pointerHeld() ? ui::PointerEvents::clickTargetAt(Input::pointerPosition()) : nullptr;
+    const void* pressedTarget = Input::pointerHeld() ? ui::PointerEvents::clickTargetUnderPointer(gameObject().world()) : nullptr;
     UiWalk w{list, pressedTarget};
     drawUi(gameObject(), w, false);
 }

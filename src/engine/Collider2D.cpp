@@ -35,11 +35,13 @@ BodyFrameMap makeMap(Transform& t, const BodySlot& slot) {
     Vector3 o = t.TransformPoint(Vector3(0, 0, 0));
     Vector3 ex = t.TransformPoint(Vector3(1, 0, 0)) - o;
     Vector3 ey = t.TransformPoint(Vector3(0, 1, 0)) - o;
-    float rad = -slot.rotation * kDeg2Rad;
+    // A shared ground body stands at the origin: its fixtures are placed in world coordinates.
+    const Vector2 bodyAt = slot.sharedGround ? Vector2(0, 0) : slot.position;
+    float rad = slot.sharedGround ? 0.0f : -slot.rotation * kDeg2Rad;
     float cs = std::cos(rad), sn = std::sin(rad);
     auto rot = [&](float x, float y) { return Vector2(cs * x - sn * y, sn * x + cs * y); };
     Vector2 col0 = rot(ex.x, ex.y), col1 = rot(ey.x, ey.y);
-    Vector2 trans = rot(o.x - slot.position.x, o.y - slot.position.y);
+    Vector2 trans = rot(o.x - bodyAt.x, o.y - bodyAt.y);
     BodyFrameMap m;
     m.a = col0.x;
     m.b = col0.y;

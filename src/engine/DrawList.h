@@ -94,6 +94,13 @@ struct DrawCamera {
     Color background = Color::black();
 };
 
+// A picture a scene can show, and the height it is drawn at (world units; ui: pixels).
+struct PictureUse {
+    ImageId image = 0;
+    float height = 0;
+    bool ui = false;
+};
+
 struct DrawList {
     std::vector<DrawItem> items;
     std::vector<DrawDetail> details;
@@ -104,6 +111,9 @@ struct DrawList {
     std::optional<Rect> focus;             // the menu widget the keys or a controller point at (pixels)
     Vector2 screenSize;
     uint64_t frame = 0;  // Time::frameCount() of the frame it shows
+    // Only in the first list after a scene loaded: every picture its drawings and widgets can show,
+    // hidden ones too, so a renderer makes them all ready then and none while the scene plays.
+    std::vector<PictureUse> scenePictures;
 
     void clear() {
         items.clear();
@@ -113,6 +123,7 @@ struct DrawList {
         camera = {};
         advert.reset();
         focus.reset();
+        scenePictures.clear();
         keptFrom_ = nullptr;
     }
     // An item with its detail, which the item then names.

@@ -452,14 +452,21 @@ void DrawRegistry::copyWorldTo(DrawList& out) const {
 }
 
 // Canvases: few, sorted and asked afresh each frame.
-void DrawRegistry::addCanvases(DrawList& out) const {
+std::vector<Drawn*> DrawRegistry::canvasesInDrawOrder() const {
     std::vector<Key> keys;
     for (uint32_t slot = 0; slot < canvases_.size(); ++slot) {
         const Entry& e = canvases_[slot];
         if (shown(*e.component, *e.object)) keys.push_back({e.drawn->sortingOrder, 0, e.seq, slot});
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
-    for (const Key& k : keys) canvases_[k.slot].drawn->addDrawItems(out);
+    std::vector<Drawn*> out;
+    out.reserve(keys.size());
+    for (const Key& k : keys) out.push_back(canvases_[k.slot].drawn);
+    return out;
+}
+
+void DrawRegistry::addCanvases(DrawList& out) const {
+    for (Drawn* canvas : canvasesInDrawOrder()) canvas->addDrawItems(out);
 }
 
 void DrawRegistry::buildAfresh(DrawList& out, const Camera* cam, uint64_t frame) const {

@@ -46,6 +46,9 @@ public:
     // The same list made from the drawings alone, keeping nothing (what build must equal).
     void buildAfresh(DrawList& out, const Camera* camera, uint64_t frame) const;
     size_t size() const { return entries_.size() - dead_ + canvases_.size(); }
+    // The canvases shown now, in the order they are drawn (the lower order first, ties in the
+    // order they were added): what lies under the pointer is looked for among these alone.
+    std::vector<Drawn*> canvasesInDrawOrder() const;
 
 private:
     static constexpr uint32_t kNone = ~0u;

@@ -124,7 +124,7 @@ Physics2D::Physics2D(World& world)
     // in, and the game has only a handful of moving bodies.
     b2_->SetAllowSleeping(false);
     // The game sets velocities and never applies a force, so clearing forces after each step
-    // would only walk every body of the road (each collider object has its own static body).
+    // would only walk every body there is.
     // A force API added later must clear its forces itself.
     b2_->SetAutoClearForces(false);
     world_.setPhysicsHook(this);
@@ -271,20 +271,68 @@ void Physics2D::unwatchChild(Collider2D& c) {
     if (it != childColliders_.end()) childColliders_.erase(it);
 }
 
+namespace {
+// The side of the squares whose ground shares a body: a body's fixture list stays short (Box2D
+// walks it to take one fixture off) while the bodies stay few.
+constexpr float kGroundSquareSide = 64;
+
+uint64_t squareOf(Vector2 p) {
+    auto cell = [](float v) {
+        float c = std::floor(v / kGroundSquareSide);
+        return static_cast<uint32_t>(static_cast<int32_t>(std::isfinite(c) ? std::clamp(c, -1e9f, 1e9f) : 0.0f));
+    };
+    return (static_cast<uint64_t>(cell(p.x)) << 32) | cell(p.y);
+}
+}  // namespace
+
+b2Body* Physics2D::sharedGround(uint64_t square) {
+    GroundSquare& g = groundSquares_[square];
+    if (!g.body) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        g.body = b2_->CreateBody(&def);
+    }
+    ++g.slots;
+    return g.body;
+}
+
+void Physics2D::releaseSharedGround(uint64_t square) {
+    auto it = groundSquares_.find(square);
+    if (it == groundSquares_.end() || --it->second.slots > 0) return;
+    b2_->DestroyBody(it->second.body);
+    groundSquares_.erase(it);
+}
+
 BodySlot& Physics2D::groundSlot(GameObject& object) {
     auto& entry = ground_[&object];
     if (!entry) {
         entry = std::make_unique<BodySlot>();
         entry->object = &object;
         readPose(object.transform(), entry->position, entry->rotation, entry->scale);
-        b2BodyDef def;
-        def.type = b2_staticBody;
-        def.position.Set(entry->position.x, entry->position.y);
-        def.angle = entry->rotation * kDeg2Rad;
-        entry->body = b2_->CreateBody(&def);
+        entry->sharedGround = true;
+        entry->groundSquare = squareOf(entry->position);
+        entry->body = sharedGround(entry->groundSquare);
         addSlot(*entry);
     }
     return *entry;
+}
+
+// The game moved a ground object: from now on it has a body of its own that moves with it, as a
+// moving static body keeps its contacts where re-placed fixtures would end and begin them.
+void Physics2D::leaveSharedGround(BodySlot& slot) {
+    leavingSharedGround_ = true;
+    for (auto* c : slot.colliders) {
+        c->destroyFixtures();
+        markDirty(*c);
+    }
+    leavingSharedGround_ = false;
+    releaseSharedGround(slot.groundSquare);
+    slot.sharedGround = false;
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(slot.position.x, slot.position.y);
+    def.angle = slot.rotation * kDeg2Rad;
+    slot.body = b2_->CreateBody(&def);
 }
 
 void Physics2D::releaseGroundSlot(BodySlot& slot) {
@@ -292,7 +340,10 @@ void Physics2D::releaseGroundSlot(BodySlot& slot) {
     auto it = ground_.find(slot.object);
     if (it == ground_.end() || it->second.get() != &slot) return;
     removeSlot(slot);
-    if (slot.body) b2_->DestroyBody(slot.body);
+    if (slot.sharedGround)
+        releaseSharedGround(slot.groundSquare);
+    else if (slot.body)
+        b2_->DestroyBody(slot.body);
     ground_.erase(it);
 }
 
@@ -323,7 +374,10 @@ void Physics2D::syncSlot(BodySlot& slot) {
     if (!(pos.x == slot.position.x && pos.y == slot.position.y && rot == slot.rotation)) {
         slot.position = pos;
         slot.rotation = rot;
-        if (slot.body) slot.body->SetTransform(b2Vec2(pos.x, pos.y), rot * kDeg2Rad);
+        if (slot.sharedGround)
+            leaveSharedGround(slot);
+        else if (slot.body)
+            slot.body->SetTransform(b2Vec2(pos.x, pos.y), rot * kDeg2Rad);
     }
     bool rehome = !slot.rigidbody && nearestRigidbody(*slot.object);  // moved under a body
     if (rehome || !(scale.x == slot.scale.x && scale.y == slot.scale.y)) {
@@ -416,6 +470,7 @@ void Physics2D::step(float dt) {
     meetingStep_ = dt;
     b2_->Step(0, kVelocityIterations, kPositionIterations);
     meetingStep_ = 0;
+    partCarried();
     ++stepCount_;
     writeBack();
     deliver();
@@ -427,7 +482,17 @@ void Physics2D::beginContact(b2Fixture* fa, b2Fixture* fb, float share) {
     if (!a || !b || a == b) return;
     auto key = pairKey(a, b);
     if (touching_[key]++ > 0) return;
+    if (carried_.erase(key) > 0) return;  // they never parted
     queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, share);
+}
+
+void Physics2D::partCarried() {
+    if (carried_.empty()) return;
+    auto carried = std::move(carried_);
+    carried_.clear();
+    // A side destroyed meanwhile hears nothing and tells nothing.
+    for (auto& [key, c] : carried)
+        if (Collider2D* a = c.a.get(); a && c.b) queueEvent(a, c.b.get(), c.exit, 1);
 }
 
 void Physics2D::queueEvent(Collider2D* a, Collider2D* b, ContactKind kind, float share) {
@@ -452,7 +517,12 @@ void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb, float share) {
     if (it == touching_.end()) return;
     if (--it->second > 0) return;
     touching_.erase(it);
-    queueEvent(a, b, fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerExit : ContactKind::CollisionExit, share);
+    const ContactKind exit = fa->IsSensor() || fb->IsSensor() ? ContactKind::TriggerExit : ContactKind::CollisionExit;
+    if (leavingSharedGround_) {
+        carried_[key] = Carried{a, b, exit};
+        return;
+    }
+    queueEvent(a, b, exit, share);
 }
 
 void Physics2D::fixtureGone(b2Fixture* f) {

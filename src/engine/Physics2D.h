@@ -5,7 +5,9 @@
 // Sync both ways: before each step (and before each query) every body whose transform the game
 // moved is moved to it; after each step every moving body writes x, y and rotation back to its
 // transform (z is kept). Colliders with no Rigidbody2D on their object or an ancestor sit on one
-// static body per object, so moving such an object moves its fixtures like any other body.
+// static body per object once the game moves that object; until then (a road is built once and
+// stands) they share one static body per square of the world, their shapes placed where they
+// stand, so Box2D's step, which walks every body, costs the same on a road of any length.
 //
 // Delivery: a begin-contact of collider A with collider B calls, after the step in which they met
 // (their hooks read the clocks at that moment, Time::unscaledNow()), onTriggerEnter(B)
@@ -57,6 +59,9 @@ struct BodySlot {
     bool massDirty = false;
     bool moved = false;  // queued: its transform changed since the last sync
     int index = -1;  // in Physics2D::slots_
+    // A ground slot on its square's shared body: its fixtures stand in world coordinates.
+    bool sharedGround = false;
+    uint64_t groundSquare = 0;
 };
 
 // Pose helpers shared by the physics components (world values from the transform hierarchy).
@@ -142,6 +147,10 @@ private:
     void fixtureGone(b2Fixture* f);
     void jointGone(b2Joint* j);
     void syncSlot(BodySlot& slot);
+    b2Body* sharedGround(uint64_t square);
+    void releaseSharedGround(uint64_t square);
+    void leaveSharedGround(BodySlot& slot);
+    void partCarried();
     void queueMoved(BodySlot& slot);
     void objectMoved(GameObject& o);
     void writeBack();
@@ -156,6 +165,11 @@ private:
     std::vector<BodySlot*> movedSlots_;
     std::vector<Collider2D*> childColliders_;
     std::unordered_map<const GameObject*, std::unique_ptr<BodySlot>> ground_;
+    struct GroundSquare {
+        b2Body* body = nullptr;
+        int slots = 0;
+    };
+    std::unordered_map<uint64_t, GroundSquare> groundSquares_;
     std::vector<Collider2D*> colliders_;
     std::vector<Rigidbody2D*> rigidbodies_;
     std::unordered_map<const GameObject*, Rigidbody2D*> rigidbodyOf_;
@@ -163,6 +177,14 @@ private:
     std::vector<Collider2D*> dirtyColliders_;
     std::vector<SpringJoint2D*> dirtyJoints_;
     std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, int, PairHash> touching_;
+    // Pairs whose contact ended only because a ground object left its shared body: touching
+    // again after the step, they were never apart; if not, they part then.
+    struct Carried {
+        Ref<Collider2D> a, b;
+        ContactKind exit = ContactKind::TriggerExit;
+    };
+    std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, Carried, PairHash> carried_;
+    bool leavingSharedGround_ = false;
     std::vector<ContactEvent> events_;
     b2Body* worldAnchor_ = nullptr;
     int stepCount_ = 0;

@@ -8,8 +8,7 @@
 
 namespace engine {
 
-Vector2 Screen::configuredSize() {
-    auto& s = Settings::get();
+Vector2 Screen::configuredSize(const Settings& s) {
     int64_t w = s.getInt("window.width", 540), h = s.getInt("window.height", 960);
     if (w < 1 || h < 1 || w > 100000 || h > 100000) {
         log::error("Setting window.width x window.height must be at least 1 x 1 pixel, not " + std::to_string(w) +
@@ -22,7 +21,7 @@ Vector2 Screen::configuredSize() {
 
 Vector2 Screen::size() {
     World* w = World::currentOrNull();
-    return w ? w->screenSize() : configuredSize();
+    return w ? w->screenSize() : configuredSize(Settings::get());
 }
 
 int Screen::width() { return static_cast<int>(size().x); }

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Settings;
+
 class Screen {
 public:
     static int width();
@@ -15,7 +17,7 @@ public:
     // Sizes below 1 pixel are refused with an error; so is a call with no world.
     static void setSize(int width, int height);
     // The size the settings give (540 x 960 when unset; an out-of-range setting is an error).
-    static Vector2 configuredSize();
+    static Vector2 configuredSize(const Settings& settings);
 };
 
 }  // namespace engine

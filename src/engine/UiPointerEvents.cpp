@@ -37,6 +37,16 @@ Behaviour* PointerEvents::clickTargetAt(Vector2 screenPoint) {
     return hits.empty() ? nullptr : clickHandlerOf(hits.front()->gameObject());
 }
 
+Behaviour* PointerEvents::clickTargetUnderPointer(World& world) {
+    const Vector2 p = Input::pointerPosition();
+    PointerEvents* events = world.findService<PointerEvents>();
+    if (!events) return clickTargetAt(p);
+    Hover& h = events->hover_;
+    const bool held = Input::pointerHeld();
+    if (!h.known || h.point != p || h.held != held) h = {true, p, held, Ref<Behaviour>(clickTargetAt(p))};
+    return h.target.get();
+}
+
 void PointerEvents::onFrame(float) {
     Vector2 p = Input::pointerPosition();
     if (Input::pointerDown()) {

@@ -29,6 +29,9 @@ public:
     void onFrame(float unscaledDt) override;
     // The button or toggle a press over this point would go to, if any.
     static Behaviour* clickTargetAt(Vector2 screenPoint);
+    // The one under the pointer now: looked for again only when the pointer moved or its button
+    // changed since the last time (every canvas asks while the pointer is held, every frame).
+    static Behaviour* clickTargetUnderPointer(World& world);
 
 private:
     World& world_;
@@ -36,6 +39,12 @@ private:
     Ref<ScrollView> dragTarget_;
     Vector2 pressPoint_{};
     bool dragging_ = false;
+    struct Hover {
+        bool known = false;
+        Vector2 point{};
+        bool held = false;
+        Ref<Behaviour> target;
+    } hover_;
 };
 
 }  // namespace engine::ui

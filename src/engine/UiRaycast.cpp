@@ -1,7 +1,5 @@
 #include "engine/UiRaycast.h"
 
-#include <algorithm>
-
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
@@ -50,11 +48,10 @@ void visit(GameObject& o, Walk& w) {
 std::vector<Graphic*> raycastAll(Vector2 screenPoint) {
     World* world = World::currentOrNull();
     if (!world) return {};
+    // The world's own list of its canvases, in the order they are drawn: front first is its reverse.
     std::vector<Canvas*> canvases;
-    for (Canvas* c : world->findObjectsOfType<Canvas>())
-        if (c->isEnabled() && c->isRoot()) canvases.push_back(c);
-    // Front first: higher order first; equal orders keep creation order reversed (later on top).
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Drawn* d : world->canvasesInDrawOrder())
+        if (auto* c = dynamic_cast<Canvas*>(d); c && c->isRoot()) canvases.push_back(c);
     std::vector<Graphic*> hits;
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         (*it)->refresh();

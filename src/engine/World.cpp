@@ -7,11 +7,14 @@
 
 #include "engine/AdvertOverlay.h"
 #include "engine/Camera.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/RectTransform.h"
 #include "engine/UiNavigation.h"
 
 namespace engine {
@@ -87,7 +90,7 @@ World::World(const ProgramServices& program)
     scenes_.push_back(std::unique_ptr<Scene>(new Scene("", false)));
     active_ = scenes_.back().get();
 
-    screenSize_ = Screen::configuredSize();
+    screenSize_ = Screen::configuredSize(*settings_);
 
     g_live.push_back(this);
     pointFacades();
@@ -615,6 +618,7 @@ void World::doLoadScene(const std::string& name) {
     sceneLoaded.invoke(name);
     runPendingStarts();
     loading_ = false;
+    scenePicturesDue_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -795,9 +799,26 @@ const DrawList& World::buildDrawList() {
     if (drawBuilt_.use_count() > 1) std::swap(drawBuilt_, drawSpare_);
     if (drawBuilt_.use_count() > 1) drawBuilt_ = std::make_shared<DrawList>();
     drawRegistry_.build(*drawBuilt_, mainCamera(), time_.frameCount);
+    drawBuilt_->scenePictures.clear();
+    if (scenePicturesDue_) {
+        scenePicturesDue_ = false;
+        collectScenePictures(drawBuilt_->scenePictures);
+    }
     if (auto* overlay = findService<AdvertOverlay>()) drawBuilt_->advert = overlay->showing();
     if (auto* navigation = findService<ui::Navigation>()) drawBuilt_->focus = navigation->focusRect();
     return *drawBuilt_;
+}
+
+// Once per scene load, so walking every object is the load's cost, not a frame's.
+void World::collectScenePictures(std::vector<PictureUse>& out) const {
+    for (const SpriteRenderer* r : findObjectsOfType<SpriteRenderer>(true))
+        if (ImageId id = r->sprite.get().image())
+            out.push_back({id, std::fabs(r->drawnSize().y * r->transform().lossyScale().y), false});
+    for (const ui::Image* i : findObjectsOfType<ui::Image>(true))
+        if (ImageId id = i->sprite.image()) {
+            const RectTransform* r = i->rectTransform();
+            out.push_back({id, r ? std::fabs(r->screenRect().height) : 0.0f, true});
+        }
 }
 
 void World::paint() {

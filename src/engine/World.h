@@ -191,6 +191,8 @@ public:
     // kept one must equal).
     DrawList drawListAfresh();
     size_t drawingCount() const { return drawRegistry_.size(); }
+    // The canvases shown now, back to front (see DrawRegistry::canvasesInDrawOrder).
+    std::vector<Drawn*> canvasesInDrawOrder() const { return drawRegistry_.canvasesInDrawOrder(); }
 
     void setPhysicsHook(PhysicsHook* hook) { physics_ = hook; }
     PhysicsHook* physicsHook() const { return physics_; }
@@ -223,6 +225,7 @@ private:
     enum class Hook { FixedUpdate, Update, LateUpdate };
 
     GameObject& makeObject(std::string name, Transform* parent);
+    void collectScenePictures(std::vector<PictureUse>& out) const;
     GameObject& buildFromTemplate(const Template& t, Transform* parent);
     template <class T>
     void destroyLater(T& target, float delay);
@@ -279,6 +282,7 @@ private:
     std::string pendingLoad_;
     bool hasPendingLoad_ = false;
     bool loading_ = false;
+    bool scenePicturesDue_ = false;  // a scene loaded since the last draw list
     std::vector<std::string> sceneFaults_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order, holes for destroyed

@@ -117,7 +117,7 @@ bool SoundManager::takeSong(const engine::AudioClipPtr& clip) {
     src->setClip(clip);
     musicLength = clip->length();
     src->setPitch(1);
-    src->setKeepPitch(engine::Settings::get().getBool("audio.keepPitch"));
+    src->setKeepPitch(world().settings().getBool("audio.keepPitch"));
     return true;
 }
 

@@ -153,7 +153,7 @@ void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
 void GameManager::OnFinishOneStar(float time, bool endsRun, bool sendAnalytics) {
     const int starsGet = score_.AddStar(time);
     if (endsRun && starsGet == starsDefault()) {
-        if (auto* cam = cameraFollow.get()) cam->active = false;
+        if (auto* cam = cameraFollow.get()) cam->Hold();
         EndGame(true);
     }
     if (sendAnalytics && starsGet >= 1 && starsGet <= 3) {
@@ -289,7 +289,7 @@ void GameManager::OnCompleteRewardAds(bool isSuccess) {
     }
     if (PlayerMovement* car = PlayerMovement::of(gameObject().world())) {
         car->RevivePlayer();
-        if (CameraFollow* follow = cameraFollow.get()) follow->active = true;
+        if (CameraFollow* follow = cameraFollow.get()) follow->Follow();
     }
     revivedAction.invoke();
     if (auto* hud = UIManager::of(gameObject().world())) hud->ShowTapToGoAfterRevive();

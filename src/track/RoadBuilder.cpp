@@ -86,7 +86,7 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
     if (!entry) return notBuilt("the music list has no entry for it");
     if (level < 1 || level > static_cast<int>(road_grid::kBeatLimits.size())) return notBuilt("it has no beat limit");
     timeLines = &entry->musicTimeLines;
-    int limit = road_grid::kBeatLimits[static_cast<size_t>(level - 1)];
+    int limit = beatLimitOverride.value_or(road_grid::kBeatLimits[static_cast<size_t>(level - 1)]);
     engine::log::info("before remove = " + std::to_string(timeLines->size()) + " - " + std::to_string(limit));
     if (static_cast<int>(timeLines->size()) > limit) timeLines->resize(static_cast<size_t>(limit));
     engine::log::info("affter remove = " + std::to_string(timeLines->size()));

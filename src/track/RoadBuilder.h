@@ -46,6 +46,8 @@ public:
 
     // A layout text given by a host instead of the asset "WayData/level" N (the track command).
     std::optional<std::string> layoutOverride;
+    // A host's own beat limit instead of the level's (a benchmark's long road).
+    std::optional<int> beatLimitOverride;
 
     // The tutorial marks placed (not under the road root), in creation order.
     struct TutorialMark {

@@ -176,7 +176,7 @@ void TutorialManager::DependAction(float time, std::function<void()> action) {
 }
 
 void TutorialManager::EndTutorial() {
-    if (cameraFollow) cameraFollow->active = false;
+    if (cameraFollow) cameraFollow->Hold();
     if (winPanel) winPanel->setActive(true);
     if (SoundManager* sound = SoundManager::of(gameObject().world())) sound->StopMusic();
 }

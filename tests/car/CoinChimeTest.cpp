@@ -10,6 +10,7 @@
 
 #include "TestDataFolder.h"
 #include "autoplay/LevelRun.h"
+#include "car/CarEvents.h"
 #include "engine/AudioSource.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -78,6 +79,30 @@ TEST_F(CoinChimeTest, EachEatenCoinChimesOnceOnItsBeatAndACrashedRunNoMore) {
         EXPECT_EQ(distinct.size(), r.chimes.size());
         for (double t : r.chimes) EXPECT_TRUE(r.beats.count(t)) << "a chime at " << t << " s is on no beat";
     }
+}
+
+// A crash takes back a chime timed for a coin the car has not reached yet.
+TEST_F(CoinChimeTest, ACrashTakesBackTheChimeOfTheCoinAhead) {
+    LevelRunOptions o;
+    o.startup = false;
+    bool pendingSeen = false, takenBack = false;
+    o.afterFrame = [&](engine::World& world) {
+        engine::AudioSource* music = SoundManager::of(world)->GetMusic();
+        auto* voice = dynamic_cast<engine::headless::HeadlessVoice*>(music->voice());
+        const double now = music->timeAsDouble();
+        auto ahead = [&] {
+            auto t = voice->timedOneShots();
+            return std::count_if(t.begin(), t.end(), [now](double at) { return at > now; });
+        };
+        if (ahead() == 0) return true;
+        pendingSeen = true;
+        CarEvents::of(world).crashed.invoke();
+        takenBack = ahead() == 0;
+        return false;
+    };
+    runLevel(o);
+    EXPECT_TRUE(pendingSeen);
+    EXPECT_TRUE(takenBack);
 }
 
 TEST_F(CoinChimeTest, TheSettingOffSilencesIt) {

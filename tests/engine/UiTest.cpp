@@ -320,3 +320,78 @@ TEST_F(UiTest, ImageFillAmountClamps) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the pointer is held, the button under it looks pressed (darker) in the draw list; the
+// one under it is looked for again when the pointer moves or its button changes.
+TEST_F(UiTest, TheButtonUnderAHeldPointerLooksPressedWhereverThePointerGoes) {
+    GameObject& a = widget(canvasObj, "a", {200, 200}, {-300, 0});
+    GameObject& b = widget(canvasObj, "b", {200, 200}, {300, 0});
+    a.addComponent<Button>();
+    b.addComponent<Button>();
+    // Many objects of the world beside the interface: none of them is a place to look.
+    for (int i = 0; i < 200; ++i) world.createObject("piece").addComponent<SpriteRenderer>();
+    auto shade = [&](GameObject& o) {
+        const DrawList& list = headless::renderer(world)->last();
+        auto items = list.itemsOf(o.id());
+        return items.empty() ? -1.0f : items.front()->color.r;
+    };
+    const Vector2 onA{270 - 150, 480}, onB{270 + 150, 480};
+    driver.runFrame();
+    EXPECT_FLOAT_EQ(shade(a), 1.0f);
+    driver.pointer().press(onA);
+    driver.runFrame();
+    EXPECT_FLOAT_EQ(shade(a), 0.75f);
+    EXPECT_FLOAT_EQ(shade(b), 1.0f);
+    driver.runFrame();  // held still: still pressed
+    EXPECT_FLOAT_EQ(shade(a), 0.75f);
+    driver.pointer().moveTo(onB);
+    driver.runFrame();
+    EXPECT_FLOAT_EQ(shade(a), 1.0f);
+    EXPECT_FLOAT_EQ(shade(b), 0.75f);
+    driver.pointer().release();
+    driver.runFrame();
+    EXPECT_FLOAT_EQ(shade(b), 1.0f);
+    // A canvas switched off is not looked in.
+    canvasObj.getComponent<Canvas>()->enabled = false;
+    EXPECT_TRUE(raycastAll(onB).empty());
+}
+
+// The first list after a scene loads names every picture the scene can show, hidden ones too,
+// with the height each is drawn at, so a window makes them before they first appear.
+TEST_F(UiTest, TheFirstListAfterASceneLoadNamesEveryPictureItCanShow) {
+    world.registerScene("Pictures", [](World& w) {
+        GameObject& canvas = w.createObject("canvas");
+        canvas.addComponent<RectTransform>();
+        canvas.addComponent<Canvas>();
+        GameObject& panel = w.createObject("panel", &canvas.transform());
+        panel.addComponent<RectTransform>().sizeDelta = {300, 100};
+        panel.addComponent<Image>().sprite = Sprite("panel_back");
+        panel.setActive(false);  // shown later, at the run's end
+        GameObject& road = w.createObject("road");
+        auto& r = road.addComponent<SpriteRenderer>();
+        r.sprite = Sprite("road_straight");
+        road.transform().setLocalScale(Vector3(1, 3, 1));
+    });
+    world.loadScene("Pictures");
+    driver.runFrame();
+    const auto pictures = headless::renderer(world)->last().scenePictures;
+    auto find = [&](const char* name) -> const PictureUse* {
+        for (const PictureUse& p : pictures)
+            if (imageName(p.image) == name) return &p;
+        return nullptr;
+    };
+    const PictureUse* panel = find("panel_back");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->ui);
+    EXPECT_FLOAT_EQ(panel->height, 50);  // 100 canvas units at scale 0.5
+    const PictureUse* road = find("road_straight");
+    ASSERT_NE(road, nullptr);
+    EXPECT_FALSE(road->ui);
+    EXPECT_FLOAT_EQ(road->height, 3);  // its unit size, scaled
+    driver.runFrame();
+    EXPECT_TRUE(headless::renderer(world)->last().scenePictures.empty());
+}
+
+}  // namespace

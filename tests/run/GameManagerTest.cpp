@@ -41,7 +41,7 @@ TEST_F(GameManagerTest, RevivePanelFollowsProgressAndWin) {
         EXPECT_TRUE(gm()->endGame());
         EXPECT_EQ(reviveShown(), c.reviveShown);
         EXPECT_EQ(panel()->pointText->text, c.percent);
-        EXPECT_EQ(gm()->cameraFollow->active, !c.won);
+        EXPECT_EQ(gm()->cameraFollow->following(), !c.won);
         // The panel opens 2 s of game time later.
         seconds(1.9f);
         EXPECT_FALSE(panelShown());

@@ -4,6 +4,7 @@
 // missing or unreadable picture is logged once and draws as nothing.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,10 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace engine::sdl {
+
+// An SVG's size in pixels as read from its root element's width and height, when both are plain
+// pixel lengths; none otherwise (the picture must then be read to learn it).
+std::optional<std::pair<int, int>> svgPixelSize(std::string_view svg);
 
 struct TextureRef {
     SDL_Texture* texture = nullptr;
@@ -27,9 +32,15 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The picture for drawing `pixelHeight` pixels high (0: its own size).
+    // The picture for drawing `pixelHeight` pixels high (0: its own size). One made already at
+    // another size stands in rather than rasterising in the middle of play; a picture never made
+    // is rasterised now (and counted).
     TextureRef get(std::string_view name, float pixelHeight = 0);
+    // Rasterises the picture for that height unless it is made already (a scene's load).
+    void prepare(std::string_view name, float pixelHeight);
     size_t size() const { return textures_.size(); }
+    // Pictures rasterised by get(): what a scene's load did not foresee.
+    size_t rasterisedInPlay() const { return rasterisedInPlay_; }
 
 private:
     struct Source {
@@ -38,11 +49,14 @@ private:
         std::string bytes;
     };
     Source& source(const std::string& name);
+    int stepFor(const Source& s, float pixelHeight) const;
+    TextureRef rasterise(const std::string& name, Source& s, int step);
 
     SDL_Renderer* renderer_;
     std::string folder_;
     std::map<std::string, Source, std::less<>> sources_;
     std::map<std::pair<std::string, int>, TextureRef> textures_;  // (name, scale step)
+    size_t rasterisedInPlay_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -83,6 +83,7 @@ void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
     SDL_RenderFillRect(renderer_, &viewport);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
+    if (!list.scenePictures.empty()) prepareScene(list);
     if (list.camera.present) paintWorld(list);
     paintUi(list);
     if (list.focus) paintFocus(*list.focus);
@@ -92,6 +93,23 @@ void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
     texts_.endFrame();
 }
 
+float WorldPainter::pixelsPerUnit(const DrawCamera& camera) const {
+    return camera.orthographicSize > 0 ? screen_.y / (2 * camera.orthographicSize) : 1;
+}
+
+float WorldPainter::advertUnit() const { return std::min(screen_.x / 1080.0f, screen_.y / 1920.0f); }
+
+// The scene's first frame makes every picture it can show, at the size it shows, and the advert's:
+// a picture that first appears in play (a bend coming into view, the result panel) costs nothing then.
+void WorldPainter::prepareScene(const DrawList& list) {
+    const float ppu = pixelsPerUnit(list.camera);
+    for (const PictureUse& p : list.scenePictures)
+        textures_.prepare(imageName(p.image), p.ui ? p.height : p.height * ppu);
+    textures_.prepare("smoke", kSmokePixels);
+    textures_.prepare("ad_screen", screen_.y);
+    textures_.prepare("button_close", kAdvertCloseSize * advertUnit());
+}
+
 void WorldPainter::paintWorld(const DrawList& list) {
     const DrawCamera& camera = list.camera;
     View view;
@@ -99,7 +117,7 @@ void WorldPainter::paintWorld(const DrawList& list) {
     float a = -camera.rotation * kDeg2Rad;
     view.cos = std::cos(a);
     view.sin = std::sin(a);
-    view.pixelsPerUnit = camera.orthographicSize > 0 ? screen_.y / (2 * camera.orthographicSize) : 1;
+    view.pixelsPerUnit = pixelsPerUnit(camera);
     float aspect = screen_.y > 0 ? screen_.x / screen_.y : 1.0f;
     float hw = camera.orthographicSize * aspect, hh = camera.orthographicSize;
     // A turned view reaches further along both axes.
@@ -107,7 +125,7 @@ void WorldPainter::paintWorld(const DrawList& list) {
     view.half = {hw + hh * reach, hh + hw * reach};
     view.centre = {static_cast<float>(viewport_.x) + screen_.x / 2, static_cast<float>(viewport_.y) + screen_.y / 2};
 
-    TextureRef smoke = textures_.get("smoke", 64);
+    TextureRef smoke = textures_.get("smoke", kSmokePixels);
     for (const DrawItem& item : list.items) {
         if (item.ui) continue;
         if (item.kind == DrawKind::Sprite) {
@@ -306,8 +324,8 @@ void WorldPainter::paintAdvert(const OnScreenAdvert& advert) {
     TextureRef back = textures_.get("ad_screen", screen_.y);
     drawQuad(back.texture, full(0, 0, screen_.x, screen_.y), kWholeTexture, SDL_Color{255, 255, 255, 255});
 
-    const float unit = std::min(screen_.x / 1080.0f, screen_.y / 1920.0f);
-    const float size = 150 * unit, margin = 40 * unit;
+    const float unit = advertUnit();
+    const float size = kAdvertCloseSize * unit, margin = 40 * unit;
     advertClose_ = Rect(screen_.x - margin - size, screen_.y - margin - size, size, size);
     TextureRef close = textures_.get("button_close", size);
     drawQuad(close.texture, full(advertClose_.xMin(), advertClose_.yMin(), advertClose_.xMax(), advertClose_.yMax()),

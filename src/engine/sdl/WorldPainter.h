@@ -45,6 +45,11 @@ private:
     void flush();
     SDL_FPoint toTarget(Vector2 screenPoint) const;  // game pixels (y up) to target pixels
 
+    static constexpr float kSmokePixels = 64;
+    static constexpr float kAdvertCloseSize = 150;  // in a 1080 x 1920 screen's pixels
+    float pixelsPerUnit(const DrawCamera& camera) const;
+    float advertUnit() const;  // the advert's pixel on the screen
+    void prepareScene(const DrawList& list);
     void paintWorld(const DrawList& list);
     void paintUi(const DrawList& list);
     void paintImage(const DrawItem& item, const DrawDetail& d);

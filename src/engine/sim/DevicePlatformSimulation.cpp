@@ -4,7 +4,10 @@
 
 namespace engine::sim {
 DevicePlatformSimulation::DevicePlatformSimulation(World& world)
-    : world_(world), resolver_(std::make_shared<SystemHostResolver>()) {
+    : world_(world),
+      devices_(world.settings()),
+      location_(world.settings()),
+      resolver_(std::make_shared<SystemHostResolver>()) {
     world.addFrameService(this);
 }
 

@@ -14,15 +14,17 @@ SimAdNetworkSettings defaults(bool fill) {
 
 }  // namespace
 
-PlatformSimulation::PlatformSimulation()
-    : stage_(schedule_),
-      a_({schedule_, stage_, calls_}, SimAdNetworkSettings::read("ads.sim.a", defaults(true))),
-      b_({schedule_, stage_, calls_}, SimAdNetworkSettings::read("ads.sim.b", defaults(false)),
-         Settings::get().getBool("ads.sim.b.supported", true)),
-      c_({schedule_, stage_, calls_}, SimAdNetworkSettings::read("ads.sim.c", defaults(false))),
-      appEvents_({schedule_, stage_, calls_}, SimAppEventsSettings::read()) {}
+PlatformSimulation::PlatformSimulation() : PlatformSimulation(Settings::get()) {}
 
-PlatformSimulation::PlatformSimulation(World& world) : PlatformSimulation() {
+PlatformSimulation::PlatformSimulation(const Settings& settings)
+    : stage_(schedule_),
+      a_({schedule_, stage_, calls_}, SimAdNetworkSettings::read(settings, "ads.sim.a", defaults(true))),
+      b_({schedule_, stage_, calls_}, SimAdNetworkSettings::read(settings, "ads.sim.b", defaults(false)),
+         settings.getBool("ads.sim.b.supported", true)),
+      c_({schedule_, stage_, calls_}, SimAdNetworkSettings::read(settings, "ads.sim.c", defaults(false))),
+      appEvents_({schedule_, stage_, calls_}, SimAppEventsSettings::read(settings)) {}
+
+PlatformSimulation::PlatformSimulation(World& world) : PlatformSimulation(world.settings()) {
     world_ = &world;
     world.addFrameService(this);
 }

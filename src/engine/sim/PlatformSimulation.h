@@ -25,6 +25,7 @@
 #include "engine/sim/SimSchedule.h"
 
 namespace engine {
+class Settings;
 class World;
 }
 
@@ -33,7 +34,9 @@ namespace engine::sim {
 class PlatformSimulation : public FrameService, public PlatformServices {
 public:
     // Unattached: advanced by hand.
+    // With the program's settings (a simulation on its own, in a test).
     PlatformSimulation();
+    explicit PlatformSimulation(const Settings& settings);
     // Attached: the world's frame loop advances it.
     explicit PlatformSimulation(World& world);
     ~PlatformSimulation();

@@ -8,7 +8,9 @@ namespace engine::sim {
 namespace {
 
 // The declared range keeps these finite and at least 0.
-double readSeconds(const std::string& key, double fallback) { return Settings::get().getNumber(key, fallback); }
+double readSeconds(const Settings& settings, const std::string& key, double fallback) {
+    return settings.getNumber(key, fallback);
+}
 
 }  // namespace
 
@@ -22,13 +24,14 @@ std::string_view outcomeName(SimAdOutcome outcome) {
     return "?";
 }
 
-SimAdNetworkSettings SimAdNetworkSettings::read(std::string_view prefix, const SimAdNetworkSettings& defaults) {
+SimAdNetworkSettings SimAdNetworkSettings::read(const Settings& settings, std::string_view prefix,
+                                                const SimAdNetworkSettings& defaults) {
     const std::string p(prefix);
     SimAdNetworkSettings s;
-    s.fill = Settings::get().getBool(p + ".fill", defaults.fill);
-    s.loadSeconds = readSeconds(p + ".loadSeconds", defaults.loadSeconds);
-    s.shownSeconds = readSeconds(p + ".shownSeconds", defaults.shownSeconds);
-    const std::string outcome = Settings::get().getString(p + ".outcome", outcomeName(defaults.outcome));
+    s.fill = settings.getBool(p + ".fill", defaults.fill);
+    s.loadSeconds = readSeconds(settings, p + ".loadSeconds", defaults.loadSeconds);
+    s.shownSeconds = readSeconds(settings, p + ".shownSeconds", defaults.shownSeconds);
+    const std::string outcome = settings.getString(p + ".outcome", outcomeName(defaults.outcome));
     for (auto o : {SimAdOutcome::Finished, SimAdOutcome::Skipped, SimAdOutcome::Failed, SimAdOutcome::Closed})
         if (outcome == outcomeName(o)) {
             s.outcome = o;

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class Settings;
+}
+
 namespace engine::sim {
 
 enum class SimAdOutcome { Finished, Skipped, Failed, Closed };
@@ -20,7 +24,8 @@ struct SimAdNetworkSettings {
     SimAdOutcome outcome = SimAdOutcome::Finished;
 
     // Reads `<prefix>.fill` ... over `defaults`; a bad value throws SettingsError naming its key.
-    static SimAdNetworkSettings read(std::string_view prefix, const SimAdNetworkSettings& defaults);
+    static SimAdNetworkSettings read(const Settings& settings, std::string_view prefix,
+                                     const SimAdNetworkSettings& defaults);
 };
 
 }  // namespace engine::sim

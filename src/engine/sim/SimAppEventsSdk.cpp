@@ -7,10 +7,10 @@
 
 namespace engine::sim {
 
-SimAppEventsSettings SimAppEventsSettings::read() {
+SimAppEventsSettings SimAppEventsSettings::read(const Settings& settings) {
     SimAppEventsSettings s;
-    s.initSeconds = Settings::get().getNumber("appEvents.sim.initSeconds", s.initSeconds);
-    s.initSucceeds = Settings::get().getBool("appEvents.sim.initSucceeds", s.initSucceeds);
+    s.initSeconds = settings.getNumber("appEvents.sim.initSeconds", s.initSeconds);
+    s.initSucceeds = settings.getBool("appEvents.sim.initSucceeds", s.initSucceeds);
     return s;
 }
 

@@ -10,12 +10,16 @@
 #include "engine/AppEventsSdk.h"
 #include "engine/sim/SimContext.h"
 
+namespace engine {
+class Settings;
+}
+
 namespace engine::sim {
 
 struct SimAppEventsSettings {
     double initSeconds = 0.5;
     bool initSucceeds = true;
-    static SimAppEventsSettings read();
+    static SimAppEventsSettings read(const Settings& settings);
 };
 
 class SimAppEventsSdk final : public AppEventsSdk {

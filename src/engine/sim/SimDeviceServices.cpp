@@ -47,7 +47,7 @@ std::string SimDeviceServices::languageName(const std::string& locale) {
     return "Unknown";
 }
 
-SimDeviceServices::SimDeviceServices() {
+SimDeviceServices::SimDeviceServices(const Settings& settings) : settings_(settings) {
     utsname u{};
     ::uname(&u);
     info_.deviceIdentifier = firstLine("/etc/machine-id");
@@ -56,7 +56,7 @@ SimDeviceServices::SimDeviceServices() {
     info_.deviceType = "Desktop";
     info_.operatingSystem = std::string(u.sysname) + " " + u.release;
     info_.systemLanguage = languageName(localeName());
-    auto& s = Settings::get();
+    const Settings& s = settings_;
     info_.bundleIdentifier = s.getString("app.bundleIdentifier", "org.beatsling.game");
     info_.productName = s.getString("app.productName", "beatsling");
     info_.version = BEATSLING_VERSION;
@@ -71,7 +71,7 @@ bool SimDeviceServices::requestAdvertisingIdentifier(std::function<void(const Ad
 void SimDeviceServices::deliver() {
     if (waiting_.empty()) return;
     AdvertisingIdAnswer a;
-    a.advertisingId = Settings::get().getString("device.sim.advertisingId", "");
+    a.advertisingId = settings_.getString("device.sim.advertisingId", "");
     a.trackingEnabled = !a.advertisingId.empty();
     if (a.advertisingId.empty()) a.error = "no advertising identifier on this device";
     auto batch = std::move(waiting_);

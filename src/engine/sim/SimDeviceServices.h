@@ -7,11 +7,16 @@
 
 #include "engine/DeviceInfo.h"
 
+namespace engine {
+class Settings;
+}
+
 namespace engine::sim {
 
 class SimDeviceServices final : public DeviceServices {
 public:
-    SimDeviceServices();
+    // Its world's settings, which outlive it.
+    explicit SimDeviceServices(const Settings& settings);
     const DeviceInfo& info() const override { return info_; }
     bool requestAdvertisingIdentifier(std::function<void(const AdvertisingIdAnswer&)> answer) override;
 
@@ -22,6 +27,7 @@ public:
     static std::string languageName(const std::string& locale);
 
 private:
+    const Settings& settings_;
     DeviceInfo info_;
     std::vector<std::function<void(const AdvertisingIdAnswer&)>> waiting_;
 };

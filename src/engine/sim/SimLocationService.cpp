@@ -27,14 +27,14 @@ void SimLocationService::start() {
     ++starts_;
     status_ = LocationStatus::Initializing;
     elapsed_ = 0;
-    startSeconds_ = Settings::get().getNumber("location.sim.startSeconds", 1);
+    startSeconds_ = settings_.getNumber("location.sim.startSeconds", 1);
 }
 
 void SimLocationService::advance(double unscaledDt) {
     if (status_ != LocationStatus::Initializing) return;
     elapsed_ += unscaledDt;
     if (elapsed_ < startSeconds_) return;
-    const std::string text = Settings::get().getString("location.sim.position", "");
+    const std::string text = settings_.getString("location.sim.position", "");
     status_ = LocationStatus::Failed;
     if (text.empty()) return;
     auto comma = text.find(',');

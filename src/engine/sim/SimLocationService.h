@@ -6,10 +6,16 @@
 #pragma once
 #include "engine/LocationService.h"
 
+namespace engine {
+class Settings;
+}
+
 namespace engine::sim {
 
 class SimLocationService final : public LocationService {
 public:
+    // Its world's settings, which outlive it.
+    explicit SimLocationService(const Settings& settings) : settings_(settings) {}
     void start() override;
     void stop() override { status_ = LocationStatus::Stopped; }
     LocationStatus status() const override { return status_; }
@@ -19,6 +25,7 @@ public:
     int starts() const { return starts_; }
 
 private:
+    const Settings& settings_;
     LocationStatus status_ = LocationStatus::Stopped;
     double startSeconds_ = 1;
     double elapsed_ = 0;

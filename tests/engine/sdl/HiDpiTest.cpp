@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ struct Picture {
     std::vector<float> grey;  // 0..255, rows from the top
     float at(int x, int y) const { return grey[static_cast<size_t>(y) * w + x]; }
 };
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 Picture load(const std::string& path) {
     Picture p;
@@ -83,8 +92,8 @@ protected:
         // A data folder of its own: never the player's, nor one another copy of the game holds.
         const std::string cmd = "env -u GDK_SCALE -u QT_SCALE_FACTOR -u BEATSLING_WINDOW_SCALE BEATSLING_RANDOM_SEED=3 "
                                 "BEATSLING_DATA_FOLDER='" + data.file("data") + "' " + env + " '" + BEATSLING_EXE +
-                                "' screenshot --scene Main --frames 90 --out '" + out + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+                                "' screenshot --scene Main --frames 90 --out '" + out + "' >/dev/null 2>'" + out + ".err'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(out + ".err");
         return load(out);
     }
     TestDataFolder data;
