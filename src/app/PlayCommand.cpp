@@ -1,7 +1,8 @@
 // `beatsling play`: the level scene in a window, played by a person (or by the autopilot, which
 // prints the run summary at the end); with --headless or without a display, the scene without a
 // window played by the autopilot (or by nobody) and one JSON run summary on stdout. Plain
-// `beatsling` opens the window too.
+// `beatsling`, and `play` with no level, open the window as the game starts: the loading screen
+// first.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -25,6 +26,7 @@
 #include "autoplay/LevelRun.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
+#include "scenes/GameScenes.h"
 #include "track/MusicDataList.h"
 
 namespace {
@@ -33,6 +35,7 @@ using Writer = rapidjson::Writer<rapidjson::OStreamWrapper>;
 
 struct PlayOptions {
     int level = 1;
+    bool levelGiven = false;  // --level on the command line
     bool endless = false;
     bool headless = false;
     bool autoplay = false;
@@ -109,6 +112,10 @@ void printSummary(const RunResult& s) {
     std::cout.flush();
 }
 
+bool opensAsAPersonGetsIt(const PlayOptions& o) {
+    return !o.levelGiven && !o.endless && !o.autoplay && !o.coach && o.layoutFile.empty();
+}
+
 int runPlay(const PlayOptions& o) {
     LevelRunOptions run;
     run.level = o.level;
@@ -146,6 +153,10 @@ int runPlay(const PlayOptions& o) {
         // A person plays on through retries until the window closes; the autopilot's run ends at
         // its result like a headless one.
         windowed.untilStopped = !o.autoplay;
+        // A person who names no level gets the game as it starts: the loading screen, then the
+        // menu (or level 1 on a first start). A named level, endless mode, an author's road and
+        // the autopilot go straight to the run.
+        if (opensAsAPersonGetsIt(o)) windowed.scene = scenes::kFirstScene;
         if (o.coach) app::coachOnStdout(windowed);
         std::string why;
         if (std::optional<RunResult> s = app::playInWindow(windowed, why)) {
@@ -180,7 +191,10 @@ app::CommandRegistration registration([](CLI::App& root) {
     // presses and releases are printed, not made, and the summary follows when the window closes.
     cmd->add_flag("--coach", options->coach, "print the autopilot's moves for an outside driver instead of making them")
         ->group("");
-    cmd->callback([options] { app::commandStatus() = runPlay(*options); });
+    cmd->callback([options, level] {
+        options->levelGiven = level->count() > 0;
+        app::commandStatus() = runPlay(*options);
+    });
 
     app::defaultCommand() = [] { return runPlay(PlayOptions{}); };
 });
