@@ -145,29 +145,49 @@ void FirstSample(benchmark::State& state) {
             state.SkipWithError("no click in the wave file");
             return;
         }
-        double worst = 0, early = 0, late = 0;
-        const size_t n = std::min<size_t>(5, at.size() / 3);
+        // Only clicks heard while the clock was being read are judged: the clip runs on past the
+        // last reading, and a click there would be measured against a clock that stopped.
+        std::vector<double> offs;  // per judged click, clock minus its song time (s)
         for (size_t k = 0; k < at.size(); ++k) {
-            double off = clockAt(readings, at[k]) - 0.5 * k;
-            if (std::getenv("BENCH_VERBOSE")) std::printf("click %zu at %.4f s: clock off by %.2f ms\n", k, at[k], off * 1000);
-            worst = std::max(worst, std::abs(off));
-            if (k >= 1 && k <= n) early += off / static_cast<double>(n);
-            if (k + n >= at.size()) late += off / static_cast<double>(n);
+            const bool judged = !readings.empty() && at[k] >= readings.front().steady && at[k] <= readings.back().steady;
+            const double off = clockAt(readings, at[k]) - 0.5 * static_cast<double>(k);
+            if (std::getenv("BENCH_VERBOSE"))
+                std::printf("click %zu at %.4f s: clock off by %.2f ms%s\n", k, at[k], off * 1000, judged ? "" : " (after the last reading: not judged)");
+            if (judged) offs.push_back(off);
         }
+        if (offs.size() < 3) {
+            state.SkipWithError("fewer than three clicks while the clock was read");
+            return;
+        }
+        std::vector<double> absOffs(offs.size());
+        for (size_t k = 0; k < offs.size(); ++k) absOffs[k] = std::abs(offs[k]);
+        std::sort(absOffs.begin(), absOffs.end());
+        const double worst = absOffs.back();
+        const double p99 = absOffs[std::min(absOffs.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(absOffs.size())))];
+        // Drift: the mean of the last few judged clicks against that of the first few (the very
+        // first left out: the clock is still settling on it).
+        const size_t n = std::min<size_t>(5, offs.size() / 3);
+        double early = 0, late = 0;
+        for (size_t k = 1; k <= n; ++k) early += offs[k] / static_cast<double>(n);
+        for (size_t k = offs.size() - n; k < offs.size(); ++k) late += offs[k] / static_cast<double>(n);
         double drift = (late - early) * 1000;
         double firstMs = (at[0] - tPlay) * 1000, clockMs = clockAt(readings, at[0]) * 1000;
         state.counters["play_to_first_ms"] = firstMs;
         state.counters["clock_at_first_ms"] = clockMs;
         state.counters["worst_click_ms"] = worst * 1000;
+        state.counters["p99_click_ms"] = p99 * 1000;
+        state.counters["clicks_judged"] = static_cast<double>(offs.size());
         state.counters["drift_ms"] = drift;
         std::printf("at pitch %.4f%s%s: ", startPitch, stepEvery > 0 ? " raised x1.008 every few seconds" : "",
                     keepPitch ? " through the stretcher" : "");
         std::printf("wave writer: play() to the first sample in the file %.2f ms (the file's sample 0 out at %.3f s "
                     "on the backend clock: the earliest mixing start the device clock allows plus the device's "
                     "latency of %.2f ms); the clock read %.2f ms then; "
-                    "over %zu clicks the clock at each click's moment in the file was off its song time by at most "
-                    "%.2f ms; drift from its first clicks to its last %.2f ms; %d underruns\nwave file: %s\n",
-                    firstMs, fileStart, outputLatency * 1000, clockMs, at.size(), worst * 1000, drift, underruns,
+                    "over %zu clicks heard while the clock was read (of %zu in the file) the clock at each click's "
+                    "moment was off its song time by %.2f ms at p99, %.2f ms at most; drift from its first clicks "
+                    "to its last %.2f ms; %d underruns\nwave file: %s\n",
+                    firstMs, fileStart, outputLatency * 1000, clockMs, offs.size(), at.size(), p99 * 1000, worst * 1000,
+                    drift, underruns,
                     kWaveFile.c_str());
     }
 }

@@ -23,7 +23,9 @@
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "app/GameWindow.h"
+#include "autoplay/InputFile.h"
 #include "autoplay/LevelRun.h"
+#include "engine/Files.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
 #include "scenes/GameScenes.h"
@@ -35,7 +37,6 @@ using Writer = rapidjson::Writer<rapidjson::OStreamWrapper>;
 
 struct PlayOptions {
     int level = 1;
-    bool levelGiven = false;  // --level on the command line
     bool endless = false;
     bool headless = false;
     bool autoplay = false;
@@ -45,6 +46,9 @@ struct PlayOptions {
     std::string beatsFile;
     bool revive = false;
     bool coach = false;
+    bool levelGiven = false;
+    std::string inputFile;
+    std::string recordInputFile;
 };
 
 void number(Writer& w, double v) {
@@ -66,6 +70,57 @@ void figures(Writer& w, const char* key, std::initializer_list<std::pair<const c
         number(w, v);
     }
     w.EndObject();
+}
+
+// The run an input file names, in place of the command line's; a command line that names a
+// different one is refused rather than one of them quietly winning.
+void takeRunFromInputFile(PlayOptions& o, std::optional<InputFile>& file) {
+    const std::string command = "beatsling play";
+    const std::string text = app::readAuthorFile(command, o.inputFile, "input");
+    try {
+        file = parseInputFile(text);
+    } catch (const InputFileError& e) {
+        throw app::CommandFailure(1, command + ": the input file " + o.inputFile + ": " + e.what());
+    }
+    auto conflict = [&](const std::string& what) {
+        throw app::CommandFailure(2, command + ": the input file " + o.inputFile + " plays " + what +
+                                         "; leave the run's choice on the command line out or make it the same");
+    };
+    if (file->endless) {
+        if ((o.levelGiven && !o.endless) || !o.layoutFile.empty()) conflict("the endless mode");
+        o.endless = true;
+    } else if (file->level) {
+        if ((o.levelGiven && o.level != *file->level) || o.endless) conflict("level " + std::to_string(*file->level));
+        o.level = *file->level;
+    }
+    if (!file->layoutFile.empty()) {
+        if (!o.layoutFile.empty() && (o.layoutFile != file->layoutFile || o.beatsFile != file->beatsFile))
+            conflict("the road of " + file->layoutFile);
+        o.layoutFile = file->layoutFile;
+        o.beatsFile = file->beatsFile;
+    }
+    if (file->speed || file->fromFlag)
+        throw app::CommandFailure(2, command + ": the input file " + o.inputFile + " is of a practice run, which this build does not play");
+}
+
+void recordInput(const PlayOptions& o, const RunResult& s) {
+    if (o.recordInputFile.empty()) return;
+    InputFile file;
+    if (o.endless)
+        file.endless = true;
+    else
+        file.level = o.level;
+    file.layoutFile = o.layoutFile;
+    file.beatsFile = o.beatsFile;
+    file.version = BEATSLING_VERSION;
+    file.moves = s.moves;
+    std::ostringstream text;
+    writeInputFile(text, file);
+    try {
+        engine::files::writeWhole(o.recordInputFile, text.str());
+    } catch (const engine::FileError& e) {
+        throw app::CommandFailure(1, std::string("beatsling play: --record-input: ") + e.what());
+    }
 }
 
 void printSummary(const RunResult& s) {
@@ -100,6 +155,8 @@ void printSummary(const RunResult& s) {
         w.Int(n);
     }
     w.EndObject();
+    w.Key("input");
+    w.String(s.input.c_str());
     w.Key("songTime");
     number(w, s.songTime);
     w.Key("frames");
@@ -113,15 +170,25 @@ void printSummary(const RunResult& s) {
 }
 
 bool opensAsAPersonGetsIt(const PlayOptions& o) {
-    return !o.levelGiven && !o.endless && !o.autoplay && !o.coach && o.layoutFile.empty();
+    return !o.levelGiven && !o.endless && !o.autoplay && !o.coach && o.layoutFile.empty() && o.inputFile.empty() &&
+           o.recordInputFile.empty();
 }
 
-int runPlay(const PlayOptions& o) {
+int runPlay(PlayOptions o) {
+    std::optional<InputFile> inputFile;
+    if (!o.inputFile.empty()) {
+        if (o.autoplay || o.coach) throw app::CommandFailure(2, "beatsling play: --input plays the run; --autoplay and --coach cannot play it too");
+        takeRunFromInputFile(o, inputFile);
+    }
+    // The file holds song times; a revive goes back on the song, so its moves could not be told apart.
+    if (o.revive && (inputFile || !o.recordInputFile.empty()))
+        throw app::CommandFailure(2, "beatsling play: --revive goes back on the song, which an input file cannot hold");
     LevelRunOptions run;
     run.level = o.level;
     run.endless = o.endless;
     run.revive = o.revive;
     run.autoplay = o.autoplay;
+    if (inputFile) run.inputMoves = inputFile->moves;
     if (o.frames) {
         if (*o.frames < 1) throw app::CommandFailure(2, "beatsling play: --frames must be at least 1");
         run.maxFrames = static_cast<uint64_t>(*o.frames);
@@ -152,7 +219,7 @@ int runPlay(const PlayOptions& o) {
         LevelRunOptions windowed = run;
         // A person plays on through retries until the window closes; the autopilot's run ends at
         // its result like a headless one.
-        windowed.untilStopped = !o.autoplay;
+        windowed.untilStopped = !o.autoplay && !inputFile;
         // A person who names no level gets the game as it starts: the loading screen, then the
         // menu (or level 1 on a first start). A named level, endless mode, an author's road and
         // the autopilot go straight to the run.
@@ -160,15 +227,18 @@ int runPlay(const PlayOptions& o) {
         if (o.coach) app::coachOnStdout(windowed);
         std::string why;
         if (std::optional<RunResult> s = app::playInWindow(windowed, why)) {
-            if (o.autoplay || o.coach) printSummary(*s);
+            recordInput(o, *s);
+            if (o.autoplay || o.coach || inputFile) printSummary(*s);
             return 0;
         }
         // No display: nobody can play, so the autopilot does, headless.
         std::cerr << "beatsling: " << why << ": playing level " << o.level << (o.endless ? " (endless)" : "")
-                  << " headless with the autopilot\n";
-        run.autoplay = true;
+                  << (inputFile ? " headless from the input file\n" : " headless with the autopilot\n");
+        if (!inputFile) run.autoplay = true;
     }
-    printSummary(runLevel(run));
+    RunResult result = runLevel(run);
+    recordInput(o, result);
+    printSummary(result);
     return 0;
 }
 
@@ -178,6 +248,8 @@ app::CommandRegistration registration([](CLI::App& root) {
     auto* level = cmd->add_option("--level", options->level, "level number (default 1)")->check(CLI::Range(1, 1000000));
     auto* endless = cmd->add_flag("--endless", options->endless, "endless mode");
     level->excludes(endless);
+    cmd->add_option("--input", options->inputFile, "play the run from an input file's moves instead of the pointer");
+    cmd->add_option("--record-input", options->recordInputFile, "write the run's moves to an input file");
     cmd->add_flag("--headless", options->headless, "run without a window and print the run summary");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--frames", options->frames, "stop after this many frames");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "autoplay/InputFilePlayer.h"
 #include "car/CarCollider.h"
 #include "car/PlayerMovement.h"
 #include "engine/Settings.h"
@@ -251,6 +252,11 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         pilotSettings.releaseWithinDegrees = options.releaseWithinDegrees;
         pilotSettings.revive = options.revive;
         Autopilot pilot(pilotSettings);
+        std::optional<InputFilePlayer> filePlayer;
+        if (options.inputMoves) filePlayer.emplace(*options.inputMoves);
+        const bool autopilotPlays = options.autoplay && !filePlayer;
+        summary.input = filePlayer ? "file" : autopilotPlays ? "autopilot" : "pointer";
+        InputRecorder recorder;
         const uint64_t maxFrames =
             options.maxFrames.value_or(options.untilStopped ? std::numeric_limits<uint64_t>::max() : kDefaultMaxFrames);
         std::vector<double> workMs;
@@ -266,7 +272,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             if (panel && panel->gameObject().activeInHierarchy() && !options.untilStopped) {
                 engine::ui::Button* revive = panel->reviveBtn.get();
                 bool offered = revive && revive->gameObject().activeInHierarchy() && revive->canClick();
-                bool pending = options.autoplay && options.revive && pilot.revivesPressed() == 0 && offered;
+                bool pending = autopilotPlays && options.revive && pilot.revivesPressed() == 0 && offered;
                 bool waitingForAdvert = revivesPressed > 0 && driver.framesRun() - revivePressedAt < kReviveWaitFrames;
                 if (!pending && !waitingForAdvert) {
                     ended = true;
@@ -276,8 +282,12 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             if (driver.framesRun() >= maxFrames) break;
             if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
 
+            const double songBefore = runSongTime(world);
+            const bool runGoesOn = run && !run->endGame();
             bool overridden = options.pilotOverride && options.pilotOverride(world, driver.pointer());
-            if (options.autoplay && !overridden) {
+            if (filePlayer) {
+                if (!overridden) filePlayer->beforeFrame(world, driver.pointer());
+            } else if (autopilotPlays && !overridden) {
                 pilot.beforeFrame(world, driver.pointer());
                 if (pilot.revivesPressed() > revivesPressed) {
                     revivesPressed = pilot.revivesPressed();
@@ -299,6 +309,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             auto start = std::chrono::steady_clock::now();
             driver.runFrame(dt);
             workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (runGoesOn) recorder.afterFrame(world.input().wentDown(), world.input().wentUp(), songBefore);
             if (driver.quitRequested()) break;
             if (options.afterFrame && !options.afterFrame(world)) break;
             stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)
@@ -331,6 +342,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             summary.percent = static_cast<int>(std::clamp(ui->GetRunPowerBar(), 0.0f, 1.0f) * 100);
         }
         summary.songTime = lastSongTime;
+        summary.moves = std::move(recorder.moves);
         summary.frames = driver.framesRun();
         summary.beatErrorMs = beatError(summary.coinErrorsMs);
         summary.timing = coinTiming(summary.coinErrorsMs);

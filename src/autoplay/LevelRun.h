@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "autoplay/Autopilot.h"
+#include "autoplay/InputFile.h"
 #include "engine/AudioClip.h"
 #include "hud/CoinTiming.h"
 #include "track/BeatList.h"
@@ -53,6 +54,8 @@ struct LevelRunOptions {
     // A person plays: no lone tap, no end at the result panel and no frame limit unless one is
     // given; the run goes on until the platform's input pump asks to quit (or the limit).
     bool untilStopped = false;
+    // An input file's moves play the run instead of the autopilot and the device's pointer.
+    std::optional<std::vector<InputMove>> inputMoves;
     // Called once the frames are over, while the world still stands (a screenshot).
     std::function<void(engine::World&)> beforeWorldEnds;
 };
@@ -87,6 +90,10 @@ struct RunResult {
     uint64_t frames = 0;
     double cpuMs = 0;
     FrameTimes frameMs;
+    // Who moved the pointer: "pointer" (a person), "autopilot" or "file".
+    std::string input = "pointer";
+    // The run's moves until its end, by song time (what --record-input writes).
+    std::vector<InputMove> moves;
     // Not printed: what the tests look at besides.
     int revivesTaken = 0;
     std::vector<double> coinErrorsMs;  // signed: song time - the coin's beat, in pickup order

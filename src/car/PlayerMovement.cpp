@@ -75,7 +75,11 @@ void PlayerMovement::onStart() {
     pace().speed = speedDefault;
 }
 
-RunPace& PlayerMovement::pace() const { return RunPace::of(gameObject().world()); }
+RunPace& PlayerMovement::pace() const {
+    // Read several times a step: looked up once (a world's services live as long as it does).
+    if (!pace_) pace_ = &RunPace::of(gameObject().world());
+    return *pace_;
+}
 
 void PlayerMovement::onUpdate() {
     if (endGame()) return;

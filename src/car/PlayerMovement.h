@@ -193,6 +193,7 @@ private:
     bool startTouch_ = false;
     CarRestart restart_;
     CarTether tether_;
+    mutable RunPace* pace_ = nullptr;
     engine::Ref<engine::Rigidbody2D> carRigid_;
     engine::Ref<engine::SpringJoint2D> driftSpring_;
     engine::Ref<engine::LineRenderer> lineRender_;

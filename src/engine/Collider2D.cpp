@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -31,13 +32,15 @@ struct BodyFrameMap {
     }
 };
 
-BodyFrameMap makeMap(Transform& t, const BodySlot& slot) {
+// `ownFrame`: in the frame of the slot's own pose even when it stands on a shared ground body
+// (which stands at the origin, so its fixtures are placed in world coordinates).
+BodyFrameMap makeMap(Transform& t, const BodySlot& slot, bool ownFrame = false) {
     Vector3 o = t.TransformPoint(Vector3(0, 0, 0));
     Vector3 ex = t.TransformPoint(Vector3(1, 0, 0)) - o;
     Vector3 ey = t.TransformPoint(Vector3(0, 1, 0)) - o;
-    // A shared ground body stands at the origin: its fixtures are placed in world coordinates.
-    const Vector2 bodyAt = slot.sharedGround ? Vector2(0, 0) : slot.position;
-    float rad = slot.sharedGround ? 0.0f : -slot.rotation * kDeg2Rad;
+    const bool atOrigin = slot.sharedGround && !ownFrame;
+    const Vector2 bodyAt = atOrigin ? Vector2(0, 0) : slot.position;
+    float rad = atOrigin ? 0.0f : -slot.rotation * kDeg2Rad;
     float cs = std::cos(rad), sn = std::sin(rad);
     auto rot = [&](float x, float y) { return Vector2(cs * x - sn * y, sn * x + cs * y); };
     Vector2 col0 = rot(ex.x, ex.y), col1 = rot(ey.x, ey.y);
@@ -54,8 +57,12 @@ BodyFrameMap makeMap(Transform& t, const BodySlot& slot) {
 
 class FixtureSink : public ShapeSink {
 public:
-    FixtureSink(Collider2D& c, b2Body& body, BodyFrameMap map, std::vector<b2Fixture*>& out)
-        : collider_(c), body_(body), map_(map), out_(out) {
+    // `ownFrame`: on a shared ground body, the map into the frame of the object's own slot, where
+    // each shape is kept too so the moment it meets something is found as on a body of its own.
+    FixtureSink(Collider2D& c, b2Body& body, BodyFrameMap map, std::vector<b2Fixture*>& out,
+                std::optional<BodyFrameMap> ownFrame = std::nullopt, Physics2D* physics = nullptr,
+                const BodySlot* slot = nullptr)
+        : collider_(c), body_(body), map_(map), out_(out), ownFrame_(ownFrame), physics_(physics), slot_(slot) {
         def_.isSensor = c.isTrigger();
         def_.density = c.density();
         def_.friction = c.friction();
@@ -87,7 +94,13 @@ public:
             return warn("is too small for a solid shape (sides under " + std::to_string(2 * b2_linearSlop) + ")");
         b2PolygonShape shape;
         shape.Set(v, n);
-        add(shape);
+        b2Fixture* f = add(shape);
+        if (ownFrame_) {
+            for (int i = 0; i < n; ++i) v[i] = ownFrame_->apply(points[static_cast<size_t>(i)] + collider_.offset());
+            b2PolygonShape own;
+            own.Set(v, n);
+            keep(f, own);
+        }
     }
 
     void edge(Vector2 a, Vector2 b) override {
@@ -98,7 +111,12 @@ public:
         if ((vb - va).LengthSquared() < b2_linearSlop * b2_linearSlop) return;
         b2EdgeShape shape;
         shape.SetTwoSided(va, vb);
-        add(shape);
+        b2Fixture* f = add(shape);
+        if (ownFrame_) {
+            b2EdgeShape own;
+            own.SetTwoSided(ownFrame_->apply(qa), ownFrame_->apply(qb));
+            keep(f, own);
+        }
     }
 
     void circle(Vector2 center, float radius) override {
@@ -108,15 +126,27 @@ public:
         b2CircleShape shape;
         shape.m_p = map_.apply(q);
         shape.m_radius = radius * map_.radiusScale();
-        add(shape);
+        b2Fixture* f = add(shape);
+        if (ownFrame_) {
+            b2CircleShape own;
+            own.m_p = ownFrame_->apply(q);
+            own.m_radius = radius * ownFrame_->radiusScale();
+            keep(f, own);
+        }
     }
 
     bool warned() const { return warned_; }
 
 private:
-    void add(const b2Shape& shape) {
+    b2Fixture* add(const b2Shape& shape) {
         def_.shape = &shape;
         out_.push_back(body_.CreateFixture(&def_));
+        return out_.back();
+    }
+    template <class Shape>
+    void keep(b2Fixture* f, const Shape& own) {
+        physics_->keepOwnFrameShape(*f, Physics2D::OwnFrameShape{own, b2Vec2(slot_->position.x, slot_->position.y),
+                                                                 slot_->rotation * kDeg2Rad});
     }
     void warn(const std::string& what) {
         if (warned_) return;
@@ -128,6 +158,9 @@ private:
     b2Body& body_;
     BodyFrameMap map_;
     std::vector<b2Fixture*>& out_;
+    std::optional<BodyFrameMap> ownFrame_;
+    Physics2D* physics_;
+    const BodySlot* slot_;
     b2FixtureDef def_;
     bool warned_ = false;
 };
@@ -203,7 +236,10 @@ void Collider2D::destroyFixtures() {
     auto fixtures = std::move(fixtures_);
     fixtures_.clear();
     if (slot_ && slot_->body) {
-        for (b2Fixture* f : fixtures) slot_->body->DestroyFixture(f);
+        for (b2Fixture* f : fixtures) {
+            if (physics_) physics_->forgetOwnFrameShape(*f);
+            slot_->body->DestroyFixture(f);
+        }
         slot_->massDirty = true;
     }
 }
@@ -250,7 +286,9 @@ void Collider2D::rebuild() {
         }
     }
     if (onChild_) physics2d::relativePose(transform(), *slot_, relPosition, relRotation, relScale);
-    FixtureSink sink(*this, *slot_->body, makeMap(transform(), *slot_), fixtures_);
+    std::optional<BodyFrameMap> ownFrame;
+    if (slot_->sharedGround) ownFrame = makeMap(transform(), *slot_, true);
+    FixtureSink sink(*this, *slot_->body, makeMap(transform(), *slot_), fixtures_, ownFrame, physics_, slot_);
     buildShapes(sink);
     slot_->massDirty = true;
 }

@@ -35,6 +35,10 @@ public:
     void latch();
     void reset();
 
+    // This input's latched frame, read from outside any frame (a recorder after the frame).
+    bool wentDown() const { return down_; }
+    bool wentUp() const { return up_; }
+
     static Input* current();
     static void setCurrent(Input* in);
 

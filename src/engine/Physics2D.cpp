@@ -64,19 +64,41 @@ b2Sweep sweepOver(const b2Body& body, float dt) {
     return sw;
 }
 
+b2Sweep standingAt(b2Vec2 position, float angle) {
+    b2Sweep sw;
+    sw.localCenter.SetZero();
+    sw.c = sw.c0 = position;
+    sw.a = sw.a0 = angle;
+    sw.alpha0 = 0;
+    return sw;
+}
+}  // namespace
+
+void Physics2D::keepOwnFrameShape(const b2Fixture& f, OwnFrameShape shape) { ownFrameShapes_.insert_or_assign(&f, std::move(shape)); }
+void Physics2D::forgetOwnFrameShape(const b2Fixture& f) { ownFrameShapes_.erase(&f); }
+
 // When within the step just taken the two fixtures began to touch, as a share of the step.
-float meetingShare(const b2Contact& c, float dt) {
+float Physics2D::meetingShare(const b2Contact& c, float dt) const {
     const b2Fixture* fa = c.GetFixtureA();
     const b2Fixture* fb = c.GetFixtureB();
     b2TOIInput in;
-    in.proxyA.Set(fa->GetShape(), c.GetChildIndexA());
-    in.proxyB.Set(fb->GetShape(), c.GetChildIndexB());
+    // Ground on a shared body is met as it would be on a body of its own, standing at its pose.
+    auto side = [&](const b2Fixture* f, int child, b2DistanceProxy& proxy, b2Sweep& sweep) {
+        auto own = ownFrameShapes_.find(f);
+        if (own == ownFrameShapes_.end()) {
+            proxy.Set(f->GetShape(), child);
+            sweep = sweepOver(*f->GetBody(), dt);
+            return;
+        }
+        std::visit([&](const b2Shape& shape) { proxy.Set(&shape, child); }, own->second.shape);
+        sweep = standingAt(own->second.position, own->second.angle);
+    };
+    side(fa, c.GetChildIndexA(), in.proxyA, in.sweepA);
+    side(fb, c.GetChildIndexB(), in.proxyB, in.sweepB);
     // The search stops 3 slops short of the skins' reach; the overlap test that began the
     // contact counts the whole reach as touching, so the meeting is timed there too.
     in.proxyA.m_radius += 1.5f * b2_linearSlop;
     in.proxyB.m_radius += 1.5f * b2_linearSlop;
-    in.sweepA = sweepOver(*fa->GetBody(), dt);
-    in.sweepB = sweepOver(*fb->GetBody(), dt);
     in.tMax = 1;
     b2TOIOutput out;
     b2TimeOfImpact(&out, &in);
@@ -87,6 +109,7 @@ float meetingShare(const b2Contact& c, float dt) {
     }
 }
 
+namespace {
 template <class T>
 void swapRemove(std::vector<T*>& list, T& item) {
     int i = item.registryIndex;
@@ -101,7 +124,7 @@ void swapRemove(std::vector<T*>& list, T& item) {
 struct Physics2D::Listener : b2ContactListener, b2DestructionListener {
     explicit Listener(Physics2D& p) : physics(p) {}
     void BeginContact(b2Contact* c) override {
-        physics.beginContact(c->GetFixtureA(), c->GetFixtureB(), physics.meetingStep_ > 0 ? meetingShare(*c, physics.meetingStep_) : 0);
+        physics.beginContact(c->GetFixtureA(), c->GetFixtureB(), physics.meetingStep_ > 0 ? physics.meetingShare(*c, physics.meetingStep_) : 0);
     }
     void EndContact(b2Contact* c) override {
         physics.endContact(c->GetFixtureA(), c->GetFixtureB(), physics.meetingStep_ > 0 ? 1 : 0);
@@ -526,6 +549,7 @@ void Physics2D::endContact(b2Fixture* fa, b2Fixture* fb, float share) {
 }
 
 void Physics2D::fixtureGone(b2Fixture* f) {
+    ownFrameShapes_.erase(f);
     if (Collider2D* c = colliderOf(f)) c->forgetFixture(f);
 }
 

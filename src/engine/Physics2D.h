@@ -32,6 +32,13 @@
 #include "engine/Ref.h"
 #include "engine/World.h"
 
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_edge_shape.h>
+#include <box2d/b2_polygon_shape.h>
+
+#include <variant>
+
+class b2Contact;
 class b2World;
 class b2Body;
 class b2Fixture;
@@ -122,6 +129,15 @@ public:
     // Colliders on a descendant of their body's object: their relative pose is checked each sync.
     void watchChild(Collider2D& c);
     void unwatchChild(Collider2D& c);
+    // A fixture on a shared ground body as it would stand on a body of its own at its object's
+    // pose: the moment a contact began is found from this, so it comes out the same to the bit.
+    struct OwnFrameShape {
+        std::variant<b2PolygonShape, b2EdgeShape, b2CircleShape> shape;
+        b2Vec2 position;
+        float angle = 0;
+    };
+    void keepOwnFrameShape(const b2Fixture& f, OwnFrameShape shape);
+    void forgetOwnFrameShape(const b2Fixture& f);
     // A static body at the origin, for joints tied to a point in the world.
     b2Body* worldAnchor();
     // Applies a queued transform move of this one slot now.
@@ -142,6 +158,7 @@ private:
         size_t operator()(const std::pair<const Collider2D*, const Collider2D*>& p) const;
     };
 
+    float meetingShare(const b2Contact& c, float dt) const;
     void beginContact(b2Fixture* fa, b2Fixture* fb, float share);
     void endContact(b2Fixture* fa, b2Fixture* fb, float share);
     void fixtureGone(b2Fixture* f);
@@ -185,6 +202,7 @@ private:
     };
     std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, Carried, PairHash> carried_;
     bool leavingSharedGround_ = false;
+    std::unordered_map<const b2Fixture*, OwnFrameShape> ownFrameShapes_;
     std::vector<ContactEvent> events_;
     b2Body* worldAnchor_ = nullptr;
     int stepCount_ = 0;

@@ -106,7 +106,16 @@ struct OpenALCore {
     void close();
     void lose();
     void releaseDevice();  // the context and device, whether closed on purpose or lost
-    void service();
+    // `lock`: the feeder's hold on `m`, which a voice lets go of while it stretches (none on
+    // loopback, where rendering and the game share one thread).
+    void service(std::unique_lock<std::mutex>* lock = nullptr);
+    // A voice stretching outside the lock is done.
+    std::condition_variable idle;
+    int stretching = 0;  // voices stretching with the lock let go
+    // Waits for them (a device opened or dropped rebuilds every voice's stream).
+    void waitIdle(std::unique_lock<std::mutex>& lock) {
+        idle.wait(lock, [this] { return stretching == 0; });
+    }
     void feederLoop();
     ALuint oneShotBuffer(const AudioClipPtr& clip, bool lead = false);
     // Nanoseconds of sound the device has mixed; -1 without the clock.
@@ -153,20 +162,23 @@ public:
     }
 
     ~OpenALVoice() override {
-        std::lock_guard lock(core_->m);
+        std::unique_lock lock(core_->m);
+        waitIdle(lock);
         if (core_->current()) unbind();
         std::erase(core_->voices, this);
     }
 
     void setClip(AudioClipPtr clip) override {
-        std::lock_guard lock(core_->m);
+        std::unique_lock lock(core_->m);
+        waitIdle(lock);
         stopLocked();
         clip_ = std::move(clip);
         reader_.reset();
     }
 
     void play() override {
-        std::lock_guard lock(core_->m);
+        std::unique_lock lock(core_->m);
+        waitIdle(lock);
         if (!clip_) return;
         settleEnd(core_->now());
         if (state_ == State::Playing) return;
@@ -212,7 +224,8 @@ public:
     }
 
     void setTime(double seconds) override {
-        std::lock_guard lock(core_->m);
+        std::unique_lock lock(core_->m);
+        waitIdle(lock);
         settleEnd(core_->now());
         double len = length();
         double at = std::clamp(seconds + core_->offsetSeconds * pitch_, 0.0, len);
@@ -225,7 +238,8 @@ public:
     }
 
     void setPitch(float pitch) override {
-        std::lock_guard lock(core_->m);
+        std::unique_lock lock(core_->m);
+        waitIdle(lock);
         double now = core_->now();
         settleEnd(now);
         pitch_ = std::max(pitch, 0.0f);
@@ -242,7 +256,8 @@ public:
     }
 
     void setKeepPitch(bool keep) override {
-        std::lock_guard lock(core_->m);
+        std::unique_lock lock(core_->m);
+        waitIdle(lock);
         settleEnd(core_->now());
         if (keep == keepPitch_) return;
         keepPitch_ = keep;
@@ -261,7 +276,8 @@ public:
     }
 
     void setLoop(bool loop) override {
-        std::lock_guard lock(core_->m);
+        std::unique_lock lock(core_->m);
+        waitIdle(lock);
         settleEnd(core_->now());
         loop_ = loop;
     }
@@ -382,6 +398,7 @@ public:
 
     // The device is gone: the clock goes on alone.
     void forgetDevice() {
+        ++stream_;
         clock_.forgetDevice();
         source_ = 0;  // the device took the sources with it
         queued_.clear();
@@ -391,7 +408,7 @@ public:
     }
 
     // Keeps the queue filled, notices the end and underruns, and reports the position.
-    void feed(double now) {
+    void feed(double now, std::unique_lock<std::mutex>* lock = nullptr) {
         reapOneShots();
         if (!source_ || state_ != State::Playing) return;
         ALint processed = 0;
@@ -402,7 +419,8 @@ public:
             queued_.pop_front();
             freeBuffers_.push_back(id);
         }
-        fill(kQueueBuffers);
+        fill(kQueueBuffers, lock);
+        if (!source_ || state_ != State::Playing) return;  // changed while the lock was let go
         ALint st = 0;
         alGetSourcei(source_, AL_SOURCE_STATE, &st);
         if (st != AL_PLAYING && state_ == State::Playing) {
@@ -474,6 +492,7 @@ private:
 
     // Stopped, by a call or at the clip's end: back to 0.
     void stopLocked() {
+        ++stream_;
         cancelTimed();
         if (source_) {
             alSourceStop(source_);
@@ -506,6 +525,7 @@ private:
     // Queues the clip from `at` seconds on; false when there is nothing to play.
     bool restartStream(double at) {
         if (!source_ || !clip_) return false;
+        ++stream_;
         alSourceStop(source_);
         unqueueAll();
         if (!reader_) reader_ = std::make_unique<ClipReader>(clip_);
@@ -552,21 +572,41 @@ private:
     }
 
     // Queues up to `most` buffers.
-    void fill(int most) {
+    // With the feeder's `lock`, a stretched buffer is made with the lock let go (clock reads do
+    // not wait a millisecond or two for it); the calls that touch the stream wait for it instead,
+    // and a buffer whose stream was restarted meanwhile is dropped.
+    void fill(int most, std::unique_lock<std::mutex>* lock = nullptr) {
         if (!reader_ || !reader_->ok()) return;
         const int ch = std::min(reader_->channels(), 2);
         for (int made = 0; made < most && !freeBuffers_.empty() && !fedToEnd_; ++made) {
             int64_t got = 0;
             double perFrame = 1;
             if (stretching()) {
-                auto made = stretcher_->produce(chunk_, kBufferFrames,
-                                                [this](float* out, int64_t n) { return readOn(out, n); });
-                got = made.frames;
-                perFrame = got > 0 ? made.songFrames / static_cast<double>(got) : 1;
+                SongStretcher::Output stretched;
+                auto produce = [&] {
+                    stretched = stretcher_->produce(chunk_, kBufferFrames,
+                                                    [this](float* out, int64_t n) { return readOn(out, n); });
+                };
+                if (lock) {
+                    const uint64_t stream = stream_;
+                    busy_ = true;
+                    ++core_->stretching;
+                    lock->unlock();
+                    produce();
+                    lock->lock();
+                    busy_ = false;
+                    --core_->stretching;
+                    core_->idle.notify_all();
+                    if (stream != stream_ || !source_ || freeBuffers_.empty()) return;
+                } else {
+                    produce();
+                }
+                got = stretched.frames;
+                perFrame = got > 0 ? stretched.songFrames / static_cast<double>(got) : 1;
                 // Beyond the stretcher's range the source's pitch makes up the rest, at once.
                 const double beyond = pitch_ / stretcher_->speed();
                 // (The stretcher counts its output from the restart, as outNext_ does.)
-                for (const auto& c : made.changes)
+                for (const auto& c : stretched.changes)
                     pitchChanges_.push_back(PitchChange{c.at, static_cast<float>(c.speed * beyond)});
                 fedToEnd_ = stretcher_->drained();
             } else {
@@ -764,6 +804,12 @@ private:
     std::vector<float> chunk_, part_, wide_;
     std::vector<OneShot> oneShots_;
     int nextShotId_ = 0;
+    bool busy_ = false;     // stretching with the lock let go
+    uint64_t stream_ = 0;   // counts the stream's restarts and stops
+
+    void waitIdle(std::unique_lock<std::mutex>& lock) {
+        core_->idle.wait(lock, [this] { return !busy_; });
+    }
 };
 
 }  // namespace
@@ -882,7 +928,7 @@ ALuint OpenALCore::oneShotBuffer(const AudioClipPtr& clip, bool lead) {
     return buffer;
 }
 
-void OpenALCore::service() {
+void OpenALCore::service(std::unique_lock<std::mutex>* lock) {
     if (context) {
         current();
         ALCint connected = ALC_TRUE;
@@ -892,7 +938,13 @@ void OpenALCore::service() {
             return;
         }
         double t = now();
-        for (auto* v : voices) v->feed(t);
+        // A voice may let the lock go while it stretches: go by a copy, skipping those gone meanwhile.
+        std::vector<OpenALVoice*> list(voices);
+        for (auto* v : list) {
+            if (std::find(voices.begin(), voices.end(), v) == voices.end()) continue;
+            if (!context) break;
+            v->feed(t, lock);
+        }
     } else if (!options.loopback && !options.noDevice && now() - lastOpenTry >= kReopenSeconds) {
         lastOpenTry = now();
         if (open()) log::info("Sound device open again: " + std::string(alcGetString(device, ALC_DEVICE_SPECIFIER)));
@@ -902,7 +954,7 @@ void OpenALCore::service() {
 void OpenALCore::feederLoop() {
     std::unique_lock lock(m);
     while (!quit) {
-        service();
+        service(&lock);
         wake.wait_for(lock, std::chrono::duration<double>(kFeedSeconds));
     }
 }
@@ -985,12 +1037,14 @@ void OpenALAudio::render(float* out, int frames) {
 }
 
 void OpenALAudio::loseDevice() {
-    std::lock_guard lock(core_->m);
+    std::unique_lock lock(core_->m);
+    core_->waitIdle(lock);
     core_->lose();
 }
 
 bool OpenALAudio::reopen() {
-    std::lock_guard lock(core_->m);
+    std::unique_lock lock(core_->m);
+    core_->waitIdle(lock);
     if (core_->context) return true;
     core_->lastOpenTry = core_->now();
     return core_->open();

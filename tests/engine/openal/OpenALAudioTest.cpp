@@ -430,3 +430,34 @@ TEST(OpenALDeviceTest, TheNullDriverOpensAndPlays) {
     voice->stop();
     EXPECT_EQ(voice->time(), 0);
 }
+
+TEST(OpenALDeviceTest, AStretchedVoiceTakesCallsWhileTheFeederStretches) {
+    // The feeder stretches a song's buffers with the backend's lock let go; seeks, speed changes,
+    // timed one-shots, pauses and a voice's end come from this thread meanwhile. Each seek leaves
+    // the feeder buffers to make, so the two meet again and again.
+    OpenALAudio audio;
+    if (!audio.hasDevice()) GTEST_SKIP() << "no OpenAL device opens here (set ALSOFT_DRIVERS=null)";
+    auto song = clicks(30, 0.5f);
+    auto shot = clicks(0.05f, 1);
+    for (int round = 0; round < 3; ++round) {
+        auto voice = audio.createVoice();
+        voice->setClip(song);
+        voice->setKeepPitch(true);
+        voice->play();
+        for (int i = 0; i < 60; ++i) {
+            voice->setPitch(1.0f + static_cast<float>(i % 5) * 0.05f);
+            voice->setTime(static_cast<double>(i % 20));
+            double t = voice->time();
+            EXPECT_GE(t, static_cast<double>(i % 20) - 0.001);
+            EXPECT_LT(t, static_cast<double>(i % 20) + 1.0);
+            voice->playOneShotAt(shot, 1, t + 0.1);
+            if (i % 10 == 9) {
+                voice->pause();
+                EXPECT_TRUE(voice->isPaused());
+                voice->play();
+            }
+            if (i % 15 == 14) voice->setLoop(i % 2 == 0);
+        }
+        EXPECT_TRUE(voice->isPlaying());
+    }  // each voice goes while its stream may be being stretched
+}

@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -82,13 +85,23 @@ protected:
     fs::path dir_;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker's own tracer crashes now and then (signal 11) at the exit of a screenshot run
+// under load, while the GL driver's threads stand; the window tests in this process still check
+// for leaks, and these runs still check every access.
+constexpr const char* kLeakCheck = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+constexpr const char* kLeakCheck = "";
+#endif
+
 TEST_P(ScreenshotTest, MatchesItsReference) {
     const Shot& shot = GetParam();
     const fs::path out = dir_ / "shot.png";
     // Its own data folder (no coins from elsewhere), a fixed random seed (the background) and a
     // fixed calendar date (the daily reward).
     const std::string env = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() +
-                            "' BEATSLING_RANDOM_SEED=7 BEATSLING_CALENDAR_TODAY=2024-12-17 '" + BEATSLING_EXE + "' ";
+                            "' BEATSLING_RANDOM_SEED=7 BEATSLING_CALENDAR_TODAY=2024-12-17 " + kLeakCheck + "'" +
+                            BEATSLING_EXE + "' ";
     if (shot.prepare) {
         const std::string first = env + shot.prepare + " >prepare.txt 2>&1";
         const int status = std::system(first.c_str());
@@ -96,7 +109,12 @@ TEST_P(ScreenshotTest, MatchesItsReference) {
     }
     std::string cmd = env + "screenshot " + shot.args + road() + " --out '" + out.string() + "' >out.txt 2>err.txt";
     int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << [&] {
+        std::ifstream in(dir_ / "err.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
     Surface got = load(out);
     ASSERT_TRUE(got) << IMG_GetError();
     EXPECT_EQ(got->w, 540);

@@ -1,0 +1,137 @@
+#include "autoplay/InputFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// "word rest": the word and the rest, trimmed.
+std::pair<std::string_view, std::string_view> splitWord(std::string_view s) {
+    size_t cut = s.find_first_of(" \t");
+    if (cut == std::string_view::npos) return {s, {}};
+    return {s.substr(0, cut), trim(s.substr(cut))};
+}
+
+template <typename T>
+T wholeNumber(std::string_view text, size_t line, const char* what, T low, T high) {
+    T v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        throw InputFileError(line, std::string(what) + " needs a whole number from " + std::to_string(low) + " to " +
+                                       std::to_string(high) + ", not \"" + std::string(text) + "\"");
+    return v;
+}
+
+double seconds(std::string_view text, size_t line, const char* what) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0 || v > 1e6)
+        throw InputFileError(line, std::string(what) + " needs a song time in seconds from 0 to 1e6, not \"" +
+                                       std::string(text) + "\"");
+    return v;
+}
+
+}  // namespace
+
+InputFile parseInputFile(std::string_view text) {
+    InputFile file;
+    size_t lineNo = 0;
+    bool sawMagic = false;
+    bool sawMoves = false;
+    bool held = false;
+    double lastTime = 0;
+    auto once = [&](bool already, std::string_view word) {
+        if (already) throw InputFileError(lineNo, "\"" + std::string(word) + "\" given twice");
+        if (sawMoves) throw InputFileError(lineNo, "header line \"" + std::string(word) + "\" after the moves");
+    };
+    while (!text.empty()) {
+        size_t cut = text.find('\n');
+        std::string_view raw = text.substr(0, cut);
+        text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
+        if (++lineNo > kMaxInputLines)
+            throw InputFileError(lineNo, "more than " + std::to_string(kMaxInputLines) + " lines");
+        if (raw.find('\0') != std::string_view::npos) throw InputFileError(lineNo, "a NUL byte");
+        std::string_view line = raw;
+        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        line = trim(line);
+        if (line.empty()) continue;
+        if (!sawMagic) {
+            if (line != kInputFileMagic)
+                throw InputFileError(lineNo, std::string("the first line must be \"") + kInputFileMagic + "\"");
+            sawMagic = true;
+            continue;
+        }
+        auto [word, rest] = splitWord(line);
+        if (word == "press" || word == "release") {
+            sawMoves = true;
+            InputMove move;
+            move.kind = word == "press" ? InputMove::Kind::Press : InputMove::Kind::Release;
+            move.songTime = seconds(rest, lineNo, word == "press" ? "press" : "release");
+            if (move.songTime < lastTime)
+                throw InputFileError(lineNo, "a move out of order: " + std::string(rest) + " s comes before the move above");
+            if ((move.kind == InputMove::Kind::Press) == held)
+                throw InputFileError(lineNo, held ? "a press while the pointer is already down"
+                                                  : "a release while the pointer is up");
+            held = move.kind == InputMove::Kind::Press;
+            lastTime = move.songTime;
+            file.moves.push_back(move);
+        } else if (word == "level") {
+            once(file.level.has_value() || file.endless, word);
+            file.level = wholeNumber<int>(rest, lineNo, "level", 1, 1000000);
+        } else if (word == "endless") {
+            once(file.level.has_value() || file.endless, word);
+            if (!rest.empty()) throw InputFileError(lineNo, "\"endless\" takes nothing after it");
+            file.endless = true;
+        } else if (word == "layout" || word == "beats") {
+            std::string& into = word == "layout" ? file.layoutFile : file.beatsFile;
+            once(!into.empty(), word);
+            if (rest.empty()) throw InputFileError(lineNo, "\"" + std::string(word) + "\" needs a file name");
+            into = std::string(rest);
+        } else if (word == "seed") {
+            once(file.seed.has_value(), word);
+            file.seed = wholeNumber<uint64_t>(rest, lineNo, "seed", 0, UINT64_MAX);
+        } else if (word == "speed") {
+            once(file.speed.has_value(), word);
+            double v = seconds(rest, lineNo, "speed");
+            if (v != 0.5 && v != 0.75 && v != 1.0) throw InputFileError(lineNo, "speed must be 0.5, 0.75 or 1");
+            file.speed = v;
+        } else if (word == "from-flag") {
+            once(file.fromFlag.has_value(), word);
+            file.fromFlag = wholeNumber<int>(rest, lineNo, "from-flag", 0, 1000000);
+        } else if (word == "version") {
+            once(!file.version.empty(), word);
+            if (rest.empty()) throw InputFileError(lineNo, "\"version\" needs a text");
+            file.version = std::string(rest);
+        } else {
+            throw InputFileError(lineNo, "unknown line \"" + std::string(word) + "\"");
+        }
+    }
+    if (!sawMagic) throw InputFileError(lineNo == 0 ? 1 : lineNo, std::string("no \"") + kInputFileMagic + "\" line");
+    if (file.layoutFile.empty() != file.beatsFile.empty())
+        throw InputFileError(lineNo, "\"layout\" and \"beats\" go together");
+    if (!file.layoutFile.empty() && file.endless) throw InputFileError(lineNo, "an author's road is not endless");
+    return file;
+}
+
+void writeInputFile(std::ostream& out, const InputFile& file) {
+    out << kInputFileMagic << '\n';
+    if (file.endless) out << "endless\n";
+    if (file.level) out << "level " << *file.level << '\n';
+    if (!file.layoutFile.empty()) out << "layout " << file.layoutFile << "\nbeats " << file.beatsFile << '\n';
+    if (file.seed) out << "seed " << *file.seed << '\n';
+    if (file.speed) out << "speed " << *file.speed << '\n';
+    if (file.fromFlag) out << "from-flag " << *file.fromFlag << '\n';
+    if (!file.version.empty()) out << "version " << file.version << '\n';
+    char buf[48];
+    for (const InputMove& m : file.moves) {
+        std::snprintf(buf, sizeof buf, "%s %.6f\n", m.kind == InputMove::Kind::Press ? "press" : "release", m.songTime);
+        out << buf;
+    }
+}

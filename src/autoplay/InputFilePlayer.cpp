@@ -1,0 +1,72 @@
+#include "autoplay/InputFilePlayer.h"
+
+#include "common/TagsAndKeys.h"
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/PointerScript.h"
+#include "engine/UiRaycast.h"
+#include "engine/World.h"
+#include "music/SoundManager.h"
+
+namespace {
+// The file holds microseconds; a move is due when the clock is within half of one past it.
+constexpr double kDueSlack = 1e-6;
+// The start tap waits for the road to show and for the car to stand clear of the HUD, tried on
+// the autopilot's rhythm, so that its recorded runs start on the same frame again.
+constexpr int kCarFramesBeforeTap = 3;
+constexpr int kTapEveryFrames = 20;
+
+engine::Vector2 carScreenPoint(engine::World& world) {
+    auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
+    engine::Camera* cam = engine::Camera::main();
+    if (cars.empty() || !cam) return {0, 0};
+    engine::Vector3 at = cars.front()->transform().position();
+    return cam->worldToScreenPoint({at.x, at.y, 0}).xy();
+}
+}  // namespace
+
+double runSongTime(engine::World& world) {
+    SoundManager* sound = SoundManager::of(world);
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    return music ? music->timeAsDouble() : 0.0;
+}
+
+bool runSongPlaying(engine::World& world) {
+    SoundManager* sound = SoundManager::of(world);
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    return music && music->isPlaying();
+}
+
+void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& pointer) {
+    if (!world.findGameObjectsWithTag(TagsAndKeys::PLAYER).empty()) ++carFrames_;
+    const double now = runSongTime(world);
+    const bool playing = runSongPlaying(world);
+    while (next_ < moves_.size() && moves_[next_].songTime <= now + kDueSlack) {
+        const InputMove& m = moves_[next_];
+        const engine::Vector2 at = carScreenPoint(world);
+        if (!playing && m.kind == InputMove::Kind::Press &&
+            (carFrames_ < kCarFramesBeforeTap || (carFrames_ - kCarFramesBeforeTap) % kTapEveryFrames != 0 ||
+             engine::ui::isPointerOverUi(at)))
+            return;
+        ++next_;
+        if (m.kind == InputMove::Kind::Press)
+            pointer.press(at);
+        else
+            pointer.release();
+        if (!playing) return;
+    }
+}
+
+void InputRecorder::afterFrame(bool pointerWentDown, bool pointerWentUp, double songTimeBefore) {
+    // A frame may latch both ends of a quick tap; a release without its press (one held since
+    // before the recording began) is not the run's.
+    if (pointerWentDown && !held_) {
+        moves.push_back({InputMove::Kind::Press, songTimeBefore});
+        held_ = true;
+    }
+    if (pointerWentUp && held_) {
+        moves.push_back({InputMove::Kind::Release, songTimeBefore});
+        held_ = false;
+    }
+}
