@@ -29,10 +29,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 48000;
 
-// Points OpenAL at the wave writer before anything opens it.
+// Points OpenAL at the wave writer before anything opens it. A folder of this run's own: two
+// runs at once (another checkout's, say) writing one file would each measure the other's sound.
 const std::string kWaveFile = [] {
-    auto dir = std::filesystem::temp_directory_path() / "beatsling-bench-wave";
-    std::filesystem::create_directories(dir);
+    std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-bench-wave-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("bench_audio_wave: no folder for the wave file");
+        std::exit(1);
+    }
+    std::filesystem::path dir = pattern;
     std::string wave = (dir / "out.wav").string();
     std::ofstream((dir / "alsoft.conf").string()) << "[general]\ndrivers=wave\nfrequency=" << kRate
                                                   << "\n[wave]\nfile=" << wave << "\n";

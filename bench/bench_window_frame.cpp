@@ -183,6 +183,7 @@ BENCHMARK(BM_WindowLevelScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 //   end_frame_ms       the worst frame from the run's end (finish or crash) to the result panel
 //   over_16ms          frames after the first that took longer than 16.7 ms
 //   max_ms, p99_ms     over the frames after the first
+//   rasterised_in_play pictures the window had to rasterise after the scene's first frame
 void BM_WindowWholeRun(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run");
@@ -229,6 +230,7 @@ void BM_WindowWholeRun(benchmark::State& state) {
         state.counters["median_ms"] = percentile(afterFirst, 50);
         state.counters["frames"] = static_cast<double>(frames.size());
         state.counters["won"] = s.outcome == RunOutcome::Won ? 1 : 0;
+        state.counters["rasterised_in_play"] = static_cast<double>(w.window->painter().textures().rasterisedInPlay());
     }
 }
 BENCHMARK(BM_WindowWholeRun)->Arg(1)->Arg(8)->Arg(12)->Iterations(1)->Unit(benchmark::kMillisecond);

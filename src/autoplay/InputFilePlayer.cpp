@@ -60,7 +60,9 @@ void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& p
 
 void InputRecorder::afterFrame(bool pointerWentDown, bool pointerWentUp, double songTimeBefore) {
     // A frame may latch both ends of a quick tap; a release without its press (one held since
-    // before the recording began) is not the run's.
+    // before the recording began) is not the run's. The song that follows a finished level starts
+    // again at 0: what is pressed to it is no longer the run's.
+    if (!moves.empty() && songTimeBefore < moves.back().songTime) return;
     if (pointerWentDown && !held_) {
         moves.push_back({InputMove::Kind::Press, songTimeBefore});
         held_ = true;

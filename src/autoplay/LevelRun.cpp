@@ -109,6 +109,16 @@ void provideSong(engine::World& world, int level) {
     clips.put(path, makeClickTrack(entry->fileName, beats));
 }
 
+// The run is on: not ended, or won with the car finishing the road past the winning star (its
+// moves and coins there are the run's).
+bool runGoesOn(engine::World& world) {
+    GameManager* run = GameManager::of(world);
+    if (!run) return false;
+    if (!run->endGame()) return true;
+    RoadBuilder* road = RoadBuilder::of(world);
+    return run->score().starsGet() >= (road ? road->starsDefault : 3);
+}
+
 engine::Vector2 screenPointOf(engine::Vector2 world) {
     if (engine::Camera* cam = engine::Camera::main()) return cam->worldToScreenPoint({world.x, world.y, 0}).xy();
     return {0, 0};
@@ -230,8 +240,9 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
             // Tied to this car: a reloaded scene's car is not the run's.
             CarEvents::of(world).coinEaten.add(*contacts, [&summary, &world](const CoinPickup& pickup) {
-                // A won run's car drives on past its last star; what it eats then is not the run's.
-                if (GameManager* g = GameManager::of(world); g && g->endGame()) return;
+                // A won run's car finishes the road: the coins it takes past the winning star are
+                // the run's too. A crashed car takes none.
+                if (!runGoesOn(world)) return;
                 ++summary.coins;
                 if (pickup.onTime == 0) ++summary.coinsOnTime;
                 summary.coinErrorsMs.push_back((static_cast<double>(pickup.songTime) - pickup.timeLine) * 1e3);
@@ -283,7 +294,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
 
             const double songBefore = runSongTime(world);
-            const bool runGoesOn = run && !run->endGame();
+            const bool recording = runGoesOn(world);
             bool overridden = options.pilotOverride && options.pilotOverride(world, driver.pointer());
             if (filePlayer) {
                 if (!overridden) filePlayer->beforeFrame(world, driver.pointer());
@@ -309,7 +320,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             auto start = std::chrono::steady_clock::now();
             driver.runFrame(dt);
             workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (runGoesOn) recorder.afterFrame(world.input().wentDown(), world.input().wentUp(), songBefore);
+            if (recording) recorder.afterFrame(world.input().wentDown(), world.input().wentUp(), songBefore);
             if (driver.quitRequested()) break;
             if (options.afterFrame && !options.afterFrame(world)) break;
             stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)

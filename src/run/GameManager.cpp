@@ -204,7 +204,9 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
     auto* hud = UIManager::of(gameObject().world());
     auto* player = SoundManager::of(gameObject().world());
     score_.SaveHighScore();
-    if (player) player->PauseMusic();
+    // A won car finishes the road to its song: it paces the coins past the winning star by the
+    // song's clock, so the song plays on (a stopped song reads 0 and the car would crawl).
+    if (player && !isFinishLevel) player->PauseMusic();
     score_.SaveDataGame(currentLevel_, losePanel.get());
     auto* panel = losePanel.get();
     auto hideRevive = [panel] {
@@ -213,7 +215,7 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
     if (score_.starsGet() == starsDefault()) hideRevive();
     const float progress = std::clamp(hud ? hud->GetRunPowerBar() : 0.0f, 0.0f, 1.0f);
     if (progress < 0.1f) hideRevive();
-    if (player) player->StopMusic();
+    if (player && !isFinishLevel) player->StopMusic();
     percentAtEnd_ = isFinishLevel ? 100 : static_cast<int>(progress * 100);
     if (hud) hud->SetPercentFinish(percentAtEnd_);
     startRoutine(ShowLosePanelRoutine());
