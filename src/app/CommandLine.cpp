@@ -4,6 +4,7 @@
 
 #include "app/Command.h"
 #include "engine/DataFolderLock.h"
+#include "engine/Log.h"
 #include "engine/Settings.h"
 
 namespace app {
@@ -25,6 +26,12 @@ namespace {
 
 void setUp(CLI::App& root) {
     root.set_version_flag("--version", std::string("beatsling ") + BEATSLING_VERSION);
+    // Read before parsing (verboseAsked), so the lines a command logs while it parses are echoed
+    // too; declared here so it is accepted before or after the command's name.
+    static const std::string verboseHelp =
+        "echo the log's info lines on stderr (they always go to the data folder's beatsling.log)";
+    root.add_flag("--verbose", verboseHelp);
+    root.fallthrough();
     root.require_subcommand(0, 1);
     for (auto& setup : registeredCommands()) setup(root);
 }
@@ -41,9 +48,23 @@ bool hasCommand(int argc, char** argv) {
     return false;
 }
 
+namespace {
+
+bool verboseAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return false;
+        if (arg == "--verbose") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int runCommandLine(int argc, char** argv) {
     CLI::App root{"beatsling: an arcade game played to music", "beatsling"};
     setUp(root);
+    if (verboseAsked(argc, argv)) engine::log::setVerbose(true);
     try {
         // Every setting is held to its declaration before anything runs, so a bad one stops the
         // program here rather than part way through a run.

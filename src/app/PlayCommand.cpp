@@ -1,7 +1,8 @@
 // `beatsling play`: the level scene in a window, played by a person (or by the autopilot, which
 // prints the run summary at the end); with --headless or without a display, the scene without a
 // window played by the autopilot (or by nobody) and one JSON run summary on stdout. Plain
-// `beatsling` opens the window too.
+// `beatsling`, and `play` with no level, open the window as the game starts: the loading screen
+// first.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -27,6 +28,7 @@
 #include "engine/Files.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
+#include "scenes/GameScenes.h"
 #include "track/MusicDataList.h"
 
 namespace {
@@ -167,6 +169,11 @@ void printSummary(const RunResult& s) {
     std::cout.flush();
 }
 
+bool opensAsAPersonGetsIt(const PlayOptions& o) {
+    return !o.levelGiven && !o.endless && !o.autoplay && !o.coach && o.layoutFile.empty() && o.inputFile.empty() &&
+           o.recordInputFile.empty();
+}
+
 int runPlay(PlayOptions o) {
     std::optional<InputFile> inputFile;
     if (!o.inputFile.empty()) {
@@ -213,6 +220,10 @@ int runPlay(PlayOptions o) {
         // A person plays on through retries until the window closes; the autopilot's run ends at
         // its result like a headless one.
         windowed.untilStopped = !o.autoplay && !inputFile;
+        // A person who names no level gets the game as it starts: the loading screen, then the
+        // menu (or level 1 on a first start). A named level, endless mode, an author's road and
+        // the autopilot go straight to the run.
+        if (opensAsAPersonGetsIt(o)) windowed.scene = scenes::kFirstScene;
         if (o.coach) app::coachOnStdout(windowed);
         std::string why;
         if (std::optional<RunResult> s = app::playInWindow(windowed, why)) {

@@ -92,7 +92,10 @@ void PlayerMovement::onUpdate() {
 
     if (input.pointerDown() && !IsPointerOverUIObject()) startTouch_ = true;
 
-    if (DriftPoint* inReach = tether_.anchor(); input.pointerHeld() && startTouch_ && inReach && isStarted) {
+    // A hold never ties the car back to the pivot it was just released from (it would swing
+    // backwards into the wall): it waits, still held, for the next pivot ahead to come in reach.
+    if (DriftPoint* inReach = tether_.anchor();
+        input.pointerHeld() && startTouch_ && inReach && isStarted && (tether_.tied() || !tether_.isPassed(inReach))) {
         Vector2 anchor = inReach->transform().position().xy();
         float dist = (carPos() - anchor).magnitude();
         float reach = inReach->type == DriftType::roundAbout ? reachRoundabout : reachNormal;

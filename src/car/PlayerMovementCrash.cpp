@@ -15,6 +15,7 @@
 #include "music/LogNumber.h"
 #include "track/Curve.h"
 #include "track/DriftPoint.h"
+#include "track/LevelWays.h"
 #include "track/Way.h"
 
 using engine::Transform;
@@ -117,14 +118,20 @@ bool PlayerMovement::HasLeftRoad() {
     constexpr float kOnStraight = 3.5f;
     const Vector2 car = carPos();
     bool near = false;
-    for (Transform* piece : road->children()) {
-        const engine::GameObject& o = piece->gameObject();
-        const bool straight = o.getComponent<Way>() != nullptr;
-        if (!straight && !o.getComponent<Curve>()) continue;
-        float d2 = (piece->position().xy() - car).sqrMagnitude();
+    auto look = [&](const Transform& piece, bool straight) {
+        float d2 = (piece.position().xy() - car).sqrMagnitude();
         if (straight && d2 < kOnStraight * kOnStraight) beenOnRoad_ = true;
         if (d2 < kOffRoad * kOffRoad) near = true;
-        if (near && beenOnRoad_) break;
+    };
+    if (auto* ways = road->gameObject().getComponent<LevelWays>()) {
+        // Only the pieces near the car, whatever the road's length.
+        ways->pieces.forEachNear(*road, car, kOffRoad, look);
+    } else {
+        for (Transform* piece : road->children()) {
+            const engine::GameObject& o = piece->gameObject();
+            const bool straight = o.getComponent<Way>() != nullptr;
+            if (straight || o.getComponent<Curve>()) look(*piece, straight);
+        }
     }
     // The opening stretch before the first piece is not among them (other pieces may pass near
     // it): the car counts as having left only once it has been on a piece.

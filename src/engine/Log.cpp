@@ -13,6 +13,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool toStderr = true;
+    bool verbose = false;
     std::ofstream file;
     std::string path;
     size_t fileBytes = 0;  // what the open file holds
@@ -49,7 +50,7 @@ namespace log {
 void write(LogLevel level, std::string_view text) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.toStderr) {
+    if (s.toStderr && (level != LogLevel::Info || s.verbose)) {
         std::cerr << text << '\n';
     }
     if (s.file.is_open()) {
@@ -85,6 +86,14 @@ void error(std::string_view text) { write(LogLevel::Error, text); }
 void setStderrEnabled(bool enabled) {
     std::lock_guard lock(state().mutex);
     state().toStderr = enabled;
+}
+void setVerbose(bool verbose) {
+    std::lock_guard lock(state().mutex);
+    state().verbose = verbose;
+}
+bool verbose() {
+    std::lock_guard lock(state().mutex);
+    return state().verbose;
 }
 bool setFile(const std::string& path) {
     LogState& s = state();

@@ -1,5 +1,6 @@
 // Diagnostic log at three levels. Lines are plain text (no stamps, no prefixes in the game's
-// words); they go to stderr and, once a data folder is known, to its log file. Tests capture them.
+// words); they go to the data folder's log file once it is known, and warnings and errors also to
+// stderr (info lines too when verbose: a player's terminal stays quiet). Tests capture them.
 #pragma once
 #include <functional>
 #include <mutex>
@@ -22,8 +23,12 @@ void warning(std::string_view text);
 void error(std::string_view text);
 void write(LogLevel level, std::string_view text);
 
-// stderr echo is on by default; headless commands that print JSON keep stdout clean either way.
+// stderr echo of warnings and errors is on by default; headless commands that print JSON keep
+// stdout clean either way.
 void setStderrEnabled(bool enabled);
+// Info lines echoed on stderr as well (`--verbose`); off by default.
+void setVerbose(bool verbose);
+bool verbose();
 // Appends every later line to this file (the data folder's log). Empty path turns it off.
 // False when the file cannot be opened (logging to it is then off). The file is kept under a
 // size limit: once it holds more (when opened, or while lines are written) it becomes

@@ -30,6 +30,8 @@ void LoadingScene::onUpdate() {
 
 engine::Routine LoadingScene::LoadMapScene() {
     const bool opened = world().preferences().hasKey(ProgressKeys::TUTORIAL_LOADED);
-    engine::AsyncLoad load = gameObject().world().loadSceneAsync(opened ? "Menu" : "Main");
+    const char* next = opened ? "Menu" : "Main";
+    engine::log::info(std::string("loading screen: opening ") + next);
+    engine::AsyncLoad load = gameObject().world().loadSceneAsync(next);
     while (!load.isDone()) co_await engine::NextFrame();
 }

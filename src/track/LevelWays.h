@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "track/RoadPieceIndex.h"
 
 class LevelWays : public engine::Component {
 public:
     std::vector<float> starsPos;  // music distance of each star, in star-token order
     float totalTimeLine = 0;      // song time of the last beat used
     std::vector<float> checkPoint;  // not used
+    // Its pieces by where they lie: what the off-road test looks through.
+    RoadPieceIndex pieces;
 };
