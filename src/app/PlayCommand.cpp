@@ -155,6 +155,27 @@ void printSummary(const RunResult& s) {
         w.Int(n);
     }
     w.EndObject();
+    w.Key("releases");
+    w.StartObject();
+    for (auto [key, n] : {std::pair{"count", s.releases.count}, std::pair{"perfect", s.releases.perfect},
+                          std::pair{"great", s.releases.great}, std::pair{"good", s.releases.good},
+                          std::pair{"early", s.releases.early}, std::pair{"late", s.releases.late}}) {
+        w.Key(key);
+        w.Int(n);
+    }
+    w.Key("medianMs");
+    number(w, s.releases.medianMs);
+    w.Key("p95Ms");
+    number(w, s.releases.p95Ms);
+    w.EndObject();
+    w.Key("accuracy");
+    number(w, s.accuracy);
+    w.Key("combo");
+    w.Int(s.combo);
+    w.Key("assist");
+    w.Bool(s.assist);
+    w.Key("practice");
+    w.Bool(s.practice);
     w.Key("input");
     w.String(s.input.c_str());
     w.Key("songTime");

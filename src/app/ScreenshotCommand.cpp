@@ -3,6 +3,7 @@
 // frame as a PNG of the window's size. `--layout FILE --beats FILE` plays an author's road, as
 // `beatsling play` does.
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,7 +11,10 @@
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "app/GameWindow.h"
+#include "common/TagsAndKeys.h"
 #include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/PointerScript.h"
 #include "engine/GameObject.h"
 #include "engine/Startup.h"
 #include "engine/Time.h"
@@ -26,10 +30,21 @@ struct ScreenshotOptions {
     std::string out;
     std::string layoutFile, beatsFile;
     std::vector<std::string> clicks;  // buttons pressed, in order, before the frame is taken
+    bool tap = false;                 // one tap on the car: the run starts, and nobody steers it
 };
+
+// Where the car is on the screen, if the scene has one.
+std::optional<engine::Vector2> carOnScreen(engine::World& world) {
+    auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
+    engine::Camera* camera = engine::Camera::main();
+    if (cars.empty() || !camera) return std::nullopt;
+    return camera->worldToScreenPoint(cars.front()->transform().position()).xy();
+}
 
 // The frames at which the buttons named are pressed: one every quarter second from half a second.
 constexpr uint64_t kFirstClickFrame = 30, kClickEvery = 15;
+// The tap on the car: once the HUD's side buttons have slid in and stopped covering the road.
+constexpr uint64_t kTapFrame = 120;
 
 int runScreenshot(const ScreenshotOptions& o) {
     if (o.frames < 1 || o.frames > 1000000) throw app::CommandFailure(2, "beatsling screenshot: --frames must be 1 to 1000000");
@@ -42,6 +57,15 @@ int runScreenshot(const ScreenshotOptions& o) {
     run.untilStopped = true;
     run.maxFrames = static_cast<uint64_t>(o.frames);
     if (!o.layoutFile.empty()) app::readAuthorRoad("beatsling screenshot", o.layoutFile, o.beatsFile, run);
+    if (o.tap && o.autoplay) throw app::CommandFailure(2, "beatsling screenshot: --tap starts the run for nobody; the autopilot starts its own");
+    if (o.tap && !o.clicks.empty()) throw app::CommandFailure(2, "beatsling screenshot: --tap and --click cannot be used together");
+    if (o.tap) {
+        run.pilotOverride = [](engine::World& world, engine::PointerScript& pointer) {
+            if (engine::Time::frameCount() != kTapFrame) return false;
+            if (auto at = carOnScreen(world)) pointer.hold(1, *at);
+            return false;
+        };
+    }
     if (!o.clicks.empty()) {
         if (kFirstClickFrame + kClickEvery * o.clicks.size() > static_cast<uint64_t>(o.frames))
             throw app::CommandFailure(2, "beatsling screenshot: --frames must leave time for the clicks (" +
@@ -76,6 +100,7 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_option("--frames", options->frames, "frames to run (default 120)");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--click", options->clicks, "press the button of this object name (repeatable, in order)");
+    cmd->add_flag("--tap", options->tap, "tap the car once at two seconds: the run starts and nobody steers (a crash)");
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
     auto* layout = cmd->add_option("--layout", options->layoutFile, "a level layout text of your own");
     auto* beats = cmd->add_option("--beats", options->beatsFile, "its beat list: one beat time in seconds per line");

@@ -144,7 +144,9 @@ void Autopilot::beforeFrame(engine::World& world, engine::PointerScript& pointer
     swung_ += std::fabs(turnPerFrame);
     float headingErr = signedDegrees(step, target.direction) - turnPerFrame * kReleaseLeadFrames;
     bool turningToward = turnPerFrame == 0 || (headingErr * turnPerFrame) >= 0;
-    bool aligned = std::fabs(headingErr) <= settings_.releaseWithinDegrees;
+    // Of the frames within reach of the exit, the one nearest it: the next frame would come no closer.
+    bool aligned = std::fabs(headingErr) <= settings_.releaseWithinDegrees &&
+                   std::fabs(headingErr) <= std::fabs(headingErr - turnPerFrame);
     bool lost = dist > reach + 1.0f;
     if ((aligned && swung_ > 10.0f) || (!turningToward && swung_ > 10.0f && std::fabs(headingErr) < 30.0f) || lost) {
         pointer.release();

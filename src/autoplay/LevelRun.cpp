@@ -11,6 +11,7 @@
 
 #include "autoplay/InputFilePlayer.h"
 #include "car/CarCollider.h"
+#include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
 #include "engine/Settings.h"
 #include "engine/AudioSource.h"
@@ -141,6 +142,31 @@ public:
     }
 };
 
+void summarizeReleases(RunResult& summary, const std::vector<ReleaseGrade>& grades) {
+    ReleaseSummary& r = summary.releases;
+    r.count = static_cast<int>(grades.size());
+    int credit = 0, streak = 0;
+    for (ReleaseGrade g : grades) {
+        switch (g) {
+            case ReleaseGrade::perfect: ++r.perfect; break;
+            case ReleaseGrade::great: ++r.great; break;
+            case ReleaseGrade::good: ++r.good; break;
+            case ReleaseGrade::early: ++r.early; break;
+            case ReleaseGrade::late: ++r.late; break;
+        }
+        credit += releaseCredit(g);
+        streak = releaseCredit(g) > 0 ? streak + 1 : 0;
+        summary.combo = std::max(summary.combo, streak);
+    }
+    summary.accuracy = grades.empty() ? 0 : static_cast<double>(credit) / static_cast<double>(grades.size());
+    std::vector<double> e = summary.releaseErrorsMs;
+    if (e.empty()) return;
+    std::sort(e.begin(), e.end());
+    size_t n = e.size();
+    r.medianMs = n % 2 ? e[n / 2] : (e[n / 2 - 1] + e[n / 2]) / 2;
+    r.p95Ms = beatError(summary.releaseErrorsMs).p95;
+}
+
 }  // namespace
 
 engine::AudioClipPtr makeClickTrack(const std::string& name, const std::vector<float>& beats, float tail) {
@@ -237,7 +263,13 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         GameManager* gm = GameManager::of(world);
         if (gm)
             for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->ramp().IncreaseCarSpeed();
+        std::vector<ReleaseGrade> grades;
         if (CarCollider* contacts = world.findObjectOfType<CarCollider>()) {
+            CarEvents::of(world).released.add(*contacts, [&summary, &grades, &world](const ReleaseJudgement& j) {
+                if (!runGoesOn(world)) return;
+                summary.releaseErrorsMs.push_back(j.errorMs);
+                grades.push_back(j.grade);
+            });
             // Tied to this car: a reloaded scene's car is not the run's.
             CarEvents::of(world).coinEaten.add(*contacts, [&summary, &world](const CoinPickup& pickup) {
                 // A won run's car finishes the road: the coins it takes past the winning star are
@@ -358,6 +390,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         summary.beatErrorMs = beatError(summary.coinErrorsMs);
         summary.timing = coinTiming(summary.coinErrorsMs);
         summary.frameMs = frameTimes(std::move(workMs));
+        summarizeReleases(summary, grades);
         if (options.beforeWorldEnds) options.beforeWorldEnds(world);
     }
     summary.cpuMs = processCpuMs() - cpuStart;

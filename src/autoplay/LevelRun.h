@@ -65,6 +65,13 @@ struct BeatError {
 };
 
 
+// The run's releases against their ideal moments (ReleaseJudge).
+struct ReleaseSummary {
+    int count = 0, perfect = 0, great = 0, good = 0, early = 0, late = 0;
+    double medianMs = 0;  // of the signed errors (negative: early)
+    double p95Ms = 0;     // of their size
+};
+
 struct FrameTimes {
     double median = 0, p99 = 0, max = 0;  // ms of work per frame
 };
@@ -90,6 +97,12 @@ struct RunResult {
     uint64_t frames = 0;
     double cpuMs = 0;
     FrameTimes frameMs;
+    ReleaseSummary releases;
+    double accuracy = 0;  // 0..100: mean credit per release
+    int combo = 0;        // longest run of releases graded good or better
+    bool assist = false;
+    bool practice = false;
+    std::vector<double> releaseErrorsMs;  // signed, in release order (not printed)
     // Who moved the pointer: "pointer" (a person), "autopilot" or "file".
     std::string input = "pointer";
     // The run's moves until its end, by song time (what --record-input writes).

@@ -17,6 +17,8 @@ struct CoinPickup {
     int onTime = 0;       // the music player's verdict; 0 without a music player
 };
 
+struct ReleaseJudgement;
+
 // How the car set off: from the road's start, from a checkpoint flag, or after a revive.
 enum class CarStart { fresh, atCheckPoint, afterRevive };
 
@@ -44,6 +46,8 @@ struct CarEvents {
     engine::Action<CarStart> settingOff;
     // The car is under way (after settingOff, once its start is done).
     engine::Action<> started;
+    // A release judged against its ideal moment (ReleaseJudge).
+    engine::Action<const ReleaseJudgement&> released;
 
     static CarEvents& of(engine::World& world);
 };

@@ -6,6 +6,8 @@
 #include "engine/Tween.h"
 #include "hud/PanelAppear.h"
 
+#include <string>
+
 void LosePanel::onCreate() {
     // The operations a value tween may name; "ScoreScale" and "ReTryButtonScaleSmaller" have none.
     engine::registerTweenHandler(*this, RETRY_BUTTON_SCALE,
@@ -22,6 +24,7 @@ void LosePanel::onStart() {
     if (auto* t = homeBtn.get()) hud::popIn(t->transform(), 0.2f);
     if (auto* t = retryBtn.get()) hud::popIn(t->transform(), 0.3f);
     if (auto* t = reviveBtn.get()) hud::popIn(t->transform(), 0.4f);
+    if (auto* t = nextBtn.get()) hud::popIn(t->transform(), 0.4f);
 }
 
 void LosePanel::SetStars(int number) {
@@ -35,6 +38,15 @@ void LosePanel::SetStars(int number) {
     for (int i = 0; i < number; ++i) {
         if (auto* image = content->child(i)->gameObject().getComponent<engine::ui::Image>()) image->sprite = yellowStar;
     }
+}
+
+void LosePanel::ShowResult(const RunEnd& end) {
+    if (auto* label = highScoreText.get())
+        label->text = end.won ? "LEVEL " + std::to_string(end.level) : std::string("CRASHED");
+    if (auto* label = pointText.get()) label->text = std::to_string(end.percent) + "%";
+    if (auto* label = ribbonText.get()) label->text = end.won ? "COMPLETE" : "OF THE ROAD";
+    if (auto* next = nextBtn.get()) next->gameObject().setActive(end.won && !end.endless && end.nextLevelExists);
+    if (end.won) HideRevive();
 }
 
 void LosePanel::EnableInteractableButton() {

@@ -1,5 +1,6 @@
-// The result panel every run ends on, crashed or finished: completion percentage, stars earned,
-// and the revive, retry and home buttons.
+// The result panel every run ends on, crashed or won: what happened and how far the run got, the
+// stars earned, and the buttons: revive, retry and home after a crash; next, retry and home after a
+// win.
 #pragma once
 #include <string>
 
@@ -15,6 +16,15 @@ namespace engine {
 class Transform;
 }
 
+// How a run ended, as the result panel tells it.
+struct RunEnd {
+    bool won = false;
+    bool endless = false;
+    int level = 1;
+    int percent = 0;             // of the road driven
+    bool nextLevelExists = false;
+};
+
 class LosePanel : public engine::Behaviour {
 public:
     static constexpr const char* SCORE_SCALE = "ScoreScale";
@@ -28,11 +38,16 @@ public:
     engine::Ref<engine::ui::Button> retryBtn;
     engine::Ref<engine::ui::Button> homeBtn;
     engine::Ref<engine::ui::Button> reviveBtn;
+    engine::Ref<engine::ui::Button> nextBtn;
+    engine::Ref<engine::ui::TextLabel> ribbonText;
     engine::Ref<engine::ui::Image> resultImage;
     engine::Ref<engine::Transform> starsContent;
     engine::Sprite yellowStar;
 
     void SetStars(int number);
+    // Words and buttons for the run's end: "LEVEL n" / "COMPLETE" with next (when there is a next
+    // level) after a win; "CRASHED" and the share of the road driven, "OF THE ROAD" after a crash.
+    void ShowResult(const RunEnd& end);
     // No revive is offered (the run was won, or too little of it was driven, or it was used).
     void HideRevive();
     // The panel closes (a revive was paid for).

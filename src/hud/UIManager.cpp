@@ -143,6 +143,11 @@ void UIManager::SetPercentFinish(int percent) {
     if (auto* label = panel->pointText.get()) label->text = std::to_string(percent) + "%";
 }
 
+void UIManager::SetResult(const RunEnd& end) {
+    SetPercentFinish(end.percent);
+    if (auto* panel = _losePanel.get()) panel->ShowResult(end);
+}
+
 void UIManager::WhenStart() {
     if (auto* r = rectOf(objectOf(b_openShop)).get()) originVec = r->anchoredPosition();
     engine::tweens().killAll(*this);

@@ -17,6 +17,7 @@ class GameObject;
 }
 class RunPowerBar;
 class LosePanel;
+struct RunEnd;
 
 class UIManager : public engine::Behaviour {
 public:
@@ -60,6 +61,9 @@ public:
     // Revived: the prompt to tap to drive on shows.
     void ShowTapToGoAfterRevive();
     void SetPercentFinish(int percent);
+    // The result panel told how the run ended: won (next, when there is a next level) or crashed,
+    // with the share of the road driven.
+    void SetResult(const RunEnd& end);
     void WhenStart();
     void StarAnimation(engine::Vector2 starPos, float timeDelay);
     void ShowCheckPointText();

@@ -26,6 +26,7 @@
 #include "music/SoundManager.h"
 #include "common/ProgressKeys.h"
 #include "track/LevelWays.h"
+#include "track/MusicDataList.h"
 #include "track/TrackSeams.h"
 #include "track/RoadBuilder.h"
 
@@ -217,7 +218,16 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
     if (progress < 0.1f) hideRevive();
     if (player && !isFinishLevel) player->StopMusic();
     percentAtEnd_ = isFinishLevel ? 100 : static_cast<int>(progress * 100);
-    if (hud) hud->SetPercentFinish(percentAtEnd_);
+    if (hud) {
+        RunEnd end;
+        end.won = isFinishLevel;
+        end.endless = RunChoice::of(gameObject().world()).playType != PlayType::level;
+        end.level = currentLevel_;
+        end.percent = percentAtEnd_;
+        auto levels = MusicDataList::of(gameObject().world());
+        end.nextLevelExists = levels && levels->forLevel(currentLevel_ + 1) != nullptr;
+        hud->SetResult(end);
+    }
     startRoutine(ShowLosePanelRoutine());
     sendEvent(gameObject().world(), "game_failed");
 }

@@ -6,6 +6,7 @@
 #include "car/CoinChime.h"
 #include "car/CarView.h"
 #include "car/PlayerMovement.h"
+#include "car/ReleaseJudge.h"
 #include "car/SlingDrift.h"
 #include "car/SmokeScript.h"
 #include "engine/AudioClip.h"
@@ -154,6 +155,8 @@ PlayerMovement& addCar(engine::World& world, Vector2 position, CameraFollow* fol
     contacts._cameraFollow = follow;
     contacts.carCrash_efx = effectTemplate("CarCrash", engine::Color{1, 0.45f, 0.1f, 1}, 1.0f);
     contacts.coinPickedParticles = effectTemplate("CoinPicked", engine::Color{1, 0.85f, 0.2f, 1}, 0.5f);
+
+    car.addComponent<ReleaseJudge>().movement = &movement;
 
     auto& chime = car.addComponent<CoinChime>();
     chime.chime = effectClip(world, "coin", 0.25f);

@@ -82,6 +82,7 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     panel.highScoreText = &label(best, "COMPLETED", 56);
     GameObject& result = rectObject(world, "ResultImage", panelGo.transform(), kCentre, {0, 180}, {520, 260});
     panel.resultImage = &picture(result, "sprites/result");
+    panel.ribbonText = &label(rectObject(world, "RibbonText", result.transform(), kCentre, {0, -10}, {440, 70}), "", 40);
 
     GameObject& stars = rectObject(world, "StarsContent", panelGo.transform(), kCentre, {0, 0}, {480, 140});
     for (int i = 0; i < kStarSlots; ++i)
@@ -110,6 +111,13 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
                               "sprites/button_home");
     bind(home, gm, &GameManager::OnButtonHome);
     for (ui::Button* b : {&revive, &retry, &home}) clickSound(*b);
+    // A won run's way on, where a crashed run's revive stands (a won run has none).
+    ui::Button& next = button(world, "NextButton", panelGo.transform(), kCentre, {0, -340}, {220, 150},
+                              "sprites/button_next");
+    bind(next, gm, &GameManager::OnButtonNext);
+    clickSound(next);
+    next.gameObject().setActive(false);
+    panel.nextBtn = &next;
     panel.reviveBtn = &revive;
     panel.retryBtn = &retry;
     panel.homeBtn = &home;

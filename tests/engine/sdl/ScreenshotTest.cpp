@@ -141,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Shot{"main_before_start", "--scene Main --frames 60", "the road, the car and the dimmed HUD with its prompt"},
                       Shot{"main_swing", "--scene Main --frames 285 --autoplay", "the car swinging on its tether, skid marks"},
                       Shot{"main_advert", "--scene Main --frames 720 --autoplay", "the interstitial advert over the run's end"},
-                      Shot{"main_result", "--scene Main --frames 1000 --autoplay", "the result panel of a won level"}),
+                      Shot{"main_result", "--scene Main --frames 1000 --autoplay",
+                           "the result panel of a won level: LEVEL 1 COMPLETE, next, retry and home"},
+                      Shot{"main_crash_result", "--scene Main --frames 1000 --tap",
+                           "the result panel of a crash: CRASHED, how far the run got, revive, retry and home"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
 
 // Around the runs. The menu needs a player who has opened the level scene once (else it sends

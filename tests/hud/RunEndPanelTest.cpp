@@ -1,0 +1,103 @@
+// The result panel as a whole run leaves it: a won level says so and offers the next level (which
+// the next button opens); a crash says the run crashed and how far it got, with no way "next".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestDataFolder.h"
+#include "autoplay/LevelRun.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "frontend/RunChoice.h"
+#include "hud/LosePanel.h"
+#include "run/GameManager.h"
+
+namespace {
+
+struct PanelSeen {
+    bool shown = false;
+    std::string top, percent, ribbon;
+    bool next = false, revive = false, retry = false, home = false;
+    int levelAfterNext = 0;
+};
+
+class RunEndPanelTest : public ::testing::Test {
+protected:
+    RunEndPanelTest() { engine::log::setStderrEnabled(false); }
+    ~RunEndPanelTest() override { engine::log::setStderrEnabled(true); }
+
+    // Plays the run and reads the panel it ended on; with `pressNext`, presses its next button.
+    PanelSeen play(LevelRunOptions o, bool pressNext = false) {
+        o.startup = false;
+        PanelSeen seen;
+        o.beforeWorldEnds = [&seen, pressNext](engine::World& world) {
+            GameManager* gm = GameManager::of(world);
+            LosePanel* panel = gm ? gm->losePanel.get() : nullptr;
+            if (!panel) return;
+            auto active = [](auto& ref) { return ref && ref->gameObject().activeInHierarchy(); };
+            seen.shown = panel->gameObject().activeInHierarchy();
+            seen.top = panel->highScoreText->text;
+            seen.percent = panel->pointText->text;
+            seen.ribbon = panel->ribbonText->text;
+            seen.next = active(panel->nextBtn);
+            seen.revive = active(panel->reviveBtn);
+            seen.retry = active(panel->retryBtn);
+            seen.home = active(panel->homeBtn);
+            if (pressNext && seen.next) {
+                panel->nextBtn->click();
+                seen.levelAfterNext = RunChoice::of(world).currentLevel;
+            }
+        };
+        last = runLevel(o);
+        return seen;
+    }
+
+    TestDataFolder data;
+    engine::LogCapture log;
+    RunResult last;
+};
+
+TEST_F(RunEndPanelTest, AWonLevelSaysSoAndItsNextButtonOpensTheNextLevel) {
+    LevelRunOptions o;
+    o.level = 1;
+    PanelSeen seen = play(o, true);
+    ASSERT_EQ(last.outcome, RunOutcome::Won);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.top, "LEVEL 1");
+    EXPECT_EQ(seen.ribbon, "COMPLETE");
+    EXPECT_EQ(seen.percent, "100%");
+    EXPECT_TRUE(seen.next);
+    EXPECT_FALSE(seen.revive);
+    EXPECT_TRUE(seen.retry);
+    EXPECT_TRUE(seen.home);
+    EXPECT_EQ(seen.levelAfterNext, 2);
+}
+
+TEST_F(RunEndPanelTest, ACrashSaysItCrashedAndHowFarItGot) {
+    LevelRunOptions o;
+    o.level = 1;
+    o.autoplay = false;  // one tap, then nobody steers: the car hits the first bend
+    PanelSeen seen = play(o);
+    ASSERT_EQ(last.outcome, RunOutcome::Crashed);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.top, "CRASHED");
+    EXPECT_EQ(seen.ribbon, "OF THE ROAD");
+    EXPECT_EQ(seen.percent, std::to_string(last.percent) + "%");
+    EXPECT_FALSE(seen.next);
+    EXPECT_TRUE(seen.retry);
+    EXPECT_TRUE(seen.home);
+}
+
+TEST_F(RunEndPanelTest, AnEndlessRunHasNoNextButton) {
+    LevelRunOptions o;
+    o.level = 1;
+    o.endless = true;  // ends in a crash, and has no level after it
+    o.autoplay = false;
+    PanelSeen seen = play(o);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.top, "CRASHED");
+    EXPECT_FALSE(seen.next);
+}
+
+}  // namespace
