@@ -11,6 +11,14 @@ namespace {
 // Readable before any world exists (and after the last one ends): values of a world at rest.
 Time::State g_idle;
 Time::State* g_current = &g_idle;
+
+// The idle values are read by everyone while no world exists: a change made then would outlive
+// the worlds it was meant for, so it is refused.
+bool refusedWithoutWorld(const char* what) {
+    if (g_current != &g_idle) return false;
+    log::error(std::string(what) + " set with no world; ignored");
+    return true;
+}
 }  // namespace
 
 Time::State& Time::state() { return *g_current; }
@@ -25,6 +33,7 @@ double Time::unscaledTimeAsDouble() { return g_current->unscaledTime; }
 uint64_t Time::frameCount() { return g_current->frameCount; }
 float Time::timeScale() { return g_current->timeScale; }
 void Time::setTimeScale(float scale) {
+    if (refusedWithoutWorld("Time scale")) return;
     if (!(scale >= 0.0f)) {
         log::error("Time scale must be 0 or more, not " + std::to_string(scale) + "; kept " +
                    std::to_string(g_current->timeScale));
@@ -34,6 +43,7 @@ void Time::setTimeScale(float scale) {
 }
 float Time::fixedDeltaTime() { return g_current->fixedDeltaTime; }
 void Time::setFixedDeltaTime(float step) {
+    if (refusedWithoutWorld("Fixed time step")) return;
     if (!(step >= static_cast<float>(kMinFixedStep) && step <= static_cast<float>(kMaxFixedStep))) {
         std::ostringstream m;
         m << "Fixed time step must be from " << kMinFixedStep << " to " << kMaxFixedStep << " seconds, not " << step;
@@ -69,6 +79,9 @@ float Time::frameFraction() {
     return static_cast<float>(f < 0 ? 0 : (f > 1 ? 1 : f));
 }
 int Time::targetFrameRate() { return g_current->targetFrameRate; }
-void Time::setTargetFrameRate(int fps) { g_current->targetFrameRate = fps; }
+void Time::setTargetFrameRate(int fps) {
+    if (refusedWithoutWorld("Target frame rate")) return;
+    g_current->targetFrameRate = fps;
+}
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "hud/LosePanel.h"
 #include "hud/RunPowerBar.h"
 #include "hud/TimingHistogram.h"
+#include "hud/ReleaseMarks.h"
 #include "hud/TimingMarks.h"
 #include "hud/UIManager.h"
 #include "hud/WinPanel.h"
@@ -271,6 +272,17 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
         label(go, "", 52);
     };
     out.timingMarks = &timing;
+    // Each release's grade at the car.
+    auto& grades = hudGo.addComponent<ReleaseMarks>();
+    grades.markParent = &hud;
+    grades.markTemplate = [](GameObject& go) {
+        go.setName("ReleaseMark");
+        auto& rect = go.addComponent<engine::RectTransform>();
+        rect.anchorMin = rect.anchorMax = kBottomLeft;
+        rect.sizeDelta = {300, 76};
+        picture(go, "", kTimingMarkBacking);
+        label(go, "", 52);
+    };
     out.losePanel = &buildLosePanel(world, hud, gm, timing);
     ui._losePanel = out.losePanel;
     out.winPanel = &buildWinPanel(world, hud, gm);
