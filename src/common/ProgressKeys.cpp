@@ -19,6 +19,7 @@ const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
         {DAILY_REWARD, Kind::String, false},
         {DAILY_REWARD_DAY, Kind::Int, false},
         {MAX_LEVEL, Kind::Int, false},
+        {NO_ADS, Kind::Existence, false},
         {COUNTRY_OF_DEVICE, Kind::String, false},
         {LEVEL_STARS, Kind::Int, true},
         {FIRST_WIN_LEVEL, Kind::Existence, true},

@@ -20,6 +20,7 @@ public:
     static constexpr const char* DAILY_REWARD = TagsAndKeys::DAILY_REWARD;  // string: date of the last claim
     static constexpr const char* DAILY_REWARD_DAY = TagsAndKeys::DAILY_REWARD_DAY;  // int: days of the 5-day cycle
     static constexpr const char* MAX_LEVEL = "max_level";                  // int: highest level reached
+    static constexpr const char* NO_ADS = "NoAds";                         // existence (1): interstitials off for good
     // The country lookup's field holds the key's name; this is its value unless the scene sets another.
     static constexpr const char* COUNTRY_OF_DEVICE = "CountryOfDevice";    // string: device country code
 

@@ -196,7 +196,7 @@ engine::Routine GameManager::ChangeColorRoutine() {
 void GameManager::EndGame(bool isFinishLevel) {
     if (endGame()) return;
     OnLoseGame(isFinishLevel);
-    AdMediator::Instance(gameObject().world()).ShowInterstitial();
+    AdMediator::Instance(gameObject().world()).RequestInterstitialAtRunEnd();
     RunStatus::of(gameObject().world()).setOver(true);
     countingProgress_ = false;
 }
@@ -263,6 +263,7 @@ void GameManager::OnButtonHome() {
     if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
     score_.SaveDataGame(currentLevel_, losePanel.get());
     logAndSend(gameObject().world(), "press_button_home");
+    AdMediator::Instance(gameObject().world()).ShowDueInterstitial();
     TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");
 }
 
@@ -277,6 +278,7 @@ void GameManager::OnButtonNext() {
 }
 
 void GameManager::ReplayScene() {
+    AdMediator::Instance(gameObject().world()).ShowDueInterstitial();
     gameObject().world().loadScene("Main");
     engine::Time::setTimeScale(1);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "ads/AdMediator.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -241,6 +242,12 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     ui::Button& setting = button(world, "SettingButton", hud, {0, 0.5f}, {kSideButtonX, kSettingButtonY}, side,
                                  "sprites/setting");
     bind(setting, gm, &GameManager::PauseGame);
+    // No-ads: interstitials off for good, and the button has done its work.
+    noAd.onClick += [&world, button = engine::Ref<GameObject>(&noAd.gameObject())] {
+        AdMediator::Instance(world).TurnInterstitialsOff();
+        if (GameObject* go = button.get()) go->setActive(false);
+    };
+    if (AdMediator::Instance(world).interstitialsOff()) noAd.gameObject().setActive(false);
     for (ui::Button* b : {&shop, &noAd, &setting}) clickSound(*b);
     ui.b_openShop = &shop;
     ui.b_noAd = &noAd;
