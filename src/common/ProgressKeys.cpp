@@ -6,6 +6,8 @@ std::string ProgressKeys::levelStars(int level) { return perLevel(LEVEL_STARS, l
 std::string ProgressKeys::firstWinLevel(int level) { return perLevel(FIRST_WIN_LEVEL, level); }
 std::string ProgressKeys::levelUnlock(int level) { return perLevel(LEVEL_UNLOCK, level); }
 std::string ProgressKeys::hasDownload(int level) { return perLevel(HAS_DOWNLOAD, level); }
+std::string ProgressKeys::bestAccuracy(int level) { return perLevel(BEST_ACCURACY, level); }
+std::string ProgressKeys::bestCombo(int level) { return perLevel(BEST_COMBO, level); }
 
 const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
     static const std::vector<Entry> entries = {
@@ -25,6 +27,8 @@ const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
         {FIRST_WIN_LEVEL, Kind::Existence, true},
         {LEVEL_UNLOCK, Kind::Existence, true},
         {HAS_DOWNLOAD, Kind::Existence, true},
+        {BEST_ACCURACY, Kind::Int, true},
+        {BEST_COMBO, Kind::Int, true},
     };
     return entries;
 }

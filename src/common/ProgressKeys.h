@@ -29,11 +29,15 @@ public:
     static constexpr const char* FIRST_WIN_LEVEL = "first_win_level_";     // existence: a result of N was saved
     static constexpr const char* LEVEL_UNLOCK = "levelUnlock_";            // existence: level N is unlocked
     static constexpr const char* HAS_DOWNLOAD = TagsAndKeys::HAS_DOWNLOAD;  // existence: N's song downloaded
+    static constexpr const char* BEST_ACCURACY = "bestAccuracy_";         // int 0..1000: best release accuracy on N, in tenths of a percent
+    static constexpr const char* BEST_COMBO = "bestCombo_";               // int: longest run of good-or-better releases on N
 
     static std::string levelStars(int level);
     static std::string firstWinLevel(int level);
     static std::string levelUnlock(int level);
     static std::string hasDownload(int level);
+    static std::string bestAccuracy(int level);
+    static std::string bestCombo(int level);
     // prefix + level in decimal without leading zeros.
     static std::string perLevel(const char* prefix, int level);
 

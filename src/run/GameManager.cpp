@@ -8,6 +8,7 @@
 #include "car/CameraFollow.h"
 #include "car/CarCoaching.h"
 #include "car/CarEvents.h"
+#include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
 #include "car/RunStatus.h"
 #include "common/WorldInstance.h"
@@ -60,6 +61,9 @@ void GameManager::listenToTheCar() {
     engine::World& world = gameObject().world();
     CarEvents& car = CarEvents::of(world);
     car.coinEaten.add(*this, [this](const CoinPickup&) { score_.TakeCoin(); });
+    car.released.add(*this, [this](const ReleaseJudgement& j) {
+        if (!endGame()) score_.TakeRelease(j.grade);
+    });
     car.starReached.add(*this, [this](engine::Vector2 where) {
         if (UIManager* hud = UIManager::of(gameObject().world())) hud->StarAnimation(where, 2);
         OnFinishOneStar(2, true, true);
