@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the level list with locks and stars, the menu's buttons", kPlayedOnce},
                       Shot{"menu_shop", "--scene Menu --frames 120 --click LaterButton --click ShopButton",
                            "the car shop: the car in use ringed, the others locked with prices", kPlayedOnce},
+                      Shot{"menu_shop_refused", "--scene Menu --frames 100 --click LaterButton --click ShopButton --click RandomCarButton",
+                           "RANDOM CAR without the coins: the notice says how many more are needed", kPlayedOnce},
                       Shot{"menu_unlock_prompt", "--scene Menu --frames 120 --click LaterButton --click LevelPlay5",
                            "a locked level asks: watch an advert to unlock?", kPlayedOnce},
                       Shot{"tutorial", "--scene Tutorial --frames 60", "the tutorial road, the car and its prompt"}),
