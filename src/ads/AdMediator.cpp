@@ -1,5 +1,8 @@
 #include "ads/AdMediator.h"
 
+#include "common/ProgressKeys.h"
+#include "engine/PreferenceStore.h"
+
 #include <charconv>
 
 #include "engine/Log.h"
@@ -100,6 +103,24 @@ void AdMediator::ShowRewardAds(Completion completion) {
     }
     RequestAdNetworkAReward();
     engine::adNetworkC().cacheRewardedVideo(kMainMenu);
+}
+
+void AdMediator::RequestInterstitialAtRunEnd() {
+    if (interstitialsOff()) return;
+    interstitialDue_ = true;
+}
+
+void AdMediator::ShowDueInterstitial() {
+    if (!interstitialDue_) return;
+    interstitialDue_ = false;
+    if (!interstitialsOff()) ShowInterstitial();
+}
+
+bool AdMediator::interstitialsOff() const { return world().preferences().hasKey(ProgressKeys::NO_ADS); }
+
+void AdMediator::TurnInterstitialsOff() {
+    world().preferences().setInt(ProgressKeys::NO_ADS, 1);
+    interstitialDue_ = false;
 }
 
 bool AdMediator::ShowInterstitial() {

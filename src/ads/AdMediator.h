@@ -45,6 +45,16 @@ public:
 
     void ShowRewardAds(Completion completion);
     bool ShowInterstitial();
+    // The run's end asks for an interstitial; it is shown when the player leaves the result panel
+    // (ShowDueInterstitial: retry, next or home), so the crash, the finish and the result are
+    // always seen first. Nothing is due or shown once the player turned interstitials off.
+    void RequestInterstitialAtRunEnd();
+    bool interstitialDue() const { return interstitialDue_; }
+    void ShowDueInterstitial();
+    // The no-ads switch: interstitials off for good (store key NoAds); rewarded adverts, which the
+    // player asks for, stay.
+    bool interstitialsOff() const;
+    void TurnInterstitialsOff();
     void RequestAdNetworkAReward();
     void RequestAdNetworkAInterstitial();
 
@@ -65,4 +75,7 @@ public:
 
     void onStart() override;
     void onUpdate() override;
+
+private:
+    bool interstitialDue_ = false;
 };

@@ -31,6 +31,7 @@ struct ScreenshotOptions {
     std::string layoutFile, beatsFile;
     std::vector<std::string> clicks;  // buttons pressed, in order, before the frame is taken
     bool tap = false;                 // one tap on the car: the run starts, and nobody steers it
+    int64_t clickFrom = 30;           // the frame of the first click
 };
 
 // Where the car is on the screen, if the scene has one.
@@ -41,8 +42,8 @@ std::optional<engine::Vector2> carOnScreen(engine::World& world) {
     return camera->worldToScreenPoint(cars.front()->transform().position()).xy();
 }
 
-// The frames at which the buttons named are pressed: one every quarter second from half a second.
-constexpr uint64_t kFirstClickFrame = 30, kClickEvery = 15;
+// The buttons named are pressed one every quarter second, from half a second unless --click-from says.
+constexpr uint64_t kClickEvery = 15;
 // The tap on the car: once the HUD's side buttons have slid in and stopped covering the road.
 constexpr uint64_t kTapFrame = 120;
 
@@ -67,14 +68,17 @@ int runScreenshot(const ScreenshotOptions& o) {
         };
     }
     if (!o.clicks.empty()) {
-        if (kFirstClickFrame + kClickEvery * o.clicks.size() > static_cast<uint64_t>(o.frames))
+        if (o.clickFrom < 1 || o.clickFrom > o.frames)
+            throw app::CommandFailure(2, "beatsling screenshot: --click-from must be a frame from 1 to --frames");
+        const uint64_t firstClick = static_cast<uint64_t>(o.clickFrom);
+        if (firstClick + kClickEvery * o.clicks.size() > static_cast<uint64_t>(o.frames))
             throw app::CommandFailure(2, "beatsling screenshot: --frames must leave time for the clicks (" +
-                                             std::to_string(kFirstClickFrame + kClickEvery * o.clicks.size()) + ")");
+                                             std::to_string(firstClick + kClickEvery * o.clicks.size()) + ")");
         auto clicks = std::make_shared<std::vector<std::string>>(o.clicks);
-        run.pilotOverride = [clicks](engine::World& world, engine::PointerScript&) {
+        run.pilotOverride = [clicks, firstClick](engine::World& world, engine::PointerScript&) {
             const uint64_t frame = engine::Time::frameCount();
-            if (frame < kFirstClickFrame || (frame - kFirstClickFrame) % kClickEvery != 0) return false;
-            const uint64_t i = (frame - kFirstClickFrame) / kClickEvery;
+            if (frame < firstClick || (frame - firstClick) % kClickEvery != 0) return false;
+            const uint64_t i = (frame - firstClick) / kClickEvery;
             if (i >= clicks->size()) return false;
             const std::string& name = (*clicks)[i];
             engine::GameObject* go = world.find(name);
@@ -100,6 +104,7 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_option("--frames", options->frames, "frames to run (default 120)");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--click", options->clicks, "press the button of this object name (repeatable, in order)");
+    cmd->add_option("--click-from", options->clickFrom, "the frame of the first click (default 30; one every 15 frames)");
     cmd->add_flag("--tap", options->tap, "tap the car once at two seconds: the run starts and nobody steers (a crash)");
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
     auto* layout = cmd->add_option("--layout", options->layoutFile, "a level layout text of your own");

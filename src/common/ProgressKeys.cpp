@@ -6,6 +6,8 @@ std::string ProgressKeys::levelStars(int level) { return perLevel(LEVEL_STARS, l
 std::string ProgressKeys::firstWinLevel(int level) { return perLevel(FIRST_WIN_LEVEL, level); }
 std::string ProgressKeys::levelUnlock(int level) { return perLevel(LEVEL_UNLOCK, level); }
 std::string ProgressKeys::hasDownload(int level) { return perLevel(HAS_DOWNLOAD, level); }
+std::string ProgressKeys::bestAccuracy(int level) { return perLevel(BEST_ACCURACY, level); }
+std::string ProgressKeys::bestCombo(int level) { return perLevel(BEST_COMBO, level); }
 
 const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
     static const std::vector<Entry> entries = {
@@ -19,11 +21,14 @@ const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
         {DAILY_REWARD, Kind::String, false},
         {DAILY_REWARD_DAY, Kind::Int, false},
         {MAX_LEVEL, Kind::Int, false},
+        {NO_ADS, Kind::Existence, false},
         {COUNTRY_OF_DEVICE, Kind::String, false},
         {LEVEL_STARS, Kind::Int, true},
         {FIRST_WIN_LEVEL, Kind::Existence, true},
         {LEVEL_UNLOCK, Kind::Existence, true},
         {HAS_DOWNLOAD, Kind::Existence, true},
+        {BEST_ACCURACY, Kind::Int, true},
+        {BEST_COMBO, Kind::Int, true},
     };
     return entries;
 }

@@ -20,6 +20,7 @@ public:
     static constexpr const char* DAILY_REWARD = TagsAndKeys::DAILY_REWARD;  // string: date of the last claim
     static constexpr const char* DAILY_REWARD_DAY = TagsAndKeys::DAILY_REWARD_DAY;  // int: days of the 5-day cycle
     static constexpr const char* MAX_LEVEL = "max_level";                  // int: highest level reached
+    static constexpr const char* NO_ADS = "NoAds";                         // existence (1): interstitials off for good
     // The country lookup's field holds the key's name; this is its value unless the scene sets another.
     static constexpr const char* COUNTRY_OF_DEVICE = "CountryOfDevice";    // string: device country code
 
@@ -28,11 +29,15 @@ public:
     static constexpr const char* FIRST_WIN_LEVEL = "first_win_level_";     // existence: a result of N was saved
     static constexpr const char* LEVEL_UNLOCK = "levelUnlock_";            // existence: level N is unlocked
     static constexpr const char* HAS_DOWNLOAD = TagsAndKeys::HAS_DOWNLOAD;  // existence: N's song downloaded
+    static constexpr const char* BEST_ACCURACY = "bestAccuracy_";         // int 0..1000: best release accuracy on N, in tenths of a percent
+    static constexpr const char* BEST_COMBO = "bestCombo_";               // int: longest run of good-or-better releases on N
 
     static std::string levelStars(int level);
     static std::string firstWinLevel(int level);
     static std::string levelUnlock(int level);
     static std::string hasDownload(int level);
+    static std::string bestAccuracy(int level);
+    static std::string bestCombo(int level);
     // prefix + level in decimal without leading zeros.
     static std::string perLevel(const char* prefix, int level);
 

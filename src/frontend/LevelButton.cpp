@@ -20,6 +20,8 @@ void LevelButton::onStart() {
     for (int i = 1; i <= kUnlockedOnFirstUse; ++i)
         if (!world().preferences().hasKey(ProgressKeys::levelUnlock(i))) world().preferences().setInt(ProgressKeys::levelUnlock(i), 1);
     level = transform().siblingIndex() + 1;
+    // Each card's button by its level, for whatever presses it by name (screenshots).
+    if (auto* b = buttonPlay.get()) b->gameObject().setName("LevelPlay" + std::to_string(level));
     SetLevel(level);
 }
 
@@ -61,7 +63,8 @@ void LevelButton::OnPressed() {
         return;
     }
     engine::log::info("click xem quang cao");
-    OnClickRewardAds();
+    if (MenuScene* menu = MenuScene::of(gameObject().world())) menu->AskToUnlock(*this);
+    else OnClickRewardAds();
 }
 
 void LevelButton::OnClickRewardAds() {

@@ -1,5 +1,7 @@
 #include "frontend/MenuScene.h"
 
+#include "frontend/LevelButton.h"
+
 #include <cstdint>
 #include <string>
 
@@ -110,6 +112,25 @@ void MenuScene::OnNoAds() {
     tw.moveLocalY(t, 300, 1.4f);
     tw.alpha(*label, 0, 0.5f).delay(1.2f);
     tw.scale(t, 1.0f, 0.1f).delay(0.1f);
+}
+
+void MenuScene::AskToUnlock(LevelButton& level) {
+    levelToUnlock_ = engine::Ref<LevelButton>(&level);
+    if (auto* song = unlockPromptSong.get()) song->text = level.songNameText ? level.songNameText->text : std::string();
+    if (auto* prompt = unlockPrompt.get()) prompt->setActive(true);
+    else level.OnClickRewardAds();  // a menu without the prompt plays the advert as it always did
+}
+
+void MenuScene::OnUnlockPromptYes() {
+    if (auto* prompt = unlockPrompt.get()) prompt->setActive(false);
+    LevelButton* level = levelToUnlock_.get();
+    levelToUnlock_ = {};
+    if (level) level->OnClickRewardAds();
+}
+
+void MenuScene::OnUnlockPromptNo() {
+    if (auto* prompt = unlockPrompt.get()) prompt->setActive(false);
+    levelToUnlock_ = {};
 }
 
 void MenuScene::OnSongBGScrollViewChange(engine::Vector2 pos) { ParallaxBackgrounds(pos); }

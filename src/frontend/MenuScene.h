@@ -20,6 +20,8 @@
 #include "frontend/DownloadView.h"
 #include "track/SongInfoList.h"
 
+class LevelButton;
+
 class MenuScene : public engine::Behaviour {
 public:
     // The serving one of `world` (the class's `instance`), or none.
@@ -32,6 +34,9 @@ public:
     engine::Ref<engine::ui::Button> endlessBtn;
     std::vector<engine::Ref<engine::ui::Image>> backgrounds;
     engine::Ref<engine::ui::TextLabel> unlockWarning;
+    // "Watch an advert to unlock?": asked before a locked level's rewarded advert plays.
+    engine::Ref<engine::GameObject> unlockPrompt;
+    engine::Ref<engine::ui::TextLabel> unlockPromptSong;
     engine::Ref<DownloadView> downloadView;
     std::shared_ptr<SongInfoList> songInfos;
     engine::Template levelButtonTemplate;
@@ -48,6 +53,10 @@ public:
     void OnButtonLevel();
     void OnButtonEndless();
     void OnNoAds();
+    // A locked level was pressed: the prompt asks first; yes plays its advert, not now closes.
+    void AskToUnlock(LevelButton& level);
+    void OnUnlockPromptYes();
+    void OnUnlockPromptNo();
     void OnSongBGScrollViewChange(engine::Vector2 pos);
     void ParallaxBackgrounds(engine::Vector2 pos);
     void LoadFile();
@@ -65,4 +74,7 @@ public:
 private:
     engine::Routine DownloadRoutine(std::string link, int level);
     engine::Routine ContentSampleLoad(std::string path);
+
+private:
+    engine::Ref<LevelButton> levelToUnlock_;
 };

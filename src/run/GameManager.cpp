@@ -8,6 +8,7 @@
 #include "car/CameraFollow.h"
 #include "car/CarCoaching.h"
 #include "car/CarEvents.h"
+#include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
 #include "car/RunStatus.h"
 #include "common/WorldInstance.h"
@@ -60,6 +61,9 @@ void GameManager::listenToTheCar() {
     engine::World& world = gameObject().world();
     CarEvents& car = CarEvents::of(world);
     car.coinEaten.add(*this, [this](const CoinPickup&) { score_.TakeCoin(); });
+    car.released.add(*this, [this](const ReleaseJudgement& j) {
+        if (!endGame()) score_.TakeRelease(j.grade);
+    });
     car.starReached.add(*this, [this](engine::Vector2 where) {
         if (UIManager* hud = UIManager::of(gameObject().world())) hud->StarAnimation(where, 2);
         OnFinishOneStar(2, true, true);
@@ -196,7 +200,7 @@ engine::Routine GameManager::ChangeColorRoutine() {
 void GameManager::EndGame(bool isFinishLevel) {
     if (endGame()) return;
     OnLoseGame(isFinishLevel);
-    AdMediator::Instance(gameObject().world()).ShowInterstitial();
+    AdMediator::Instance(gameObject().world()).RequestInterstitialAtRunEnd();
     RunStatus::of(gameObject().world()).setOver(true);
     countingProgress_ = false;
 }
@@ -263,6 +267,7 @@ void GameManager::OnButtonHome() {
     if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
     score_.SaveDataGame(currentLevel_, losePanel.get());
     logAndSend(gameObject().world(), "press_button_home");
+    AdMediator::Instance(gameObject().world()).ShowDueInterstitial();
     TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");
 }
 
@@ -277,6 +282,7 @@ void GameManager::OnButtonNext() {
 }
 
 void GameManager::ReplayScene() {
+    AdMediator::Instance(gameObject().world()).ShowDueInterstitial();
     gameObject().world().loadScene("Main");
     engine::Time::setTimeScale(1);
 }

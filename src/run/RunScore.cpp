@@ -1,5 +1,10 @@
 #include "run/RunScore.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "car/ReleaseJudge.h"
+
 #include "ads/GameAnalytics.h"
 #include "common/ProgressKeys.h"
 #include "common/TagsAndKeys.h"
@@ -63,4 +68,26 @@ void RunScore::SaveDataGame(int level, LosePanel* panel) {
     const std::string starsKey = ProgressKeys::levelStars(level);
     if (store.getInt(starsKey) < starsGet_) store.setInt(starsKey, starsGet_);
     if (panel) panel->SetStars(starsGet_);
+    if (releases_ == 0) return;
+    const std::string accuracyKey = ProgressKeys::bestAccuracy(level);
+    const int tenths = static_cast<int>(std::lround(accuracy() * 10));
+    if (!store.hasKey(accuracyKey) || store.getInt(accuracyKey) < tenths) {
+        store.setInt(accuracyKey, tenths);
+        newBestAccuracy_ = true;
+    }
+    const std::string comboKey = ProgressKeys::bestCombo(level);
+    if (!store.hasKey(comboKey) || store.getInt(comboKey) < bestStreak_) {
+        store.setInt(comboKey, bestStreak_);
+        newBestCombo_ = true;
+    }
 }
+
+void RunScore::TakeRelease(ReleaseGrade grade) {
+    const int credit = releaseCredit(grade);
+    ++releases_;
+    credit_ += credit;
+    streak_ = credit > 0 ? streak_ + 1 : 0;
+    bestStreak_ = std::max(bestStreak_, streak_);
+}
+
+double RunScore::accuracy() const { return releases_ ? static_cast<double>(credit_) / releases_ : 0; }

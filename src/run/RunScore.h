@@ -6,6 +6,10 @@
 #include "engine/Behaviour.h"
 #include "engine/Routine.h"
 
+#include <vector>
+
+enum class ReleaseGrade;
+
 class LosePanel;
 
 class RunScore {
@@ -34,10 +38,19 @@ public:
     // One star more, shown on the HUD after `time` seconds; the new count.
     int AddStar(float time);
 
+    // A release's grade: the run's accuracy (mean credit, 0..100) and combo (longest run of
+    // releases graded good or better) follow.
+    void TakeRelease(ReleaseGrade grade);
+    double accuracy() const;
+    int combo() const { return bestStreak_; }
+    // Set by SaveDataGame when this run beat the level's stored best.
+    bool newBestAccuracy() const { return newBestAccuracy_; }
+    bool newBestCombo() const { return newBestCombo_; }
+
     // The run's end in endless mode: a score above the stored high score is stored, sent and shown.
     void SaveHighScore();
     // In level mode: the level's first win is sent once, its best stars stored and shown on
-    // `panel`.
+    // `panel`; its best accuracy and combo stored when this run beat them.
     void SaveDataGame(int level, LosePanel* panel);
 
 private:
@@ -47,4 +60,6 @@ private:
     int coin_ = 0;
     int point_ = 0;
     int starsGet_ = 0;
+    int releases_ = 0, credit_ = 0, streak_ = 0, bestStreak_ = 0;
+    bool newBestAccuracy_ = false, newBestCombo_ = false;
 };

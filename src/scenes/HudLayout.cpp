@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "ads/AdMediator.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -14,6 +15,7 @@
 #include "hud/LosePanel.h"
 #include "hud/RunPowerBar.h"
 #include "hud/TimingHistogram.h"
+#include "hud/ReleaseMarks.h"
 #include "hud/TimingMarks.h"
 #include "hud/UIManager.h"
 #include "hud/WinPanel.h"
@@ -21,6 +23,7 @@
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
 #include "scenes/EffectSounds.h"
+#include "scenes/ShopLayout.h"
 #include "scenes/UiParts.h"
 
 using engine::GameObject;
@@ -188,6 +191,15 @@ GameObject& buildPausePanel(engine::World& world, engine::Transform& hud, engine
 
 }  // namespace
 
+namespace {
+void opensPanel(ui::Button& b, GameObject* panel) {
+    if (!panel) return;
+    b.onClick += [ref = engine::Ref<GameObject>(panel)] {
+        if (GameObject* p = ref.get()) p->setActive(true);
+    };
+}
+}  // namespace
+
 HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     HudObjects out;
     GameObject& canvasGo = canvasRoot(world, "Canvas").gameObject();
@@ -240,6 +252,12 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     ui::Button& setting = button(world, "SettingButton", hud, {0, 0.5f}, {kSideButtonX, kSettingButtonY}, side,
                                  "sprites/setting");
     bind(setting, gm, &GameManager::PauseGame);
+    // No-ads: interstitials off for good, and the button has done its work.
+    noAd.onClick += [&world, button = engine::Ref<GameObject>(&noAd.gameObject())] {
+        AdMediator::Instance(world).TurnInterstitialsOff();
+        if (GameObject* go = button.get()) go->setActive(false);
+    };
+    if (AdMediator::Instance(world).interstitialsOff()) noAd.gameObject().setActive(false);
     for (ui::Button* b : {&shop, &noAd, &setting}) clickSound(*b);
     ui.b_openShop = &shop;
     ui.b_noAd = &noAd;
@@ -264,6 +282,17 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
         label(go, "", 52);
     };
     out.timingMarks = &timing;
+    // Each release's grade at the car.
+    auto& grades = hudGo.addComponent<ReleaseMarks>();
+    grades.markParent = &hud;
+    grades.markTemplate = [](GameObject& go) {
+        go.setName("ReleaseMark");
+        auto& rect = go.addComponent<engine::RectTransform>();
+        rect.anchorMin = rect.anchorMax = kBottomLeft;
+        rect.sizeDelta = {300, 76};
+        picture(go, "", kTimingMarkBacking);
+        label(go, "", 52);
+    };
     out.losePanel = &buildLosePanel(world, hud, gm, timing);
     ui._losePanel = out.losePanel;
     out.winPanel = &buildWinPanel(world, hud, gm);
@@ -275,6 +304,12 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
         rect.sizeDelta = {kFlyingStarSize, kFlyingStarSize};
         picture(go, "sprites/star_on");
     };
+
+    // The car shop over the level waiting for its start (the side buttons show only then): the
+    // menu's own panel, so a car bought or chosen here is the menu's too. Its full-screen backing
+    // keeps the presses off the road.
+    ShopObjects carShop = buildShopPanel(world, hud);
+    opensPanel(shop, carShop.panel);
 
     // Covers everything until the side buttons have slid in.
     GameObject& block = fullScreen(world, "ScreenBlock", hud);

@@ -98,6 +98,27 @@ DownloadView& buildDownloadView(engine::World& world, engine::Transform& canvas)
     return view;
 }
 
+// Asked before a locked level's rewarded advert plays: over a dimmed menu that it blocks.
+void buildUnlockPrompt(engine::World& world, engine::Transform& canvas, MenuScene& menu) {
+    GameObject& prompt = fullScreen(world, "UnlockPrompt", canvas);
+    prompt.addComponent<ui::Image>().color = {0, 0, 0, 0.75f};  // dims the menu and takes its presses
+    GameObject& box = rectObject(world, "Box", prompt.transform(), kCentre, {0, 0}, {900, 640});
+    picture(box, "sprites/panel");
+    picture(rectObject(world, "AdvertIcon", box.transform(), kTopCentre, {0, -120}, {140, 140}), "sprites/ad_icon");
+    label(rectObject(world, "Question", box.transform(), kCentre, {0, 60}, {820, 90}), kUnlockPromptText, 56);
+    menu.unlockPromptSong = &label(rectObject(world, "SongName", box.transform(), kCentre, {0, -30}, {820, 70}), "", 44);
+    ui::Button& yes = captionButton(world, "WatchAdvertButton", box.transform(), kBottomCentre, {-190, 110}, {340, 130},
+                                    "sprites/button_wide", "WATCH", 60);
+    bind(yes, menu, &MenuScene::OnUnlockPromptYes);
+    ui::Button& no = captionButton(world, "NotNowButton", box.transform(), kBottomCentre, {190, 110}, {340, 130},
+                                   "sprites/button_wide", "NOT NOW", 56);
+    bind(no, menu, &MenuScene::OnUnlockPromptNo);
+    clickSound(yes);
+    clickSound(no);
+    menu.unlockPrompt = &prompt;
+    prompt.setActive(false);
+}
+
 // Opens a panel when clicked.
 void opens(ui::Button& b, GameObject& panel) {
     engine::Ref<GameObject> ref(&panel);
@@ -198,6 +219,7 @@ void buildMenuScene(engine::World& world) {
     bind(calibrate, calibrationView, &CalibrationPanel::Open);
 
     menu.downloadView = &buildDownloadView(world, canvas);
+    buildUnlockPrompt(world, canvas, menu);
     ShopObjects shop = buildShopPanel(world, canvas);
     opens(shopButton, *shop.panel);
     buildDailyRewardPanel(world, canvas);

@@ -17,6 +17,7 @@ inline constexpr float kLayerY[kBackgroundLayers] = {0, 240, 480};
 inline constexpr float kListWidth = 1000, kListHeight = 1180;
 inline constexpr float kLevelButtonHeight = 210, kLevelSpacing = 24;
 inline const engine::Color kBackground{0.08f, 0.09f, 0.15f, 1};
+inline constexpr const char* kUnlockPromptText = "Watch an advert to unlock?";
 inline constexpr const char* kUnlockWarningText = "No reward this time. Watch the whole video to unlock the level.";
 inline constexpr const char* kDownloadFailText = "Download failed. Check your connection and try again.";
 // The offset calibration panel: a click track at 120 beats a minute, 16 taps.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "autoplay/LevelRun.h"
 #include "car/CarEvents.h"
@@ -42,15 +43,6 @@ ChimedRun run(LevelRunOptions o) {
     r.summary = runLevel(o);
     return r;
 }
-
-// Sets a setting for the scope and puts the old value back.
-struct SettingFor {
-    std::string key, old;
-    SettingFor(std::string k, std::string value) : key(std::move(k)), old(engine::Settings::get().getString(key)) {
-        engine::Settings::get().set(key, std::move(value));
-    }
-    ~SettingFor() { engine::Settings::get().set(key, old); }
-};
 
 class CoinChimeTest : public ::testing::Test {
 protected:
@@ -106,7 +98,7 @@ TEST_F(CoinChimeTest, ACrashTakesBackTheChimeOfTheCoinAhead) {
 }
 
 TEST_F(CoinChimeTest, TheSettingOffSilencesIt) {
-    SettingFor off("audio.coinSound", "false");
+    ScopedSetting off("audio.coinSound", "false");
     ChimedRun r = run(LevelRunOptions{});
     EXPECT_GT(r.summary.coins, 0);
     EXPECT_TRUE(r.chimes.empty());

@@ -2,6 +2,7 @@
 // advert unlock, the warning, the parallax layers, the scene changes, the content sample and the
 // offset calibration panel.
 #include "MenuTestWorld.h"
+#include "engine/sim/PlatformSimulation.h"
 
 #include <stdlib.h>
 
@@ -123,6 +124,8 @@ TEST_F(MenuScreen, AdvertThatDoesNotPayWarnsAndKeepsTheLevelLocked) {
     MenuScene& menu = openMenu();
     driver.runSeconds(1.5f);  // the advert loads
     levelButton(7).buttonPlay->click();
+    ASSERT_TRUE(menu.unlockPrompt->activeSelf());
+    world.find("WatchAdvertButton")->getComponent<engine::ui::Button>()->click();
     ASSERT_TRUE(framesUntil([&] { return menu.unlockWarning->color.a > 0.5f; }, 600));
     EXPECT_GT(menu.unlockWarning->transform().localPosition().y, 200);
     driver.runSeconds(2.0f);
@@ -130,6 +133,38 @@ TEST_F(MenuScreen, AdvertThatDoesNotPayWarnsAndKeepsTheLevelLocked) {
     EXPECT_NEAR(menu.unlockWarning->transform().localScale().x, 1, 1e-3f);
     EXPECT_FALSE(levelButton(7).isUnlock);
     EXPECT_FALSE(data.store().hasKey(ProgressKeys::levelUnlock(7)));
+}
+
+// A locked level asks "Watch an advert to unlock?" first: not now plays nothing and keeps it
+// locked; watch plays the rewarded advert, which unlocks it.
+TEST_F(MenuScreen, ALockedLevelAsksBeforeItsAdvertPlays) {
+    MenuScene& menu = openMenu();
+    driver.runSeconds(1.5f);  // the advert loads
+    // The networks' show calls made so far.
+    auto advertsShown = [&] {
+        auto* sim = world.findService<engine::sim::PlatformSimulation>();
+        size_t n = 0;
+        if (sim)
+            for (const std::string& call : sim->calls()) n += call.find(".show") != std::string::npos;
+        return n;
+    };
+    levelButton(6).buttonPlay->click();
+    ASSERT_TRUE(menu.unlockPrompt->activeSelf());
+    EXPECT_EQ(menu.unlockPromptSong->text, "Song 6");
+    driver.runSeconds(1.0f);
+    EXPECT_EQ(advertsShown(), 0u) << "no advert before the player says yes";
+    world.find("NotNowButton")->getComponent<engine::ui::Button>()->click();
+    driver.runSeconds(1.0f);
+    EXPECT_FALSE(menu.unlockPrompt->activeSelf());
+    EXPECT_EQ(advertsShown(), 0u);
+    EXPECT_FALSE(levelButton(6).isUnlock);
+
+    levelButton(6).buttonPlay->click();
+    world.find("WatchAdvertButton")->getComponent<engine::ui::Button>()->click();
+    EXPECT_FALSE(menu.unlockPrompt->activeSelf());
+    ASSERT_TRUE(framesUntil([&] { return levelButton(6).isUnlock; }, 1200));
+    EXPECT_EQ(advertsShown(), 1u);
+    EXPECT_TRUE(data.store().hasKey(ProgressKeys::levelUnlock(6)));
 }
 
 TEST_F(MenuScreen, ScrollingToTheBottomBringsEveryLayerButTheFirstToZero) {

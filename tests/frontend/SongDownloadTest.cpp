@@ -30,6 +30,7 @@ TEST_F(SongDownload, AdvertUnlockStoresTheKeyOpensTheViewAndFetchesTheSongWhole)
     driver.runSeconds(1.5f);  // the advert loads
     LevelButton& seven = levelButton(7);
     seven.buttonPlay->click();
+    menu.OnUnlockPromptYes();  // "Watch an advert to unlock?"
     ASSERT_TRUE(framesUntil([&] { return view.bg->activeSelf(); }, 900)) << "the advert paid and the view opened";
     EXPECT_TRUE(data.store().hasKey(ProgressKeys::levelUnlock(7)));
     EXPECT_TRUE(seven.isUnlock);

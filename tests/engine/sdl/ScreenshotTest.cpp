@@ -140,9 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
     LevelScene, ScreenshotTest,
     ::testing::Values(Shot{"main_before_start", "--scene Main --frames 60", "the road, the car and the dimmed HUD with its prompt"},
                       Shot{"main_swing", "--scene Main --frames 285 --autoplay", "the car swinging on its tether, skid marks"},
-                      Shot{"main_advert", "--scene Main --frames 720 --autoplay", "the interstitial advert over the run's end"},
+                      Shot{"main_advert", "--scene Main --frames 1060 --autoplay --click-from 1000 --click RetryButton",
+                           "the interstitial advert, shown once the player left the result panel"},
                       Shot{"main_result", "--scene Main --frames 1000 --autoplay",
                            "the result panel of a won level: LEVEL 1 COMPLETE, next, retry and home"},
+                      Shot{"main_shop", "--scene Main --frames 120 --click-from 90 --click ShopButton",
+                           "the car shop over the level waiting for its start"},
                       Shot{"main_crash_result", "--scene Main --frames 1000 --tap",
                            "the result panel of a crash: CRASHED, how far the run got, revive, retry and home"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
@@ -159,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the level list with locks and stars, the menu's buttons", kPlayedOnce},
                       Shot{"menu_shop", "--scene Menu --frames 120 --click LaterButton --click ShopButton",
                            "the car shop: the car in use ringed, the others locked with prices", kPlayedOnce},
+                      Shot{"menu_unlock_prompt", "--scene Menu --frames 120 --click LaterButton --click LevelPlay5",
+                           "a locked level asks: watch an advert to unlock?", kPlayedOnce},
                       Shot{"tutorial", "--scene Tutorial --frames 60", "the tutorial road, the car and its prompt"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
 
