@@ -3,6 +3,7 @@
 // space bar; Enter in the terminal when no window opens); prints {"offsetMs": f, "spreadMs": f, "taps": n} and writes audio.offsetMs to the
 // settings file. `--headless --tap-errors-ms LIST` runs it without a device, the scripted pointer
 // tapping each click that many milliseconds late (negative: early).
+#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
 
@@ -208,6 +209,13 @@ int runCalibrate(const CalibrateOptions& o) {
             std::cerr << "beatsling calibrate: no window (" << why << "): taps from the terminal\n";
             r = runInTerminal(o.taps);
         }
+    }
+    if (r.refused) {
+        char spread[32];
+        std::snprintf(spread, sizeof spread, "%.1f", r.spreadMs);
+        throw app::CommandFailure(1, std::string("beatsling calibrate: the taps spread over ") + spread + " ms (more than " +
+                                         std::to_string(static_cast<int>(OffsetCalibration::kLargestSpreadMs)) +
+                                         " ms): nothing was stored; try again, tapping on the clicks");
     }
     print(r);
     return 0;

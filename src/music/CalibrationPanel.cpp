@@ -11,6 +11,10 @@ std::string CalibrationPanel::ProgressLine(int taken, int wanted) {
 
 std::string CalibrationPanel::ResultLine(const OffsetCalibration::Result& r) {
     char buf[96];
+    if (r.refused) {
+        std::snprintf(buf, sizeof buf, "taps too uneven (spread %.0f ms): try again", r.spreadMs);
+        return buf;
+    }
     // -0.0 would read as a sign with no meaning.
     double offset = std::abs(r.offsetMs) < 0.05 ? 0.0 : r.offsetMs;
     std::snprintf(buf, sizeof buf, "offset %.1f ms, spread %.1f ms", offset, r.spreadMs);

@@ -94,7 +94,16 @@ void OffsetCalibration::finish() {
     running_ = false;
     if (auto* src = clicks.get()) src->stop();
     engine::AudioBackend* device = engine::audioBackend(world());
-    Result r = Evaluate(errorsMs_, tapsDiscarded, device ? device->offsetMs() : 0.0);
+    const double applied = device ? device->offsetMs() : 0.0;
+    Result r = Evaluate(errorsMs_, tapsDiscarded, applied);
+    if (r.spreadMs > kLargestSpreadMs) {
+        engine::log::info("Calibration: the taps spread over " + std::to_string(r.spreadMs) + " ms; nothing stored");
+        r.refused = true;
+        r.offsetMs = applied;
+        result_ = r;
+        if (finished) finished(r);
+        return;
+    }
     // The setting's range: beyond half a second the taps were not on the clicks.
     if (std::abs(r.offsetMs) > kLargestOffsetMs) {
         engine::log::warning("Calibration: an offset of " + std::to_string(r.offsetMs) + " ms is out of range; kept at " +

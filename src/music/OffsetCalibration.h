@@ -3,7 +3,8 @@
 // time of the tap less the nearest click; once `tapsWanted` taps are in, the first
 // `tapsDiscarded` are dropped (the player finding the beat) and the median of the rest, added to
 // the offset the sound device already takes off, is the new setting audio.offsetMs. It is applied
-// to the sound device at once, written to the settings file, and handed to `finished`.
+// to the sound device at once, written to the settings file, and handed to `finished`; taps that
+// spread over more than 40 ms (interquartile range) are refused instead, and nothing changes.
 // A scene (the menu's Calibrate button, the calibrate command) adds it with an audio source.
 #pragma once
 #include <functional>
@@ -21,7 +22,11 @@ public:
         double offsetMs = 0;  // the new audio.offsetMs
         double spreadMs = 0;  // interquartile range of the kept tap errors
         int taps = 0;         // taps kept
+        // The kept taps spread over more than kLargestSpreadMs: they were not on the clicks, so
+        // nothing is applied or stored (offsetMs is the offset kept) and the player tries again.
+        bool refused = false;
     };
+    static constexpr double kLargestSpreadMs = 40;
 
     engine::Ref<engine::AudioSource> clicks;  // plays the click track
     int tapsWanted = 16;

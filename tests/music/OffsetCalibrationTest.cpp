@@ -16,6 +16,7 @@
 #include "engine/AudioSource.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "music/CalibrationPanel.h"
 #include "music/OffsetCalibration.h"
 
 using engine::HeadlessDriver;
@@ -127,4 +128,21 @@ TEST_F(CalibrateCommand, BadScriptsAreRefusedAndNothingIsWritten) {
     EXPECT_NE(slurp("err.txt").find("\"x\""), std::string::npos) << slurp("err.txt");
     EXPECT_EQ(run("--taps 3"), 2);
     EXPECT_EQ(slurp("settings.json"), "{}");
+}
+
+// Taps that were not on the clicks (the kept ones spread over 40 ms) give no offset: the command
+// says so and to try again, the settings file keeps what it had, and the panel says the same.
+TEST_F(CalibrateCommand, TapsSpreadOverFortyMillisecondsAreRefusedAndNothingIsStored) {
+    std::ofstream(dir / "settings.json") << R"({"audio": {"offsetMs": 12}})";
+    // Kept: 200, -150, 90, -60, 180, -210 (interquartile range well over 40 ms).
+    EXPECT_EQ(run("--headless --taps 10 --tap-errors-ms '0,0,0,0,200,-150,90,-60,180,-210'"), 1);
+    EXPECT_NE(slurp("err.txt").find("(more than 40 ms): nothing was stored; try again"), std::string::npos)
+        << slurp("err.txt");
+    EXPECT_EQ(slurp("out.txt"), "");
+    EXPECT_EQ(nlohmann::json::parse(slurp("settings.json"))["audio"]["offsetMs"], 12);
+
+    OffsetCalibration::Result refused;
+    refused.refused = true;
+    refused.spreadMs = 229;
+    EXPECT_EQ(CalibrationPanel::ResultLine(refused), "taps too uneven (spread 229 ms): try again");
 }
