@@ -18,6 +18,12 @@ using engine::Vector3;
 void CarCollider::onCollisionEnter(engine::Collider2D& other) {
     engine::GameObject& o = other.gameObject();
     if (!o.compareTag(TagsAndKeys::WALL) && !o.compareTag(TagsAndKeys::CURVEWALL)) return;
+    // After the winning star the car finishes the road: a wall there only stops it.
+    if (_playerMove && _playerMove->phase() == CarPhase::finished) {
+        _playerMove->StopAtWall();
+        if (_carSound) _carSound->StopEngineSound();
+        return;
+    }
     if (_cameraFollow) _cameraFollow->ShakeCameraWhenCrash();
     if (_playerMove) _playerMove->CarCrashed();
     if (_carView) _carView->CarGotBurned();

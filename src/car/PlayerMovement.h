@@ -120,6 +120,8 @@ public:
 
     // Crash, checkpoints, revive.
     void CarCrashed();
+    // A won car that meets a wall: it stops there, unharmed (no crash, its run stays won).
+    void StopAtWall();
     void OnHitCheckPoint();
     void OnCheckPoint(const std::vector<engine::Transform*>& flags);
     void RevivePlayer();

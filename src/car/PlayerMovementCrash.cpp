@@ -29,6 +29,11 @@ std::string vectorText(Vector3 v) {
 }  // namespace
 
 void PlayerMovement::CarCrashed() {
+    StopAtWall();
+    OnCarEvent(CarEvent::crashed);
+}
+
+void PlayerMovement::StopAtWall() {
     stopAllRoutines();
     afterDriftRoutine_ = {};
     TurnOffString();
@@ -38,7 +43,6 @@ void PlayerMovement::CarCrashed() {
         carRigid_->setKinematic(true);
     }
     if (driftSpring_) driftSpring_->enabled = false;
-    OnCarEvent(CarEvent::crashed);
     killSequence(searchCoinGetCoin_);
     killSequence(centerSequence_);
 }

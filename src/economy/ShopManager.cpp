@@ -1,5 +1,7 @@
 #include "economy/ShopManager.h"
 
+#include "engine/Tween.h"
+
 #include <cstdio>
 #include <string>
 
@@ -44,6 +46,17 @@ void ShopManager::ActiveCarImage(engine::PreferenceStore& store, int carID) { st
 
 void ShopManager::ShowGold() {
     if (auto* t = goldText.get()) t->text = std::to_string(coinHave);
+}
+
+void ShopManager::Refuse(const std::string& why) {
+    engine::log::info("shop refused: " + why);
+    if (auto* sound = refusalSound.get()) sound->play();
+    engine::ui::TextLabel* label = notice.get();
+    if (!label) return;
+    label->text = why;
+    engine::tweens().killAll(*label);
+    label->color.a = 1;
+    engine::tweens().alpha(*label, 0, 0.4f).delay(kNoticeSeconds);
 }
 
 void ShopManager::StoreRecord() { world().preferences().setString(TagsAndKeys::CAR_DATA, listCarData.ToJson()); }
@@ -136,7 +149,7 @@ void ShopManager::onStart() {
 }
 
 void ShopManager::BuyCar(CarShop& car) {
-    if (!spend(car.price)) return;
+    if (!spend(car.price)) return Refuse("NOT ENOUGH COINS: " + std::to_string(car.price - coinHave) + " MORE NEEDED");
     if (particle_smokeBuyingCar) engine::instantiate(particle_smokeBuyingCar, car.transform().position(), 0, &car.transform());
     ActiveCar(car.id);
     if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
@@ -188,8 +201,11 @@ bool ShopManager::RandomCars(engine::ui::Image* rewardImage) {
 
 void ShopManager::RandomCarsInShop() {
     coinHave = static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE));
-    if (coinHave < priceRandom) return ShowGold();
-    if (!RandomCars(nullptr)) return;
+    if (coinHave < priceRandom) {
+        ShowGold();
+        return Refuse("NOT ENOUGH COINS: " + std::to_string(priceRandom - coinHave) + " MORE NEEDED");
+    }
+    if (!RandomCars(nullptr)) return Refuse("YOU HAVE EVERY CAR");
     if (SoundManager* s = SoundManager::of(gameObject().world())) s->PlayBuyingSound();
     spend(priceRandom);
 }

@@ -2,6 +2,7 @@
 // ("CarData") and the car in use ("CarId"), spends coins on cars, and gives away random cars.
 // With renderCarShop off it builds nothing and only serves the catalogue to the car's look.
 #pragma once
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "economy/CarShop.h"
 #include "economy/CarCatalogue.h"
 #include "economy/ScrollSnapRect.h"
+#include "engine/AudioSource.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -38,6 +40,11 @@ public:
     engine::Ref<CarShop> carIsActive;
     ListCarData listCarData;
     float scaleCarPickedAmount = 1.25f;
+    // What a refused press is told (not enough coins, every car owned), with its sound.
+    engine::Ref<engine::ui::TextLabel> notice;
+    engine::Ref<engine::AudioSource> refusalSound;
+    static constexpr float kNoticeSeconds = 1.5f;
+
     int coinHave = 0;
     int priceRandom = 100;
 
@@ -51,6 +58,8 @@ public:
     void SetScrollPosAt(int index);
     // Shows coinHave in goldText, if there is one.
     void ShowGold();
+    // Shows `why` on the notice for a moment and plays the refusal sound.
+    void Refuse(const std::string& why);
 
     void onCreate() override;
     void onStart() override;

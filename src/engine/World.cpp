@@ -568,7 +568,8 @@ void World::loadScene(std::string_view name) {
     }
     OwnStep own(*this);
     doLoadScene(std::string(name));
-    freeGraveyard();
+    // The objects the load destroyed are freed at the end of the next step, not here: the caller
+    // may be one of them (a button's click handler loading the next scene) and still running.
 }
 
 AsyncLoad World::loadSceneAsync(std::string_view name) {

@@ -23,6 +23,7 @@
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
 #include "scenes/EffectSounds.h"
+#include "scenes/ShopLayout.h"
 #include "scenes/UiParts.h"
 
 using engine::GameObject;
@@ -190,6 +191,15 @@ GameObject& buildPausePanel(engine::World& world, engine::Transform& hud, engine
 
 }  // namespace
 
+namespace {
+void opensPanel(ui::Button& b, GameObject* panel) {
+    if (!panel) return;
+    b.onClick += [ref = engine::Ref<GameObject>(panel)] {
+        if (GameObject* p = ref.get()) p->setActive(true);
+    };
+}
+}  // namespace
+
 HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     HudObjects out;
     GameObject& canvasGo = canvasRoot(world, "Canvas").gameObject();
@@ -294,6 +304,12 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
         rect.sizeDelta = {kFlyingStarSize, kFlyingStarSize};
         picture(go, "sprites/star_on");
     };
+
+    // The car shop over the level waiting for its start (the side buttons show only then): the
+    // menu's own panel, so a car bought or chosen here is the menu's too. Its full-screen backing
+    // keeps the presses off the road.
+    ShopObjects carShop = buildShopPanel(world, hud);
+    opensPanel(shop, carShop.panel);
 
     // Covers everything until the side buttons have slid in.
     GameObject& block = fullScreen(world, "ScreenBlock", hud);

@@ -1,5 +1,7 @@
 #include "scenes/ShopLayout.h"
 
+#include "scenes/EffectSounds.h"
+
 #include "economy/CarShop.h"
 #include "economy/DailyRewardManager.h"
 #include "economy/DailyRewardDay.h"
@@ -136,6 +138,11 @@ ShopObjects buildShopPanel(engine::World& world, engine::Transform& canvas) {
     ui::Button& random = captionButton(world, "RandomCarButton", panel.transform(), kCentre, {0, -330}, {520, 130},
                                        "sprites/button_wide", "RANDOM CAR  " + std::to_string(kRandomCarPrice), 52);
     bind(random, shop, &ShopManager::RandomCarsInShop);
+    GameObject& notice = rectObject(world, "ShopNotice", panel.transform(), kCentre, {0, -225}, {960, 70});
+    shop.notice = &label(notice, "", 40);
+    shop.notice->color = {1, 0.55f, 0.45f, 0};
+    shop.refusalSound = &notice.addComponent<engine::AudioSource>();
+    shop.refusalSound->setClip(effectClip(world, "lose", 1.6f));
     ui::Button& close = captionButton(world, "CloseButton", panel.transform(), kBottomCentre, {0, 200}, {420, 130},
                                       "sprites/button_wide", "BACK", 56);
     engine::Ref<GameObject> panelRef(&panel);

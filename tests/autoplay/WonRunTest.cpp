@@ -75,4 +75,31 @@ TEST_F(WonRunTest, TheAutopilotTakesEveryCoinTheRoadLays) {
     }
 }
 
+TEST_F(WonRunTest, AWonCarThatMeetsAWallStopsUnharmed) {
+    // Level 1's winning star lies in a bend: the release after it, held half a second too long,
+    // sends the car into the bend's wall.
+    LevelRunOptions o;
+    o.startup = false;
+    const RunResult pilot = runLevel(o);
+    ASSERT_EQ(pilot.outcome, RunOutcome::Won);
+    ASSERT_EQ(pilot.moves.back().kind, InputMove::Kind::Release);
+    std::vector<InputMove> moves = pilot.moves;
+    moves.back().songTime += 0.5;
+    o.inputMoves = moves;
+    int crashes = 0;
+    bool subscribed = false;
+    o.afterFrame = [&](engine::World& world) {
+        if (!subscribed)
+            if (GameManager* gm = GameManager::of(world)) {
+                CarEvents::of(world).crashed.add(*gm, [&crashes] { ++crashes; });
+                subscribed = true;
+            }
+        return true;
+    };
+    RunResult run = runLevel(o);
+    EXPECT_EQ(run.outcome, RunOutcome::Won);
+    EXPECT_EQ(run.stars, 3);
+    EXPECT_EQ(crashes, 0);
+}
+
 }  // namespace

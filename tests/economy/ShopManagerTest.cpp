@@ -123,6 +123,37 @@ TEST_F(CarShopScreen, RandomCarCostsItsPriceOnlyWhenACarIsLeft) {
     EXPECT_FALSE(ShopManager::of(world)->RandomCars(nullptr));  // all three owned
 }
 
+// BUY or RANDOM CAR without the coins (or with every car owned) says why, with a sound, and the
+// notice fades after a moment; nothing is spent.
+TEST_F(CarShopScreen, ARefusedPressSaysWhyWithASound) {
+    struct Case {
+        int coins;
+        int owned;
+        const char* press;  // "buy" (car 2, 300) or "random" (100)
+        const char* says;
+    };
+    for (Case c : {Case{120, 1, "buy", "NOT ENOUGH COINS: 180 MORE NEEDED"},
+                   Case{40, 1, "random", "NOT ENOUGH COINS: 60 MORE NEEDED"},
+                   Case{500, 3, "random", "YOU HAVE EVERY CAR"}}) {
+        SCOPED_TRACE(c.says);
+        data.store().setInt(TagsAndKeys::COIN_SAVE, c.coins);
+        std::string record = R"({"listCarData":[)";
+        for (int i = 0; i < 3; ++i)
+            record += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) + R"(,"isOwn":)" +
+                      (i < c.owned ? "true" : "false") + R"(,"isActive":)" + (i == 0 ? "true" : "false") + "}";
+        data.store().setString(TagsAndKeys::CAR_DATA, record + "]}");
+        ShopManager& shop = open(3);
+        if (std::string(c.press) == "buy") shop.BuyCar(card(2));
+        else world.find("RandomCarButton")->getComponent<engine::ui::Button>()->click();
+        EXPECT_EQ(shop.notice->text, c.says);
+        EXPECT_NEAR(shop.notice->color.a, 1, 1e-4f);
+        EXPECT_TRUE(shop.refusalSound->isPlaying());
+        EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), c.coins);
+        driver.runSeconds(ShopManager::kNoticeSeconds + 0.6f);
+        EXPECT_NEAR(shop.notice->color.a, 0, 1e-3f);
+    }
+}
+
 TEST_F(CarShopScreen, StoredRecordsThatGrewOrCannotBeRead) {
     struct Case {
         std::string stored;

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the interstitial advert, shown once the player left the result panel"},
                       Shot{"main_result", "--scene Main --frames 1000 --autoplay",
                            "the result panel of a won level: LEVEL 1 COMPLETE, next, retry and home"},
+                      Shot{"main_shop", "--scene Main --frames 120 --click-from 90 --click ShopButton",
+                           "the car shop over the level waiting for its start"},
                       Shot{"main_crash_result", "--scene Main --frames 1000 --tap",
                            "the result panel of a crash: CRASHED, how far the run got, revive, retry and home"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
@@ -160,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the level list with locks and stars, the menu's buttons", kPlayedOnce},
                       Shot{"menu_shop", "--scene Menu --frames 120 --click LaterButton --click ShopButton",
                            "the car shop: the car in use ringed, the others locked with prices", kPlayedOnce},
+                      Shot{"menu_shop_refused", "--scene Menu --frames 100 --click LaterButton --click ShopButton --click RandomCarButton",
+                           "RANDOM CAR without the coins: the notice says how many more are needed", kPlayedOnce},
                       Shot{"menu_unlock_prompt", "--scene Menu --frames 120 --click LaterButton --click LevelPlay5",
                            "a locked level asks: watch an advert to unlock?", kPlayedOnce},
                       Shot{"tutorial", "--scene Tutorial --frames 60", "the tutorial road, the car and its prompt"}),
