@@ -30,11 +30,20 @@ void DailyRewardManager::onStart() {
     if (d != kCycleDays)
         for (int i = 0; i < d && i < static_cast<int>(rewards.size()); ++i)
             if (DailyRewardDay* r = rewards[i].get()) r->setIsReceived(true);
-    if (LastClaim() < engine::CalendarDate::today()) {
+    const engine::CalendarDate today = engine::CalendarDate::today();
+    const auto& putOff = DailyRewardPutOff::of(gameObject().world()).day;
+    if (LastClaim() < today && !(putOff && *putOff == today)) {
         if (auto* panel = rewardPanel.get()) panel->setActive(true);
     } else if (auto* b = buttonGetReward.get()) {
         b->interactable = false;
     }
+}
+
+DailyRewardPutOff& DailyRewardPutOff::of(engine::World& world) { return world.service<DailyRewardPutOff>(); }
+
+void DailyRewardManager::PutOff() {
+    DailyRewardPutOff::of(gameObject().world()).day = engine::CalendarDate::today();
+    if (auto* panel = rewardPanel.get()) panel->setActive(false);
 }
 
 void DailyRewardManager::GetReward() {

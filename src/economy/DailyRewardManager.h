@@ -2,6 +2,7 @@
 // menu offers the next of five day rewards; a claim grants it, ticks it and closes the panel.
 // Missed days neither reset nor skip the cycle; after the fifth day it starts again.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "economy/DailyRewardDay.h"
@@ -11,6 +12,14 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+
+// The day the player put the daily reward off (LATER): kept by the world for the session, so the
+// menu opened again (the levels button, the way home from a run) does not bring it back that day.
+struct DailyRewardPutOff {
+    explicit DailyRewardPutOff(engine::World&) {}
+    static DailyRewardPutOff& of(engine::World& world);
+    std::optional<engine::CalendarDate> day;
+};
 
 class DailyRewardManager : public engine::Behaviour {
 public:
@@ -24,6 +33,8 @@ public:
 
     // The claim: bound to buttonGetReward.
     void GetReward();
+    // LATER: the panel closes, not to open again today.
+    void PutOff();
     // The stored date of the last claim; the earliest date when none is stored or it cannot be read.
     engine::CalendarDate LastClaim() const;
 

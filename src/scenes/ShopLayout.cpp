@@ -196,10 +196,7 @@ DailyRewardObjects buildDailyRewardPanel(engine::World& world, engine::Transform
     manager.buttonGetReward = &claim;
     ui::Button& later = captionButton(world, "LaterButton", panel.transform(), kCentre, {0, -420}, {360, 110},
                                       "sprites/button_wide", "LATER", 48);
-    engine::Ref<GameObject> panelRef(&panel);
-    later.onClick += [panelRef] {
-        if (GameObject* p = panelRef.get()) p->setActive(false);
-    };
+    bind(later, manager, &DailyRewardManager::PutOff);
     panel.setActive(false);
     out.manager = &manager;
     out.panel = &panel;

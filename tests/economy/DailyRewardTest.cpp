@@ -102,4 +102,29 @@ TEST_F(DailyReward, CarDayWithEveryCarOwnedIsCountedAndGrantsNothing) {
     EXPECT_EQ(data.store().getInt(ProgressKeys::CAR_ID), 1);
 }
 
+// LATER puts the reward off for the day: the menu opened again (the levels button, home from a
+// run: the scene loaded again in the same world) does not bring it back, claimed or put off; the
+// next day it opens again.
+TEST_F(DailyReward, PutOffOrClaimedItStaysClosedWhenTheMenuOpensAgainThatDay) {
+    data.store().setInt(ProgressKeys::TUTORIAL_LOADED, 1);
+    data.store().setString(TagsAndKeys::DAILY_REWARD, "12/16/2024 00:00:00");
+    data.store().setInt(TagsAndKeys::DAILY_REWARD_DAY, 1);
+    today("2024-12-17");
+    open(6);
+    ASSERT_TRUE(rewardPanel->activeSelf());
+    world.find("LaterButton")->getComponent<engine::ui::Button>()->click();
+    EXPECT_FALSE(rewardPanel->activeSelf());
+    open(6);
+    EXPECT_FALSE(rewardPanel->activeSelf()) << "put off today: not back";
+
+    today("2024-12-18");
+    open(6);
+    ASSERT_TRUE(rewardPanel->activeSelf()) << "a new day offers it again";
+    manager().buttonGetReward->click();
+    driver.runSeconds(0.5f);
+    EXPECT_FALSE(rewardPanel->activeSelf());
+    open(6);
+    EXPECT_FALSE(rewardPanel->activeSelf()) << "claimed today: not back";
+}
+
 }  // namespace
