@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TestDataFolder.h"
+#include "economy/DailyRewardManager.h"
 #include "engine/sdl/HiddenWindow.h"
 #include "autoplay/Autopilot.h"
 #include "app/HeadlessPlatform.h"
@@ -314,6 +315,8 @@ TEST_F(MenuWithoutPointer, ArrowsAndEnterOrDpadAndAPressAButtonBackspaceOrBClose
     };
     for (const Device& d : {Device{"keyboard", keys}, Device{"controller", controller}}) {
         SCOPED_TRACE(d.name);
+        // Each device's pass on a day of its own: a reward put off stays off for that day.
+        DailyRewardPutOff::of(world).day.reset();
         openMenu();
         step();
         EXPECT_EQ(focused(), "");
