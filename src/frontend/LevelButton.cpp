@@ -32,6 +32,7 @@ void LevelButton::SetLevel(int n) {
         if (auto* t = songNameText.get()) t->text = song->name;
         if (auto* t = authorNameText.get()) t->text = song->author;
     }
+    if (auto* t = levelNumberText.get()) t->text = "LEVEL " + std::to_string(n);
     isUnlock = world().preferences().hasKey(ProgressKeys::levelUnlock(n));
     ShowIconAndStars(isUnlock);
 }

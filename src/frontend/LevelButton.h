@@ -19,6 +19,7 @@ public:
     engine::Sprite starYellow;
     engine::Ref<engine::ui::TextLabel> songNameText;
     engine::Ref<engine::ui::TextLabel> authorNameText;
+    engine::Ref<engine::ui::TextLabel> levelNumberText;  // "LEVEL n", beside the stars
     std::vector<engine::Ref<engine::ui::Image>> stars;
     engine::Ref<engine::ui::Button> buttonPlay;
 

@@ -48,6 +48,9 @@ void levelButtonTemplate(GameObject& go) {
     GameObject& author = rectObject(world, "Author", go.transform(), {0, 0.5f}, {330, -20}, {600, 50});
     button.authorNameText = &label(author, "", 36);
     button.authorNameText->alignment = ui::TextAlignment::Left;
+    GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {400, -70}, {260, 56});
+    button.levelNumberText = &label(number, "", 36);
+    button.levelNumberText->alignment = ui::TextAlignment::Left;
     for (int i = 0; i < 3; ++i) {
         GameObject& star = rectObject(world, "Star" + std::to_string(i + 1), go.transform(), {0, 0.5f},
                                       {70 + 70.0f * static_cast<float>(i), -70}, {60, 60});

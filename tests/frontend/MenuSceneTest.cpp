@@ -108,6 +108,11 @@ TEST_F(MenuScreen, ButtonsChangeScenesThroughTheFade) {
     }
 }
 
+TEST_F(MenuScreen, EachCardShowsItsLevelNumber) {
+    openMenu();
+    for (int level : {1, 4, 10}) EXPECT_EQ(levelButton(level).levelNumberText->text, "LEVEL " + std::to_string(level));
+}
+
 TEST_F(MenuScreen, UnlockedLevelPlaysIt) {
     openMenu();
     levelButton(3).buttonPlay->click();
