@@ -42,10 +42,10 @@ void levelButtonTemplate(GameObject& go) {
     button.unlocked = engine::Sprite("sprites/button_play");
     button.rewardAdsSprite = engine::Sprite("sprites/ad_icon");
     button.starYellow = engine::Sprite("sprites/star_on");
-    GameObject& name = rectObject(world, "SongName", go.transform(), {0, 0.5f}, {330, 40}, {600, 70});
+    GameObject& name = rectObject(world, "SongName", go.transform(), {0, 0.5f}, {360, 40}, {600, 70});
     button.songNameText = &label(name, "", 54);
     button.songNameText->alignment = ui::TextAlignment::Left;
-    GameObject& author = rectObject(world, "Author", go.transform(), {0, 0.5f}, {330, -20}, {600, 50});
+    GameObject& author = rectObject(world, "Author", go.transform(), {0, 0.5f}, {360, -20}, {600, 50});
     button.authorNameText = &label(author, "", 36);
     button.authorNameText->alignment = ui::TextAlignment::Left;
     GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {400, -70}, {260, 56});
