@@ -171,7 +171,8 @@ GameObject& buildPausePanel(engine::World& world, engine::Transform& hud, engine
     ui::Button& resume = button(world, "ResumeButton", panelGo.transform(), kCentre, {0, 120}, {420, 150},
                                 "sprites/button_play");
     bind(resume, gm, &GameManager::ResumeGame);
-    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {0, -80}, {420, 150},
+    // The home picture at its own proportions (stretched to the resume button's width it was squashed).
+    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {0, -80}, {220, 150},
                               "sprites/button_home");
     bind(home, gm, &GameManager::OnButtonHome);
     clickSound(resume);

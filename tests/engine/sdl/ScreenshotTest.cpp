@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the interstitial advert, shown once the player left the result panel"},
                       Shot{"main_result", "--scene Main --frames 1000 --autoplay",
                            "the result panel of a won level: LEVEL 1 COMPLETE, next, retry and home"},
+                      Shot{"main_pause", "--scene Main --frames 120 --click-from 90 --click PauseButton",
+                           "the pause panel: resume, home at its own proportions, the sound switch"},
                       Shot{"main_shop", "--scene Main --frames 120 --click-from 90 --click ShopButton",
                            "the car shop over the level waiting for its start"},
                       Shot{"main_crash_result", "--scene Main --frames 1000 --tap",
