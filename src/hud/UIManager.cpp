@@ -113,7 +113,11 @@ void UIManager::SetCoinText(int coin) {
     if (auto* label = cointText.get()) label->text = std::to_string(coin);
 }
 
-void UIManager::SetPointText(int) {}
+void UIManager::SetPointText(int point) {
+    // The points label is the endless mode's (level mode shows the progress bar instead).
+    auto* label = highScore.get();
+    if (label && label->gameObject().activeSelf()) label->text = std::to_string(point);
+}
 
 void UIManager::SetRunPowerBar(float percent) {
     if (auto* bar = runPower.get()) bar->SetRunPowerBar(percent);
