@@ -138,11 +138,11 @@ RangeAsked rangeOf(const std::vector<std::string>& values, uint64_t size, uint64
     if (values.size() != 1) return RangeAsked::Whole;
     std::string_view v = trimmed(values[0]);
     if (v.size() < 6 || lowered(v.substr(0, 6)) != "bytes=") return RangeAsked::Whole;
-    std::string_view spec = trimmed(v.substr(6));
-    if (spec.find(',') != std::string_view::npos) return RangeAsked::Whole;
-    const size_t dash = spec.find('-');
+    std::string_view byteRange = trimmed(v.substr(6));
+    if (byteRange.find(',') != std::string_view::npos) return RangeAsked::Whole;
+    const size_t dash = byteRange.find('-');
     if (dash == std::string_view::npos) return RangeAsked::Whole;
-    const std::string_view a = trimmed(spec.substr(0, dash)), b = trimmed(spec.substr(dash + 1));
+    const std::string_view a = trimmed(byteRange.substr(0, dash)), b = trimmed(byteRange.substr(dash + 1));
     if (a.empty()) {  // the last n bytes
         auto n = decimal(b);
         if (!n) return RangeAsked::Whole;

@@ -19,8 +19,8 @@ def load(text):
     with tempfile.NamedTemporaryFile("w", suffix="-check-includes", delete=False) as f:
         f.write(text)
     loader = importlib.machinery.SourceFileLoader("check_includes", f.name)
-    spec = importlib.util.spec_from_loader("check_includes", loader)
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_loader("check_includes", loader)
+    module = importlib.util.module_from_spec(module_spec)
     loader.exec_module(module)
     return module
 
