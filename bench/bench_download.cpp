@@ -47,20 +47,26 @@ size_t toFile(char* data, size_t size, size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
 }
 
+// curl's plain transfer of `url` into an open file.
+CURLcode curlInto(const std::string& url, FILE* f) {
+    CURL* e = curl_easy_init();
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, toFile);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, f);
+    const CURLcode code = curl_easy_perform(e);
+    curl_easy_cleanup(e);
+    return code;
+}
+
 void BM_CurlSameFile(benchmark::State& state) {
     bench::TempDataFolder data;
     Served served;
     const std::string url = served.server.url("/level3.mp3");
     const std::string out = (data.folder / "curl.mp3").string();
     for (auto _ : state) {
-        CURL* e = curl_easy_init();
         FILE* f = std::fopen(out.c_str(), "wb");
-        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, toFile);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, f);
-        const CURLcode code = curl_easy_perform(e);
+        const CURLcode code = curlInto(url, f);
         std::fclose(f);
-        curl_easy_cleanup(e);
         if (code != CURLE_OK) state.SkipWithError(curl_easy_strerror(code));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * song().size()));
@@ -75,12 +81,8 @@ void BM_CurlSameFileFlushedAndRenamed(benchmark::State& state) {
     const std::string url = served.server.url("/level3.mp3");
     const std::string temp = (data.folder / "curl.mp3.part").string(), out = (data.folder / "curl.mp3").string();
     for (auto _ : state) {
-        CURL* e = curl_easy_init();
         FILE* f = std::fopen(temp.c_str(), "wb");
-        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, toFile);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, f);
-        const CURLcode code = curl_easy_perform(e);
+        const CURLcode code = curlInto(url, f);
         std::fflush(f);
         ::fsync(fileno(f));
         std::fclose(f);
@@ -88,7 +90,6 @@ void BM_CurlSameFileFlushedAndRenamed(benchmark::State& state) {
         const int dir = ::open(data.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::fsync(dir);
         ::close(dir);
-        curl_easy_cleanup(e);
         if (code != CURLE_OK) state.SkipWithError(curl_easy_strerror(code));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * song().size()));

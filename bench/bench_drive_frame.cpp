@@ -11,6 +11,7 @@
 #include <string>
 
 #include "BenchDataFolder.h"
+#include "GeneratedRoad.h"
 #include "HeadlessBench.h"
 #include "autoplay/LevelRun.h"
 #include "engine/Log.h"
@@ -23,17 +24,10 @@ using bench::TempDataFolder;
 
 constexpr uint64_t kFrames = 3000;
 
-// A road of `beats` beats, half a second apart, on straights with a bend every third piece.
+// The generated road with the level's beat limit lifted for it.
 LevelRunOptions drivenRoad(int beats) {
-    LevelRunOptions o;
-    o.startup = false;
-    static const char* pattern[] = {"line", "line", "right", "line", "line", "left"};
-    std::string layout;
-    for (int i = 0; i < beats; ++i) layout += std::string(i ? ", " : "") + pattern[i % 6];
-    o.layoutText = layout;
-    for (int i = 0; i < beats; ++i) o.beats.push_back(1.0f + 0.5f * static_cast<float>(i));
+    LevelRunOptions o = bench::generatedRoad(beats, kFrames);
     o.beatLimit = beats;
-    o.maxFrames = kFrames;
     return o;
 }
 

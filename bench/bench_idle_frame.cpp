@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "BenchDataFolder.h"
+#include "GeneratedRoad.h"
+#include "HeadlessBench.h"
 #include "autoplay/LevelRun.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -19,16 +21,8 @@ namespace {
 
 using bench::TempDataFolder;
 
-// A road of `beats` beats, half a second apart, on straights with a bend every third piece.
 LevelRunOptions road(int beats, uint64_t frames) {
-    LevelRunOptions o;
-    o.startup = false;
-    static const char* pattern[] = {"line", "line", "right", "line", "line", "left"};
-    std::string layout;
-    for (int i = 0; i < beats; ++i) layout += std::string(i ? ", " : "") + pattern[i % 6];
-    o.layoutText = layout;
-    for (int i = 0; i < beats; ++i) o.beats.push_back(1.0f + 0.5f * static_cast<float>(i));
-    o.maxFrames = frames;
+    LevelRunOptions o = bench::generatedRoad(beats, frames);
     // Nobody touches the screen: the car waits for its first release the whole run.
     o.pilotOverride = [](engine::World&, engine::PointerScript&) { return true; };
     return o;
