@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kHere = fs::path(__FILE__).parent_path();
+const fs::path kHere = BEATSLING_SCREENSHOT_TEST_DIR;
 const fs::path kReferences = kHere / "reference";
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
