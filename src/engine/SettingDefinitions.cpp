@@ -86,6 +86,8 @@ const SettingDefinition kDefinitions[] = {
     // Early / late marks beside each coin eaten off its beat.
     {.key = "hud.timingMarks", .type = T::Bool, .defaultValue = "true"},
     {.key = "analytics.logFile", .type = T::Bool, .defaultValue = "true"},
+    // A gentler game: the hold and release marks on every level, wider release grades, no bests.
+    {.key = "play.assist", .type = T::Bool, .defaultValue = "false"},
 
     // Accounts and keys.
     {.key = "content.passPhrase", .type = T::String, .secret = true},
