@@ -92,6 +92,8 @@ const SettingDefinition kDefinitions[] = {
     {.key = "ui.reducedMotion", .type = T::Bool, .defaultValue = "false"},
     {.key = "ui.textScale", .type = T::Number, .defaultValue = "1", .min = 1, .max = 1.5},
     {.key = "analytics.logFile", .type = T::Bool, .defaultValue = "true"},
+    // A gentler game: the hold and release marks on every level, wider release grades, no bests.
+    {.key = "play.assist", .type = T::Bool, .defaultValue = "false"},
 
     // Accounts and keys.
     {.key = "content.passPhrase", .type = T::String, .secret = true},

@@ -6,7 +6,7 @@
 
 #include "engine/AudioSource.h"
 #include "engine/RectTransform.h"
-#include "engine/SettingDefinition.h"
+#include "common/PlayAssist.h"
 #include "frontend/SettingsPanel.h"
 #include "music/CalibrationPanel.h"
 #include "music/OffsetCalibration.h"
@@ -63,19 +63,17 @@ SettingsObjects buildSettingsPanel(engine::World& world, engine::Transform& canv
     auto& panel = panelGo.addComponent<SettingsPanel>();
     panel.panel = &panelGo;
 
-    std::vector<RowSpec> specs = {
+    const std::vector<RowSpec> specs = {
         {"Sound", "SOUND", Kind::Sound, SettingsPanel::kSoundKey},
         {"Music", "MUSIC", Kind::Volume, "audio.musicVolume"},
         {"Effects", "EFFECTS", Kind::Volume, "audio.effectsVolume"},
         {"Offset", "AUDIO OFFSET", Kind::OffsetMs, "audio.offsetMs"},
         {"TimingMarks", "TIMING MARKS", Kind::Switch, "hud.timingMarks"},
         {"CoinSound", "COIN SOUND", Kind::Switch, "audio.coinSound"},
+        {"Assist", "ASSIST", Kind::Switch, play_assist::kSetting},
         {"ReducedMotion", "REDUCED MOTION", Kind::Switch, "ui.reducedMotion"},
         {"TextSize", "TEXT SIZE", Kind::TextScale, "ui.textScale"},
     };
-    // ASSIST: shown once the game knows the setting `play.assist`.
-    if (engine::findSetting("play.assist"))
-        specs.insert(specs.begin() + 6, RowSpec{"Assist", "ASSIST", Kind::Switch, "play.assist"});
 
     const float rows = static_cast<float>(specs.size()) + 1;  // and the Calibrate button's row
     const float boxHeight = 200 + rows * kRowHeight + 190;

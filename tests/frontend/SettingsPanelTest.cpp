@@ -51,6 +51,7 @@ TEST_F(SettingsPanelTest, EachRowChangesItsSettingShowsItAndWritesItToTheFile) {
         {"OffsetUp", "audio.offsetMs", 5, "+5 ms"},
         {"TimingMarksFlip", "hud.timingMarks", false, "OFF"},
         {"CoinSoundFlip", "audio.coinSound", false, "OFF"},
+        {"AssistFlip", "play.assist", true, "ON"},
         {"ReducedMotionFlip", "ui.reducedMotion", true, "ON"},
         {"TextSizeUp", "ui.textScale", 1.1, "110%"},
     };

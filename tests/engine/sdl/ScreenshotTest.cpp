@@ -19,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kHere = fs::path(__FILE__).parent_path();
+// From the source tree, not __FILE__: a compiler cache may compile with paths relative to the build,
+// and the program runs in a folder of its own.
+const fs::path kHere = fs::path(BEATSLING_SOURCE_DIR) / "tests" / "engine" / "sdl";
 const fs::path kReferences = kHere / "reference";
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
