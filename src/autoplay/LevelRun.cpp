@@ -19,6 +19,7 @@
 #include "engine/Camera.h"
 #include "engine/FrameLoop.h"
 #include "engine/Platform.h"
+#include "engine/Random.h"
 #include "engine/ProgramServices.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -232,6 +233,8 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         engine::ProgramServices program = engine::installedProgram();
         program.platform = &platform;
         engine::World world(program);
+        if (options.seed) world.random().seed(*options.seed);
+        summary.seed = world.random().initialSeed();
         summary.assist = play_assist::on(world);
         // The run's level and mode; its pace (base speed, no checkpoint reached), its music list
         // and song clips start fresh with its world.
