@@ -70,6 +70,37 @@ void WorldPainter::drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, S
     ++stats_.quads;
 }
 
+void WorldPainter::prepare(const DrawList& list, SDL_Rect viewport) {
+    viewport_ = viewport;
+    screen_ = {static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
+    prepareScene(list);
+    for (const DrawItem& item : list.items)
+        if (item.kind == DrawKind::Text)
+            if (const DrawDetail& d = list.detailOf(item); !d.text.empty() && d.fontPixels > 0)
+                texts_.get(d.text, d.fontPixels, static_cast<ui::FontStyle>(d.fontStyle));
+    warmUp();
+}
+
+// A software rasteriser builds its drawing code for each kind of texture and blending the first
+// time it draws with them: a pixel of each, drawn now into the frame the next one clears, spares
+// the first frames of play that cost.
+void WorldPainter::warmUp() {
+    batchTexture_ = nullptr;
+    const SDL_FPoint a = toTarget({0, 0}), b = toTarget({1, 1});
+    const Quad q{{{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}}};
+    const SDL_Color white{255, 255, 255, 255}, faint{255, 255, 255, 128};
+    auto both = [&](const TextureRef& t) {
+        drawQuad(t.texture, q, kWholeTexture, faint);
+        if (t.opaque) drawQuad(t.texture, q, kWholeTexture, white, true);
+    };
+    textures_.forEach(both);
+    texts_.forEach(both);
+    drawQuad(nullptr, q, kWholeTexture, faint);
+    flush();
+    SDL_RenderFlush(renderer_);
+    stats_ = {};
+}
+
 void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
     stats_ = {};
     viewport_ = viewport;
@@ -99,8 +130,9 @@ float WorldPainter::pixelsPerUnit(const DrawCamera& camera) const {
 
 float WorldPainter::advertUnit() const { return std::min(screen_.x / 1080.0f, screen_.y / 1920.0f); }
 
-// The scene's first frame makes every picture it can show, at the size it shows, and the advert's:
-// a picture that first appears in play (a bend coming into view, the result panel) costs nothing then.
+// Every picture the scene can show, at the size it shows, and the advert's, made as the scene loads
+// (and checked again in its first frame): a picture that first appears in play (a bend coming into
+// view, the result panel) costs nothing then.
 void WorldPainter::prepareScene(const DrawList& list) {
     const float ppu = pixelsPerUnit(list.camera);
     for (const PictureUse& p : list.scenePictures)

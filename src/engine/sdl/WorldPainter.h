@@ -29,6 +29,9 @@ public:
     // Paints the frame into the renderer's current target, over the whole `viewport` (game pixels
     // with the origin at its top-left on the target).
     void paint(const DrawList& list, SDL_Rect viewport);
+    // Makes the list's scenePictures (and the advert's) and its texts for a `viewport` of that
+    // size; paints nothing.
+    void prepare(const DrawList& list, SDL_Rect viewport);
     const PaintStats& stats() const { return stats_; }
 
     // Where the advert's close button is, in screen points (pixels from the game area's
@@ -36,6 +39,7 @@ public:
     bool advertCloseButton(Rect& out) const;
 
     TextureCache& textures() { return textures_; }
+    const TextCache& texts() const { return texts_; }
 
 private:
     struct Quad {
@@ -50,6 +54,7 @@ private:
     float pixelsPerUnit(const DrawCamera& camera) const;
     float advertUnit() const;  // the advert's pixel on the screen
     void prepareScene(const DrawList& list);
+    void warmUp();
     void paintWorld(const DrawList& list);
     void paintUi(const DrawList& list);
     void paintImage(const DrawItem& item, const DrawDetail& d);
