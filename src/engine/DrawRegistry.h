@@ -113,6 +113,7 @@ private:
     bool askEveryone_ = false;
     size_t changes_ = 0;
     uint64_t epoch_ = 0, version_ = 0;
+    uint64_t builds_ = 0;
     uint64_t nextSeq_ = 0;
     size_t dead_ = 0;
 };

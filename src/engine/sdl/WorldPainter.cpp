@@ -158,7 +158,11 @@ void WorldPainter::paintWorld(const DrawList& list) {
     view.centre = {static_cast<float>(viewport_.x) + screen_.x / 2, static_cast<float>(viewport_.y) + screen_.y / 2};
 
     TextureRef smoke = textures_.get("smoke", kSmokePixels);
-    for (const DrawItem& item : list.items) {
+    index_.follow(list);
+    index_.near(view.eye.x - view.half.x, view.eye.y - view.half.y, view.eye.x + view.half.x, view.eye.y + view.half.y, near_);
+    stats_.culled = static_cast<int>(WorldItemIndex::worldItemsOf(list) - near_.size());
+    for (uint32_t i : near_) {
+        const DrawItem& item = list.items[i];
         if (item.ui) continue;
         if (item.kind == DrawKind::Sprite) {
             float w = item.size.x, h = item.size.y;
@@ -260,7 +264,8 @@ void WorldPainter::setClip(const DrawDetail& d) {
 
 void WorldPainter::paintUi(const DrawList& list) {
     clipped_ = false;
-    for (const DrawItem& item : list.items) {
+    for (size_t i = WorldItemIndex::worldItemsOf(list); i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
         if (!item.ui) continue;
         const DrawDetail& d = list.detailOf(item);
         setClip(d);

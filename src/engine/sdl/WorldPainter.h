@@ -1,7 +1,8 @@
 // Paints a frame's draw list with an SDL_Renderer: the camera's background, the world's items in
 // their order (sprites as textured quads, lines as geometry, particles), then the user interface,
 // then the simulated advert over everything. Quads that share a texture go out in one geometry
-// call; what lies outside the camera's view is skipped.
+// call; what lies outside the camera's view is skipped, found through an index of the world's
+// items by square so a long road costs no more than a short one.
 #pragma once
 #include <SDL.h>
 
@@ -13,12 +14,13 @@
 #include "engine/Rect.h"
 #include "engine/sdl/TextCache.h"
 #include "engine/sdl/TextureCache.h"
+#include "engine/sdl/WorldItemIndex.h"
 
 namespace engine::sdl {
 
 struct PaintStats {
     int quads = 0;     // sprites, tiles, particles, line segments and UI pictures sent
-    int culled = 0;    // world renderers skipped as out of view
+    int culled = 0;    // world items not drawn as out of view (most never looked at: see the index)
     int batches = 0;   // geometry calls
 };
 
@@ -40,6 +42,7 @@ public:
 
     TextureCache& textures() { return textures_; }
     const TextCache& texts() const { return texts_; }
+    const WorldItemIndex& index() const { return index_; }
 
 private:
     struct Quad {
@@ -66,6 +69,8 @@ private:
     SDL_Renderer* renderer_;
     TextureCache textures_;
     TextCache texts_;
+    WorldItemIndex index_;
+    std::vector<uint32_t> near_;
     SDL_Rect viewport_{};
     Vector2 screen_{};
 
