@@ -22,6 +22,7 @@ public:
     engine::Ref<engine::ui::TextLabel> levelNumberText;  // "LEVEL n", beside the stars
     std::vector<engine::Ref<engine::ui::Image>> stars;
     engine::Ref<engine::ui::Button> buttonPlay;
+    engine::Ref<engine::ui::Button> buttonPractice;
 
     bool isUnlock = false;
     int level = 0;
@@ -29,6 +30,8 @@ public:
     void SetLevel(int level);
     void UpdateLevelButton();
     void OnPressed();
+    // Opens the practice picker for an unlocked level (a locked one asks to unlock first).
+    void OnPractice();
     void OnClickRewardAds();
     void OnCompleteRewardAds(bool isSuccess);
     void PopDownLoadView();

@@ -39,6 +39,7 @@ public:
     engine::Ref<engine::ui::Button> homeBtn;
     engine::Ref<engine::ui::Button> reviveBtn;
     engine::Ref<engine::ui::Button> nextBtn;
+    engine::Ref<engine::ui::Button> practiceBtn;  // a level's, not endless
     engine::Ref<engine::ui::TextLabel> ribbonText;
     engine::Ref<engine::ui::Image> resultImage;
     engine::Ref<engine::Transform> starsContent;
