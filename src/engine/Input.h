@@ -25,12 +25,17 @@ public:
     static Vector2 pointerPosition();
     // The navigation commands of this frame, in the order they came.
     static std::span<const NavigationCommand> navigation();
+    // Mouse wheel notches turned this frame (positive: away from the player, toward the top of
+    // a list) and where the mouse stood.
+    static float wheelLines();
+    static Vector2 wheelPosition();
 
     // Backend side.
     void pointerPressed(Vector2 screenPos);
     void pointerReleased(Vector2 screenPos);
     void pointerMoved(Vector2 screenPos);
     void navigate(NavigationCommand command);
+    void wheel(Vector2 screenPos, float lines);
     // Called by the World at the start of each frame.
     void latch();
     void reset();
@@ -50,6 +55,8 @@ private:
     bool pendingDown_ = false, pendingUp_ = false, physicallyHeld_ = false;
     Vector2 pendingPosition_{};
     std::vector<NavigationCommand> navigation_, pendingNavigation_;
+    float wheel_ = 0, pendingWheel_ = 0;
+    Vector2 wheelPosition_{}, pendingWheelPosition_{};
 };
 
 }  // namespace engine
