@@ -103,6 +103,7 @@ struct RunResult {
     bool assist = false;
     bool practice = false;
     std::vector<double> releaseErrorsMs;  // signed, in release order (not printed)
+    std::vector<double> idealReleases;    // each of those releases' ideal moment (song seconds)
     // Who moved the pointer: "pointer" (a person), "autopilot" or "file".
     std::string input = "pointer";
     // The run's moves until its end, by song time (what --record-input writes).
