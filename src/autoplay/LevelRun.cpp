@@ -13,11 +13,13 @@
 #include "car/CarCollider.h"
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
+#include "common/PlayAssist.h"
 #include "engine/Settings.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/FrameLoop.h"
 #include "engine/Platform.h"
+#include "engine/Random.h"
 #include "engine/ProgramServices.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -231,6 +233,9 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         engine::ProgramServices program = engine::installedProgram();
         program.platform = &platform;
         engine::World world(program);
+        if (options.seed) world.random().seed(*options.seed);
+        summary.seed = world.random().initialSeed();
+        summary.assist = play_assist::on(world);
         // The run's level and mode; its pace (base speed, no checkpoint reached), its music list
         // and song clips start fresh with its world.
         RunChoice& choice = RunChoice::of(world);
@@ -326,11 +331,13 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             if (driver.framesRun() >= maxFrames) break;
             if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
 
-            const double songBefore = runSongTime(world);
             const bool recording = runGoesOn(world);
+            // The clock first: a window's waits there for the display, which is not the frame's
+            // work; the file's moves are stamped within the frame's span.
+            const float dt = clock.nextFrameTime();
             bool overridden = options.pilotOverride && options.pilotOverride(world, driver.pointer());
             if (filePlayer) {
-                if (!overridden) filePlayer->beforeFrame(world, driver.pointer());
+                if (!overridden) filePlayer->beforeFrame(world, driver.pointer(), dt);
             } else if (autopilotPlays && !overridden) {
                 pilot.beforeFrame(world, driver.pointer());
                 if (pilot.revivesPressed() > revivesPressed) {
@@ -348,12 +355,10 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
                     }
                 }
             }
-            // The clock first: a window's waits there for the display, which is not the frame's work.
-            const float dt = clock.nextFrameTime();
             auto start = std::chrono::steady_clock::now();
             driver.runFrame(dt);
             workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (recording) recorder.afterFrame(world.input().wentDown(), world.input().wentUp(), songBefore);
+            if (recording) recorder.afterFrame(world);
             if (driver.quitRequested()) break;
             if (options.afterFrame && !options.afterFrame(world)) break;
             stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)
