@@ -101,6 +101,14 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::onStart() {
+    // A practice run leaves the store as it found it.
+    if (RunChoice::of(gameObject().world()).practice) {
+        score_.LoadCoin();
+        currentLevel_ = RunChoice::of(gameObject().world()).currentLevel;
+        SwitchingColorChangeSection();
+        startRoutine(score_.PointsRoutine());
+        return;
+    }
     if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && RunChoice::of(gameObject().world()).playType == PlayType::endless) {
         sendEvent(gameObject().world(), ProgressKeys::FIRST_ENDLESS);
         world().preferences().setInt(ProgressKeys::FIRST_ENDLESS, 1);
@@ -115,6 +123,12 @@ void GameManager::onStart() {
 
 void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
+    // After every start hook (the car's resets the run speed), before the car can set off.
+    if (!practiceSpeedApplied_) {
+        practiceSpeedApplied_ = true;
+        const RunChoice& choice = RunChoice::of(gameObject().world());
+        if (choice.practice && choice.practiceSpeed != 1.0f) ramp_.ScaleBy(choice.practiceSpeed);
+    }
     if (countingProgress_) {
         if (sinceProgress_ < kProgressEvery) {
             sinceProgress_ += dt;
@@ -270,6 +284,8 @@ void GameManager::OnButtonHome() {
     engine::Time::setTimeScale(1);
     if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
     score_.SaveDataGame(currentLevel_, losePanel.get());
+    // Practice ends at home: the menu's next run is a run again.
+    RunChoice::of(gameObject().world()).practice = false;
     logAndSend(gameObject().world(), "press_button_home");
     AdMediator::Instance(gameObject().world()).ShowDueInterstitial();
     TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");
