@@ -287,6 +287,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             CarEvents::of(world).released.add(*contacts, [&summary, &grades, &world](const ReleaseJudgement& j) {
                 if (!runGoesOn(world)) return;
                 summary.releaseErrorsMs.push_back(j.errorMs);
+                summary.idealReleases.push_back(j.songTime - j.errorMs / 1e3);
                 grades.push_back(j.grade);
             });
             // Tied to this car: a reloaded scene's car is not the run's.

@@ -112,6 +112,7 @@ struct RunResult {
     bool assist = false;
     bool practice = false;
     std::vector<double> releaseErrorsMs;  // signed, in release order (not printed)
+    std::vector<double> idealReleases;    // each of those releases' ideal moment (song seconds)
     // Who moved the pointer: "pointer" (a person), "autopilot" or "file".
     std::string input = "pointer";
     // The seed the run's random source started from (what a replay seeds it with).
