@@ -11,6 +11,7 @@
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
 #include "car/RunStatus.h"
+#include "common/ReducedMotion.h"
 #include "common/WorldInstance.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -196,10 +197,13 @@ engine::Routine GameManager::ChangeColorRoutine() {
     const engine::Color target =
         colorsBackground[world().random().range(static_cast<int>(colorsBackground.size()))];
     const engine::Color start = cam->backgroundColor;
-    const engine::Color step{(target.r - start.r) / 50, (target.g - start.g) / 50, (target.b - start.b) / 50,
-                             (target.a - start.a) / 50};
+    // Reduced motion: the colour drifts over three times as long.
+    const int frames = reduced_motion::on(world()) ? 150 : 50;
+    const float n = static_cast<float>(frames);
+    const engine::Color step{(target.r - start.r) / n, (target.g - start.g) / n, (target.b - start.b) / n,
+                             (target.a - start.a) / n};
     co_await engine::NextFrame();
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < frames; ++i) {
         cam = camRef.get();
         if (!cam) co_return;
         auto& c = cam->backgroundColor;
