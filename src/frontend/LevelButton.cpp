@@ -1,5 +1,6 @@
 #include "frontend/LevelButton.h"
 
+#include <cstdio>
 #include <string>
 
 #include "ads/AdMediator.h"
@@ -14,8 +15,16 @@
 #include "common/ProgressKeys.h"
 #include "frontend/RunChoice.h"
 
-namespace {
-}  // namespace
+std::string LevelButton::BestText(const engine::PreferenceStore& store, int level) {
+    const std::string accuracyKey = ProgressKeys::bestAccuracy(level);
+    if (!store.hasKey(accuracyKey)) return "";
+    const int64_t tenths = store.getInt(accuracyKey);
+    // Whole percents (down: 99.9 is not 100) to fit the card; the result panel gives tenths.
+    char text[64];
+    std::snprintf(text, sizeof text, "BEST %lld%% \u00b7 COMBO %lld", static_cast<long long>(tenths / 10),
+                  static_cast<long long>(store.getInt(ProgressKeys::bestCombo(level))));
+    return text;
+}
 
 void LevelButton::onStart() {
     for (int i = 1; i <= kUnlockedOnFirstUse; ++i)
@@ -50,6 +59,7 @@ void LevelButton::ShowIconAndStars(bool unlockedNow) {
         return;
     }
     if (icon) icon->sprite = unlocked;
+    if (auto* t = bestText.get()) t->text = BestText(world().preferences(), level);
     const int64_t earned = world().preferences().getInt(ProgressKeys::levelStars(level));
     for (int64_t i = 0; i < earned && i < static_cast<int64_t>(stars.size()); ++i)
         if (auto* star = stars[i].get()) star->sprite = starYellow;

@@ -255,6 +255,7 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
         end.percent = percentAtEnd_;
         auto levels = MusicDataList::of(gameObject().world());
         end.nextLevelExists = levels && levels->forLevel(currentLevel_ + 1) != nullptr;
+        end.grades = score_.Grades(currentLevel_);
         hud->SetResult(end);
     }
     startRoutine(ShowLosePanelRoutine());

@@ -52,6 +52,11 @@ void levelButtonTemplate(GameObject& go) {
     GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {400, -70}, {260, 56});
     button.levelNumberText = &label(number, "", 36);
     button.levelNumberText->alignment = ui::TextAlignment::Left;
+    // The level's best accuracy and combo under its author, once it has been played for them.
+    GameObject& best = rectObject(world, "LevelBest", go.transform(), {0, 0.5f}, {610, -70}, {340, 50});
+    button.bestText = &label(best, "", 30);
+    button.bestText->color = kBestColor;
+    button.bestText->alignment = ui::TextAlignment::Left;
     for (int i = 0; i < 3; ++i) {
         GameObject& star = rectObject(world, "Star" + std::to_string(i + 1), go.transform(), {0, 0.5f},
                                       {70 + 70.0f * static_cast<float>(i), -70}, {60, 60});

@@ -115,6 +115,18 @@ TEST_F(MenuScreen, EachCardShowsItsLevelNumber) {
     for (int level : {1, 4, 10}) EXPECT_EQ(levelButton(level).levelNumberText->text, "LEVEL " + std::to_string(level));
 }
 
+TEST_F(MenuScreen, EachCardShowsTheLevelsBestsOnceItHasThem) {
+    data.store().setInt(ProgressKeys::bestAccuracy(2), 963);
+    data.store().setInt(ProgressKeys::bestCombo(2), 25);
+    data.store().setInt(ProgressKeys::bestAccuracy(3), 999);  // whole percents down: not 100
+    data.store().setInt(ProgressKeys::bestCombo(3), 40);
+    data.store().setInt(ProgressKeys::bestAccuracy(4), 0);  // played, every release missed
+    openMenu();
+    const std::pair<int, const char*> cards[] = {
+        {1, ""}, {2, "BEST 96% \u00b7 COMBO 25"}, {3, "BEST 99% \u00b7 COMBO 40"}, {4, "BEST 0% \u00b7 COMBO 0"}};
+    for (auto [level, text] : cards) EXPECT_EQ(levelButton(level).bestText->text, text) << "level " << level;
+}
+
 TEST_F(MenuScreen, UnlockedLevelPlaysIt) {
     openMenu();
     levelButton(3).buttonPlay->click();
