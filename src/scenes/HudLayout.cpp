@@ -141,7 +141,7 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     next.gameObject().setActive(false);
     panel.nextBtn = &next;
     // A level's run can be practised from here: the picker opens over the panel.
-    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {0, -720}, {360, 110},
+    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {350, -530}, {250, 110},
                                          "sprites/button_wide", "PRACTICE", 44);
     practice.onClick += [&world] {
         if (PracticePicker* picker = PracticePicker::of(world)) picker->Open(RunChoice::of(world).currentLevel);
