@@ -13,11 +13,13 @@
 #include "car/CarCollider.h"
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
+#include "common/PlayAssist.h"
 #include "engine/Settings.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/FrameLoop.h"
 #include "engine/Platform.h"
+#include "engine/Random.h"
 #include "engine/ProgramServices.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -231,6 +233,9 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         engine::ProgramServices program = engine::installedProgram();
         program.platform = &platform;
         engine::World world(program);
+        if (options.seed) world.random().seed(*options.seed);
+        summary.seed = world.random().initialSeed();
+        summary.assist = play_assist::on(world);
         // The run's level and mode; its pace (base speed, no checkpoint reached), its music list
         // and song clips start fresh with its world.
         RunChoice& choice = RunChoice::of(world);

@@ -56,6 +56,8 @@ struct LevelRunOptions {
     bool untilStopped = false;
     // An input file's moves play the run instead of the autopilot and the device's pointer.
     std::optional<std::vector<InputMove>> inputMoves;
+    // The world's random source seeded with this (a replay); without it, as the settings seed it.
+    std::optional<uint64_t> seed;
     // Called once the frames are over, while the world still stands (a screenshot).
     std::function<void(engine::World&)> beforeWorldEnds;
 };
@@ -105,6 +107,8 @@ struct RunResult {
     std::vector<double> releaseErrorsMs;  // signed, in release order (not printed)
     // Who moved the pointer: "pointer" (a person), "autopilot" or "file".
     std::string input = "pointer";
+    // The seed the run's random source started from (what a replay seeds it with).
+    uint64_t seed = 0;
     // The run's moves until its end, by song time (what --record-input writes).
     std::vector<InputMove> moves;
     // Not printed: what the tests look at besides.

@@ -5,6 +5,7 @@
 #include "car/CarEvents.h"
 #include "car/CarTether.h"
 #include "car/PlayerMovement.h"
+#include "common/PlayAssist.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -52,6 +53,10 @@ int releaseCredit(ReleaseGrade grade) {
         case ReleaseGrade::good: return 40;
         default: return 0;
     }
+}
+
+void ReleaseJudge::onStart() {
+    if (play_assist::on(gameObject().world())) windows = windows.widened(play_assist::kWindowFactor);
 }
 
 void ReleaseJudge::onLateUpdate() {

@@ -37,6 +37,7 @@ public:
     engine::Ref<PlayerMovement> movement;
     ReleaseWindows windows;
 
+    void onStart() override;
     void onLateUpdate() override;
 
 private:

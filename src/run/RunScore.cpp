@@ -6,6 +6,7 @@
 #include "car/ReleaseJudge.h"
 
 #include "ads/GameAnalytics.h"
+#include "common/PlayAssist.h"
 #include "common/ProgressKeys.h"
 #include "common/TagsAndKeys.h"
 #include "engine/PreferenceStore.h"
@@ -51,6 +52,7 @@ int RunScore::AddStar(float time) {
 void RunScore::SaveHighScore() {
     if (RunChoice::of(world()).playType != PlayType::endless) return;
     auto& store = world().preferences();
+    if (play_assist::on(world())) return;
     if (point() <= store.getInt(TagsAndKeys::HIGH_SCORE)) return;
     store.setInt(TagsAndKeys::HIGH_SCORE, point());
     GameAnalytics::Instance(world()).LogEvent("new_highscore");
@@ -68,7 +70,7 @@ void RunScore::SaveDataGame(int level, LosePanel* panel) {
     const std::string starsKey = ProgressKeys::levelStars(level);
     if (store.getInt(starsKey) < starsGet_) store.setInt(starsKey, starsGet_);
     if (panel) panel->SetStars(starsGet_);
-    if (releases_ == 0) return;
+    if (releases_ == 0 || play_assist::on(world())) return;
     const std::string accuracyKey = ProgressKeys::bestAccuracy(level);
     const int tenths = static_cast<int>(std::lround(accuracy() * 10));
     if (!store.hasKey(accuracyKey) || store.getInt(accuracyKey) < tenths) {

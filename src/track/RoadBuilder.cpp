@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/PlayAssist.h"
 #include "common/WorldInstance.h"
 #include "engine/Log.h"
 #include "engine/BoxCollider2D.h"
@@ -99,6 +100,7 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
     starsOnLevel = starsDefault;
     flags.clear();
     tutorialMarks.clear();
+    marksShown = level <= 3 || play_assist::on(world());
     float lastTimeLine = timeLines->back().timeline;
     totalDistance = road_grid::kUnitsPerSecond * lastTimeLine;
 
@@ -227,7 +229,7 @@ void RoadBuilder::placeMark(const engine::Template& mark, bool hold) {
 
 GameObject& RoadBuilder::CreateCurve(Vector2 turn, Transform* parent, bool initDrift, Vector2 vecCome,
                                            bool holdTextTutor, bool releaseTextTutor) {
-    if (holdTextTutor && level <= 3) placeMark(holdTemplate, true);
+    if (holdTextTutor && marksShown) placeMark(holdTemplate, true);
     Vector2 centre = currentPos + direction * road_grid::kHalfCurve;
     GameObject& bend = copy(roadTemplates->curve, parent);
     bend.transform().setPosition(Vector3(centre, 0));
@@ -248,7 +250,7 @@ GameObject& RoadBuilder::CreateCurve(Vector2 turn, Transform* parent, bool initD
         }
     }
     currentPos = centre + direction * road_grid::kHalfCurve;
-    if (releaseTextTutor && level <= 3) placeMark(releaseTemplate, false);
+    if (releaseTextTutor && marksShown) placeMark(releaseTemplate, false);
     return bend;
 }
 

@@ -55,6 +55,8 @@ public:
         engine::Ref<engine::GameObject> object;
     };
     std::vector<TutorialMark> tutorialMarks;
+    // Whether this build places them: the first levels, or every level with assist.
+    bool marksShown = false;
 
     void onCreate() override;
     void onStart() override;

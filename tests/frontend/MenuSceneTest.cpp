@@ -2,6 +2,7 @@
 // advert unlock, the warning, the parallax layers, the scene changes, the content sample and the
 // offset calibration panel.
 #include "MenuTestWorld.h"
+#include "TestSettingsFile.h"
 #include "engine/sim/PlatformSimulation.h"
 
 #include <stdlib.h>
@@ -230,42 +231,12 @@ TEST_F(MenuScreen, ContentSampleLogsItsStringOrNothing) {
 
 }  // namespace
 
-namespace {
-
-// The settings file of one test, in a folder of its own; the settings read before come back after.
-struct TestSettingsFile {
-    std::filesystem::path dir;
-    std::string before = engine::Settings::get().filePath();
-    TestSettingsFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-menu-settings-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
-        dir = pattern;
-        std::ofstream(file()) << R"({"window": {"width": 600}})";
-        engine::Settings::get().load(file().string());
-    }
-    ~TestSettingsFile() {
-        if (!before.empty() && std::filesystem::exists(before))
-            engine::Settings::get().load(before);
-        else
-            engine::Settings::get().load();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path file() const { return dir / "settings.json"; }
-    std::string text() const {
-        std::ifstream in(file());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
-
-}  // namespace
 
 TEST_F(MenuScreen, CalibrateButtonTakesTapsOnTheClicksAndStoresTheOffset) {
     TestSettingsFile settingsFile;
     openMenu();
     EXPECT_EQ(world.find("CalibrationPanel"), nullptr);  // hidden until the button
+    buttonNamed(world, "SettingsButton").click();
     buttonNamed(world, "CalibrateButton").click();
     auto* panel = world.find("CalibrationPanel");
     ASSERT_NE(panel, nullptr);

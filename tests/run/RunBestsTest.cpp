@@ -2,6 +2,7 @@
 // them, a worse one leaves them.
 #include <gtest/gtest.h>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "autoplay/LevelRun.h"
 #include "common/ProgressKeys.h"
@@ -38,6 +39,40 @@ TEST(RunBests, ABetterRunSetsTheLevelsBestsAndAWorseOneLeavesThem) {
 
     runLevel(worse);  // worse again: the bests stay
     EXPECT_EQ(data.store().getInt(ProgressKeys::bestAccuracy(1)), 1000);
+    engine::log::setStderrEnabled(true);
+}
+
+TEST(RunBests, AnAssistedRunIsMarkedGradedWiderAndSetsNoBests) {
+    engine::log::setStderrEnabled(false);
+    LevelRunOptions o;
+    o.startup = false;
+    RunResult pilot;
+    {
+        TestDataFolder scratch;
+        pilot = runLevel(o);
+    }
+    ASSERT_EQ(pilot.outcome, RunOutcome::Won);
+    EXPECT_FALSE(pilot.assist);
+    // Every release 60 ms early: good without assist, great with its 1.5x windows (<= 67.5 ms).
+    std::vector<InputMove> early = pilot.moves;
+    for (size_t i = 2; i < early.size(); ++i)
+        if (early[i].kind == InputMove::Kind::Release) early[i].songTime -= 0.060;
+    o.inputMoves = early;
+    RunResult plain;
+    {
+        TestDataFolder scratch;
+        plain = runLevel(o);
+    }
+    TestDataFolder data;
+    ScopedSetting assist("play.assist", "true");
+    const RunResult assisted = runLevel(o);
+    EXPECT_TRUE(assisted.assist);
+    ASSERT_EQ(assisted.releases.count, plain.releases.count);
+    EXPECT_GT(assisted.releases.great, plain.releases.great);
+    EXPECT_LT(assisted.releases.good, plain.releases.good);
+    EXPECT_GT(assisted.accuracy, plain.accuracy);
+    EXPECT_FALSE(data.store().hasKey(ProgressKeys::bestAccuracy(1)));
+    EXPECT_FALSE(data.store().hasKey(ProgressKeys::bestCombo(1)));
     engine::log::setStderrEnabled(true);
 }
 

@@ -63,7 +63,8 @@ for table, want in cases:
     expect(f"cycles({table}) = {got}, want {want}", got == want)
 
 game = {"src/car/Car.h": "#pragma once\n", "src/run/Run.cpp": '#include "car/Car.h"\n',
-        "src/track/RoadGrid.h": "#pragma once\n"}  # a header the tools may include must be there
+        # the headers the tools may include must be there
+        "src/track/RoadGrid.h": "#pragma once\n", "src/track/RoadProposer.h": "#pragma once\n"}
 
 # The shipped rules on a tree that keeps them.
 status, err = run(source, game)

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "RoadFixture.h"
+#include "ScopedSetting.h"
 #include "engine/BoxCollider2D.h"
 #include "track/CheckPoint.h"
 #include "track/CircleWay.h"
@@ -378,4 +379,11 @@ TEST_F(RoadTest, TutorialSceneLaysNoRoadAndLaterLevelsShowNoMarks) {
     Road four("left,line", beatsAtDistances({30}), 4);
     ASSERT_TRUE(four.root());
     EXPECT_TRUE(four.builder->tutorialMarks.empty());
+    // With assist every level shows them.
+    ScopedSetting assist("play.assist", "true");
+    Road assisted("left,line", beatsAtDistances({30}), 9);
+    ASSERT_TRUE(assisted.root());
+    ASSERT_EQ(assisted.builder->tutorialMarks.size(), 2u);
+    EXPECT_TRUE(assisted.builder->tutorialMarks[0].hold);
+    EXPECT_FALSE(assisted.builder->tutorialMarks[1].hold);
 }
