@@ -67,13 +67,6 @@ double medianInterval(const std::vector<double>& beats) {
     return median(intervals);
 }
 
-double strongestNear(const std::vector<float>& strengthPerMs, double t, double reach) {
-    float best = 0;
-    for (long k = std::lround((t - reach) * 1000); k <= std::lround((t + reach) * 1000); ++k)
-        if (k >= 0 && k < static_cast<long>(strengthPerMs.size())) best = std::max(best, strengthPerMs[static_cast<size_t>(k)]);
-    return best;
-}
-
 // Lines guessed beats up with the song's swells. Each guess may move up to three quarters of a
 // period either side (a tracker half a period off still has the beat within reach); the path
 // through the moves that wins scores the swells it lands on and pays for every interval that
@@ -84,7 +77,7 @@ double strongestNear(const std::vector<float>& strengthPerMs, double t, double r
 // sixteenths where a hat is loud; this grid keeps to the phase the song swells on most (kick and
 // snare) and leaves it only where the song clearly does.
 std::vector<double> alignToAttacks(const std::vector<double>& guesses, const std::vector<float>& strengthPerMs) {
-    constexpr double kStep = 0.002, kStrayCost = 400, kSkipCost = 3;
+    constexpr double kStep = 0.002, kStrayCost = 100, kSkipCost = 3;
     const size_t n = guesses.size();
     if (n == 0) return {};
     auto strengthAt = [&](double t) {

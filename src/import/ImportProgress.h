@@ -18,6 +18,8 @@ public:
     double share() const { return share_.load(); }
     void cancel() { cancelled_.store(true); }
     bool cancelled() const { return cancelled_.load(); }
+    // For the steps that take a plain stop flag (the road proposer, the autopilot's run).
+    const std::atomic<bool>& stopFlag() const { return cancelled_; }
 
 private:
     std::atomic<double> share_{0.0};

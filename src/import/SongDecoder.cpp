@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/AudioClip.h"
 #include "import/ImportError.h"
 #include "import/ImportProgress.h"
 
@@ -42,7 +43,7 @@ MonoSong decodeSong(const std::string& path, const SongLimits& limits, ImportPro
 
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) throw fail("is not a sound file this game reads (WAV, FLAC, OGG or MP3): " + std::string(sf_strerror(nullptr)));
+    if (!file) throw fail("is not a sound file this game reads (WAV, FLAC, OGG or MP3)");
     if (info.samplerate < 8000 || info.samplerate > 384000 || info.channels < 1 || info.channels > 16)
         throw fail("has " + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
                    " Hz, which is not a song's sound");
@@ -51,6 +52,8 @@ MonoSong decodeSong(const std::string& path, const SongLimits& limits, ImportPro
     if (knownLength && static_cast<double>(info.frames) > maxFrames + info.samplerate)
         throw fail("is " + minutes(static_cast<double>(info.frames) / info.samplerate) + " long, longer than the " +
                    minutes(limits.maxSeconds) + " a song may be");
+
+    if (const std::string cut = engine::AudioClip::damageOf(path); !cut.empty()) throw fail("is cut short or damaged: " + cut);
 
     MonoSong song;
     song.rate = info.samplerate;
