@@ -58,6 +58,13 @@ struct LevelRunOptions {
     bool untilStopped = false;
     // An input file's moves play the run instead of the autopilot and the device's pointer.
     std::optional<std::vector<InputMove>> inputMoves;
+    // A practice run: from flag `fromFlag` (0: the start) at `speed` (0.5, 0.75 or 1) of the song
+    // and the car; nothing it earns is stored.
+    struct Practice {
+        int fromFlag = 0;
+        float speed = 1.0f;
+    };
+    std::optional<Practice> practice;
     // The world's random source seeded with this (a replay); without it, as the settings seed it.
     std::optional<uint64_t> seed;
     // The store the run keeps its progress in instead of the program's (a check that must not pay
@@ -112,6 +119,7 @@ struct RunResult {
     bool assist = false;
     bool practice = false;
     std::vector<double> releaseErrorsMs;  // signed, in release order (not printed)
+    std::vector<double> idealReleases;    // each of those releases' ideal moment (song seconds)
     // Who moved the pointer: "pointer" (a person), "autopilot" or "file".
     std::string input = "pointer";
     // The seed the run's random source started from (what a replay seeds it with).
@@ -131,8 +139,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A practice run asked for a flag its road does not have.
+class PracticeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Runs one game in a World made for it on `platform` (with the program's settings and store).
-// Throws engine::SettingsError and the startup's errors, engine::PlatformError for a platform
+// Throws PracticeError for a flag past the road's, engine::SettingsError and the startup's errors, engine::PlatformError for a platform
 // without a frame clock, and SceneBuildError as soon as a scene it loads reports a fault
 // (World::sceneFaults): a half-built scene is never played to its limit as if it were a run.
 RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform);

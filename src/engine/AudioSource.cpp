@@ -1,10 +1,12 @@
 #include "engine/AudioSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -35,6 +37,12 @@ void AudioSource::unPause() {
 }
 void AudioSource::stop() {
     if (voice_) voice_->stop();
+}
+
+double AudioSource::timeAtMoment(double unscaledMoment) const {
+    const double now = timeAsDouble();
+    if (!isPlaying()) return now;
+    return std::max(0.0, now - (Time::unscaledNow() - unscaledMoment) * pitch_);
 }
 
 void AudioSource::setTime(float seconds) {

@@ -32,6 +32,9 @@ public:
 
     float time() const { return static_cast<float>(timeAsDouble()); }
     double timeAsDouble() const { return voice_ ? voice_->time() : 0.0; }
+    // The time it read (or would have, playing on at its pitch) at `unscaledMoment`, a moment of
+    // this frame on the unscaled clock (an input event's, Input::pointerUpMoment).
+    double timeAtMoment(double unscaledMoment) const;
     // Clamped into the clip (an error is logged outside it).
     void setTime(float seconds);
 

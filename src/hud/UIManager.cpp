@@ -1,5 +1,6 @@
 #include "hud/UIManager.h"
 
+#include <cmath>
 #include <string>
 
 #include "ads/GameAnalytics.h"
@@ -48,6 +49,11 @@ void UIManager::onCreate() {
 }
 
 void UIManager::onStart() {
+    if (auto* label = practiceText.get()) {
+        const RunChoice& choice = RunChoice::of(gameObject().world());
+        label->gameObject().setActive(choice.practice);
+        label->text = "PRACTICE " + std::to_string(static_cast<int>(std::lround(choice.practiceSpeed * 100))) + "%";
+    }
     if (RunChoice::of(gameObject().world()).playType != PlayType::level) {
         if (auto* bar = runPower.get()) bar->gameObject().setActive(false);
         if (auto* label = highScore.get()) {

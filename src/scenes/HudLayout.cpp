@@ -242,6 +242,10 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     again.setActive(false);
     ui.tapToGoAfterRevive = &again;
 
+    GameObject& practice = rectObject(world, "PracticeText", hud, kTopCentre, {0, -200}, {700, 90});
+    ui.practiceText = &label(practice, "PRACTICE", 60);
+    practice.setActive(false);  // shown in a practice run
+
     GameObject& checkPoint = rectObject(world, "CheckPointText", hud, kCentre, {0, 200}, {700, 120});
     ui.checkPointText = &label(checkPoint, "CHECKPOINT", 80);
     ui.checkPointText->color.a = 0;

@@ -277,3 +277,32 @@ TEST_F(MenuScreen, CalibrateButtonTakesTapsOnTheClicksAndStoresTheOffset) {
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(world.activeSceneName(), "Menu");
 }
+
+namespace {
+
+TEST_F(MenuScreen, TheMouseWheelScrollsTheLevelListItIsOverAndNothingBehindAPanel) {
+    openMenu(12);
+    if (engine::GameObject* later = world.find("LaterButton")) later->getComponent<engine::ui::Button>()->click();
+    driver.runFrame();
+    auto& list = *world.find("LevelList")->getComponent<engine::ui::ScrollView>();
+    const engine::Vector2 over = list.viewportRect()->screenRect().center();
+    const engine::Vector2 title = world.find("Title")->getComponent<engine::RectTransform>()->screenRect().center();
+    auto turn = [&](engine::Vector2 at, float lines) {
+        world.input().wheel(at, lines);
+        driver.runFrame();
+        return list.normalizedPosition().y;
+    };
+    ASSERT_FLOAT_EQ(list.normalizedPosition().y, 1) << "the list opens at its top";
+    const float oneDown = turn(over, -1);
+    EXPECT_LT(oneDown, 1);
+    EXPECT_GT(oneDown, 0);
+    EXPECT_FLOAT_EQ(turn(title, -1), oneDown) << "the wheel over the title moved the list";
+    EXPECT_FLOAT_EQ(turn(over, -10), 0) << "held at the bottom";
+    EXPECT_GT(turn(over, 1), 0) << "one notch up from the bottom";
+    EXPECT_FLOAT_EQ(turn(over, 10), 1) << "held at the top";
+    buttonNamed(world, "SettingsButton").click();
+    driver.runFrame();
+    EXPECT_FLOAT_EQ(turn(over, -1), 1) << "the list scrolled behind the settings panel";
+}
+
+}  // namespace
