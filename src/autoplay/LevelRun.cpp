@@ -13,7 +13,6 @@
 #include "car/CarCollider.h"
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
-#include "car/RunPace.h"
 #include "common/PlayAssist.h"
 #include "engine/Settings.h"
 #include "engine/AudioSource.h"
@@ -246,8 +245,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         if (options.practice) {
             choice.practice = true;
             choice.practiceSpeed = options.practice->speed;
-            // The car starts at the flag as it does after reaching it in an earlier run.
-            RunPace::of(world).checkPoint = options.practice->fromFlag;
+            choice.practiceFromFlag = options.practice->fromFlag;
             summary.practice = true;
         }
         if (options.layoutText) {
