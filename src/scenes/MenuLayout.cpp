@@ -17,6 +17,7 @@
 #include "scenes/AppObjects.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SettingsLayout.h"
+#include "scenes/PracticePickerLayout.h"
 #include "scenes/ShopLayout.h"
 #include "scenes/UiParts.h"
 #include "track/SongInfoList.h"
@@ -51,6 +52,11 @@ void levelButtonTemplate(GameObject& go) {
     GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {400, -70}, {260, 56});
     button.levelNumberText = &label(number, "", 36);
     button.levelNumberText->alignment = ui::TextAlignment::Left;
+    // The level's best accuracy and combo under its author, once it has been played for them.
+    GameObject& best = rectObject(world, "LevelBest", go.transform(), {0, 0.5f}, {610, -70}, {340, 50});
+    button.bestText = &label(best, "", 30);
+    button.bestText->color = kBestColor;
+    button.bestText->alignment = ui::TextAlignment::Left;
     for (int i = 0; i < 3; ++i) {
         GameObject& star = rectObject(world, "Star" + std::to_string(i + 1), go.transform(), {0, 0.5f},
                                       {70 + 70.0f * static_cast<float>(i), -70}, {60, 60});
@@ -61,6 +67,11 @@ void levelButtonTemplate(GameObject& go) {
     bind(play, button, &LevelButton::OnPressed);
     clickSound(play);
     button.buttonPlay = &play;
+    ui::Button& practice = ui_parts::captionButton(world, "PracticeButton", go.transform(), {1, 0.5f}, {-300, -62},
+                                                   {180, 64}, "sprites/button_wide", "PRACTICE", 28);
+    bind(practice, button, &LevelButton::OnPractice);
+    clickSound(practice);
+    button.buttonPractice = &practice;
 }
 
 DownloadView& buildDownloadView(engine::World& world, engine::Transform& canvas) {
@@ -198,6 +209,7 @@ void buildMenuScene(engine::World& world) {
 
     menu.downloadView = &buildDownloadView(world, canvas);
     buildUnlockPrompt(world, canvas, menu);
+    buildPracticePicker(world, canvas);
     ShopObjects shop = buildShopPanel(world, canvas);
     opens(shopButton, *shop.panel);
     buildDailyRewardPanel(world, canvas);
