@@ -1,6 +1,6 @@
 #include "frontend/LevelButton.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "ads/AdMediator.h"
@@ -10,13 +10,22 @@
 #include "engine/World.h"
 #include "frontend/DownloadView.h"
 #include "frontend/MenuScene.h"
+#include "frontend/PracticePicker.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
 #include "common/ProgressKeys.h"
 #include "frontend/RunChoice.h"
 
-namespace {
-}  // namespace
+std::string LevelButton::BestText(const engine::PreferenceStore& store, int level) {
+    const std::string accuracyKey = ProgressKeys::bestAccuracy(level);
+    if (!store.hasKey(accuracyKey)) return "";
+    const int64_t tenths = store.getInt(accuracyKey);
+    // Whole percents (down: 99.9 is not 100) to fit the card; the result panel gives tenths.
+    char text[64];
+    std::snprintf(text, sizeof text, "BEST %lld%% \u00b7 COMBO %lld", static_cast<long long>(tenths / 10),
+                  static_cast<long long>(store.getInt(ProgressKeys::bestCombo(level))));
+    return text;
+}
 
 void LevelButton::onStart() {
     for (int i = 1; i <= kUnlockedOnFirstUse; ++i)
@@ -24,6 +33,7 @@ void LevelButton::onStart() {
     level = transform().siblingIndex() + 1;
     // Each card's button by its level, for whatever presses it by name (screenshots).
     if (auto* b = buttonPlay.get()) b->gameObject().setName("LevelPlay" + std::to_string(level));
+    if (auto* b = buttonPractice.get()) b->gameObject().setName("LevelPractice" + std::to_string(level));
     SetLevel(level);
 }
 
@@ -42,8 +52,8 @@ void LevelButton::SetLevel(int n) {
     ShowDownloadState();
 }
 
-std::string LevelButton::DownloadLine(bool available, bool downloading, float progress) {
-    if (downloading) return "DOWNLOADING " + std::to_string(static_cast<int>(std::clamp(progress, 0.0f, 1.0f) * 100)) + "%";
+std::string LevelButton::DownloadLine(bool available, bool downloading) {
+    if (downloading) return "DOWNLOADING";
     return available ? "DOWNLOADED" : "NOT DOWNLOADED";
 }
 
@@ -59,7 +69,7 @@ void LevelButton::ShowDownloadState() {
     downloading_ = downloading;
     auto* t = downloadStateText.get();
     if (!t) return;
-    t->text = DownloadLine(available_, downloading, view ? view->progress() : 0);
+    t->text = DownloadLine(available_, downloading);
     t->color = downloading ? engine::Color{1, 0.82f, 0.3f, 1} : available_ ? engine::Color{0.55f, 0.9f, 0.65f, 1}
                                                                             : engine::Color{0.75f, 0.75f, 0.8f, 1};
 }
@@ -69,6 +79,8 @@ void LevelButton::onUpdate() { ShowDownloadState(); }
 void LevelButton::UpdateLevelButton() { ShowIconAndStars(world().preferences().hasKey(ProgressKeys::levelUnlock(level))); }
 
 void LevelButton::ShowIconAndStars(bool unlockedNow) {
+    // Only a level that can be played can be practised.
+    if (auto* practice = buttonPractice.get()) practice->gameObject().setActive(unlockedNow);
     engine::ui::Image* icon = buttonPlay ? buttonPlay->image() : nullptr;
     if (auto* badge = lockBadge.get()) badge->setActive(!unlockedNow);
     if (!unlockedNow) {
@@ -76,6 +88,7 @@ void LevelButton::ShowIconAndStars(bool unlockedNow) {
         return;
     }
     if (icon) icon->sprite = unlocked;
+    if (auto* t = bestText.get()) t->text = BestText(world().preferences(), level);
     const int64_t earned = world().preferences().getInt(ProgressKeys::levelStars(level));
     for (int64_t i = 0; i < earned && i < static_cast<int64_t>(stars.size()); ++i)
         if (auto* star = stars[i].get()) star->sprite = starYellow;
@@ -96,6 +109,15 @@ void LevelButton::OnPressed() {
     engine::log::info("click xem quang cao");
     if (MenuScene* menu = MenuScene::of(gameObject().world())) menu->AskToUnlock(*this);
     else OnClickRewardAds();
+}
+
+void LevelButton::OnPractice() {
+    PracticePicker* picker = PracticePicker::of(gameObject().world());
+    if (!isUnlock || !picker) {
+        OnPressed();
+        return;
+    }
+    picker->Open(level);
 }
 
 void LevelButton::OnClickRewardAds() {

@@ -12,6 +12,9 @@
 #include "engine/Sprite.h"
 #include "engine/TextLabel.h"
 
+namespace engine {
+class PreferenceStore;
+}
 class LevelButton : public engine::Behaviour {
 public:
     static constexpr int kUnlockedOnFirstUse = 4;
@@ -22,18 +25,25 @@ public:
     engine::Ref<engine::ui::TextLabel> songNameText;
     engine::Ref<engine::ui::TextLabel> authorNameText;
     engine::Ref<engine::ui::TextLabel> levelNumberText;  // "LEVEL n", beside the stars
-    // DOWNLOADED (the song is on this device: shipped or fetched), NOT DOWNLOADED, DOWNLOADING n%.
+    // DOWNLOADED (the song is on this device: shipped or fetched), NOT DOWNLOADED, DOWNLOADING.
     engine::Ref<engine::ui::TextLabel> downloadStateText;
+    engine::Ref<engine::ui::TextLabel> bestText;         // the level's bests, see BestText
     std::vector<engine::Ref<engine::ui::Image>> stars;
     engine::Ref<engine::ui::Button> buttonPlay;
+    engine::Ref<engine::ui::Button> buttonPractice;
     engine::Ref<engine::GameObject> lockBadge;  // over the advert icon while the level is locked
 
     bool isUnlock = false;
     int level = 0;
 
     void SetLevel(int level);
+    // "BEST 96% · COMBO 25": the best accuracy and combo the store holds for `level`; empty before
+    // any run of it was graded.
+    static std::string BestText(const engine::PreferenceStore& store, int level);
     void UpdateLevelButton();
     void OnPressed();
+    // Opens the practice picker for an unlocked level (a locked one asks to unlock first).
+    void OnPractice();
     void OnClickRewardAds();
     void OnCompleteRewardAds(bool isSuccess);
     void PopDownLoadView();
@@ -41,7 +51,7 @@ public:
     void onStart() override;
     void onUpdate() override;
 
-    static std::string DownloadLine(bool available, bool downloading, float progress);
+    static std::string DownloadLine(bool available, bool downloading);
 
 private:
     void ShowIconAndStars(bool unlockedNow);

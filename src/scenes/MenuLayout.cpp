@@ -17,6 +17,7 @@
 #include "scenes/AppObjects.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SettingsLayout.h"
+#include "scenes/PracticePickerLayout.h"
 #include "scenes/ShopLayout.h"
 #include "scenes/UiParts.h"
 #include "track/SongInfoList.h"
@@ -51,15 +52,21 @@ void levelButtonTemplate(GameObject& go) {
     GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {370, -70}, {200, 56});
     button.levelNumberText = &label(number, "", 36);
     button.levelNumberText->alignment = ui::TextAlignment::Left;
-    GameObject& state = rectObject(world, "DownloadState", go.transform(), {0, 0.5f}, {620, -70}, {300, 50});
-    button.downloadStateText = &label(state, "", 32);
-    button.downloadStateText->alignment = ui::TextAlignment::Left;
+    // The level's best accuracy and combo under its author, once it has been played for them.
+    GameObject& best = rectObject(world, "LevelBest", go.transform(), {0, 0.5f}, {610, -70}, {340, 50});
+    button.bestText = &label(best, "", 30);
+    button.bestText->color = kBestColor;
+    button.bestText->alignment = ui::TextAlignment::Left;
+    // Over the play button, clear of the name, the bests and PRACTICE.
+    GameObject& state = rectObject(world, "DownloadState", go.transform(), {1, 0.5f}, {-140, 72}, {260, 46});
+    button.downloadStateText = &label(state, "", 28);
+    button.downloadStateText->alignment = ui::TextAlignment::Right;
     for (int i = 0; i < 3; ++i) {
         GameObject& star = rectObject(world, "Star" + std::to_string(i + 1), go.transform(), {0, 0.5f},
                                       {70 + 70.0f * static_cast<float>(i), -70}, {60, 60});
         button.stars.emplace_back(&picture(star, "sprites/star_grey"));
     }
-    ui::Button& play = ui_parts::button(world, "PlayButton", go.transform(), {1, 0.5f}, {-110, 0}, {150, 150},
+    ui::Button& play = ui_parts::button(world, "PlayButton", go.transform(), {1, 0.5f}, {-110, -25}, {130, 130},
                                         "sprites/button_play");
     bind(play, button, &LevelButton::OnPressed);
     clickSound(play);
@@ -69,6 +76,11 @@ void levelButtonTemplate(GameObject& go) {
     picture(padlock, "sprites/lock");
     padlock.setActive(false);
     button.lockBadge = &padlock;
+    ui::Button& practice = ui_parts::captionButton(world, "PracticeButton", go.transform(), {1, 0.5f}, {-300, -62},
+                                                   {180, 64}, "sprites/button_wide", "PRACTICE", 28);
+    bind(practice, button, &LevelButton::OnPractice);
+    clickSound(practice);
+    button.buttonPractice = &practice;
 }
 
 DownloadView& buildDownloadView(engine::World& world, engine::Transform& canvas) {
@@ -213,6 +225,7 @@ void buildMenuScene(engine::World& world) {
 
     menu.downloadView = &buildDownloadView(world, canvas);
     buildUnlockPrompt(world, canvas, menu);
+    buildPracticePicker(world, canvas);
     ShopObjects shop = buildShopPanel(world, canvas);
     opens(shopButton, *shop.panel);
     buildDailyRewardPanel(world, canvas);

@@ -185,7 +185,10 @@ private:
                 return std::nullopt;
             tallyRelease(b + 2 * kCurveMusicDistance);
             s.dist += 2 * kStraightLength + 3 * kCurveMusicDistance;
-            s.straightsSinceTurn = 1;
+            // Aimed roads try every kind of turn everywhere and so meet a bend straight out of a
+            // loop turn, whose roundabout swing the car had not left (a crash on level 7's song):
+            // they keep a straight after it.
+            s.straightsSinceTurn = o_.gridSeconds > 0 ? 0 : 1;
             s.lastWasBend = false;
             s.tokens.push_back(t);
             return s;

@@ -358,8 +358,7 @@ TEST_F(SongDownload, CardsShowDownloadedNotDownloadedOrDownloadingAndTheViewBloc
     levelButton(3).buttonPlay->click();  // unlocked, not on the device: the view opens and fetches
     ASSERT_TRUE(view.bg->activeSelf());
     ASSERT_TRUE(framesUntil([&] { return view.progress() > 0.4f; }, 1000, 20));
-    driver.runFrame();  // the cards read the view in their step, before the download's routine
-    EXPECT_EQ(line(3), "DOWNLOADING " + std::to_string(static_cast<int>(view.progress() * 100)) + "%");
+    EXPECT_EQ(line(3), "DOWNLOADING");
     EXPECT_EQ(line(2), "DOWNLOADED");
     EXPECT_FALSE(view.downloadBtn->interactable);
 
