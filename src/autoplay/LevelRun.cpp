@@ -243,6 +243,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
     {
         engine::ProgramServices program = engine::installedProgram();
         program.platform = &platform;
+        if (options.preferences) program.preferences = options.preferences;
         engine::World world(program);
         if (options.seed) world.random().seed(*options.seed);
         summary.seed = world.random().initialSeed();
@@ -355,6 +356,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
                 }
             }
             if (driver.framesRun() >= maxFrames) break;
+            if (options.stop && options.stop->load()) break;
             if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
 
             const bool recording = runGoesOn(world);
