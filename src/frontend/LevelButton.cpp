@@ -9,6 +9,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
 #include "frontend/MenuScene.h"
+#include "frontend/PracticePicker.h"
 #include "frontend/TransitionScene.h"
 #include "music/SoundManager.h"
 #include "common/ProgressKeys.h"
@@ -31,6 +32,7 @@ void LevelButton::onStart() {
     level = transform().siblingIndex() + 1;
     // Each card's button by its level, for whatever presses it by name (screenshots).
     if (auto* b = buttonPlay.get()) b->gameObject().setName("LevelPlay" + std::to_string(level));
+    if (auto* b = buttonPractice.get()) b->gameObject().setName("LevelPractice" + std::to_string(level));
     SetLevel(level);
 }
 
@@ -49,6 +51,8 @@ void LevelButton::SetLevel(int n) {
 void LevelButton::UpdateLevelButton() { ShowIconAndStars(world().preferences().hasKey(ProgressKeys::levelUnlock(level))); }
 
 void LevelButton::ShowIconAndStars(bool unlockedNow) {
+    // Only a level that can be played can be practised.
+    if (auto* practice = buttonPractice.get()) practice->gameObject().setActive(unlockedNow);
     engine::ui::Image* icon = buttonPlay ? buttonPlay->image() : nullptr;
     if (!unlockedNow) {
         if (icon) icon->sprite = rewardAdsSprite;
@@ -76,6 +80,15 @@ void LevelButton::OnPressed() {
     engine::log::info("click xem quang cao");
     if (MenuScene* menu = MenuScene::of(gameObject().world())) menu->AskToUnlock(*this);
     else OnClickRewardAds();
+}
+
+void LevelButton::OnPractice() {
+    PracticePicker* picker = PracticePicker::of(gameObject().world());
+    if (!isUnlock || !picker) {
+        OnPressed();
+        return;
+    }
+    picker->Open(level);
 }
 
 void LevelButton::OnClickRewardAds() {

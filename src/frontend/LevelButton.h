@@ -27,6 +27,7 @@ public:
     engine::Ref<engine::ui::TextLabel> bestText;         // the level's bests, see BestText
     std::vector<engine::Ref<engine::ui::Image>> stars;
     engine::Ref<engine::ui::Button> buttonPlay;
+    engine::Ref<engine::ui::Button> buttonPractice;
 
     bool isUnlock = false;
     int level = 0;
@@ -37,6 +38,8 @@ public:
     static std::string BestText(const engine::PreferenceStore& store, int level);
     void UpdateLevelButton();
     void OnPressed();
+    // Opens the practice picker for an unlocked level (a locked one asks to unlock first).
+    void OnPractice();
     void OnClickRewardAds();
     void OnCompleteRewardAds(bool isSuccess);
     void PopDownLoadView();

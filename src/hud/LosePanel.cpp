@@ -47,6 +47,7 @@ void LosePanel::ShowResult(const RunEnd& end) {
     if (auto* label = pointText.get()) label->text = std::to_string(end.percent) + "%";
     if (auto* label = ribbonText.get()) label->text = end.won ? "COMPLETE" : "OF THE ROAD";
     if (auto* next = nextBtn.get()) next->gameObject().setActive(end.won && !end.endless && end.nextLevelExists);
+    if (auto* practice = practiceBtn.get()) practice->gameObject().setActive(!end.endless);
     if (end.won) HideRevive();
     const bool graded = !end.endless && end.grades.releases > 0;
     if (auto* label = gradeText.get()) label->text = graded ? GradeLine(end.grades) : "";

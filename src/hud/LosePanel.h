@@ -50,6 +50,7 @@ public:
     engine::Ref<engine::ui::Button> homeBtn;
     engine::Ref<engine::ui::Button> reviveBtn;
     engine::Ref<engine::ui::Button> nextBtn;
+    engine::Ref<engine::ui::Button> practiceBtn;  // a level's, not endless
     engine::Ref<engine::ui::TextLabel> ribbonText;
     // The run's accuracy and combo, and under it the level's bests or "NEW BEST".
     engine::Ref<engine::ui::TextLabel> gradeText;

@@ -10,6 +10,7 @@
 #include "car/CarEvents.h"
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
+#include "car/RunPace.h"
 #include "car/RunStatus.h"
 #include "common/ReducedMotion.h"
 #include "common/WorldInstance.h"
@@ -44,6 +45,12 @@ void logAndSend(engine::World& world, const std::string& name) {
 GameManager* GameManager::of(const engine::World& world) { return WorldInstance<GameManager>::in(world); }
 
 void GameManager::onCreate() {
+    // Before the road's start hook puts the car at the flag of the checkpoint count.
+    RunChoice& choice = RunChoice::of(gameObject().world());
+    if (choice.practiceFromFlag) {
+        RunPace::of(gameObject().world()).checkPoint = *choice.practiceFromFlag;
+        choice.practiceFromFlag.reset();
+    }
     WorldInstance<GameManager>::serve(gameObject().world(), this);
     RunStatus::of(gameObject().world()).lead(*this);
     listenToTheCar();

@@ -29,6 +29,9 @@
 #include "scenes/EffectSounds.h"
 #include "scenes/SettingsLayout.h"
 #include "scenes/ShopLayout.h"
+#include "frontend/PracticePicker.h"
+#include "frontend/RunChoice.h"
+#include "scenes/PracticePickerLayout.h"
 #include "scenes/UiParts.h"
 
 using engine::GameObject;
@@ -137,6 +140,14 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     clickSound(next);
     next.gameObject().setActive(false);
     panel.nextBtn = &next;
+    // A level's run can be practised from here: the picker opens over the panel.
+    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {0, -720}, {360, 110},
+                                         "sprites/button_wide", "PRACTICE", 44);
+    practice.onClick += [&world] {
+        if (PracticePicker* picker = PracticePicker::of(world)) picker->Open(RunChoice::of(world).currentLevel);
+    };
+    clickSound(practice);
+    panel.practiceBtn = &practice;
     panel.reviveBtn = &revive;
     panel.retryBtn = &retry;
     panel.homeBtn = &home;
@@ -326,6 +337,7 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     out.losePanel = &buildLosePanel(world, hud, gm, timing, grades);
     ui._losePanel = out.losePanel;
     out.winPanel = &buildWinPanel(world, hud, gm);
+    buildPracticePicker(world, hud);
 
     ui.starTemplate = [](GameObject& go) {
         go.setName("FlyingStar");

@@ -17,6 +17,7 @@
 #include "scenes/AppObjects.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SettingsLayout.h"
+#include "scenes/PracticePickerLayout.h"
 #include "scenes/ShopLayout.h"
 #include "scenes/UiParts.h"
 #include "track/SongInfoList.h"
@@ -66,6 +67,11 @@ void levelButtonTemplate(GameObject& go) {
     bind(play, button, &LevelButton::OnPressed);
     clickSound(play);
     button.buttonPlay = &play;
+    ui::Button& practice = ui_parts::captionButton(world, "PracticeButton", go.transform(), {1, 0.5f}, {-300, -62},
+                                                   {180, 64}, "sprites/button_wide", "PRACTICE", 28);
+    bind(practice, button, &LevelButton::OnPractice);
+    clickSound(practice);
+    button.buttonPractice = &practice;
 }
 
 DownloadView& buildDownloadView(engine::World& world, engine::Transform& canvas) {
@@ -203,6 +209,7 @@ void buildMenuScene(engine::World& world) {
 
     menu.downloadView = &buildDownloadView(world, canvas);
     buildUnlockPrompt(world, canvas, menu);
+    buildPracticePicker(world, canvas);
     ShopObjects shop = buildShopPanel(world, canvas);
     opens(shopButton, *shop.panel);
     buildDailyRewardPanel(world, canvas);

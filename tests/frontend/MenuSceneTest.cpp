@@ -24,6 +24,7 @@
 #include "frontend/TransitionScene.h"
 #include "music/OffsetCalibration.h"
 #include "run/GameManager.h"
+#include "frontend/PracticePicker.h"
 #include "frontend/RunChoice.h"
 
 namespace {
@@ -291,6 +292,35 @@ TEST_F(MenuScreen, CalibrateButtonTakesTapsOnTheClicksAndStoresTheOffset) {
 }
 
 namespace {
+
+TEST_F(MenuScreen, APracticeButtonOpensThePickerAndGoStartsAPracticeRunOfTheChoice) {
+    openMenu();
+    // A locked level has nothing to practise yet.
+    EXPECT_FALSE(levelButton(7).buttonPractice->gameObject().activeInHierarchy());
+    ASSERT_TRUE(levelButton(3).buttonPractice->gameObject().activeInHierarchy());
+    levelButton(3).buttonPractice->click();
+    PracticePicker* picker = PracticePicker::of(world);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isOpen());
+    EXPECT_EQ(picker->title->text, "PRACTICE LEVEL 3");
+    buttonNamed(world, "PracticeClose").click();
+    EXPECT_FALSE(picker->isOpen());
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 0);
+    EXPECT_FALSE(RunChoice::of(world).practice);
+
+    levelButton(3).buttonPractice->click();
+    buttonNamed(world, "PracticeFlag2").click();
+    buttonNamed(world, "PracticeSpeed50").click();
+    buttonNamed(world, "PracticeGo").click();
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 1);
+    const RunChoice& choice = RunChoice::of(world);
+    EXPECT_EQ(choice.currentLevel, 3);
+    EXPECT_TRUE(choice.practice);
+    EXPECT_EQ(choice.practiceSpeed, 0.5f);
+    EXPECT_EQ(choice.practiceFromFlag, 2);
+}
 
 TEST_F(MenuScreen, TheMouseWheelScrollsTheLevelListItIsOverAndNothingBehindAPanel) {
     openMenu(12);
