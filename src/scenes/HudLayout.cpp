@@ -269,6 +269,13 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     ui.practiceText = &label(practice, "PRACTICE", 60);
     practice.setActive(false);  // shown in a practice run
 
+    // The resume count-in's number, big over the road.
+    GameObject& countIn = rectObject(world, "CountIn", hud, kCentre, {0, 250}, {340, 340});
+    picture(countIn, "", kTimingMarkBacking);  // dark, so the number reads over a light road
+    ui.countInText = &label(rectObject(world, "Number", countIn.transform(), kCentre, {0, 0}, {340, 340}), "", 280);
+    ui.countIn = &countIn;
+    countIn.setActive(false);
+
     GameObject& checkPoint = rectObject(world, "CheckPointText", hud, kCentre, {0, 200}, {700, 120});
     ui.checkPointText = &label(checkPoint, "CHECKPOINT", 80);
     ui.checkPointText->color.a = 0;
