@@ -141,7 +141,7 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     next.gameObject().setActive(false);
     panel.nextBtn = &next;
     // A level's run can be practised from here: the picker opens over the panel.
-    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {0, -720}, {360, 110},
+    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {350, -530}, {250, 110},
                                          "sprites/button_wide", "PRACTICE", 44);
     practice.onClick += [&world] {
         if (PracticePicker* picker = PracticePicker::of(world)) picker->Open(RunChoice::of(world).currentLevel);
@@ -272,6 +272,13 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     GameObject& practice = rectObject(world, "PracticeText", hud, kTopCentre, {0, -200}, {700, 90});
     ui.practiceText = &label(practice, "PRACTICE", 60);
     practice.setActive(false);  // shown in a practice run
+
+    // The resume count-in's number, big over the road.
+    GameObject& countIn = rectObject(world, "CountIn", hud, kCentre, {0, 250}, {340, 340});
+    picture(countIn, "", kTimingMarkBacking);  // dark, so the number reads over a light road
+    ui.countInText = &label(rectObject(world, "Number", countIn.transform(), kCentre, {0, 0}, {340, 340}), "", 280);
+    ui.countIn = &countIn;
+    countIn.setActive(false);
 
     GameObject& checkPoint = rectObject(world, "CheckPointText", hud, kCentre, {0, 200}, {700, 120});
     ui.checkPointText = &label(checkPoint, "CHECKPOINT", 80);
