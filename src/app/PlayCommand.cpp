@@ -32,6 +32,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
+#include "replay/GhostCar.h"
 #include "replay/ReplayShelf.h"
 #include "scenes/GameScenes.h"
 #include "track/MusicDataList.h"
@@ -55,6 +56,9 @@ struct PlayOptions {
     std::string inputFile;
     std::string recordInputFile;
     std::string replayFile;
+    bool practice = false;
+    std::optional<int> fromFlag;
+    std::optional<double> speed;
 };
 
 void number(Writer& w, double v) {
@@ -108,8 +112,14 @@ void takeRunFromInputFile(PlayOptions& o, std::optional<InputFile>& file) {
         o.layoutFile = file->layoutFile;
         o.beatsFile = file->beatsFile;
     }
-    if (file->speed.value_or(1.0) != 1.0 || file->fromFlag.value_or(0) != 0)
-        throw app::CommandFailure(2, command + ": the input file " + o.inputFile + " is of a practice run, which this build does not play");
+    if (file->speed || file->fromFlag) {
+        if ((o.fromFlag && o.fromFlag != file->fromFlag.value_or(0)) || (o.speed && o.speed != file->speed.value_or(1)))
+            conflict("a practice run from flag " + std::to_string(file->fromFlag.value_or(0)) + " at speed " +
+                     std::to_string(file->speed.value_or(1)).substr(0, 4));
+        o.practice = true;
+        o.fromFlag = file->fromFlag.value_or(0);
+        o.speed = file->speed.value_or(1);
+    }
 }
 
 // Local time as YYYY-MM-DDTHH:MM:SS.
@@ -133,10 +143,15 @@ InputFile replayOf(const PlayOptions& o, const RunResult& s, const std::string& 
     file.layoutFile = o.layoutFile;
     file.beatsFile = o.beatsFile;
     file.seed = s.seed;
+    if (o.practice) {
+        file.speed = o.speed.value_or(1);
+        file.fromFlag = o.fromFlag.value_or(0);
+    }
     file.version = BEATSLING_VERSION;
     file.settings = playSettingsNow(engine::Settings::get());
     file.date = dateNow();
     file.summary = summary;
+    file.path = s.path;
     file.moves = s.moves;
     return file;
 }
@@ -267,7 +282,7 @@ void printSummary(const std::string& summary) {
 
 bool opensAsAPersonGetsIt(const PlayOptions& o) {
     return !o.levelGiven && !o.endless && !o.autoplay && !o.coach && o.layoutFile.empty() && o.inputFile.empty() &&
-           o.recordInputFile.empty();
+           o.recordInputFile.empty() && !o.practice;
 }
 
 // After the run: its replay written where asked and kept on the shelf; a replay checked against
@@ -287,6 +302,16 @@ int finishRun(const PlayOptions& o, const std::optional<InputFile>& file, RunRes
     return 0;
 }
 
+// A flag past the road's is the command line's fault (or the file's).
+RunResult runPractising(const PlayOptions& o, const LevelRunOptions& run) {
+    try {
+        return runLevel(run);
+    } catch (const PracticeError& e) {
+        if (!o.inputFile.empty()) throw app::CommandFailure(1, "beatsling play: the input file " + o.inputFile + ": " + e.what());
+        throw app::CommandFailure(2, "beatsling play: --from-flag " + std::to_string(o.fromFlag.value_or(0)) + ": " + e.what());
+    }
+}
+
 int runPlay(PlayOptions o) {
     std::optional<InputFile> inputFile;
     if (!o.replayFile.empty()) {
@@ -302,8 +327,14 @@ int runPlay(PlayOptions o) {
     // The file holds song times; a revive goes back on the song, so its moves could not be told apart.
     if (o.revive && (inputFile || !o.recordInputFile.empty()))
         throw app::CommandFailure(2, "beatsling play: --revive goes back on the song, which an input file cannot hold");
+    if ((o.fromFlag || o.speed) && !o.practice)
+        throw app::CommandFailure(2, "beatsling play: --from-flag and --speed choose a practice run: add --practice");
+    if (o.practice && o.endless) throw app::CommandFailure(2, "beatsling play: the endless mode has no practice run");
+    if (o.speed && *o.speed != 0.5 && *o.speed != 0.75 && *o.speed != 1.0)
+        throw app::CommandFailure(2, "beatsling play: --speed must be 0.5, 0.75 or 1");
     LevelRunOptions run;
     run.level = o.level;
+    if (o.practice) run.practice = LevelRunOptions::Practice{o.fromFlag.value_or(0), static_cast<float>(o.speed.value_or(1))};
     run.endless = o.endless;
     run.revive = o.revive;
     run.autoplay = o.autoplay;
@@ -368,13 +399,16 @@ int runPlay(PlayOptions o) {
         // the autopilot go straight to the run.
         if (opensAsAPersonGetsIt(o)) windowed.scene = scenes::kFirstScene;
         if (o.coach) app::coachOnStdout(windowed);
+        // In the window each level scene with a best run kept gets its ghost (a replay shows its
+        // own run alone).
+        if (o.inputFile.empty()) windowed.onWorld = installGhost;
         std::string why;
         const bool unknownVersion = !o.replayFile.empty() && inputFile->version != BEATSLING_VERSION;
         if (unknownVersion) {
             // Only what plays out the same here is shown as the run it was.
             PlayOptions check = o;
             check.headless = true;
-            finishRun(check, inputFile, runLevel(run), false);
+            finishRun(check, inputFile, runPractising(o, run), false);
         }
         if (std::optional<RunResult> s = app::playInWindow(windowed, why)) {
             // A window's frames are the display's, not the recorded ones: its replay is shown, not checked.
@@ -387,7 +421,7 @@ int runPlay(PlayOptions o) {
                   << (inputFile ? " headless from the input file\n" : " headless with the autopilot\n");
         if (!inputFile) run.autoplay = true;
     }
-    return finishRun(o, inputFile, runLevel(run), true);
+    return finishRun(o, inputFile, runPractising(o, run), true);
 }
 
 app::CommandRegistration registration([](CLI::App& root) {
@@ -399,6 +433,10 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_option("--input", options->inputFile, "play the run from an input file's moves instead of the pointer");
     cmd->add_option("--record-input", options->recordInputFile, "write the run's moves to an input file");
     cmd->add_option("--replay", options->replayFile, "play a kept replay again (headless: print its summary)");
+    auto* practice = cmd->add_flag("--practice", options->practice, "a practice run: nothing it earns is kept");
+    practice->excludes(endless);
+    cmd->add_option("--from-flag", options->fromFlag, "practice from this flag (0: the start)")->check(CLI::Range(0, 1000000));
+    cmd->add_option("--speed", options->speed, "practice at this speed: 0.5, 0.75 or 1");
     cmd->add_flag("--headless", options->headless, "run without a window and print the run summary");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--frames", options->frames, "stop after this many frames");

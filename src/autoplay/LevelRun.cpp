@@ -144,6 +144,17 @@ public:
     }
 };
 
+// The car's place, once the song has moved kPathStep past the last one noted.
+void notePath(engine::World& world, std::vector<PathPoint>& path) {
+    if (!runSongPlaying(world)) return;
+    const double t = runSongTime(world);
+    if (!path.empty() && t < path.back().songTime + kPathStep) return;
+    PlayerMovement* car = PlayerMovement::of(world);
+    if (!car) return;
+    const engine::Transform& at = car->transform();
+    path.push_back(PathPoint{t, at.position().x, at.position().y, at.rotation()});
+}
+
 void summarizeReleases(RunResult& summary, const std::vector<ReleaseGrade>& grades) {
     ReleaseSummary& r = summary.releases;
     r.count = static_cast<int>(grades.size());
@@ -232,6 +243,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
     {
         engine::ProgramServices program = engine::installedProgram();
         program.platform = &platform;
+        if (options.preferences) program.preferences = options.preferences;
         engine::World world(program);
         if (options.seed) world.random().seed(*options.seed);
         summary.seed = world.random().initialSeed();
@@ -241,6 +253,12 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         RunChoice& choice = RunChoice::of(world);
         choice.currentLevel = options.level;
         choice.playType = options.endless ? PlayType::endless : PlayType::level;
+        if (options.practice) {
+            choice.practice = true;
+            choice.practiceSpeed = options.practice->speed;
+            choice.practiceFromFlag = options.practice->fromFlag;
+            summary.practice = true;
+        }
         if (options.layoutText) {
             MusicDataList::setFor(world, customMusicList(options.level, options.beats));
             SongClips::of(world).put(std::string("Music/") + kClickTrackName,
@@ -249,6 +267,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             provideSong(world, options.level);
         }
         scenes::registerGameScenes(world);
+        if (options.onWorld) options.onWorld(world);
         if (options.layoutText) {
             // The builder lays the road in its start hook, which runs inside the load: hand it
             // the layout between the creation hooks and the start hooks.
@@ -264,6 +283,14 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         if (!world.hasScene(options.scene)) throw std::invalid_argument("no scene named \"" + options.scene + "\"");
         world.loadScene(options.scene);
         stopOnSceneFault(world);
+        if (options.practice && options.practice->fromFlag > 0) {
+            const RoadBuilder* road = RoadBuilder::of(world);
+            const size_t flags = road ? road->flags.size() : 0;
+            if (static_cast<size_t>(options.practice->fromFlag) > flags)
+                throw PracticeError("the road of level " + std::to_string(options.level) + " has " + std::to_string(flags) +
+                                    (flags == 1 ? " flag" : " flags") + ", so there is no flag " +
+                                    std::to_string(options.practice->fromFlag) + " to practise from");
+        }
 
         GameManager* gm = GameManager::of(world);
         if (gm)
@@ -273,6 +300,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             CarEvents::of(world).released.add(*contacts, [&summary, &grades, &world](const ReleaseJudgement& j) {
                 if (!runGoesOn(world)) return;
                 summary.releaseErrorsMs.push_back(j.errorMs);
+                summary.idealReleases.push_back(j.songTime - j.errorMs / 1e3);
                 grades.push_back(j.grade);
             });
             // Tied to this car: a reloaded scene's car is not the run's.
@@ -328,6 +356,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
                 }
             }
             if (driver.framesRun() >= maxFrames) break;
+            if (options.stop && options.stop->load()) break;
             if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
 
             const bool recording = runGoesOn(world);
@@ -357,7 +386,10 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             auto start = std::chrono::steady_clock::now();
             driver.runFrame(dt);
             workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (recording) recorder.afterFrame(world);
+            if (recording) {
+                recorder.afterFrame(world);
+                notePath(world, summary.path);
+            }
             if (driver.quitRequested()) break;
             if (options.afterFrame && !options.afterFrame(world)) break;
             stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)

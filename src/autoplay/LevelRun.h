@@ -5,6 +5,7 @@
 // result is what `beatsling play` prints, what `validate` and the benchmarks read and what the
 // end-to-end tests check.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@
 
 namespace engine {
 class PointerScript;
+class PreferenceStore;
 struct Platform;
 class World;
 }  // namespace engine
@@ -56,11 +58,29 @@ struct LevelRunOptions {
     bool untilStopped = false;
     // An input file's moves play the run instead of the autopilot and the device's pointer.
     std::optional<std::vector<InputMove>> inputMoves;
+    // A practice run: from flag `fromFlag` (0: the start) at `speed` (0.5, 0.75 or 1) of the song
+    // and the car; nothing it earns is stored.
+    struct Practice {
+        int fromFlag = 0;
+        float speed = 1.0f;
+    };
+    std::optional<Practice> practice;
+    // Called with the run's world once it is made, before its first scene loads (what the
+    // program adds to every level scene: the ghost of the best run).
+    std::function<void(engine::World&)> onWorld;
     // The world's random source seeded with this (a replay); without it, as the settings seed it.
     std::optional<uint64_t> seed;
+    // The store the run keeps its progress in instead of the program's (a check that must not pay
+    // the player, such as an imported song's autopilot run).
+    engine::PreferenceStore* preferences = nullptr;
+    // Checked before each frame: the run ends (as by a limit) once it turns true.
+    const std::atomic<bool>* stop = nullptr;
     // Called once the frames are over, while the world still stands (a screenshot).
     std::function<void(engine::World&)> beforeWorldEnds;
 };
+
+// How often a run's path notes the car's place, in seconds of song.
+constexpr double kPathStep = 0.05;
 
 struct BeatError {
     double median = 0, p95 = 0, max = 0;  // ms
@@ -105,10 +125,13 @@ struct RunResult {
     bool assist = false;
     bool practice = false;
     std::vector<double> releaseErrorsMs;  // signed, in release order (not printed)
+    std::vector<double> idealReleases;    // each of those releases' ideal moment (song seconds)
     // Who moved the pointer: "pointer" (a person), "autopilot" or "file".
     std::string input = "pointer";
     // The seed the run's random source started from (what a replay seeds it with).
     uint64_t seed = 0;
+    // The car's place every kPathStep seconds of song while the run went on (a replay's path).
+    std::vector<PathPoint> path;
     // The run's moves until its end, by song time (what --record-input writes).
     std::vector<InputMove> moves;
     // Not printed: what the tests look at besides.
@@ -124,8 +147,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A practice run asked for a flag its road does not have.
+class PracticeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Runs one game in a World made for it on `platform` (with the program's settings and store).
-// Throws engine::SettingsError and the startup's errors, engine::PlatformError for a platform
+// Throws PracticeError for a flag past the road's, engine::SettingsError and the startup's errors, engine::PlatformError for a platform
 // without a frame clock, and SceneBuildError as soon as a scene it loads reports a fault
 // (World::sceneFaults): a half-built scene is never played to its limit as if it were a run.
 RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform);

@@ -20,6 +20,15 @@ std::span<const NavigationCommand> Input::navigation() {
     return g_input ? std::span<const NavigationCommand>(g_input->navigation_) : std::span<const NavigationCommand>();
 }
 
+float Input::wheelLines() { return g_input ? g_input->wheel_ : 0.0f; }
+Vector2 Input::wheelPosition() { return g_input ? g_input->wheelPosition_ : Vector2{}; }
+
+void Input::wheel(Vector2 screenPos, float lines) {
+    // A flung wheel sends many notches at once; a frame takes a screenful at most.
+    pendingWheel_ = std::clamp(pendingWheel_ + lines, -10.0f, 10.0f);
+    pendingWheelPosition_ = screenPos;
+}
+
 void Input::pointerPressed(Vector2 screenPos, double ageSeconds) {
     if (!physicallyHeld_ && !pendingDown_) {
         pendingDown_ = true;
@@ -58,6 +67,9 @@ void Input::latch(double frameStart, double frameEnd) {
     held_ = physicallyHeld_;
     position_ = pendingPosition_;
     pendingDown_ = pendingUp_ = false;
+    wheel_ = pendingWheel_;
+    wheelPosition_ = pendingWheelPosition_;
+    pendingWheel_ = 0;
     navigation_.swap(pendingNavigation_);
     pendingNavigation_.clear();
 }

@@ -30,6 +30,10 @@ public:
     static double pointerUpMoment();
     // The navigation commands of this frame, in the order they came.
     static std::span<const NavigationCommand> navigation();
+    // Mouse wheel notches turned this frame (positive: away from the player, toward the top of
+    // a list) and where the mouse stood.
+    static float wheelLines();
+    static Vector2 wheelPosition();
 
     // Backend side. `ageSeconds`: how long before this call the event happened (real seconds;
     // 0: now, just before the coming frame).
@@ -37,6 +41,7 @@ public:
     void pointerReleased(Vector2 screenPos, double ageSeconds = 0);
     void pointerMoved(Vector2 screenPos);
     void navigate(NavigationCommand command);
+    void wheel(Vector2 screenPos, float lines);
     // Called by the World at the start of each frame, whose span on the unscaled clock ends at
     // `frameEnd` (the moment the events were gathered up to) and began at `frameStart`.
     void latch(double frameStart, double frameEnd);
@@ -61,6 +66,8 @@ private:
     double pendingDownAge_ = 0, pendingUpAge_ = 0;
     Vector2 pendingPosition_{};
     std::vector<NavigationCommand> navigation_, pendingNavigation_;
+    float wheel_ = 0, pendingWheel_ = 0;
+    Vector2 wheelPosition_{}, pendingWheelPosition_{};
 };
 
 }  // namespace engine

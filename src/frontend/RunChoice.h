@@ -2,6 +2,7 @@
 // every launch, raised by "next") and the mode (GameManager.playType). Kept across scene loads,
 // gone with the world.
 #pragma once
+#include <optional>
 
 namespace engine {
 class World;
@@ -15,6 +16,13 @@ struct RunChoice {
 
     int currentLevel = 1;
     PlayType playType = PlayType::level;
+    // A practice run: from a flag (the run's checkpoint start), at a speed (0.5, 0.75 or 1) of the
+    // song, the car and the road alike; nothing it earns is kept.
+    bool practice = false;
+    float practiceSpeed = 1.0f;
+    // The flag the next practice load starts from (0: the start); the run controller takes it
+    // once, so a retry starts at the last flag the car reached (the practice loops its section).
+    std::optional<int> practiceFromFlag;
 
     static RunChoice& of(engine::World& world);
 };

@@ -1,5 +1,6 @@
 #include "hud/UIManager.h"
 
+#include <cmath>
 #include <string>
 
 #include "ads/GameAnalytics.h"
@@ -48,6 +49,11 @@ void UIManager::onCreate() {
 }
 
 void UIManager::onStart() {
+    if (auto* label = practiceText.get()) {
+        const RunChoice& choice = RunChoice::of(gameObject().world());
+        label->gameObject().setActive(choice.practice);
+        label->text = "PRACTICE " + std::to_string(static_cast<int>(std::lround(choice.practiceSpeed * 100))) + "%";
+    }
     if (RunChoice::of(gameObject().world()).playType != PlayType::level) {
         if (auto* bar = runPower.get()) bar->gameObject().setActive(false);
         if (auto* label = highScore.get()) {
@@ -134,6 +140,14 @@ void UIManager::SetStarGet(int star, float time) {
 
 void UIManager::ActivePausePanel(bool active) {
     if (auto* go = pausePanel.get()) go->setActive(active);
+}
+
+void UIManager::ShowCountIn(int number) {
+    auto* label = countInText.get();
+    if (!label) return;
+    engine::GameObject* shown = countIn ? countIn.get() : &label->gameObject();
+    shown->setActive(number > 0);
+    if (number > 0) label->text = std::to_string(number);
 }
 
 void UIManager::EnableLosePanel() {

@@ -10,8 +10,11 @@
 #include "car/CarEvents.h"
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
+#include "car/RunPace.h"
 #include "car/RunStatus.h"
+#include "common/ReducedMotion.h"
 #include "common/WorldInstance.h"
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -42,6 +45,12 @@ void logAndSend(engine::World& world, const std::string& name) {
 GameManager* GameManager::of(const engine::World& world) { return WorldInstance<GameManager>::in(world); }
 
 void GameManager::onCreate() {
+    // Before the road's start hook puts the car at the flag of the checkpoint count.
+    RunChoice& choice = RunChoice::of(gameObject().world());
+    if (choice.practiceFromFlag) {
+        RunPace::of(gameObject().world()).checkPoint = *choice.practiceFromFlag;
+        choice.practiceFromFlag.reset();
+    }
     WorldInstance<GameManager>::serve(gameObject().world(), this);
     RunStatus::of(gameObject().world()).lead(*this);
     listenToTheCar();
@@ -100,6 +109,14 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::onStart() {
+    // A practice run leaves the store as it found it.
+    if (RunChoice::of(gameObject().world()).practice) {
+        score_.LoadCoin();
+        currentLevel_ = RunChoice::of(gameObject().world()).currentLevel;
+        SwitchingColorChangeSection();
+        startRoutine(score_.PointsRoutine());
+        return;
+    }
     if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && RunChoice::of(gameObject().world()).playType == PlayType::endless) {
         sendEvent(gameObject().world(), ProgressKeys::FIRST_ENDLESS);
         world().preferences().setInt(ProgressKeys::FIRST_ENDLESS, 1);
@@ -114,6 +131,14 @@ void GameManager::onStart() {
 
 void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
+    // The count-in runs on real time: the game's stands still until it lets the run go on.
+    if (countIn_.counting()) carryOut(countIn_.Advance(engine::Time::unscaledDeltaTime()));
+    // After every start hook (the car's resets the run speed), before the car can set off.
+    if (!practiceSpeedApplied_) {
+        practiceSpeedApplied_ = true;
+        const RunChoice& choice = RunChoice::of(gameObject().world());
+        if (choice.practice && choice.practiceSpeed != 1.0f) ramp_.ScaleBy(choice.practiceSpeed);
+    }
     if (countingProgress_) {
         if (sinceProgress_ < kProgressEvery) {
             sinceProgress_ += dt;
@@ -182,10 +207,13 @@ engine::Routine GameManager::ChangeColorRoutine() {
     const engine::Color target =
         colorsBackground[world().random().range(static_cast<int>(colorsBackground.size()))];
     const engine::Color start = cam->backgroundColor;
-    const engine::Color step{(target.r - start.r) / 50, (target.g - start.g) / 50, (target.b - start.b) / 50,
-                             (target.a - start.a) / 50};
+    // Reduced motion: the colour drifts over three times as long.
+    const int frames = reduced_motion::on(world()) ? 150 : 50;
+    const float n = static_cast<float>(frames);
+    const engine::Color step{(target.r - start.r) / n, (target.g - start.g) / n, (target.b - start.b) / n,
+                             (target.a - start.a) / n};
     co_await engine::NextFrame();
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < frames; ++i) {
         cam = camRef.get();
         if (!cam) co_return;
         auto& c = cam->backgroundColor;
@@ -230,6 +258,7 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
         end.percent = percentAtEnd_;
         auto levels = MusicDataList::of(gameObject().world());
         end.nextLevelExists = levels && levels->forLevel(currentLevel_ + 1) != nullptr;
+        end.grades = score_.Grades(currentLevel_);
         hud->SetResult(end);
     }
     startRoutine(ShowLosePanelRoutine());
@@ -247,6 +276,11 @@ void GameManager::FinishedLevel() {
 }
 
 void GameManager::PauseGame() {
+    // Paused again while counting in: the count starts over with the next resume.
+    if (countIn_.counting()) {
+        countIn_.Cancel();
+        if (auto* hud = UIManager::of(gameObject().world())) hud->ShowCountIn(0);
+    }
     engine::Time::setTimeScale(0);
     if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(true);
     if (auto* player = SoundManager::of(gameObject().world())) player->PauseMusic();
@@ -254,10 +288,48 @@ void GameManager::PauseGame() {
 }
 
 void GameManager::ResumeGame() {
+    engine::World& world = gameObject().world();
+    if (auto* hud = UIManager::of(world)) hud->ActivePausePanel(false);
+    if (countIn_.counting()) return;
+    SoundManager* player = SoundManager::of(world);
+    engine::AudioSource* song = player ? player->GetMusic() : nullptr;
+    if (!song || !song->isPaused() || endGame()) {
+        GoOn();
+        return;
+    }
+    // The song's beat where it stands, from the road's beat list.
+    const double at = song->timeAsDouble();
+    double previous = -1, next = -1;
+    if (RoadBuilder* road = RoadBuilder::of(world); road && road->timeLines) {
+        const auto& beats = *road->timeLines;
+        auto after = std::upper_bound(beats.begin(), beats.end(), at,
+                                      [](double t, const MusicTimeLine& b) { return t < b.timeline; });
+        if (after != beats.end()) next = after->timeline;
+        if (after != beats.begin()) previous = std::prev(after)->timeline;
+        if (previous < 0 && after != beats.end() && std::next(after) != beats.end()) {
+            previous = after->timeline;
+            next = std::next(after)->timeline;
+        }
+    }
+    double beat = 0, toNext = 0;
+    ResumeCountIn::BeatAt(at, previous, next, song->pitch(), beat, toNext);
+    carryOut(countIn_.Begin(beat, toNext));
+}
+
+void GameManager::GoOn() {
     engine::Time::setTimeScale(1);
-    if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(false);
     if (auto* player = SoundManager::of(gameObject().world())) player->ResumeMusic();
     countingProgress_ = true;
+}
+
+void GameManager::carryOut(const ResumeCountIn::Step& step) {
+    auto* hud = UIManager::of(gameObject().world());
+    if (step.click > 0) {
+        if (hud) hud->ShowCountIn(step.click);
+        if (auto* click = countInClick.get()) click->play();
+    }
+    if (step.resume) GoOn();
+    if (step.over && hud) hud->ShowCountIn(0);
 }
 
 void GameManager::OnButtonHome() {
@@ -266,6 +338,8 @@ void GameManager::OnButtonHome() {
     engine::Time::setTimeScale(1);
     if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
     score_.SaveDataGame(currentLevel_, losePanel.get());
+    // Practice ends at home: the menu's next run is a run again.
+    RunChoice::of(gameObject().world()).practice = false;
     logAndSend(gameObject().world(), "press_button_home");
     AdMediator::Instance(gameObject().world()).ShowDueInterstitial();
     TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");

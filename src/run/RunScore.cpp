@@ -29,7 +29,14 @@ void RunScore::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE,
 
 void RunScore::LoadCoin() { showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE))); }
 
-void RunScore::TakeCoin() { showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1))); }
+void RunScore::TakeCoin() {
+    // A practice run's coins are shown, not kept.
+    if (RunChoice::of(world()).practice) {
+        showCoin(coin_ + 1);
+        return;
+    }
+    showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1)));
+}
 
 void RunScore::setPoint(int value) {
     point_ = value;
@@ -50,7 +57,7 @@ int RunScore::AddStar(float time) {
 }
 
 void RunScore::SaveHighScore() {
-    if (RunChoice::of(world()).playType != PlayType::endless) return;
+    if (RunChoice::of(world()).playType != PlayType::endless || RunChoice::of(world()).practice) return;
     auto& store = world().preferences();
     if (play_assist::on(world())) return;
     if (point() <= store.getInt(TagsAndKeys::HIGH_SCORE)) return;
@@ -61,6 +68,10 @@ void RunScore::SaveHighScore() {
 
 void RunScore::SaveDataGame(int level, LosePanel* panel) {
     if (RunChoice::of(world()).playType != PlayType::level) return;
+    if (RunChoice::of(world()).practice) {
+        if (panel) panel->SetStars(starsGet_);
+        return;
+    }
     auto& store = world().preferences();
     const std::string firstWin = ProgressKeys::firstWinLevel(level);
     if (!store.hasKey(firstWin)) {
@@ -93,3 +104,19 @@ void RunScore::TakeRelease(ReleaseGrade grade) {
 }
 
 double RunScore::accuracy() const { return releases_ ? static_cast<double>(credit_) / releases_ : 0; }
+
+RunEnd::Grades RunScore::Grades(int level) const {
+    RunEnd::Grades g;
+    g.releases = releases_;
+    g.accuracy = accuracy();
+    g.combo = bestStreak_;
+    g.assist = play_assist::on(world());
+    const auto& store = world().preferences();
+    const std::string accuracyKey = ProgressKeys::bestAccuracy(level), comboKey = ProgressKeys::bestCombo(level);
+    g.hasBests = store.hasKey(accuracyKey);
+    g.bestAccuracy = static_cast<double>(store.getInt(accuracyKey)) / 10.0;
+    g.bestCombo = static_cast<int>(store.getInt(comboKey));
+    g.newBestAccuracy = newBestAccuracy_;
+    g.newBestCombo = newBestCombo_;
+    return g;
+}

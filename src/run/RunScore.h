@@ -5,12 +5,11 @@
 #pragma once
 #include "engine/Behaviour.h"
 #include "engine/Routine.h"
+#include "hud/LosePanel.h"
 
 #include <vector>
 
 enum class ReleaseGrade;
-
-class LosePanel;
 
 class RunScore {
 public:
@@ -46,6 +45,9 @@ public:
     // Set by SaveDataGame when this run beat the level's stored best.
     bool newBestAccuracy() const { return newBestAccuracy_; }
     bool newBestCombo() const { return newBestCombo_; }
+
+    // The run's grades and the level's bests as the store holds them now (after SaveDataGame).
+    RunEnd::Grades Grades(int level) const;
 
     // The run's end in endless mode: a score above the stored high score is stored, sent and shown.
     void SaveHighScore();

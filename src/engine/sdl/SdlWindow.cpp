@@ -321,6 +321,14 @@ bool SdlWindow::pumpEvents(World& world) {
                 }
                 break;
             }
+            case SDL_MOUSEWHEEL: {
+                // Where the mouse stands, not where the last press was: the wheel scrolls what it is over.
+                const float lines = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                if (lines != 0 &&
+                    toGame(static_cast<float>(e.wheel.mouseX) * sx, static_cast<float>(e.wheel.mouseY) * sy, at))
+                    world.input().wheel(at, lines);
+                break;
+            }
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID && (held_ & kMouse)) {
                     toGame(static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy, at);
