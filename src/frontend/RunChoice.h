@@ -16,5 +16,11 @@ struct RunChoice {
     int currentLevel = 1;
     PlayType playType = PlayType::level;
 
+    // A level picked to play: in level mode, whatever was played before (an endless run).
+    void choose(int level) {
+        currentLevel = level;
+        playType = PlayType::level;
+    }
+
     static RunChoice& of(engine::World& world);
 };
