@@ -25,6 +25,7 @@ namespace {
 struct ScreenshotOptions {
     std::string scene;
     int level = 1;
+    bool endless = false;
     int64_t frames = 120;
     bool autoplay = false;
     std::string out;
@@ -54,6 +55,7 @@ int runScreenshot(const ScreenshotOptions& o) {
     run.startup = false;
     run.scene = o.scene;
     run.level = o.level;
+    run.endless = o.endless;
     run.autoplay = o.autoplay;
     run.untilStopped = true;
     run.maxFrames = static_cast<uint64_t>(o.frames);
@@ -101,6 +103,7 @@ app::CommandRegistration registration([](CLI::App& root) {
     CLI::App* cmd = root.add_subcommand("screenshot", "Run a scene for some frames and write its last frame as a PNG");
     cmd->add_option("--scene", options->scene, "scene name (Main, ...)")->required();
     cmd->add_option("--level", options->level, "level number (default 1)")->check(CLI::Range(1, 1000000));
+    auto* endless = cmd->add_flag("--endless", options->endless, "the endless road (scene Main)");
     cmd->add_option("--frames", options->frames, "frames to run (default 120)");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--click", options->clicks, "press the button of this object name (repeatable, in order)");
@@ -111,6 +114,7 @@ app::CommandRegistration registration([](CLI::App& root) {
     auto* beats = cmd->add_option("--beats", options->beatsFile, "its beat list: one beat time in seconds per line");
     layout->needs(beats);
     beats->needs(layout);
+    endless->excludes(layout);
     cmd->callback([options] { app::commandStatus() = runScreenshot(*options); });
 });
 

@@ -15,6 +15,7 @@ namespace engine {
 class AudioSource;
 }
 class Coin;
+class LevelWays;
 class PlayerMovement;
 struct CoinPickup;
 
@@ -43,6 +44,7 @@ private:
         bool timed = false;
     };
     engine::AudioSource* song() const;
+    LevelWays* road() const;
     void gather();
     void takeBack(engine::AudioSource* music);
     void eaten(const CoinPickup& pickup);
@@ -50,5 +52,6 @@ private:
     bool on_ = true;
     bool gathered_ = false;
     bool anyTimed_ = false;
+    int seenRevision_ = 0, seenSong_ = 0;
     std::vector<Beat> beats_;  // by time
 };

@@ -6,6 +6,7 @@
 #include "engine/Tween.h"
 #include "hud/PanelAppear.h"
 
+#include <cmath>
 #include <string>
 
 void LosePanel::onCreate() {
@@ -41,6 +42,15 @@ void LosePanel::SetStars(int number) {
 }
 
 void LosePanel::ShowResult(const RunEnd& end) {
+    if (end.endless) {
+        // No road's share: the score, and beside it what else the run is measured by.
+        if (auto* label = highScoreText.get())
+            label->text = std::to_string(end.coins) + " COINS  " + std::to_string(static_cast<int>(std::lround(end.accuracy))) + "%";
+        if (auto* label = pointText.get()) label->text = std::to_string(end.score);
+        if (auto* label = ribbonText.get()) label->text = end.newBest ? "NEW BEST" : "SCORE";
+        if (auto* next = nextBtn.get()) next->gameObject().setActive(false);
+        return;
+    }
     if (auto* label = highScoreText.get())
         label->text = end.won ? "LEVEL " + std::to_string(end.level) : std::string("CRASHED");
     if (auto* label = pointText.get()) label->text = std::to_string(end.percent) + "%";

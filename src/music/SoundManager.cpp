@@ -195,6 +195,16 @@ void SoundManager::PlayMusicAt(float _timeLine) {
     engine::log::info("LogCurrentTime " + logNumber(src->time()));
 }
 
+void SoundManager::PlaySongFrom(int level, float songTime) {
+    auto* src = music.get();
+    if (!src) return;
+    const float pitch = src->pitch();
+    src->stop();
+    PlaySongAtLevel(level, false);
+    src->setPitch(pitch);
+    PlayMusicAt(songTime);
+}
+
 void SoundManager::PauseMusic() {
     if (auto* src = music.get()) src->pause();
 }

@@ -29,7 +29,10 @@ void RunScore::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE,
 
 void RunScore::LoadCoin() { showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE))); }
 
-void RunScore::TakeCoin() { showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1))); }
+void RunScore::TakeCoin() {
+    ++runCoins_;
+    showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1)));
+}
 
 void RunScore::setPoint(int value) {
     point_ = value;
@@ -53,8 +56,21 @@ void RunScore::SaveHighScore() {
     if (RunChoice::of(world()).playType != PlayType::endless) return;
     auto& store = world().preferences();
     if (play_assist::on(world())) return;
+    // Each best is its own: a run may take the most coins without the most points.
+    if (store.getInt(ProgressKeys::BEST_ENDLESS_COINS) < runCoins_) {
+        store.setInt(ProgressKeys::BEST_ENDLESS_COINS, runCoins_);
+        newBestCoins_ = true;
+    }
+    if (releases_ > 0) {
+        const int tenths = static_cast<int>(std::lround(accuracy() * 10));
+        if (!store.hasKey(ProgressKeys::BEST_ENDLESS_ACCURACY) || store.getInt(ProgressKeys::BEST_ENDLESS_ACCURACY) < tenths) {
+            store.setInt(ProgressKeys::BEST_ENDLESS_ACCURACY, tenths);
+            newBestAccuracy_ = true;
+        }
+    }
     if (point() <= store.getInt(TagsAndKeys::HIGH_SCORE)) return;
     store.setInt(TagsAndKeys::HIGH_SCORE, point());
+    newHighScore_ = true;
     GameAnalytics::Instance(world()).LogEvent("new_highscore");
     if (auto* hud = UIManager::of(world())) hud->ShowNewHighScore();
 }

@@ -27,6 +27,8 @@ public:
     // One coin more, added to what the store holds, not written as a total: a total read at the
     // start would overwrite coins another copy of the game saved since.
     void TakeCoin();
+    // Coins taken in this run.
+    int runCoins() const { return runCoins_; }
 
     int point() const { return point_; }
     void setPoint(int value);
@@ -47,8 +49,11 @@ public:
     bool newBestAccuracy() const { return newBestAccuracy_; }
     bool newBestCombo() const { return newBestCombo_; }
 
-    // The run's end in endless mode: a score above the stored high score is stored, sent and shown.
+    // The run's end in endless mode: a score above the stored high score is stored, sent and shown;
+    // the most coins and the best accuracy of an endless run are kept beside it when beaten.
     void SaveHighScore();
+    bool newHighScore() const { return newHighScore_; }
+    bool newBestCoins() const { return newBestCoins_; }
     // In level mode: the level's first win is sent once, its best stars stored and shown on
     // `panel`; its best accuracy and combo stored when this run beat them.
     void SaveDataGame(int level, LosePanel* panel);
@@ -58,6 +63,8 @@ private:
 
     engine::Behaviour& run_;
     int coin_ = 0;
+    int runCoins_ = 0;
+    bool newHighScore_ = false, newBestCoins_ = false;
     int point_ = 0;
     int starsGet_ = 0;
     int releases_ = 0, credit_ = 0, streak_ = 0, bestStreak_ = 0;
