@@ -19,6 +19,7 @@
 #include "track/Way.h"
 #include "track/RoadBuilder.h"
 #include "track/RoadGrid.h"
+#include "track/RoadProposer.h"
 
 namespace app {
 namespace {
@@ -191,6 +192,15 @@ LevelReport reportLevel(int level) {
             if (it != eaten.end()) eaten.erase(it);
             else if (t < winAt) report.coinsMissed.push_back(t);
         }
+    }
+    const MusicData* entry = music ? music->forLevel(level) : nullptr;
+    if (entry && entry->bpm > 0 && !entry->musicTimeLines.empty() && !report.autopilot.idealReleases.empty()) {
+        RoadProposerDef grid;
+        aimAtEighths(grid, entry->bpm, entry->musicTimeLines.front().timeline);
+        int on = 0;
+        for (double t : report.autopilot.idealReleases)
+            on += onGrid(t, grid.gridSeconds, grid.gridOriginSeconds, grid.gridWindowSeconds);
+        report.releasesOnGrid = static_cast<double>(on) / static_cast<double>(report.autopilot.idealReleases.size());
     }
     judge(report);
     return report;

@@ -2,6 +2,7 @@
 // used and lost, flags, stars, finish, where the road lies on itself, anchors too close to tell
 // apart, speed-ups that start in a bend's swing) and the autopilot's run of it.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct LevelReport {
     // Beats of the coins the autopilot passed without eating, before the winning star (past it the
     // run is over).
     std::vector<float> coinsMissed;
+    // The share of the autopilot's ideal release moments within 22.5 ms of the song's eighth-note
+    // grid (through its first beat; RoadProposerDef's window); none when the song's tempo is not
+    // known or nothing was released.
+    std::optional<double> releasesOnGrid;
     std::vector<std::string> problems;
     bool ok() const { return problems.empty(); }
 };

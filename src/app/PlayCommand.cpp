@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/writer.h>
 
@@ -25,9 +27,12 @@
 #include "app/GameWindow.h"
 #include "autoplay/InputFile.h"
 #include "autoplay/LevelRun.h"
+#include "autoplay/PlaySettings.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
+#include "replay/ReplayShelf.h"
 #include "scenes/GameScenes.h"
 #include "track/MusicDataList.h"
 
@@ -49,6 +54,10 @@ struct PlayOptions {
     bool levelGiven = false;
     std::string inputFile;
     std::string recordInputFile;
+    std::string replayFile;
+    bool practice = false;
+    std::optional<int> fromFlag;
+    std::optional<double> speed;
 };
 
 void number(Writer& w, double v) {
@@ -82,6 +91,9 @@ void takeRunFromInputFile(PlayOptions& o, std::optional<InputFile>& file) {
     } catch (const InputFileError& e) {
         throw app::CommandFailure(1, command + ": the input file " + o.inputFile + ": " + e.what());
     }
+    if (!o.replayFile.empty() && file->summary.empty())
+        throw app::CommandFailure(1, command + ": the replay " + o.inputFile +
+                                         " holds no \"summary\" line: it is an input file, play it with --input");
     auto conflict = [&](const std::string& what) {
         throw app::CommandFailure(2, command + ": the input file " + o.inputFile + " plays " + what +
                                          "; leave the run's choice on the command line out or make it the same");
@@ -99,12 +111,29 @@ void takeRunFromInputFile(PlayOptions& o, std::optional<InputFile>& file) {
         o.layoutFile = file->layoutFile;
         o.beatsFile = file->beatsFile;
     }
-    if (file->speed || file->fromFlag)
-        throw app::CommandFailure(2, command + ": the input file " + o.inputFile + " is of a practice run, which this build does not play");
+    if (file->speed || file->fromFlag) {
+        if ((o.fromFlag && o.fromFlag != file->fromFlag.value_or(0)) || (o.speed && o.speed != file->speed.value_or(1)))
+            conflict("a practice run from flag " + std::to_string(file->fromFlag.value_or(0)) + " at speed " +
+                     std::to_string(file->speed.value_or(1)).substr(0, 4));
+        o.practice = true;
+        o.fromFlag = file->fromFlag.value_or(0);
+        o.speed = file->speed.value_or(1);
+    }
 }
 
-void recordInput(const PlayOptions& o, const RunResult& s) {
-    if (o.recordInputFile.empty()) return;
+// Local time as YYYY-MM-DDTHH:MM:SS.
+std::string dateNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
+    return buf;
+}
+
+// The run as a replay: its road, seed, the settings that changed its play, this program's
+// version, its moves and the summary it printed.
+InputFile replayOf(const PlayOptions& o, const RunResult& s, const std::string& summary) {
     InputFile file;
     if (o.endless)
         file.endless = true;
@@ -112,10 +141,23 @@ void recordInput(const PlayOptions& o, const RunResult& s) {
         file.level = o.level;
     file.layoutFile = o.layoutFile;
     file.beatsFile = o.beatsFile;
+    file.seed = s.seed;
+    if (o.practice) {
+        file.speed = o.speed.value_or(1);
+        file.fromFlag = o.fromFlag.value_or(0);
+    }
     file.version = BEATSLING_VERSION;
+    file.settings = playSettingsNow(engine::Settings::get());
+    file.date = dateNow();
+    file.summary = summary;
     file.moves = s.moves;
+    return file;
+}
+
+void recordInput(const PlayOptions& o, const InputFile& replay) {
+    if (o.recordInputFile.empty()) return;
     std::ostringstream text;
-    writeInputFile(text, file);
+    writeInputFile(text, replay);
     try {
         engine::files::writeWhole(o.recordInputFile, text.str());
     } catch (const engine::FileError& e) {
@@ -123,8 +165,50 @@ void recordInput(const PlayOptions& o, const RunResult& s) {
     }
 }
 
-void printSummary(const RunResult& s) {
-    rapidjson::OStreamWrapper out(std::cout);
+// Every run that ended (won or crashed) by a person's or the autopilot's moves goes on the
+// shelf; one played from a file is that file's run again. A shelf that cannot be written costs
+// the replay, not the run.
+void keepReplay(const PlayOptions& o, const RunResult& s, const InputFile& replay) {
+    if (!o.inputFile.empty() || o.revive) return;
+    if (s.outcome != RunOutcome::Won && s.outcome != RunOutcome::Crashed) return;
+    try {
+        ReplayShelf().keep(replay);
+    } catch (const std::exception& e) {
+        engine::log::warning(std::string("the run's replay was not kept: ") + e.what());
+    }
+}
+
+// The summary without what this machine measured of its own work (cpuMs, frameMs): what a
+// replay of the run must print again.
+nlohmann::json playedFigures(const std::string& summary) {
+    nlohmann::json j = nlohmann::json::parse(summary, nullptr, false);
+    if (j.is_object()) {
+        j.erase("cpuMs");
+        j.erase("frameMs");
+    }
+    return j;
+}
+
+// A replay that plays out differently here says so rather than pass for the run it was.
+void checkReproduced(const PlayOptions& o, const InputFile& replay, const std::string& summary) {
+    const nlohmann::json then = playedFigures(replay.summary), now = playedFigures(summary);
+    if (then == now) return;
+    std::string what;
+    for (const char* key : {"result", "stars", "coins", "points", "songTime", "frames"})
+        if (then.is_object() && now.is_object() && then.value(key, nlohmann::json()) != now.value(key, nlohmann::json())) {
+            what = std::string(", ") + key + " " + then.value(key, nlohmann::json()).dump() + " then, " +
+                   now.value(key, nlohmann::json()).dump() + " now";
+            break;
+        }
+    throw app::CommandFailure(1, "beatsling play: the replay " + o.inputFile + " (recorded by beatsling " +
+                                     (replay.version.empty() ? std::string("of no version") : replay.version) +
+                                     ") cannot be reproduced by beatsling " + BEATSLING_VERSION +
+                                     ": its run plays out differently here" + what);
+}
+
+std::string summaryText(const RunResult& s) {
+    std::ostringstream text;
+    rapidjson::OStreamWrapper out(text);
     Writer w(out);
     w.StartObject();
     w.Key("level");
@@ -186,30 +270,83 @@ void printSummary(const RunResult& s) {
     number(w, s.cpuMs);
     figures(w, "frameMs", {{"median", s.frameMs.median}, {"p99", s.frameMs.p99}, {"max", s.frameMs.max}});
     w.EndObject();
-    std::cout << '\n';
+    return text.str();
+}
+
+void printSummary(const std::string& summary) {
+    std::cout << summary << '\n';
     std::cout.flush();
 }
 
 bool opensAsAPersonGetsIt(const PlayOptions& o) {
     return !o.levelGiven && !o.endless && !o.autoplay && !o.coach && o.layoutFile.empty() && o.inputFile.empty() &&
-           o.recordInputFile.empty();
+           o.recordInputFile.empty() && !o.practice;
+}
+
+// After the run: its replay written where asked and kept on the shelf; a replay checked against
+// the run it was; the summary printed when someone is to read it.
+int finishRun(const PlayOptions& o, const std::optional<InputFile>& file, RunResult result, bool print) {
+    // A replay prints the summary its run printed: that run's hand, not "file".
+    if (!o.replayFile.empty()) {
+        nlohmann::json then = nlohmann::json::parse(file->summary, nullptr, false);
+        if (then.is_object() && then.contains("input") && then["input"].is_string()) result.input = then["input"].get<std::string>();
+    }
+    const std::string summary = summaryText(result);
+    if (!o.replayFile.empty()) checkReproduced(o, *file, summary);
+    const InputFile replay = replayOf(o, result, summary);
+    recordInput(o, replay);
+    keepReplay(o, result, replay);
+    if (print) printSummary(summary);
+    return 0;
+}
+
+// A flag past the road's is the command line's fault (or the file's).
+RunResult runPractising(const PlayOptions& o, const LevelRunOptions& run) {
+    try {
+        return runLevel(run);
+    } catch (const PracticeError& e) {
+        if (!o.inputFile.empty()) throw app::CommandFailure(1, "beatsling play: the input file " + o.inputFile + ": " + e.what());
+        throw app::CommandFailure(2, "beatsling play: --from-flag " + std::to_string(o.fromFlag.value_or(0)) + ": " + e.what());
+    }
 }
 
 int runPlay(PlayOptions o) {
     std::optional<InputFile> inputFile;
+    if (!o.replayFile.empty()) {
+        if (!o.inputFile.empty()) throw app::CommandFailure(2, "beatsling play: --replay and --input each play a run; give one");
+        o.inputFile = o.replayFile;
+    }
     if (!o.inputFile.empty()) {
-        if (o.autoplay || o.coach) throw app::CommandFailure(2, "beatsling play: --input plays the run; --autoplay and --coach cannot play it too");
+        if (o.autoplay || o.coach)
+            throw app::CommandFailure(2, std::string("beatsling play: ") + (o.replayFile.empty() ? "--input" : "--replay") +
+                                             " plays the run; --autoplay and --coach cannot play it too");
         takeRunFromInputFile(o, inputFile);
     }
     // The file holds song times; a revive goes back on the song, so its moves could not be told apart.
     if (o.revive && (inputFile || !o.recordInputFile.empty()))
         throw app::CommandFailure(2, "beatsling play: --revive goes back on the song, which an input file cannot hold");
+    if ((o.fromFlag || o.speed) && !o.practice)
+        throw app::CommandFailure(2, "beatsling play: --from-flag and --speed choose a practice run: add --practice");
+    if (o.practice && o.endless) throw app::CommandFailure(2, "beatsling play: the endless mode has no practice run");
+    if (o.speed && *o.speed != 0.5 && *o.speed != 0.75 && *o.speed != 1.0)
+        throw app::CommandFailure(2, "beatsling play: --speed must be 0.5, 0.75 or 1");
     LevelRunOptions run;
     run.level = o.level;
+    if (o.practice) run.practice = LevelRunOptions::Practice{o.fromFlag.value_or(0), static_cast<float>(o.speed.value_or(1))};
     run.endless = o.endless;
     run.revive = o.revive;
     run.autoplay = o.autoplay;
-    if (inputFile) run.inputMoves = inputFile->moves;
+    if (inputFile) {
+        run.inputMoves = inputFile->moves;
+        run.seed = inputFile->seed;
+        // A run the limits cut off is replayed to the same frame.
+        if (!o.replayFile.empty() && !o.frames && !o.seconds) {
+            nlohmann::json then = nlohmann::json::parse(inputFile->summary, nullptr, false);
+            if (then.is_object() && then.value("result", "") == "timeout" && then.contains("frames") &&
+                then["frames"].is_number_unsigned())
+                run.maxFrames = then["frames"].get<uint64_t>();
+        }
+    }
     if (o.frames) {
         if (*o.frames < 1) throw app::CommandFailure(2, "beatsling play: --frames must be at least 1");
         run.maxFrames = static_cast<uint64_t>(*o.frames);
@@ -225,6 +362,20 @@ int runPlay(PlayOptions o) {
     }
     engine::startup();
     run.startup = false;
+    // The settings the recorded run played with, over the player's, for this run only.
+    std::optional<PlaySettingsOverride> recordedSettings;
+    if (inputFile) {
+        recordedSettings.emplace(engine::Settings::get(), inputFile->settings);
+        try {
+            engine::Settings::get().check();
+        } catch (const engine::SettingsError& e) {
+            throw app::CommandFailure(1, "beatsling play: the input file " + o.inputFile + ": " + e.what());
+        }
+    }
+    if (!o.replayFile.empty() && inputFile->version != BEATSLING_VERSION && !o.headless)
+        std::cerr << "beatsling play: the replay " << o.inputFile << " was recorded by beatsling "
+                  << (inputFile->version.empty() ? std::string("of no version") : inputFile->version)
+                  << "; it is played headless first, to see that it plays out the same here\n";
     // Past the game's levels there is no song and no beat limit to play (and an author's road
     // would fill every level before it with a copy of its beats).
     if (!o.endless) {
@@ -247,20 +398,25 @@ int runPlay(PlayOptions o) {
         if (opensAsAPersonGetsIt(o)) windowed.scene = scenes::kFirstScene;
         if (o.coach) app::coachOnStdout(windowed);
         std::string why;
+        const bool unknownVersion = !o.replayFile.empty() && inputFile->version != BEATSLING_VERSION;
+        if (unknownVersion) {
+            // Only what plays out the same here is shown as the run it was.
+            PlayOptions check = o;
+            check.headless = true;
+            finishRun(check, inputFile, runPractising(o, run), false);
+        }
         if (std::optional<RunResult> s = app::playInWindow(windowed, why)) {
-            recordInput(o, *s);
-            if (o.autoplay || o.coach || inputFile) printSummary(*s);
-            return 0;
+            // A window's frames are the display's, not the recorded ones: its replay is shown, not checked.
+            PlayOptions shown = o;
+            shown.replayFile.clear();
+            return finishRun(shown, inputFile, std::move(*s), o.autoplay || o.coach || inputFile);
         }
         // No display: nobody can play, so the autopilot does, headless.
         std::cerr << "beatsling: " << why << ": playing level " << o.level << (o.endless ? " (endless)" : "")
                   << (inputFile ? " headless from the input file\n" : " headless with the autopilot\n");
         if (!inputFile) run.autoplay = true;
     }
-    RunResult result = runLevel(run);
-    recordInput(o, result);
-    printSummary(result);
-    return 0;
+    return finishRun(o, inputFile, runPractising(o, run), true);
 }
 
 app::CommandRegistration registration([](CLI::App& root) {
@@ -271,6 +427,11 @@ app::CommandRegistration registration([](CLI::App& root) {
     level->excludes(endless);
     cmd->add_option("--input", options->inputFile, "play the run from an input file's moves instead of the pointer");
     cmd->add_option("--record-input", options->recordInputFile, "write the run's moves to an input file");
+    cmd->add_option("--replay", options->replayFile, "play a kept replay again (headless: print its summary)");
+    auto* practice = cmd->add_flag("--practice", options->practice, "a practice run: nothing it earns is kept");
+    practice->excludes(endless);
+    cmd->add_option("--from-flag", options->fromFlag, "practice from this flag (0: the start)")->check(CLI::Range(0, 1000000));
+    cmd->add_option("--speed", options->speed, "practice at this speed: 0.5, 0.75 or 1");
     cmd->add_flag("--headless", options->headless, "run without a window and print the run summary");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--frames", options->frames, "stop after this many frames");

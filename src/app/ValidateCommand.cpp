@@ -99,6 +99,9 @@ void writeJson(Writer& w, const app::LevelReport& r) {
     w.Key("max"), number(w, run.beatErrorMs.max);
     w.EndObject();
     w.EndObject();
+    w.Key("releasesOnGrid");
+    if (r.releasesOnGrid) number(w, *r.releasesOnGrid);
+    else w.Null();
     w.Key("coinsMissed"), w.StartArray();
     for (float t : r.coinsMissed) number(w, t);
     w.EndArray();
@@ -120,9 +123,9 @@ std::string times(const std::vector<float>& ts) {
 }
 
 void printTableHead() {
-    std::printf("%-5s %-9s %-11s %-11s %-16s %-16s %-4s %-6s %-4s %-4s %-4s %-19s %s\n", "level", "beats",
+    std::printf("%-5s %-9s %-11s %-11s %-16s %-16s %-4s %-6s %-4s %-4s %-4s %-19s %-5s %s\n", "level", "beats",
                 "coins", "lost b/r/o", "flags s", "stars s", "win", "finish", "ovl", "anc", "swg",
-                "autopilot", "ok");
+                "autopilot", "grid", "ok");
 }
 
 void printTableRow(const app::LevelReport& r) {
@@ -135,10 +138,12 @@ void printTableRow(const app::LevelReport& r) {
     const RunResult& run = r.autopilot;
     std::snprintf(pilot, sizeof pilot, "%s %d* %d/%d", outcomeName(run.outcome), run.stars,
                   run.timing.within22, run.coins);
-    std::printf("%-5d %-9s %-11s %-11s %-16s %-16s %-4s %-6s %-4zu %-4zu %-4zu %-19s %s\n", r.level, beats, coins, lost,
-                times(r.flags).c_str(), times(r.stars).c_str(), r.winningStarBuilt ? "yes" : "NO",
+    char grid[16] = "-";
+    if (r.releasesOnGrid) std::snprintf(grid, sizeof grid, "%.0f%%", *r.releasesOnGrid * 100);
+    std::printf("%-5d %-9s %-11s %-11s %-16s %-16s %-4s %-6s %-4zu %-4zu %-4zu %-19s %-5s %s\n", r.level, beats, coins,
+                lost, times(r.flags).c_str(), times(r.stars).c_str(), r.winningStarBuilt ? "yes" : "NO",
                 r.finishLine ? "yes" : "NO", r.overlaps.size(), r.anchorsTooClose.size(), r.speedupInSwing.size(), pilot,
-                r.ok() ? "ok" : "PROBLEM");
+                grid, r.ok() ? "ok" : "PROBLEM");
 }
 
 int runValidate(const ValidateOptions& o) {
@@ -198,7 +203,8 @@ int runValidate(const ValidateOptions& o) {
     } else {
         std::printf("\nbeats: used/in list; lost: on bends/before the road/other; win: the winning star lies before\n"
                     "the last beat; ovl: overlaps; anc: anchors closer than the search radius; swg: speed-ups starting\n"
-                    "in a bend's swing; autopilot: result, stars, coins within 22.5 ms / coins eaten\n");
+                    "in a bend's swing; autopilot: result, stars, coins within 22.5 ms / coins eaten; grid: the\n"
+                    "autopilot's ideal releases within 22.5 ms of the song's eighth notes\n");
         if (!allOk) std::printf("\nproblems:\n");
         for (const auto& p : problems) std::printf("  %s\n", p.c_str());
     }

@@ -1,5 +1,6 @@
 #include "autoplay/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Camera.h"
@@ -171,12 +172,15 @@ void Autopilot::beforeFrame(engine::World& world, engine::PointerScript& pointer
     swung_ += std::fabs(turnPerFrame);
     float headingErr = signedDegrees(step, target.direction) - turnPerFrame * kReleaseLeadFrames;
     bool turningToward = turnPerFrame == 0 || (headingErr * turnPerFrame) >= 0;
-    // Of the frames within reach of the exit, the one nearest it: the next frame would come no closer.
-    bool aligned = std::fabs(headingErr) <= settings_.releaseWithinDegrees &&
-                   std::fabs(headingErr) <= std::fabs(headingErr - turnPerFrame);
+    // A hand lets go when the heading meets the exit, between two frames: the first frame whose
+    // span holds that moment takes the release, stamped with it (how long before the frame's end
+    // the heading got there, at this turn rate).
+    const float framesPast = turnPerFrame != 0 ? -headingErr / turnPerFrame : 0.0f;
+    bool aligned = std::fabs(headingErr) <= settings_.releaseWithinDegrees && framesPast >= 0;
     bool lost = dist > reach + 1.0f;
     if ((aligned && swung_ > 10.0f) || (!turningToward && swung_ > 10.0f && std::fabs(headingErr) < 30.0f) || lost) {
-        pointer.release();
+        const double frame = world.timeState().unscaledDeltaTime;
+        pointer.release(aligned ? std::min(framesPast, 1.0f) * frame : 0.0);
         holding_ = false;
         lastReleased_ = anchors_[next_];
         ++next_;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "autoplay/PlaySettings.h"
+
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -36,6 +38,15 @@ double seconds(std::string_view text, size_t line, const char* what) {
         throw InputFileError(line, std::string(what) + " needs a song time in seconds from 0 to 1e6, not \"" +
                                        std::string(text) + "\"");
     return v;
+}
+
+// YYYY-MM-DDTHH:MM:SS, digits where digits go (the fields' ranges are the writer's business).
+bool isDateTime(std::string_view s) {
+    constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+    if (s.size() != shape.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (shape[i] == 'd' ? !(s[i] >= '0' && s[i] <= '9') : s[i] != shape[i]) return false;
+    return true;
 }
 
 }  // namespace
@@ -109,6 +120,23 @@ InputFile parseInputFile(std::string_view text) {
             once(!file.version.empty(), word);
             if (rest.empty()) throw InputFileError(lineNo, "\"version\" needs a text");
             file.version = std::string(rest);
+        } else if (word == "setting") {
+            if (sawMoves) throw InputFileError(lineNo, "header line \"setting\" after the moves");
+            auto [key, value] = splitWord(rest);
+            if (key.empty() || value.empty()) throw InputFileError(lineNo, "\"setting\" needs a key and a value");
+            if (auto problem = playSettingProblem(key, std::string(value))) throw InputFileError(lineNo, *problem);
+            for (const auto& [k, v] : file.settings)
+                if (k == key) throw InputFileError(lineNo, "setting \"" + std::string(key) + "\" given twice");
+            file.settings.emplace_back(std::string(key), std::string(value));
+        } else if (word == "date") {
+            once(!file.date.empty(), word);
+            if (!isDateTime(rest)) throw InputFileError(lineNo, "\"date\" needs YYYY-MM-DDTHH:MM:SS, not \"" + std::string(rest) + "\"");
+            file.date = std::string(rest);
+        } else if (word == "summary") {
+            once(!file.summary.empty(), word);
+            if (rest.size() < 2 || rest.front() != '{' || rest.back() != '}')
+                throw InputFileError(lineNo, "\"summary\" needs the run summary as one JSON object");
+            file.summary = std::string(rest);
         } else {
             throw InputFileError(lineNo, "unknown line \"" + std::string(word) + "\"");
         }
@@ -129,6 +157,9 @@ void writeInputFile(std::ostream& out, const InputFile& file) {
     if (file.speed) out << "speed " << *file.speed << '\n';
     if (file.fromFlag) out << "from-flag " << *file.fromFlag << '\n';
     if (!file.version.empty()) out << "version " << file.version << '\n';
+    for (const auto& [key, value] : file.settings) out << "setting " << key << ' ' << value << '\n';
+    if (!file.date.empty()) out << "date " << file.date << '\n';
+    if (!file.summary.empty()) out << "summary " << file.summary << '\n';
     char buf[48];
     for (const InputMove& m : file.moves) {
         std::snprintf(buf, sizeof buf, "%s %.6f\n", m.kind == InputMove::Kind::Press ? "press" : "release", m.songTime);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct InputMove {
@@ -28,6 +29,12 @@ struct InputFile {
     std::optional<double> speed;    // practice
     std::optional<int> fromFlag;    // practice
     std::string version;
+    // A replay's header besides: the settings that change play as the run had them (`setting KEY
+    // VALUE`, in order), when it was played (`date YYYY-MM-DDTHH:MM:SS`) and the summary it
+    // printed (`summary {...}`, one line of JSON).
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string date;
+    std::string summary;
     std::vector<InputMove> moves;
 };
 

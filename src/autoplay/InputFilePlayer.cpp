@@ -1,9 +1,12 @@
 #include "autoplay/InputFilePlayer.h"
 
+#include <algorithm>
+
 #include "common/TagsAndKeys.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/PointerScript.h"
 #include "engine/UiRaycast.h"
 #include "engine/World.h"
@@ -32,17 +35,27 @@ double runSongTime(engine::World& world) {
     return music ? music->timeAsDouble() : 0.0;
 }
 
+double runSongTimeAt(engine::World& world, double unscaledMoment) {
+    SoundManager* sound = SoundManager::of(world);
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    return music ? music->timeAtMoment(unscaledMoment) : 0.0;
+}
+
 bool runSongPlaying(engine::World& world) {
     SoundManager* sound = SoundManager::of(world);
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
     return music && music->isPlaying();
 }
 
-void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& pointer) {
+void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& pointer, double frameSeconds) {
     if (!world.findGameObjectsWithTag(TagsAndKeys::PLAYER).empty()) ++carFrames_;
-    const double now = runSongTime(world);
     const bool playing = runSongPlaying(world);
-    while (next_ < moves_.size() && moves_[next_].songTime <= now + kDueSlack) {
+    SoundManager* sound = SoundManager::of(world);
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    const double pitch = music && playing ? std::max(1e-3, static_cast<double>(music->pitch())) : 0.0;
+    // The song time at the coming frame's end; a move before it happened in that frame's span.
+    const double frameEnd = runSongTime(world) + frameSeconds * pitch;
+    while (next_ < moves_.size() && moves_[next_].songTime <= frameEnd + kDueSlack) {
         const InputMove& m = moves_[next_];
         const engine::Vector2 at = carScreenPoint(world);
         if (!playing && m.kind == InputMove::Kind::Press &&
@@ -50,25 +63,31 @@ void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& p
              engine::ui::isPointerOverUi(at)))
             return;
         ++next_;
+        const double age = playing ? std::max(0.0, (frameEnd - m.songTime) / pitch) : 0.0;
         if (m.kind == InputMove::Kind::Press)
-            pointer.press(at);
+            pointer.press(at, age);
         else
-            pointer.release();
+            pointer.release(age);
         if (!playing) return;
     }
 }
 
-void InputRecorder::afterFrame(bool pointerWentDown, bool pointerWentUp, double songTimeBefore) {
+void InputRecorder::afterFrame(engine::World& world) {
+    const engine::Input& input = world.input();
+    if (!input.wentDown() && !input.wentUp()) return;
+    const double downAt = runSongTimeAt(world, input.downMoment());
+    const double upAt = runSongTimeAt(world, input.upMoment());
     // A frame may latch both ends of a quick tap; a release without its press (one held since
     // before the recording began) is not the run's. The song that follows a finished level starts
     // again at 0: what is pressed to it is no longer the run's.
-    if (!moves.empty() && songTimeBefore < moves.back().songTime) return;
-    if (pointerWentDown && !held_) {
-        moves.push_back({InputMove::Kind::Press, songTimeBefore});
+    const double first = input.wentDown() ? downAt : upAt;
+    if (!moves.empty() && first < moves.back().songTime) return;
+    if (input.wentDown() && !held_) {
+        moves.push_back({InputMove::Kind::Press, downAt});
         held_ = true;
     }
-    if (pointerWentUp && held_) {
-        moves.push_back({InputMove::Kind::Release, songTimeBefore});
+    if (input.wentUp() && held_) {
+        moves.push_back({InputMove::Kind::Release, std::max(upAt, moves.back().songTime)});
         held_ = false;
     }
 }

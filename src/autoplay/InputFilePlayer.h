@@ -1,5 +1,6 @@
 // Plays a run from an input file's moves through the same pointer a person's device feeds: each
-// move reaches the frame whose song clock, read before the frame, has come to the move's time.
+// move reaches the frame whose span of song time holds the move's time, stamped with it, as a
+// device stamps its events between frames.
 // While the song stands (before the start tap) a person's taps are one move a frame, and the
 // first waits until the car has stood on screen for a few frames, as the road needs to show.
 #pragma once
@@ -15,12 +16,16 @@ class World;
 
 // The run's song clock in seconds: where the level's song is, playing or standing.
 double runSongTime(engine::World& world);
+// Where it was (or, playing on, would have been) at a moment of the latest frame on the unscaled
+// clock: an input event's (engine::Input::downMoment / upMoment).
+double runSongTimeAt(engine::World& world, double unscaledMoment);
 bool runSongPlaying(engine::World& world);
 
 class InputFilePlayer {
 public:
     explicit InputFilePlayer(std::vector<InputMove> moves) : moves_(std::move(moves)) {}
-    void beforeFrame(engine::World& world, engine::PointerScript& pointer);
+    // `frameSeconds`: the real time the coming frame will span.
+    void beforeFrame(engine::World& world, engine::PointerScript& pointer, double frameSeconds);
     size_t movesMade() const { return next_; }
 
 private:
@@ -29,10 +34,10 @@ private:
     int carFrames_ = 0;
 };
 
-// Writes down the moves a world's input latched in a frame, at the song time read before it.
+// Writes down the moves a world's input latched in a frame, each at the song time of its own moment.
 class InputRecorder {
 public:
-    void afterFrame(bool pointerWentDown, bool pointerWentUp, double songTimeBefore);
+    void afterFrame(engine::World& world);
     std::vector<InputMove> moves;
 
 private:

@@ -13,12 +13,14 @@
 #include "car/CarCollider.h"
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
+#include "car/RunPace.h"
 #include "common/PlayAssist.h"
 #include "engine/Settings.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/FrameLoop.h"
 #include "engine/Platform.h"
+#include "engine/Random.h"
 #include "engine/ProgramServices.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -235,12 +237,21 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         engine::ProgramServices program = engine::installedProgram();
         program.platform = &platform;
         engine::World world(program);
+        if (options.seed) world.random().seed(*options.seed);
+        summary.seed = world.random().initialSeed();
         summary.assist = play_assist::on(world);
         // The run's level and mode; its pace (base speed, no checkpoint reached), its music list
         // and song clips start fresh with its world.
         RunChoice& choice = RunChoice::of(world);
         choice.currentLevel = options.level;
         choice.playType = options.endless ? PlayType::endless : PlayType::level;
+        if (options.practice) {
+            choice.practice = true;
+            choice.practiceSpeed = options.practice->speed;
+            // The car starts at the flag as it does after reaching it in an earlier run.
+            RunPace::of(world).checkPoint = options.practice->fromFlag;
+            summary.practice = true;
+        }
         if (options.layoutText) {
             MusicDataList::setFor(world, customMusicList(options.level, options.beats));
             SongClips::of(world).put(std::string("Music/") + kClickTrackName,
@@ -264,6 +275,14 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         if (!world.hasScene(options.scene)) throw std::invalid_argument("no scene named \"" + options.scene + "\"");
         world.loadScene(options.scene);
         stopOnSceneFault(world);
+        if (options.practice && options.practice->fromFlag > 0) {
+            const RoadBuilder* road = RoadBuilder::of(world);
+            const size_t flags = road ? road->flags.size() : 0;
+            if (static_cast<size_t>(options.practice->fromFlag) > flags)
+                throw PracticeError("the road of level " + std::to_string(options.level) + " has " + std::to_string(flags) +
+                                    (flags == 1 ? " flag" : " flags") + ", so there is no flag " +
+                                    std::to_string(options.practice->fromFlag) + " to practise from");
+        }
 
         GameManager* gm = GameManager::of(world);
         if (gm)
@@ -273,6 +292,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             CarEvents::of(world).released.add(*contacts, [&summary, &grades, &world](const ReleaseJudgement& j) {
                 if (!runGoesOn(world)) return;
                 summary.releaseErrorsMs.push_back(j.errorMs);
+                summary.idealReleases.push_back(j.songTime - j.errorMs / 1e3);
                 grades.push_back(j.grade);
             });
             // Tied to this car: a reloaded scene's car is not the run's.
@@ -331,11 +351,13 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             if (driver.framesRun() >= maxFrames) break;
             if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
 
-            const double songBefore = runSongTime(world);
             const bool recording = runGoesOn(world);
+            // The clock first: a window's waits there for the display, which is not the frame's
+            // work; the file's moves are stamped within the frame's span.
+            const float dt = clock.nextFrameTime();
             bool overridden = options.pilotOverride && options.pilotOverride(world, driver.pointer());
             if (filePlayer) {
-                if (!overridden) filePlayer->beforeFrame(world, driver.pointer());
+                if (!overridden) filePlayer->beforeFrame(world, driver.pointer(), dt);
             } else if (autopilotPlays && !overridden) {
                 pilot.beforeFrame(world, driver.pointer());
                 if (pilot.revivesPressed() > revivesPressed) {
@@ -353,12 +375,10 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
                     }
                 }
             }
-            // The clock first: a window's waits there for the display, which is not the frame's work.
-            const float dt = clock.nextFrameTime();
             auto start = std::chrono::steady_clock::now();
             driver.runFrame(dt);
             workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (recording) recorder.afterFrame(world.input().wentDown(), world.input().wentUp(), songBefore);
+            if (recording) recorder.afterFrame(world);
             if (driver.quitRequested()) break;
             if (options.afterFrame && !options.afterFrame(world)) break;
             stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)

@@ -56,6 +56,15 @@ struct LevelRunOptions {
     bool untilStopped = false;
     // An input file's moves play the run instead of the autopilot and the device's pointer.
     std::optional<std::vector<InputMove>> inputMoves;
+    // A practice run: from flag `fromFlag` (0: the start) at `speed` (0.5, 0.75 or 1) of the song
+    // and the car; nothing it earns is stored.
+    struct Practice {
+        int fromFlag = 0;
+        float speed = 1.0f;
+    };
+    std::optional<Practice> practice;
+    // The world's random source seeded with this (a replay); without it, as the settings seed it.
+    std::optional<uint64_t> seed;
     // Called once the frames are over, while the world still stands (a screenshot).
     std::function<void(engine::World&)> beforeWorldEnds;
 };
@@ -103,8 +112,11 @@ struct RunResult {
     bool assist = false;
     bool practice = false;
     std::vector<double> releaseErrorsMs;  // signed, in release order (not printed)
+    std::vector<double> idealReleases;    // each of those releases' ideal moment (song seconds)
     // Who moved the pointer: "pointer" (a person), "autopilot" or "file".
     std::string input = "pointer";
+    // The seed the run's random source started from (what a replay seeds it with).
+    uint64_t seed = 0;
     // The run's moves until its end, by song time (what --record-input writes).
     std::vector<InputMove> moves;
     // Not printed: what the tests look at besides.
@@ -120,8 +132,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A practice run asked for a flag its road does not have.
+class PracticeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Runs one game in a World made for it on `platform` (with the program's settings and store).
-// Throws engine::SettingsError and the startup's errors, engine::PlatformError for a platform
+// Throws PracticeError for a flag past the road's, engine::SettingsError and the startup's errors, engine::PlatformError for a platform
 // without a frame clock, and SceneBuildError as soon as a scene it loads reports a fault
 // (World::sceneFaults): a half-built scene is never played to its limit as if it were a run.
 RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform);

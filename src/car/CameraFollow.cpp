@@ -1,9 +1,13 @@
 #include "car/CameraFollow.h"
 
+#include "common/ReducedMotion.h"
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 
-void CameraFollow::ShakeCameraWhenCrash() { engine::tweens().rotationShake(transform(), 1.0f, 1.0f); }
+void CameraFollow::ShakeCameraWhenCrash() {
+    if (reduced_motion::on(gameObject().world())) return;
+    engine::tweens().rotationShake(transform(), 1.0f, 1.0f);
+}
 
 // Runs as a late step so the camera sees where the physics and the car's step put the car.
 void CameraFollow::onLateUpdate() {

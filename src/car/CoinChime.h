@@ -31,6 +31,8 @@ public:
 
     // Chimes timed and not yet taken back (for tests).
     int timedCount() const;
+    // The setting changed during the run (the settings panel over the paused run).
+    void setOn(bool on) { on_ = on; }
 
 protected:
     void onStart() override;

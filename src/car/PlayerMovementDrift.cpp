@@ -10,7 +10,6 @@
 #include "engine/LineRenderer.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
-#include "engine/Rigidbody2D.h"
 #include "engine/SpringJoint2D.h"
 #include "engine/World.h"
 #include "music/LogNumber.h"
@@ -57,7 +56,7 @@ void PlayerMovement::OnTouchDrift() {
     killSequence(centerSequence_);
     float d = toCar.magnitude();
     if (driftSpring_) {
-        driftSpring_->setConnectedBody(anchor->gameObject().getComponent<engine::Rigidbody2D>());
+        driftSpring_->setConnectedObject(&anchor->gameObject());
         driftSpring_->setAutoConfigureDistance(false);
         driftSpring_->setDistance(d);
         driftSpring_->enabled = true;

@@ -1,5 +1,6 @@
 #include "car/ReleaseJudge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "car/CarEvents.h"
@@ -8,6 +9,7 @@
 #include "common/PlayAssist.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/World.h"
 #include "music/SoundManager.h"
 #include "track/DriftPoint.h"
@@ -15,10 +17,22 @@
 using engine::Vector2;
 
 namespace {
-double songNow(engine::World& world) {
+engine::AudioSource* songOf(engine::World& world) {
     SoundManager* sound = SoundManager::of(world);
-    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    return sound ? sound->GetMusic() : nullptr;
+}
+double songNow(engine::World& world) {
+    engine::AudioSource* music = songOf(world);
     return music ? music->timeAsDouble() : 0.0;
+}
+// The song time the pointer went up at this frame: the hand's moment, not the frame's (the car
+// lets go at the frame, up to one later; the grade is the player's timing).
+double releaseMoment(engine::World& world, double now) {
+    engine::AudioSource* music = songOf(world);
+    if (!music || !engine::Input::pointerUp()) return now;
+    // To the microsecond, as an input file holds it: a recorded run replays to the same grades.
+    const double at = std::round(music->timeAtMoment(engine::Input::pointerUpMoment()) * 1e6) / 1e6;
+    return std::min(now, at);
 }
 // Counter-clockwise positive, degrees.
 double signedDegrees(Vector2 a, Vector2 b) {
@@ -66,13 +80,16 @@ void ReleaseJudge::onLateUpdate() {
     const Vector2 pos = car->transform().position().xy();
     const double now = songNow(world);
     const bool swinging = car->tether().swinging() && !car->endGame();
-    if (swinging && havePos_ && now > lastTime_) {
+    // The frame that lets go moved the car on its tether still (the release comes after the
+    // frame's physics): its chord belongs to the swing.
+    const bool lettingGo = !swinging && swinging_ && !car->endGame() && car->phase() != CarPhase::crashed;
+    if ((swinging || lettingGo) && havePos_ && now > lastTime_) {
         Vector2 step = pos - lastPos_;
         if (step.magnitude() > 1e-5f) swing_.push_back({(now + lastTime_) / 2, step});
     }
     if (swinging && !swinging_) anchor_ = car->tether().anchor();
     // A swing that ends without a crash is a release (a crash ends the car's swing with it).
-    if (!swinging && swinging_ && !car->endGame() && car->phase() != CarPhase::crashed) judge(now, pos);
+    if (lettingGo) judge(releaseMoment(world, now), pos);
     if (!swinging) swing_.clear();
     swinging_ = swinging;
     lastPos_ = pos;

@@ -2,7 +2,8 @@
 // heading lines up with the bend's exit (what a skilled player aims for). It watches the car from
 // outside: its positions after each frame's physics (the heading is the chord of two frames, true
 // at their middle) and its tether; a swing's end that is not a crash is a release, whose moment is
-// the song time of the frame that let go. Raises CarEvents::released with the error and grade.
+// the song time at which the pointer went up (the device's own time of the event, between two
+// frames), else the frame's. Raises CarEvents::released with the error and grade.
 #pragma once
 #include <vector>
 

@@ -12,6 +12,10 @@ void AudioListener::setVolume(float v) {
     apply();
 }
 
+void AudioListener::setGroupVolume(AudioGroup g, float v) {
+    groupVolume_[static_cast<int>(g)] = std::isfinite(v) ? clamp01(v) : 0.0f;
+}
+
 void AudioListener::apply() const {
     if (backend_) backend_->setListenerGain(volume_);
 }

@@ -1,10 +1,13 @@
 #include "engine/AudioSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/World.h"
 
 namespace engine {
 
@@ -13,6 +16,7 @@ AudioSource::AudioSource() = default;
 // The voice comes from the platform of the world the source is in.
 void AudioSource::onAttached() {
     if (AudioBackend* b = audioBackend(world())) voice_ = b->createVoice();
+    applyGain();
 }
 
 AudioSource::~AudioSource() = default;
@@ -33,6 +37,12 @@ void AudioSource::unPause() {
 }
 void AudioSource::stop() {
     if (voice_) voice_->stop();
+}
+
+double AudioSource::timeAtMoment(double unscaledMoment) const {
+    const double now = timeAsDouble();
+    if (!isPlaying()) return now;
+    return std::max(0.0, now - (Time::unscaledNow() - unscaledMoment) * pitch_);
 }
 
 void AudioSource::setTime(float seconds) {
@@ -74,18 +84,29 @@ void AudioSource::setLoop(bool l) {
     if (voice_) voice_->setLoop(l);
 }
 
+void AudioSource::setGroup(AudioGroup g) {
+    group_ = g;
+    applyGain();
+}
+
+void AudioSource::refreshGains(World& world) {
+    for (AudioSource* s : world.findObjectsOfType<AudioSource>(true)) s->applyGain();
+}
+
+float AudioSource::groupGain() const { return world().listener().groupVolume(group_); }
+
 void AudioSource::applyGain() {
-    if (voice_) voice_->setGain(mute_ ? 0.0f : volume_);
+    if (voice_) voice_->setGain(mute_ ? 0.0f : volume_ * groupGain());
 }
 
 void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
     if (!clip) return;
-    if (voice_) voice_->playOneShot(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale));
+    if (voice_) voice_->playOneShot(std::move(clip), mute_ ? 0.0f : volume_ * groupGain() * clamp01(volumeScale));
 }
 
 int AudioSource::playOneShotAt(AudioClipPtr clip, double at, float volumeScale) {
     if (!clip || !voice_ || !std::isfinite(at)) return 0;
-    return voice_->playOneShotAt(std::move(clip), mute_ ? 0.0f : volume_ * clamp01(volumeScale), at);
+    return voice_->playOneShotAt(std::move(clip), mute_ ? 0.0f : volume_ * groupGain() * clamp01(volumeScale), at);
 }
 
 void AudioSource::cancelOneShot(int id) {

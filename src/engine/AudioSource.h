@@ -6,9 +6,12 @@
 #pragma once
 #include "engine/AudioBackend.h"
 #include "engine/AudioClip.h"
+#include "engine/AudioListener.h"
 #include "engine/Behaviour.h"
 
 namespace engine {
+
+class World;
 
 class AudioSource : public Behaviour {
 public:
@@ -29,6 +32,9 @@ public:
 
     float time() const { return static_cast<float>(timeAsDouble()); }
     double timeAsDouble() const { return voice_ ? voice_->time() : 0.0; }
+    // The time it read (or would have, playing on at its pitch) at `unscaledMoment`, a moment of
+    // this frame on the unscaled clock (an input event's, Input::pointerUpMoment).
+    double timeAtMoment(double unscaledMoment) const;
     // Clamped into the clip (an error is logged outside it).
     void setTime(float seconds);
 
@@ -43,6 +49,11 @@ public:
     void setMute(bool m);
     bool loop() const { return loop_; }
     void setLoop(bool l);
+    // Music or effects: the listener's volume of that group applies on top of `volume`.
+    AudioGroup group() const { return group_; }
+    void setGroup(AudioGroup g);
+    // Every source of the world takes its group's volume again (after the listener's changed).
+    static void refreshGains(World& world);
 
     // Plays a clip once over whatever the source plays, at volume x volumeScale.
     void playOneShot(AudioClipPtr clip, float volumeScale = 1);
@@ -63,6 +74,7 @@ protected:
 
 private:
     void applyGain();
+    float groupGain() const;
 
     std::unique_ptr<AudioVoice> voice_;
     AudioClipPtr clip_;
@@ -71,6 +83,7 @@ private:
     bool mute_ = false;
     bool loop_ = false;
     bool keepPitch_ = false;
+    AudioGroup group_ = AudioGroup::Effects;
 };
 
 }  // namespace engine

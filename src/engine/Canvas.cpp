@@ -56,6 +56,7 @@ constexpr float kDisabledShade = 0.5f, kDisabledAlpha = 0.7f;
 struct UiWalk {
     DrawList& list;
     const void* pressedTarget;
+    float textScale = 1;
     bool clipped = false;
     Rect clip;
 };
@@ -94,7 +95,7 @@ void drawGraphic(const ui::Graphic& g, const RectTransform& r, UiWalk& w, bool p
         d->fontSize = text->fontSize;
         // The label's world scale holds the canvas's own (canvas units to pixels) already: the
         // text is as many pixels tall as the art around it at any screen size.
-        const float scale = std::fabs(r.transform().lossyScale().y);
+        const float scale = std::fabs(r.transform().lossyScale().y) * w.textScale;
         d->fontPixels = scale < 1e-3f ? 0 : static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
         d->alignment = static_cast<uint8_t>(text->alignment);
         d->fontStyle = static_cast<uint8_t>(text->fontStyle);
@@ -139,6 +140,7 @@ void Canvas::addDrawItems(DrawList& list) const {
     if (!isRoot()) return;
     const void* pressedTarget = Input::pointerHeld() ? ui::PointerEvents::clickTargetUnderPointer(gameObject().world()) : nullptr;
     UiWalk w{list, pressedTarget};
+    w.textScale = textScale;
     drawUi(gameObject(), w, false);
 }
 

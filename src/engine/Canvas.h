@@ -16,6 +16,9 @@ public:
     Vector2 referenceSize{1080, 1920};
     float matchHeight = 0;
     bool scaleWithScreenSize = true;  // off: one canvas unit is one pixel
+    // Every text under a root canvas is drawn this much larger (a text wider than its box still
+    // shrinks into it).
+    float textScale = 1;
     // sortingOrder (from Drawn): a higher order is drawn over (and hit before) a lower one.
 
     float scaleFactor(Vector2 screenSize) const;

@@ -23,21 +23,35 @@ public:
     static bool pointerHeld();
     static bool pointerUp();
     static Vector2 pointerPosition();
+    // When the pointer went down / up in this frame's span, on the World's unscaled clock
+    // (Time::unscaledTime): a device reports its events between frames, and a rhythm judged at
+    // the frame would be up to a frame late. The frame's end when nothing went down / up.
+    static double pointerDownMoment();
+    static double pointerUpMoment();
     // The navigation commands of this frame, in the order they came.
     static std::span<const NavigationCommand> navigation();
+    // Mouse wheel notches turned this frame (positive: away from the player, toward the top of
+    // a list) and where the mouse stood.
+    static float wheelLines();
+    static Vector2 wheelPosition();
 
-    // Backend side.
-    void pointerPressed(Vector2 screenPos);
-    void pointerReleased(Vector2 screenPos);
+    // Backend side. `ageSeconds`: how long before this call the event happened (real seconds;
+    // 0: now, just before the coming frame).
+    void pointerPressed(Vector2 screenPos, double ageSeconds = 0);
+    void pointerReleased(Vector2 screenPos, double ageSeconds = 0);
     void pointerMoved(Vector2 screenPos);
     void navigate(NavigationCommand command);
-    // Called by the World at the start of each frame.
-    void latch();
+    void wheel(Vector2 screenPos, float lines);
+    // Called by the World at the start of each frame, whose span on the unscaled clock ends at
+    // `frameEnd` (the moment the events were gathered up to) and began at `frameStart`.
+    void latch(double frameStart, double frameEnd);
     void reset();
 
     // This input's latched frame, read from outside any frame (a recorder after the frame).
     bool wentDown() const { return down_; }
     bool wentUp() const { return up_; }
+    double downMoment() const { return downMoment_; }
+    double upMoment() const { return upMoment_; }
 
     static Input* current();
     static void setCurrent(Input* in);
@@ -46,10 +60,14 @@ private:
     // Latched for this frame.
     bool down_ = false, held_ = false, up_ = false;
     Vector2 position_{};
+    double downMoment_ = 0, upMoment_ = 0;
     // Gathered since the last latch.
     bool pendingDown_ = false, pendingUp_ = false, physicallyHeld_ = false;
+    double pendingDownAge_ = 0, pendingUpAge_ = 0;
     Vector2 pendingPosition_{};
     std::vector<NavigationCommand> navigation_, pendingNavigation_;
+    float wheel_ = 0, pendingWheel_ = 0;
+    Vector2 wheelPosition_{}, pendingWheelPosition_{};
 };
 
 }  // namespace engine

@@ -450,6 +450,7 @@ void Physics2D::syncTransforms() {
     for (auto* rb : rigidbodies_) {
         if (rb->slot_.massDirty) rb->applyMass();
     }
+    for (auto* j : joints_) j->followConnectedObject();
     while (!dirtyJoints_.empty()) {
         auto batch = std::move(dirtyJoints_);
         dirtyJoints_.clear();

@@ -15,8 +15,8 @@ void PointerScript::holdAt(uint64_t frame, uint64_t frames, Vector2 pos) {
     pressAt(frame, pos);
     releaseAt(frame + (frames == 0 ? 1 : frames));
 }
-void PointerScript::press(Vector2 pos) { pressAt(nextFrame(), pos); }
-void PointerScript::release() { releaseAt(nextFrame()); }
+void PointerScript::press(Vector2 pos, double ageSeconds) { add(nextFrame(), {Kind::Press, pos, true, ageSeconds}); }
+void PointerScript::release(double ageSeconds) { add(nextFrame(), {Kind::Release, {}, false, ageSeconds}); }
 void PointerScript::moveTo(Vector2 pos) { moveAt(nextFrame(), pos); }
 void PointerScript::hold(uint64_t frames, Vector2 pos) { holdAt(nextFrame(), frames, pos); }
 
@@ -26,8 +26,8 @@ void PointerScript::feed(Input& input, uint64_t frame) {
             Vector2 pos = e.hasPos ? e.pos : last_;
             last_ = pos;
             switch (e.kind) {
-                case Kind::Press: input.pointerPressed(pos); held_ = true; break;
-                case Kind::Release: input.pointerReleased(pos); held_ = false; break;
+                case Kind::Press: input.pointerPressed(pos, e.age); held_ = true; break;
+                case Kind::Release: input.pointerReleased(pos, e.age); held_ = false; break;
                 case Kind::Move: input.pointerMoved(pos); break;
             }
         }

@@ -22,9 +22,10 @@ public:
     void moveAt(uint64_t frame, Vector2 pos);
     // Held from `frame` for `frames` frames, released before frame + frames.
     void holdAt(uint64_t frame, uint64_t frames, Vector2 pos);
-    // Now: fed before the next frame.
-    void press(Vector2 pos);
-    void release();
+    // Now: fed before the next frame, having happened `ageSeconds` of real time before it (0: at
+    // its start; see Input::pointerPressed).
+    void press(Vector2 pos, double ageSeconds = 0);
+    void release(double ageSeconds = 0);
     void moveTo(Vector2 pos);
     void hold(uint64_t frames, Vector2 pos);  // press now, release after that many frames
     void clear() { events_.clear(); }
@@ -42,6 +43,7 @@ private:
         Kind kind;
         Vector2 pos;
         bool hasPos;
+        double age = 0;
     };
     void add(uint64_t frame, Event e) { events_[frame].push_back(e); }
     uint64_t nextFrame() const;

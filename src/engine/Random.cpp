@@ -16,7 +16,10 @@ void Random::seedFromSettings(const Settings& s) {
     seed((static_cast<uint64_t>(rd()) << 32) ^ rd());
 }
 
-void Random::seed(uint64_t value) { state_ = value; }
+void Random::seed(uint64_t value) {
+    state_ = value;
+    initialSeed_ = value;
+}
 
 // SplitMix64: tiny state, good spread even from small seeds, and the same sequence on every
 // platform (the standard distributions are not specified bit for bit).

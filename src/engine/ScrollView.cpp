@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/RectTransform.h"
 #include "engine/Time.h"
+#include "engine/UiGraphic.h"
 #include "engine/UiPointerEvents.h"
+#include "engine/UiRaycast.h"
 #include "engine/World.h"
 
 namespace engine::ui {
@@ -111,8 +114,22 @@ void ScrollView::onCreate() { gameObject().world().service<PointerEvents>(); }
 
 void ScrollView::onStart() { last_ = normalizedPosition(); }
 
+bool ScrollView::underWheel() const {
+    const std::vector<Graphic*> hits = raycastAll(Input::wheelPosition());
+    if (hits.empty()) return false;
+    for (const Transform* t = &hits.front()->transform(); t; t = t->parent())
+        if (t == &transform()) return true;
+    return false;
+}
+
 void ScrollView::onLateUpdate() {
     const float dt = Time::unscaledDeltaTime();
+    if (const float lines = Input::wheelLines(); lines != 0 && vertical && !dragging_ && underWheel()) {
+        velocity_ = {};
+        moveContent({0, -lines * wheelStep});
+        const Vector2 n = normalizedPosition();
+        setNormalizedPosition({clamp01(n.x), clamp01(n.y)});
+    }
     if (inertia && !dragging_ && velocity_.sqrMagnitude() > 1 && dt > 0) {
         Vector2 before = normalizedPosition();
         moveContent(velocity_ * dt);

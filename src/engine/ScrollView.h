@@ -22,6 +22,8 @@ public:
     // per second, and stops at the ends.
     bool inertia = false;
     float decelerationRate = 0.135f;
+    // A mouse wheel notch over the view moves a vertical list this far (viewport units).
+    float wheelStep = 160;
 
     Action<Vector2> onValueChanged;
     Action<> onBeginDrag;
@@ -51,6 +53,8 @@ private:
     };
     bool bounds(Bounds& out) const;  // in the viewport's local units
     void moveContent(Vector2 viewportLocalOffset);
+    // The wheel is over this view and not over something drawn in front of it.
+    bool underWheel() const;
 
     Vector2 last_{};
     Vector2 lastPointer_{};

@@ -79,12 +79,18 @@ const SettingDefinition kDefinitions[] = {
     // The run's speed-up raises the song's tempo and keeps its pitch (time-stretched); off, it
     // raises both, as a faster tape would.
     {.key = "audio.keepPitch", .type = T::Bool, .defaultValue = "true"},
+    // The songs and menu music, and every other sound, each as a share of full volume.
+    {.key = "audio.musicVolume", .type = T::Number, .defaultValue = "1", .min = 0, .max = 1},
+    {.key = "audio.effectsVolume", .type = T::Number, .defaultValue = "1", .min = 0, .max = 1},
     // Each coin eaten sounds a chime on its beat.
     {.key = "audio.coinSound", .type = T::Bool, .defaultValue = "true"},
     // The folder of the DejaVu faces the window draws its text with.
     {.key = "window.fontFolder", .type = T::String, .defaultValue = "/usr/share/fonts/truetype/dejavu"},
     // Early / late marks beside each coin eaten off its beat.
     {.key = "hud.timingMarks", .type = T::Bool, .defaultValue = "true"},
+    // Comfort: no camera shake, no flashing, gentler transitions; and every text drawn larger.
+    {.key = "ui.reducedMotion", .type = T::Bool, .defaultValue = "false"},
+    {.key = "ui.textScale", .type = T::Number, .defaultValue = "1", .min = 1, .max = 1.5},
     {.key = "analytics.logFile", .type = T::Bool, .defaultValue = "true"},
     // A gentler game: the hold and release marks on every level, wider release grades, no bests.
     {.key = "play.assist", .type = T::Bool, .defaultValue = "false"},

@@ -337,6 +337,13 @@ std::string Settings::envName(std::string_view key) {
 
 void Settings::storeNumber(std::string_view key, double value) {
     if (!std::isfinite(value)) throw SettingsError("setting " + std::string(key) + ": not a finite number");
+    store(key, nlohmann::json(value).dump());
+}
+
+void Settings::storeBool(std::string_view key, bool value) { store(key, value ? "true" : "false"); }
+
+void Settings::store(std::string_view key, const std::string& jsonValue) {
+    const nlohmann::json value = nlohmann::json::parse(jsonValue);
     std::string path = loaded_ && !filePath_.empty() ? filePath_ : defaultSettingsPath();
     if (path.empty())
         throw SettingsError("no place for the settings file: set BEATSLING_SETTINGS, XDG_CONFIG_HOME or HOME");
@@ -377,7 +384,7 @@ void Settings::storeNumber(std::string_view key, double value) {
     }
     filePath_ = path;
     Value v;
-    v.text = nlohmann::json(value).dump();
+    v.text = jsonValue;
     v.line = 1;
     fileValues_[k] = v;
 }

@@ -69,6 +69,8 @@ public:
     // and takes it as the file's value from now on. Throws SettingsError when there is no place
     // for the file or the file there is malformed (it is left as it is).
     void storeNumber(std::string_view key, double value);
+    // The same for a true / false setting.
+    void storeBool(std::string_view key, bool value);
 
     // BEATSLING_ + key upper-cased with '.' turned into '_'.
     static std::string envName(std::string_view key);
@@ -89,6 +91,8 @@ private:
     std::optional<Value> checked(std::string_view key, SettingType type) const;
     [[noreturn]] void fail(std::string_view key, const Value& v, std::string_view want) const;
     const SettingDefinition& declared(std::string_view key) const;
+    // Writes one JSON scalar (as text) under `key` into the file, as storeNumber says.
+    void store(std::string_view key, const std::string& jsonValue);
 
     std::string filePath_;
     std::map<std::string, Value, std::less<>> fileValues_;

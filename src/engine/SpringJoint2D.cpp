@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
 #include "engine/Rigidbody2D.h"
+#include "engine/Transform.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -44,7 +45,35 @@ void SpringJoint2D::changed() {
 void SpringJoint2D::setConnectedBody(Rigidbody2D* body) {
     connectedBody_ = body;
     hadConnectedBody_ = body != nullptr;
+    connectedObject_ = nullptr;
+    hadConnectedObject_ = false;
     changed();
+}
+
+void SpringJoint2D::setConnectedObject(GameObject* object) {
+    if (object) {
+        if (Rigidbody2D* own = object->getComponent<Rigidbody2D>()) {
+            setConnectedBody(own);
+            return;
+        }
+    }
+    connectedBody_ = nullptr;
+    hadConnectedBody_ = false;
+    connectedObject_ = object;
+    hadConnectedObject_ = object != nullptr;
+    changed();
+}
+
+void SpringJoint2D::followConnectedObject() {
+    if (!hadConnectedObject_ || dirty) return;
+    GameObject* o = connectedObject_.get();
+    if (!o) {
+        if (joint_) changed();
+        return;
+    }
+    if (!isActiveAndEnabled()) return;
+    Vector3 at = o->transform().position();
+    if (o->activeInHierarchy() != objectWasActive_ || at.x != objectWasAt_.x || at.y != objectWasAt_.y) changed();
 }
 
 void SpringJoint2D::setDistance(float distance) {
@@ -125,6 +154,7 @@ void SpringJoint2D::rebuild() {
     }
     b2Body* a = own->body();
     b2Body* b = nullptr;
+    Vector2 connectedPoint = connectedAnchor_;
     if (Rigidbody2D* other = connectedBody_.get()) {
         b = other->ensureBody();
         if (b == a) {
@@ -133,6 +163,16 @@ void SpringJoint2D::rebuild() {
         }
     } else if (hadConnectedBody_) {
         return;  // the body it was tied to is gone: untied, not tied to the world instead
+    } else if (hadConnectedObject_) {
+        GameObject* o = connectedObject_.get();
+        if (!o) return;  // gone: untied
+        Vector3 at = o->transform().position();
+        objectWasAt_ = Vector2(at.x, at.y);
+        objectWasActive_ = o->activeInHierarchy();
+        if (!objectWasActive_) return;
+        // The world anchor stands at the origin unturned, so the point is exactly where it stands.
+        b = physics_->worldAnchor();
+        connectedPoint = objectWasAt_;
     } else {
         b = physics_->worldAnchor();
     }
@@ -141,7 +181,7 @@ void SpringJoint2D::rebuild() {
     def.bodyA = a;
     def.bodyB = b;
     def.localAnchorA.Set(anchor_.x, anchor_.y);
-    def.localAnchorB.Set(connectedAnchor_.x, connectedAnchor_.y);
+    def.localAnchorB.Set(connectedPoint.x, connectedPoint.y);
     def.collideConnected = enableCollision_;
     if (autoConfigureDistance_) {
         b2Vec2 d = b->GetWorldPoint(def.localAnchorB) - a->GetWorldPoint(def.localAnchorA);

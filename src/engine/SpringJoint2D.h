@@ -1,5 +1,5 @@
 // A spring between this object's Rigidbody2D and `connectedBody` (or a fixed point in the world
-// when there is none), as a Box2D distance joint. With a frequency above 0 it is soft: it pulls
+// when there is none, or the point where `connectedObject` stands), as a Box2D distance joint. With a frequency above 0 it is soft: it pulls
 // both ways towards `distance` with that frequency and damping ratio; at 0 it is a rigid rod.
 // With autoConfigureDistance on, `distance` is taken from the bodies' positions each time the
 // joint is built. Changes take effect at the next step (or query).
@@ -12,6 +12,7 @@ class b2Joint;
 
 namespace engine {
 
+class GameObject;
 class Physics2D;
 class Rigidbody2D;
 
@@ -22,6 +23,12 @@ public:
 
     Rigidbody2D* connectedBody() const { return connectedBody_.get(); }
     void setConnectedBody(Rigidbody2D* body);
+    // Ties the spring to an object: to its Rigidbody2D when it has one, else to the point where it
+    // stands, followed when it moves. Ground without a body of its own shares one with its
+    // neighbours, so the spring never ties to that body (it would stop the car meeting them all).
+    // An inactive object holds nothing; a destroyed one unties the spring.
+    GameObject* connectedObject() const { return connectedObject_.get(); }
+    void setConnectedObject(GameObject* object);
     float distance() const { return distance_; }
     void setDistance(float distance);
     bool autoConfigureDistance() const { return autoConfigureDistance_; }
@@ -52,6 +59,8 @@ public:
     void rebuild();
     void destroyJoint();
     void forgetJoint() { joint_ = nullptr; }
+    // Queues a rebuild when the connected object moved, changed its activity or is gone.
+    void followConnectedObject();
     bool dirty = false;
     int registryIndex = -1;
 
@@ -66,6 +75,11 @@ private:
     b2Joint* joint_ = nullptr;
     Ref<Rigidbody2D> connectedBody_;
     bool hadConnectedBody_ = false;
+    Ref<GameObject> connectedObject_;
+    bool hadConnectedObject_ = false;
+    // The connected object as the joint was last built for it.
+    bool objectWasActive_ = false;
+    Vector2 objectWasAt_;
     float distance_ = 1.0f;
     bool autoConfigureDistance_ = true;
     float frequency_ = 1.0f;

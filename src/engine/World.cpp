@@ -721,7 +721,7 @@ void World::step(float dt) {
     time_.time += time_.deltaTime;
     time_.unscaledTime += dt;
 
-    input_.latch();
+    input_.latch(time_.prevUnscaledTime, time_.unscaledTime);
     runPendingStarts();
 
     const double fixedStep = time_.fixedDeltaTime;

@@ -1,5 +1,6 @@
 #include "frontend/HighlightAnimation.h"
 
+#include "common/ReducedMotion.h"
 #include "engine/Tween.h"
 
 namespace {
@@ -15,6 +16,11 @@ void HighlightAnimation::onCreate() {
 }
 
 void HighlightAnimation::onStart() {
+    // A steady glow rather than one that flashes on and off.
+    if (reduced_motion::on(world())) {
+        ChangeColor({1, 1, 1, 0.5f});
+        return;
+    }
     ColorAnimation();
     invokeRepeating(kColorAnimation, timeChange, timeChange);
 }

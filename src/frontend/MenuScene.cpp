@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ReducedMotion.h"
 #include "common/WorldInstance.h"
 #include "engine/AssetArchive.h"
 #include "engine/GameObject.h"
@@ -76,7 +77,7 @@ void MenuScene::onStart() {
         o->gameObject().setActive(true);
         engine::tweens().alpha(*o, 0, fadeTime);
     }
-    if (auto* b = endlessBtn.get())
+    if (auto* b = endlessBtn.get(); b && !reduced_motion::on(world()))
         engine::tweens().scale(b->transform(), 1.07f, 0.5f).loops(-1, engine::LoopType::PingPong);
     endValueBg.assign(backgrounds.size(), 0);
     for (size_t i = 0; i < backgrounds.size(); ++i)

@@ -15,6 +15,10 @@ struct RunChoice {
 
     int currentLevel = 1;
     PlayType playType = PlayType::level;
+    // A practice run: from a flag (the run's checkpoint start), at a speed (0.5, 0.75 or 1) of the
+    // song, the car and the road alike; nothing it earns is kept.
+    bool practice = false;
+    float practiceSpeed = 1.0f;
 
     // A level picked to play: in level mode, whatever was played before (an endless run).
     void choose(int level) {

@@ -1,9 +1,11 @@
 #include "frontend/TapToStartAnimation.h"
 
+#include "common/ReducedMotion.h"
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 
 void TapToStartAnimation::onStart() {
+    if (reduced_motion::on(world())) return;
     engine::Ref<TapToStartAnimation> self(this);
     engine::tweens()
         .value(*this, engine::Vector2{1, 1}, engine::Vector2{0.9f, 0.9f}, 0.5f,

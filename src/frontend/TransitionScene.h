@@ -15,4 +15,7 @@ public:
     void ChangeScene(const std::string& sceneName);
 
     void onCreate() override;
+
+private:
+    void fade(engine::ui::Image& image, float to);
 };

@@ -49,6 +49,11 @@ void UIManager::onCreate() {
 }
 
 void UIManager::onStart() {
+    if (auto* label = practiceText.get()) {
+        const RunChoice& choice = RunChoice::of(gameObject().world());
+        label->gameObject().setActive(choice.practice);
+        label->text = "PRACTICE " + std::to_string(static_cast<int>(std::lround(choice.practiceSpeed * 100))) + "%";
+    }
     const PlayType mode = RunChoice::of(gameObject().world()).playType;
     if (mode != PlayType::level) {
         // An endless run keeps the bar for its stars; the score goes under it.

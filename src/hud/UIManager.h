@@ -42,6 +42,8 @@ public:
     engine::Ref<engine::GameObject> tapToGoAfterRevive;
     engine::Template starTemplate;   // builds one flying star
     engine::Ref<engine::ui::TextLabel> checkPointText;
+    // "PRACTICE 75%" through a practice run; hidden otherwise.
+    engine::Ref<engine::ui::TextLabel> practiceText;
     engine::Ref<engine::ui::Button> b_openShop;
     engine::Ref<engine::ui::Button> b_noAd;
     engine::Ref<engine::GameObject> b_setting;

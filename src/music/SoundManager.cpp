@@ -65,6 +65,7 @@ void SoundManager::onStart() {
         // No switch in this scene: the remembered choice still holds.
         world().listener().setVolume(muted ? 0.0f : 1.0f);
     }
+    ApplyVolumes();
     startRoutine(waitEndOfFrame());
     PlayBgMusic();
 }
@@ -273,6 +274,14 @@ void SoundManager::Mute() {
 void SoundManager::UnMute() {
     world().listener().setVolume(1);
     world().preferences().setInt(TagsAndKeys::MUTED_GAME, 0);
+}
+
+void SoundManager::ApplyVolumes() {
+    engine::World& w = world();
+    w.listener().setGroupVolume(engine::AudioGroup::Music, static_cast<float>(w.settings().getNumber("audio.musicVolume")));
+    w.listener().setGroupVolume(engine::AudioGroup::Effects,
+                                static_cast<float>(w.settings().getNumber("audio.effectsVolume")));
+    engine::AudioSource::refreshGains(w);
 }
 
 void SoundManager::ButtonSound() {

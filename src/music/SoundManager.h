@@ -57,6 +57,9 @@ public:
     bool CheckMusicHasDownloaded(int level);
     void Mute();
     void UnMute();
+    // The music and effects volumes of the settings (audio.musicVolume, audio.effectsVolume) onto
+    // the listener's groups.
+    void ApplyVolumes();
     void ButtonSound();
     void ToggleSound(bool isOn);
     void PlaySelectSound();

@@ -11,6 +11,7 @@
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
 #include "car/RunStatus.h"
+#include "common/ReducedMotion.h"
 #include "common/WorldInstance.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -147,6 +148,14 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::onStart() {
+    // A practice run leaves the store as it found it.
+    if (RunChoice::of(gameObject().world()).practice) {
+        score_.LoadCoin();
+        currentLevel_ = RunChoice::of(gameObject().world()).currentLevel;
+        SwitchingColorChangeSection();
+        startRoutine(score_.PointsRoutine());
+        return;
+    }
     if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && RunChoice::of(gameObject().world()).playType == PlayType::endless) {
         sendEvent(gameObject().world(), ProgressKeys::FIRST_ENDLESS);
         world().preferences().setInt(ProgressKeys::FIRST_ENDLESS, 1);
@@ -161,6 +170,12 @@ void GameManager::onStart() {
 
 void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
+    // After every start hook (the car's resets the run speed), before the car can set off.
+    if (!practiceSpeedApplied_) {
+        practiceSpeedApplied_ = true;
+        const RunChoice& choice = RunChoice::of(gameObject().world());
+        if (choice.practice && choice.practiceSpeed != 1.0f) ramp_.ScaleBy(choice.practiceSpeed);
+    }
     if (countingProgress_) {
         if (sinceProgress_ < kProgressEvery) {
             sinceProgress_ += dt;
@@ -243,10 +258,13 @@ engine::Routine GameManager::ChangeColorRoutine() {
     const engine::Color target =
         colorsBackground[world().random().range(static_cast<int>(colorsBackground.size()))];
     const engine::Color start = cam->backgroundColor;
-    const engine::Color step{(target.r - start.r) / 50, (target.g - start.g) / 50, (target.b - start.b) / 50,
-                             (target.a - start.a) / 50};
+    // Reduced motion: the colour drifts over three times as long.
+    const int frames = reduced_motion::on(world()) ? 150 : 50;
+    const float n = static_cast<float>(frames);
+    const engine::Color step{(target.r - start.r) / n, (target.g - start.g) / n, (target.b - start.b) / n,
+                             (target.a - start.a) / n};
     co_await engine::NextFrame();
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < frames; ++i) {
         cam = camRef.get();
         if (!cam) co_return;
         auto& c = cam->backgroundColor;
@@ -331,6 +349,8 @@ void GameManager::OnButtonHome() {
     engine::Time::setTimeScale(1);
     if (auto* player = SoundManager::of(gameObject().world())) player->PlayBgMusic();
     score_.SaveDataGame(currentLevel_, losePanel.get());
+    // Practice ends at home: the menu's next run is a run again.
+    RunChoice::of(gameObject().world()).practice = false;
     logAndSend(gameObject().world(), "press_button_home");
     AdMediator::Instance(gameObject().world()).ShowDueInterstitial();
     TransitionScene::Instance(gameObject().world()).ChangeScene("Menu");

@@ -102,6 +102,7 @@ private:
     int currentLevel_ = 0;
     bool revived_ = false;
     bool finishedLevel_ = false;
+    bool practiceSpeedApplied_ = false;
     bool countingProgress_ = false;
     // Time since the progress bar was last set; it is set once a second.
     float sinceProgress_ = 0;

@@ -31,6 +31,11 @@ void RunScore::LoadCoin() { showCoin(static_cast<int>(world().preferences().getI
 
 void RunScore::TakeCoin() {
     ++runCoins_;
+    // A practice run's coins are shown, not kept.
+    if (RunChoice::of(world()).practice) {
+        showCoin(coin_ + 1);
+        return;
+    }
     showCoin(static_cast<int>(world().preferences().addInt(TagsAndKeys::COIN_SAVE, 1)));
 }
 
@@ -53,7 +58,7 @@ int RunScore::AddStar(float time) {
 }
 
 void RunScore::SaveHighScore() {
-    if (RunChoice::of(world()).playType != PlayType::endless) return;
+    if (RunChoice::of(world()).playType != PlayType::endless || RunChoice::of(world()).practice) return;
     auto& store = world().preferences();
     if (play_assist::on(world())) return;
     // Each best is its own: a run may take the most coins without the most points.
@@ -77,6 +82,10 @@ void RunScore::SaveHighScore() {
 
 void RunScore::SaveDataGame(int level, LosePanel* panel) {
     if (RunChoice::of(world()).playType != PlayType::level) return;
+    if (RunChoice::of(world()).practice) {
+        if (panel) panel->SetStars(starsGet_);
+        return;
+    }
     auto& store = world().preferences();
     const std::string firstWin = ProgressKeys::firstWinLevel(level);
     if (!store.hasKey(firstWin)) {

@@ -17,9 +17,13 @@ void SpeedRamp::Step(float dt) {
 }
 
 void SpeedRamp::IncreaseCarSpeed() {
-    engine::World& world = run_.world();
-    RunPace::of(world).speed *= kSpeedStep;
-    if (auto* player = SoundManager::of(world)) player->OnIncreaseSpeed(kSpeedStep);
-    if (PlayerMovement* car = PlayerMovement::of(world)) car->OnSpeedStep(kSpeedStep);
+    ScaleBy(kSpeedStep);
     engine::log::info("Tang speed");
+}
+
+void SpeedRamp::ScaleBy(float factor) {
+    engine::World& world = run_.world();
+    RunPace::of(world).speed *= factor;
+    if (auto* player = SoundManager::of(world)) player->OnIncreaseSpeed(factor);
+    if (PlayerMovement* car = PlayerMovement::of(world)) car->OnSpeedStep(factor);
 }

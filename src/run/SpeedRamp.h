@@ -20,6 +20,9 @@ public:
     void Step(float dt);
     // One step at once.
     void IncreaseCarSpeed();
+    // The run speed, the song's tempo and the car's velocity times `factor` at once (a practice
+    // run's speed).
+    void ScaleBy(float factor);
 
 private:
     engine::Behaviour& run_;

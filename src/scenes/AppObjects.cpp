@@ -49,6 +49,8 @@ void buildMusicPlayer(engine::World& world, SwitchSoundToggle* toggle) {
     player._soundToggle = toggle;
     player.music = &audioChild(world, "Music", go.transform(), false, 1);
     player.musicBg = &audioChild(world, "MusicBg", go.transform(), false, 0.6f);
+    player.music->setGroup(engine::AudioGroup::Music);
+    player.musicBg->setGroup(engine::AudioGroup::Music);
     player._buttonClick = &audioChild(world, "ButtonClick", go.transform(), false, 1);
     player._buttonClick->setClip(effectClip(world, "click", 0.06f));
     player.selectSound = &audioChild(world, "SelectSound", go.transform(), false, 1);

@@ -4,11 +4,14 @@
 #include <tuple>
 
 #include "ads/AdMediator.h"
+#include "car/CoinChime.h"
+#include "frontend/SettingsPanel.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
+#include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "engine/TextLabel.h"
 #include "engine/Toggle.h"
@@ -23,6 +26,7 @@
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
 #include "scenes/EffectSounds.h"
+#include "scenes/SettingsLayout.h"
 #include "scenes/ShopLayout.h"
 #include "scenes/UiParts.h"
 
@@ -243,6 +247,10 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     again.setActive(false);
     ui.tapToGoAfterRevive = &again;
 
+    GameObject& practice = rectObject(world, "PracticeText", hud, kTopCentre, {0, -200}, {700, 90});
+    ui.practiceText = &label(practice, "PRACTICE", 60);
+    practice.setActive(false);  // shown in a practice run
+
     GameObject& checkPoint = rectObject(world, "CheckPointText", hud, kCentre, {0, 200}, {700, 120});
     ui.checkPointText = &label(checkPoint, "CHECKPOINT", 80);
     ui.checkPointText->color.a = 0;
@@ -257,7 +265,6 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     ui::Button& noAd = button(world, "NoAdButton", hud, {0, 0.5f}, {kSideButtonX, kNoAdButtonY}, side, "sprites/no_ads");
     ui::Button& setting = button(world, "SettingButton", hud, {0, 0.5f}, {kSideButtonX, kSettingButtonY}, side,
                                  "sprites/setting");
-    bind(setting, gm, &GameManager::PauseGame);
     // No-ads: interstitials off for good, and the button has done its work.
     noAd.onClick += [&world, button = engine::Ref<GameObject>(&noAd.gameObject())] {
         AdMediator::Instance(world).TurnInterstitialsOff();
@@ -274,6 +281,9 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     clickSound(pause);
 
     out.pausePanel = &buildPausePanel(world, hud, gm, out.soundToggle);
+    ui::Button& pauseSettings = captionButton(world, "PauseSettingsButton", out.pausePanel->transform(), kCentre,
+                                              {0, -480}, {440, 130}, "sprites/button_wide", "SETTINGS", 52);
+    clickSound(pauseSettings);
     ui.pausePanel = out.pausePanel;
     // Early and late marks pop up under the progress bar and rise as they fade.
     auto& timing = hudGo.addComponent<TimingMarks>();
@@ -316,6 +326,23 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     // keeps the presses off the road.
     ShopObjects carShop = buildShopPanel(world, hud);
     opensPanel(shop, carShop.panel);
+
+    // The settings over the paused run; closed, the pause panel is still there to resume from.
+    SettingsObjects settings = buildSettingsPanel(world, hud);
+    engine::Ref<SettingsPanel> settingsRef(settings.settings);
+    setting.onClick += [gm, settingsRef] {
+        if (GameManager* g = gm.get()) g->PauseGame();
+        if (SettingsPanel* p = settingsRef.get()) p->Open();
+    };
+    bind(pauseSettings, *settings.settings, &SettingsPanel::Open);
+    // What the run has read already follows the panel.
+    settings.settings->changed.add(*settings.settings, [&world, marks = engine::Ref<TimingMarks>(&timing)](const std::string& key) {
+        if (key == "hud.timingMarks") {
+            if (TimingMarks* m = marks.get()) m->showMarks = world.settings().getBool(key);
+        } else if (key == "audio.coinSound") {
+            for (CoinChime* chime : world.findObjectsOfType<CoinChime>(true)) chime->setOn(world.settings().getBool(key));
+        }
+    });
 
     // Covers everything until the side buttons have slid in.
     GameObject& block = fullScreen(world, "ScreenBlock", hud);

@@ -13,10 +13,10 @@
 #include "frontend/LevelButton.h"
 #include "frontend/MenuScene.h"
 #include "frontend/TransitionScene.h"
-#include "music/CalibrationPanel.h"
-#include "music/OffsetCalibration.h"
+#include "frontend/SettingsPanel.h"
 #include "scenes/AppObjects.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SettingsLayout.h"
 #include "scenes/ShopLayout.h"
 #include "scenes/UiParts.h"
 #include "track/SongInfoList.h"
@@ -187,45 +187,23 @@ void buildMenuScene(engine::World& world) {
     ui::Button& howTo = captionButton(world, "HowToPlayButton", canvas, kBottomCentre, {-250, 150}, {440, 120},
                                       "sprites/button_wide", "HOW TO PLAY", 48);
     howTo.onClick += [&world] { TransitionScene::Instance(world).ChangeScene(kTutorialScene); };
-    ui::Button& calibrate = captionButton(world, "CalibrateButton", canvas, kBottomCentre, {250, 150}, {440, 120},
-                                          "sprites/button_wide", "CALIBRATE", 48);
-    for (ui::Button* b : {&endless, &levels, &shopButton, &howTo, &calibrate}) clickSound(*b);
+    ui::Button& settingsButton = captionButton(world, "SettingsButton", canvas, kBottomCentre, {250, 150}, {440, 120},
+                                               "sprites/button_wide", "SETTINGS", 48);
+    for (ui::Button* b : {&endless, &levels, &shopButton, &howTo, &settingsButton}) clickSound(*b);
 
     GameObject& warning = rectObject(world, "UnlockWarning", canvas, kCentre, {0, 200}, {960, 120});
     menu.unlockWarning = &label(warning, kUnlockWarningText, 44);
     menu.unlockWarning->color.a = 0;
 
-    // The offset calibration over the menu: the click track plays while the player taps.
-    GameObject& calibration = fullScreen(world, "CalibrationPanel", canvas);
-    calibration.addComponent<ui::Image>().color = {0, 0, 0, 0.85f};  // the whole screen takes the taps
-    GameObject& calibrationBox = rectObject(world, "Box", calibration.transform(), kCentre, {0, 0}, {900, 700});
-    picture(calibrationBox, "sprites/panel");
-    label(rectObject(world, "Title", calibrationBox.transform(), kTopCentre, {0, -90}, {820, 100}), kCalibrateTitleText,
-          60);
-    // Added after the calibration so that it shows each frame's tap in that frame.
-    auto& offsetCalibration = calibration.addComponent<OffsetCalibration>();
-    offsetCalibration.clicks = &calibration.addComponent<engine::AudioSource>();
-    offsetCalibration.tapsWanted = kCalibrateTaps;
-    offsetCalibration.bpm = kCalibrateBpm;
-    auto& calibrationView = calibration.addComponent<CalibrationPanel>();
-    calibrationView.panel = &calibration;
-    calibrationView.progressText =
-        &label(rectObject(world, "Progress", calibrationBox.transform(), kCentre, {0, 60}, {820, 110}), "", 80);
-    calibrationView.resultText =
-        &label(rectObject(world, "Result", calibrationBox.transform(), kCentre, {0, -70}, {820, 80}), "", 44);
-    calibrationView.calibration = &offsetCalibration;
-    ui::Button& closeCalibration = captionButton(world, "CalibrationCloseButton", calibrationBox.transform(), kBottomCentre,
-                                                 {0, 100}, {340, 120}, "sprites/button_wide", "CLOSE", 56);
-    bind(closeCalibration, calibrationView, &CalibrationPanel::Close);
-    clickSound(closeCalibration);
-    calibration.setActive(false);
-    bind(calibrate, calibrationView, &CalibrationPanel::Open);
 
     menu.downloadView = &buildDownloadView(world, canvas);
     buildUnlockPrompt(world, canvas, menu);
     ShopObjects shop = buildShopPanel(world, canvas);
     opens(shopButton, *shop.panel);
     buildDailyRewardPanel(world, canvas);
+    // Over the daily reward too: it is opened from the menu's own button.
+    SettingsObjects settings = buildSettingsPanel(world, canvas);
+    bind(settingsButton, *settings.settings, &SettingsPanel::Open);
 
     GameObject& overlay = fullScreen(world, "Overlay", canvas);
     menu.overlay = &picture(overlay, "", {0, 0, 0, 1});

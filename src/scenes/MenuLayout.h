@@ -1,7 +1,7 @@
 // The menu scene "Menu", as an editor would author it: the level list (a vertical scroll view of
 // level buttons over three parallax background layers), the endless, levels, shop, how-to-play and
-// calibrate buttons, the advert warning, the song download pop-up, the car shop and daily reward
-// panels, and the opening cover.
+// settings buttons, the advert warning, the song download pop-up, the car shop, daily reward and
+// settings panels, and the opening cover.
 #pragma once
 #include "engine/Math.h"
 #include "engine/World.h"
@@ -20,10 +20,6 @@ inline const engine::Color kBackground{0.08f, 0.09f, 0.15f, 1};
 inline constexpr const char* kUnlockPromptText = "Watch an advert to unlock?";
 inline constexpr const char* kUnlockWarningText = "No reward this time. Watch the whole video to unlock the level.";
 inline constexpr const char* kDownloadFailText = "Download failed. Check your connection and try again.";
-// The offset calibration panel: a click track at 120 beats a minute, 16 taps.
-inline constexpr const char* kCalibrateTitleText = "TAP ON EACH CLICK";
-inline constexpr double kCalibrateBpm = 120;
-inline constexpr int kCalibrateTaps = 16;
 }  // namespace menu_values
 
 }  // namespace scenes

@@ -9,7 +9,6 @@
 #include "engine/CircleCollider2D.h"
 #include "engine/EdgeCollider2D.h"
 #include "engine/GameObject.h"
-#include "engine/Rigidbody2D.h"
 #include "engine/SpriteRenderer.h"
 #include "track/CheckPoint.h"
 #include "track/Coin.h"
@@ -91,8 +90,8 @@ engine::Template driftTemplate() {
         go.setName("DriftPoint");
         go.addComponent<DriftPoint>().type = DriftType::normal;
         addPicture(go, "drift_point", {0.6f, 0.6f}, 1);
-        // The spring ties the car to this body; it never moves.
-        go.addComponent<engine::Rigidbody2D>().setBodyType(engine::BodyType2D::Static);
+        // No body of its own: the spring ties the car to where it stands, and its reach shares the
+        // ground's body (a body per bend would be walked at every physics step).
         auto& reach = go.addComponent<engine::CircleCollider2D>();
         reach.setRadius(kAnchorRadius);
         reach.setTrigger(true);

@@ -1,6 +1,7 @@
 #include "scenes/UiParts.h"
 
 #include "engine/RectTransform.h"
+#include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "music/SoundManager.h"
 
@@ -17,6 +18,7 @@ engine::Canvas& canvasRoot(engine::World& world, const std::string& name, int so
     canvas.referenceSize = kReference;
     canvas.matchHeight = 0.5f;
     canvas.sortingOrder = sortingOrder;
+    canvas.textScale = static_cast<float>(world.settings().getNumber("ui.textScale"));
     return canvas;
 }
 

@@ -48,6 +48,10 @@ MusicDataList MusicDataList::fromJson(const nlohmann::json& json, const std::str
         const auto& entry = object(list[i], origin, where);
         MusicData data;
         data.fileName = string(entry, "fileName", origin, where, true);
+        if (entry.contains("bpm")) {
+            data.bpm = number(entry, "bpm", origin, where);
+            if (!(data.bpm > 0 && data.bpm <= kMaxBpm)) fail(origin, where + ".bpm", "a tempo above 0 and at most 1000");
+        }
         const auto& beats = array(entry, "musicTimeLines", origin, where);
         data.musicTimeLines.reserve(beats.size());
         for (size_t k = 0; k < beats.size(); ++k) {

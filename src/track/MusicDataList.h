@@ -24,10 +24,16 @@ struct MusicTimeLine {
 struct MusicData {
     std::string fileName;  // "Music/" + fileName in the resources, or fileName + ".mp3" downloaded
     std::vector<MusicTimeLine> musicTimeLines;  // ascending by timeline
+    // The song's tempo in quarter notes a minute, whose eighth-note grid (through the first beat)
+    // the road's bends are timed to; 0 when not known.
+    double bpm = 0;
 
     // An entry of bare beats, as an author's road or a test gives them.
     static MusicData ofBeats(std::string fileName, std::span<const float> beats);
 };
+
+// No song is played faster; a larger tempo is a mistake.
+constexpr double kMaxBpm = 1000;
 
 struct MusicDataList {
     std::vector<MusicData> entries;

@@ -1,5 +1,6 @@
 // The road proposer's search: a depth-first walk over the layout tokens, each tried against the
-// song's beats and the ground already laid, in an order the seed varies.
+// song's beats and the ground already laid, in an order the seed varies. Aimed at a grid, a beam
+// of roads moves on side by side instead, and the best of them at the end is kept.
 #include "track/RoadProposer.h"
 
 #include <algorithm>
@@ -25,6 +26,12 @@ Vec turned(Vec dir, bool left) { return left ? Vec{-dir.y, dir.x} : Vec{dir.y, -
 // The builder's constants beyond the grid.
 constexpr double kSearchRadius = 3.2, kSpeedFactorDist = 2;
 constexpr int kSpeedUpPieces = 3;
+// Where the car's heading lines up with a bend's exit, past the end of the bend's music distance:
+// measured over the 266 anchored bends of the twelve levels' autopilot runs, 0.017 +- 0.005 road
+// units, the same for quarter bends, half turns and loop turns.
+constexpr double kReleasePastBendEnd = 0.017;
+constexpr double kGridShortfallCost = 4;
+constexpr size_t kBeamRoundsKept = 8;
 constexpr std::array<double, 3> kFlagThresholds{0.3, 0.7, 0.9};
 
 struct Box {
@@ -53,6 +60,7 @@ struct State {
     std::vector<std::string> tokens;
     int straightsSinceTurn = 9;
     int stars = 0;
+    int releases = 0, releasesOnGrid = 0;  // the anchored bends laid, and those aimed on the grid
     bool lastWasBend = false;
 };
 
@@ -64,6 +72,12 @@ public:
 
     RoadProposal plan() {
         State s;
+        if (o_.gridSeconds > 0) {
+            if (beamSearch()) return {best_, {}};
+            if (stopped_) return {{}, "stopped"};
+            // No road of the beam reached the end: the road unaimed, with a search of its own.
+            nodes_ = 0;
+        }
         if (search(s)) return {best_, {}};
         if (stopped_) return {{}, "stopped"};
         char why[160];
@@ -77,6 +91,10 @@ private:
     bool beatIn(double a, double b) const {
         auto it = std::upper_bound(beats_.begin(), beats_.end(), a);
         return it != beats_.end() && *it < b;
+    }
+    // Is a release at music distance `at` within the window of a grid moment?
+    bool releaseOnGrid(double at) const {
+        return onGrid(at / kUnitsPerSecond, o_.gridSeconds, o_.gridOriginSeconds, o_.gridWindowSeconds);
     }
     long beatsBefore(double at) const { return std::upper_bound(beats_.begin(), beats_.end(), at) - beats_.begin(); }
     bool boundaryClear(double at) const { return !beatIn(at - 1e-3, at + 1e-3); }
@@ -133,6 +151,11 @@ private:
     std::optional<State> apply(const State& from, const std::string& t) {
         State s = from;
         const double d = s.dist;
+        // Tallies the release of the swing around the anchor of the bend starting at `a`.
+        auto tallyRelease = [&](double a) {
+            ++s.releases;
+            if (o_.gridSeconds > 0) s.releasesOnGrid += releaseOnGrid(a + kCurveMusicDistance + kReleasePastBendEnd);
+        };
         auto bendsClear = [&](double a, double span) {
             return !beatIn(a - o_.marginBefore, a + span + o_.marginAfter) && !thresholdIn(a, a + span);
         };
@@ -143,20 +166,24 @@ private:
             s.lastWasBend = false;
         } else if (t == "left" || t == "right") {
             if (!bendsClear(d, kCurveMusicDistance) || !curve(s, t == "left", true)) return std::nullopt;
+            tallyRelease(d);
             s.dist += kCurveMusicDistance;
         } else if (t == "lOpsitive" || t == "rOpsitive") {
             bool left = t[0] == 'l';
             if (!bendsClear(d, 2 * kCurveMusicDistance) || !curve(s, left, false) || !curve(s, left, true)) return std::nullopt;
+            tallyRelease(d + kCurveMusicDistance);
             s.dist += 2 * kCurveMusicDistance;
         } else if (t == "rCircle" || t == "lCircle") {
             bool left = t == "rCircle";
             double b = d + kStraightLength;
-            if (!boundaryClear(d) || !bendsClear(b, 3 * kCurveMusicDistance) || !boundaryClear(b + 3 * kCurveMusicDistance + kStraightLength))
+            if (!boundaryClear(d) || !bendsClear(b, 3 * kCurveMusicDistance) ||
+                !boundaryClear(b + 3 * kCurveMusicDistance + kStraightLength))
                 return std::nullopt;
             int first = static_cast<int>(s.pieces.size());
             if (!straight(s) || !curve(s, left, false) || !curve(s, left, false) || !curve(s, left, true) ||
                 !straight(s, first))
                 return std::nullopt;
+            tallyRelease(b + 2 * kCurveMusicDistance);
             s.dist += 2 * kStraightLength + 3 * kCurveMusicDistance;
             s.straightsSinceTurn = 1;
             s.lastWasBend = false;
@@ -199,6 +226,8 @@ private:
             std::vector<int> kinds{0, 0, 0, 1};
             if (!o_.gentle) kinds = {0, 0, 1, 2};
             int kind = kinds[(h >> 4) % kinds.size()];
+            // Aiming at the grid, every kind the level allows is a way to reach it.
+            if (o_.gridSeconds > 0) kind = o_.gentle ? 1 : 2;
             if (kind == 2) pair("rCircle", "lCircle");
             if (kind >= 1) pair(s.dir.y < 0 ? "rOpsitive" : "lOpsitive", s.dir.y < 0 ? "lOpsitive" : "rOpsitive");
             pair("left", "right");
@@ -215,15 +244,10 @@ private:
         return out;
     }
 
-    bool search(State& s) {
-        if (s.dist > deepest_) deepest_ = s.dist;
-        if (++nodes_ > o_.searchLimit) return false;
-        if (o_.stop && o_.stop->load(std::memory_order_relaxed)) return stopped_ = true, false;
-        if (allPlaced(s)) {
-            if (!finish(s) || s.stars < 3) return false;
-            best_ = s.tokens;
-            return true;
-        }
+    // Calls `take` with each state one token (and the star due before it) leads to, in the
+    // candidates' order, until it returns true.
+    template <class Take>
+    bool forEachChild(const State& s, Take take) {
         for (const auto& t : candidates(s)) {
             auto next = apply(s, t);
             if (!next) continue;
@@ -248,10 +272,96 @@ private:
                 if (!again) continue;
                 withStar = *again;
             }
-            if (search(withStar)) return true;
+            if (take(withStar)) return true;
         }
         return false;
     }
+    // Another road tried; false when the search must give up.
+    bool count() {
+        if (++nodes_ > o_.searchLimit) return false;
+        if (o_.stop && o_.stop->load(std::memory_order_relaxed)) return stopped_ = true, false;
+        return true;
+    }
+    bool complete(const State& s) { return finish(s) && s.stars == 3; }
+
+    // Depth first: the first road that reaches the end.
+    bool search(State& s) {
+        if (s.dist > deepest_) deepest_ = s.dist;
+        if (!count()) return false;
+        if (allPlaced(s)) {
+            if (!complete(s)) return false;
+            best_ = s.tokens;
+            return true;
+        }
+        return forEachChild(s, [this](State& c) { return search(c); });
+    }
+
+    // With a grid the first road is rarely the one with most bends on it: a beam of the best
+    // roads so far, all moved on together a straight's length of song at a time.
+    // Each bend counts, one on the grid twice; releases missing from the share kept on the grid
+    // count against four times.
+    double score(const State& s) const {
+        const double missing = o_.minOnGridShare * s.releases - s.releasesOnGrid;
+        return s.releases + s.releasesOnGrid - kGridShortfallCost * std::max(0.0, missing);
+    }
+    bool beamSearch() {
+        std::vector<State> beam{State{}}, done;
+        std::vector<std::vector<State>> history;  // the last rounds' beams, oldest first
+        for (double until = kFirstPieceMusicDistance; !beam.empty(); until += kStraightLength) {
+            std::vector<State> next;
+            // Every road of the beam moved on past `until` (or to its end).
+            std::vector<State> open = std::move(beam);
+            while (!open.empty()) {
+                State st = std::move(open.back());
+                open.pop_back();
+                if (st.dist > deepest_) deepest_ = st.dist;
+                if (!count()) return false;
+                if (allPlaced(st)) {
+                    if (complete(st)) done.push_back(std::move(st));
+                } else if (st.dist >= until) {
+                    next.push_back(std::move(st));
+                } else {
+                    forEachChild(st, [&open](State& c) {
+                        open.push_back(std::move(c));
+                        return false;
+                    });
+                }
+            }
+            // One road per place, heading and tally; then the best of them.
+            std::stable_sort(next.begin(), next.end(), [this](const State& a, const State& b) { return score(a) > score(b); });
+            std::vector<State> kept;
+            for (auto& st : next) {
+                if (kept.size() >= static_cast<size_t>(o_.beamWidth)) break;
+                bool same = false;
+                for (const auto& k : kept)
+                    same = same || (std::fabs(k.dist - st.dist) < 1e-6 && std::fabs(k.pos.x - st.pos.x) < 1e-6 &&
+                                    std::fabs(k.pos.y - st.pos.y) < 1e-6 && k.dir.x == st.dir.x && k.dir.y == st.dir.y &&
+                                    k.stars == st.stars && k.releases == st.releases &&
+                                    k.releasesOnGrid == st.releasesOnGrid);
+                if (!same) kept.push_back(std::move(st));
+            }
+            if (kept.empty() && done.empty()) {
+                // Every road of the beam met a dead end (mostly the winning star's place): the
+                // best roads of a few rounds back finished depth first, unaimed from there.
+                for (auto back = history.rbegin(); back != history.rend(); ++back)
+                    for (auto& st : *back)
+                        if (search(st)) return true;
+                return false;
+            }
+            history.push_back(kept);
+            if (history.size() > kBeamRoundsKept) history.erase(history.begin());
+            beam = std::move(kept);
+        }
+        if (done.empty()) return false;
+        // The best road that keeps the share, else the best there is.
+        auto keeps = [this](const State& d) { return d.releasesOnGrid >= o_.minOnGridShare * d.releases; };
+        const State* top = &done.front();
+        for (const auto& d : done)
+            if (std::pair(keeps(d), score(d)) > std::pair(keeps(*top), score(*top))) top = &d;
+        best_ = top->tokens;
+        return true;
+    }
+
     bool from3(const State& s) const { return s.stars == 2; }
 
     std::vector<double> beats_;
@@ -281,6 +391,17 @@ RoadProposal proposeRoad(const std::vector<double>& beatSeconds, const RoadPropo
         beats.push_back(road_grid::kUnitsPerSecond * t);
     }
     return Planner(std::move(beats), def).plan();
+}
+
+bool onGrid(double t, double gridSeconds, double originSeconds, double windowSeconds) {
+    if (!(gridSeconds > 0)) return false;
+    const double phase = std::fmod(std::fabs(t - originSeconds), gridSeconds);
+    return std::min(phase, gridSeconds - phase) <= windowSeconds;
+}
+
+void aimAtEighths(RoadProposerDef& def, double bpm, double firstBeatSeconds) {
+    def.gridSeconds = bpm > 0 ? 30.0 / bpm : 0;
+    def.gridOriginSeconds = firstBeatSeconds;
 }
 
 std::string layoutTextOf(const std::vector<std::string>& tokens) {

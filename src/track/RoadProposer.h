@@ -19,6 +19,18 @@ struct RoadProposerDef {
     int minStraightsBetweenTurns = 1;
     int openingBeats = 3;   // coin beats met on the first straights before the first turn
     long searchLimit = 400000;  // roads tried before giving up
+    // The song's grid (its eighth notes) that each bend's ideal release, the moment the car's
+    // heading lines up with the exit, is aimed at: the period and one moment of it, in song
+    // seconds; a period of 0 aims at nothing. A release counts as on the grid within the window.
+    // Aimed, the proposal is the road with the most bends, those on the grid counting twice,
+    // that keeps at least minOnGridShare of its releases on the grid; when no road keeps it, the
+    // road that comes closest. 0 asks for no share: the most bends, the grid only preferred. The
+    // geometry decides what is possible: the pieces' fixed lengths and the beats' gaps leave a
+    // slow song few places where a bend ends on the grid. Coins stay on their beats regardless.
+    double gridSeconds = 0, gridOriginSeconds = 0;
+    double gridWindowSeconds = 0.0225;
+    double minOnGridShare = 0.8;
+    int beamWidth = 256;  // roads kept side by side while aiming
     // Checked between roads tried when set: the proposal gives up soon after it turns true.
     const std::atomic<bool>* stop = nullptr;
 };
@@ -34,6 +46,12 @@ constexpr size_t kMaxProposerBeats = 100000;
 
 // beatSeconds: the song times of the coin beats, ascending, in seconds (at most kMaxProposerBeats).
 RoadProposal proposeRoad(const std::vector<double>& beatSeconds, const RoadProposerDef& def = {});
+
+// Is the moment `t` within `windowSeconds` of the grid of period `gridSeconds` through `originSeconds`?
+bool onGrid(double t, double gridSeconds, double originSeconds, double windowSeconds);
+
+// The eighth-note grid of a song of `bpm` quarter notes a minute through its first beat, set on `def`.
+void aimAtEighths(RoadProposerDef& def, double bpm, double firstBeatSeconds);
 
 // The tokens as a layout text: ", " between them, a line break after every eighth, a final newline.
 std::string layoutTextOf(const std::vector<std::string>& tokens);

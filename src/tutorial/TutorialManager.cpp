@@ -6,6 +6,7 @@
 #include "car/CameraFollow.h"
 #include "car/CarEvents.h"
 #include "car/PlayerMovement.h"
+#include "common/ReducedMotion.h"
 #include "common/WorldInstance.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -46,7 +47,7 @@ void TutorialManager::onStart() {
         carTutorial = &car->gameObject().addComponent<CarTutorial>();
         carTutorial->detectDrift = true;
     }
-    if (auto* label = tutorialText.get())
+    if (auto* label = tutorialText.get(); label && !reduced_motion::on(world()))
         engine::tweens().scale(label->transform(), 1.1f, 0.5f).loops(-1, engine::LoopType::PingPong);
     if (SoundManager* sound = SoundManager::of(gameObject().world())) sound->PlaySongAtLevel(1, false);
 }

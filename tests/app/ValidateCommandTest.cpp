@@ -60,6 +60,9 @@ TEST_F(ValidateCommandTest, TheShippedLevelsPass) {
         EXPECT_EQ(l["autopilot"]["stars"], 3);
         const auto& timing = l["autopilot"]["timing"];
         EXPECT_GE(timing["within22"].get<double>(), 0.95 * l["autopilot"]["coins"].get<double>());
+        ASSERT_TRUE(l["releasesOnGrid"].is_number());
+        EXPECT_GE(l["releasesOnGrid"].get<double>(), 0.0);
+        EXPECT_LE(l["releasesOnGrid"].get<double>(), 1.0);
     }
     // The table form says the same.
     Result table = run("", std::string(BEATSLING_BINARY_DIR) + "/assets");
@@ -91,6 +94,32 @@ TEST_F(ValidateCommandTest, AFaultyRoadIsReportedFaultByFault) {
     std::string problems = l["problems"].dump();
     for (const char* words : {"apart", "swing", "overlap", "winning star"})
         EXPECT_NE(problems.find(words), std::string::npos) << words << " in " << problems;
+}
+
+// The share of the autopilot's ideal releases on the song's eighth notes, by the song's tempo: a
+// tempo so fast that its grid's window covers every moment puts all of them on it; a song whose
+// tempo is not known has no share.
+TEST_F(ValidateCommandTest, ReleasesOnGridFollowTheSongsTempo) {
+    struct Case {
+        const char* bpm;  // level 1's tempo in the music list; null: left out
+        nlohmann::json share;
+    };
+    const Case cases[] = {{"1000", 1.0}, {nullptr, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bpm ? c.bpm : "no tempo");
+        auto assets = dir / "assets";
+        std::filesystem::remove_all(assets);
+        std::filesystem::copy(std::string(BEATSLING_BINARY_DIR) + "/assets", assets,
+                              std::filesystem::copy_options::recursive);
+        auto music = nlohmann::json::parse(read(assets / "MusicData.json"));
+        if (c.bpm) music["musicDatas"][0]["bpm"] = std::stod(c.bpm);
+        else music["musicDatas"][0].erase("bpm");
+        std::ofstream(assets / "MusicData.json", std::ios::trunc) << music.dump();
+        Result r = run("--level 1 --json", assets.string());
+        auto levels = nlohmann::json::parse(r.out);
+        ASSERT_EQ(levels.size(), 1u);
+        EXPECT_EQ(levels[0]["releasesOnGrid"], c.share);
+    }
 }
 
 // The scratch data folder of the autopilot's runs goes to the system's temporary folder ($TMPDIR),

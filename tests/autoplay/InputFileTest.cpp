@@ -81,6 +81,12 @@ TEST(InputFileReader, RefusesABrokenFileWithItsLineNumber) {
         {"beatsling-input 1\nlayout a.txt\n"sv, 2, "go together"},
         {"beatsling-input 1\nspeed 2\n"sv, 2, "speed"},
         {"beatsling-input 1\npress 1\0\n"sv, 2, "NUL"},
+        {"beatsling-input 1\nsetting audio.coinSound false\n"sv, 2, "not a setting that changes play"},
+        {"beatsling-input 1\nsetting physics.step fast\n"sv, 2, "physics.step"},
+        {"beatsling-input 1\nsetting physics.step\n"sv, 2, "a key and a value"},
+        {"beatsling-input 1\nsetting physics.step 0.02\nsetting physics.step 0.01\n"sv, 3, "twice"},
+        {"beatsling-input 1\ndate yesterday\n"sv, 2, "YYYY-MM-DDTHH:MM:SS"},
+        {"beatsling-input 1\nsummary won\n"sv, 2, "one JSON object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));

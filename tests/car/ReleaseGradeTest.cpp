@@ -63,17 +63,27 @@ TEST_F(ReleaseRunTest, TheAutopilotReleasesOnTheMomentAndALateHandIsGradedByHowL
         EXPECT_EQ(pilot.combo, r.count);
         EXPECT_NEAR(r.medianMs, 0, 10);
 
-        // Every release two frames later (33.3 ms), every press where it was.
-        std::vector<InputMove> late = pilot.moves;
-        for (size_t i = 2; i < late.size(); ++i)
-            if (late[i].kind == InputMove::Kind::Release) late[i].songTime += 2.0 / 60.0;
-        o.inputMoves = late;
-        const RunResult run = runLevel(o);
-        ASSERT_GT(run.releases.count, 10);
-        EXPECT_NEAR(median(run.releaseErrorsMs), 1e3 * 2.0 / 60.0 + pilot.releases.medianMs, 4.0);
-        EXPECT_GE(run.releases.great, 0.8 * run.releases.count);
-        EXPECT_EQ(run.releases.early, 0);
-        EXPECT_LT(run.accuracy, pilot.accuracy);
+        // Every release moved by a known time, every press where it was: graded by the hand's own
+        // moment, not the frame that saw it.
+        struct Shift {
+            double ms;
+            ReleaseGrade grade;
+        };
+        for (const Shift shift : {Shift{30, ReleaseGrade::great}, Shift{-60, ReleaseGrade::good},
+                                  Shift{1e3 * 2.0 / 60.0, ReleaseGrade::great}}) {
+            SCOPED_TRACE("shift " + std::to_string(shift.ms) + " ms");
+            std::vector<InputMove> moved = pilot.moves;
+            for (size_t i = 2; i < moved.size(); ++i)
+                if (moved[i].kind == InputMove::Kind::Release) moved[i].songTime += shift.ms / 1e3;
+            o.inputMoves = moved;
+            const RunResult run = runLevel(o);
+            ASSERT_GT(run.releases.count, 10);
+            EXPECT_NEAR(median(run.releaseErrorsMs), shift.ms, 2.0);
+            const int graded = shift.grade == ReleaseGrade::great ? run.releases.great : run.releases.good;
+            EXPECT_GE(graded, 0.9 * run.releases.count);
+            if (shift.ms > 0) EXPECT_EQ(run.releases.early, 0);
+            EXPECT_LT(run.accuracy, pilot.accuracy);
+        }
     }
 }
 

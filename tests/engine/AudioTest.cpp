@@ -1,5 +1,5 @@
 // The headless song clock: real frame time x pitch while playing, pause, stop, the clip's end,
-// looping, reads inside physics steps; volume, mute and the listener.
+// looping, reads inside physics steps and at an input event's moment; volume, mute and the listener.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -14,6 +14,7 @@
 #include "engine/AudioClip.h"
 #include "engine/AudioListener.h"
 #include "engine/AudioSource.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessAudio.h"
@@ -42,6 +43,30 @@ TEST_F(AudioTest, ClockRunsOnRealTimeTimesPitch) {
     Time::setTimeScale(0);
     driver.runFrames(8);
     EXPECT_NEAR(song.time(), 4.0, 1e-5);
+}
+
+TEST_F(AudioTest, AnInputEventKeepsItsMomentInTheFrameAndTheSongTimeItCameAt) {
+    song.play();
+    song.setPitch(1.5f);
+    driver.runFrames(8);  // song at 1.5 s
+    // Pressed 0.05 s before the frame (0.125 s long), let go of before it began: the frame's start.
+    world.input().pointerPressed({1, 1}, 0.05);
+    world.input().pointerReleased({1, 1}, 0.4);
+    driver.runFrames(1);
+    ASSERT_TRUE(Input::pointerDown());
+    ASSERT_TRUE(Input::pointerUp());
+    EXPECT_DOUBLE_EQ(Input::pointerDownMoment(), 1.125 - 0.05);
+    EXPECT_DOUBLE_EQ(Input::pointerUpMoment(), 1.0);
+    EXPECT_NEAR(song.timeAtMoment(Input::pointerDownMoment()), 1.6875 - 0.05 * 1.5, 1e-6);
+    EXPECT_NEAR(song.timeAtMoment(Input::pointerUpMoment()), 1.5, 1e-6);
+    // An event stamped now, or none: the frame's end.
+    world.input().pointerPressed({1, 1});
+    driver.runFrames(1);
+    EXPECT_DOUBLE_EQ(Input::pointerDownMoment(), 1.25);
+    EXPECT_DOUBLE_EQ(Input::pointerUpMoment(), 1.25);
+    // A song that stands reads where it stands.
+    song.pause();
+    EXPECT_NEAR(song.timeAtMoment(1.2), song.timeAsDouble(), 1e-9);
 }
 
 TEST_F(AudioTest, PauseHoldsStopRewindsAndPlayGoesOnFromThePosition) {

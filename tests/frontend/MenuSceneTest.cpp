@@ -2,6 +2,7 @@
 // advert unlock, the warning, the parallax layers, the scene changes, the content sample and the
 // offset calibration panel.
 #include "MenuTestWorld.h"
+#include "TestSettingsFile.h"
 #include "engine/sim/PlatformSimulation.h"
 
 #include <stdlib.h>
@@ -240,42 +241,12 @@ TEST_F(MenuScreen, ContentSampleLogsItsStringOrNothing) {
 
 }  // namespace
 
-namespace {
-
-// The settings file of one test, in a folder of its own; the settings read before come back after.
-struct TestSettingsFile {
-    std::filesystem::path dir;
-    std::string before = engine::Settings::get().filePath();
-    TestSettingsFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "beatsling-menu-settings-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
-        dir = pattern;
-        std::ofstream(file()) << R"({"window": {"width": 600}})";
-        engine::Settings::get().load(file().string());
-    }
-    ~TestSettingsFile() {
-        if (!before.empty() && std::filesystem::exists(before))
-            engine::Settings::get().load(before);
-        else
-            engine::Settings::get().load();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path file() const { return dir / "settings.json"; }
-    std::string text() const {
-        std::ifstream in(file());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
-
-}  // namespace
 
 TEST_F(MenuScreen, CalibrateButtonTakesTapsOnTheClicksAndStoresTheOffset) {
     TestSettingsFile settingsFile;
     openMenu();
     EXPECT_EQ(world.find("CalibrationPanel"), nullptr);  // hidden until the button
+    buttonNamed(world, "SettingsButton").click();
     buttonNamed(world, "CalibrateButton").click();
     auto* panel = world.find("CalibrationPanel");
     ASSERT_NE(panel, nullptr);
@@ -316,3 +287,32 @@ TEST_F(MenuScreen, CalibrateButtonTakesTapsOnTheClicksAndStoresTheOffset) {
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(world.activeSceneName(), "Menu");
 }
+
+namespace {
+
+TEST_F(MenuScreen, TheMouseWheelScrollsTheLevelListItIsOverAndNothingBehindAPanel) {
+    openMenu(12);
+    if (engine::GameObject* later = world.find("LaterButton")) later->getComponent<engine::ui::Button>()->click();
+    driver.runFrame();
+    auto& list = *world.find("LevelList")->getComponent<engine::ui::ScrollView>();
+    const engine::Vector2 over = list.viewportRect()->screenRect().center();
+    const engine::Vector2 title = world.find("Title")->getComponent<engine::RectTransform>()->screenRect().center();
+    auto turn = [&](engine::Vector2 at, float lines) {
+        world.input().wheel(at, lines);
+        driver.runFrame();
+        return list.normalizedPosition().y;
+    };
+    ASSERT_FLOAT_EQ(list.normalizedPosition().y, 1) << "the list opens at its top";
+    const float oneDown = turn(over, -1);
+    EXPECT_LT(oneDown, 1);
+    EXPECT_GT(oneDown, 0);
+    EXPECT_FLOAT_EQ(turn(title, -1), oneDown) << "the wheel over the title moved the list";
+    EXPECT_FLOAT_EQ(turn(over, -10), 0) << "held at the bottom";
+    EXPECT_GT(turn(over, 1), 0) << "one notch up from the bottom";
+    EXPECT_FLOAT_EQ(turn(over, 10), 1) << "held at the top";
+    buttonNamed(world, "SettingsButton").click();
+    driver.runFrame();
+    EXPECT_FLOAT_EQ(turn(over, -1), 1) << "the list scrolled behind the settings panel";
+}
+
+}  // namespace

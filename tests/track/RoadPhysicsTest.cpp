@@ -216,8 +216,12 @@ TEST_F(RoadPhysicsTest, AnchorSearchCircleReportsTheBendsAnchor) {
     auto found = anchorsNear({0, 11.853f - 1.5f});
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0]->direction == (Vector2{-1, 0}));
-    auto* body = found[0]->gameObject().getComponent<engine::Rigidbody2D>();
-    ASSERT_NE(body, nullptr) << "the spring needs the anchor's body";
-    EXPECT_EQ(body->bodyType(), engine::BodyType2D::Static);
+    // No body of its own: its reach stands on the ground's shared body and the spring ties the
+    // car to the point where it stands.
+    EXPECT_EQ(found[0]->gameObject().getComponent<engine::Rigidbody2D>(), nullptr);
+    auto* reach = found[0]->gameObject().getComponent<engine::Collider2D>();
+    ASSERT_NE(reach, nullptr);
+    ASSERT_NE(reach->slot(), nullptr);
+    EXPECT_TRUE(reach->slot()->sharedGround);
     EXPECT_TRUE(anchorsNear({0, 11.853f - 2.6f}).empty()) << "out of the search's reach";
 }

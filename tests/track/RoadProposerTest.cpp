@@ -1,6 +1,7 @@
 // The road proposer: the roads it proposes for the shipped songs' beats build into drivable
 // roads with every beat consumed, three stars and the finish; it is deterministic and the same on
-// a worker thread; bad beat lists and a stopped search come back as errors, never a road.
+// a worker thread; bad beat lists and a stopped search come back as errors, never a road; aimed
+// at a song's eighth notes, the car's ideal releases fall on them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "RoadFixture.h"
+#include "autoplay/LevelRun.h"
 #include "track/FinishLine.h"
 #include "track/LayoutText.h"
 #include "track/MusicDataList.h"
@@ -117,4 +119,54 @@ TEST(RoadProposer, RefusesWhatIsNoSongAndGivesUpWhenTold) {
     const RoadProposal none = proposeRoad(beats, stopped);
     EXPECT_EQ(none.error, "stopped");
     EXPECT_TRUE(none.tokens.empty());
+}
+
+// Aimed at the song's eighth notes, a fast song's road has the car's ideal releases (as the
+// autopilot's run finds them) on the grid at the share asked for, far above the unaimed road's,
+// and every beat still gets its coin.
+TEST(RoadProposer, AimedBendsReleaseOnTheSongsEighthNotes) {
+    auto music = MusicDataList::load();
+    ASSERT_TRUE(music && music->forLevel(10));
+    const MusicData& song = *music->forLevel(10);
+    ASSERT_GT(song.bpm, 0);
+    std::vector<double> beats;
+    std::vector<float> beatsAsRun;
+    for (const auto& b : song.musicTimeLines) beats.push_back(b.timeline), beatsAsRun.push_back(b.timeline);
+    RoadProposerDef aimed;
+    aimAtEighths(aimed, song.bpm, beats.front());
+    EXPECT_NEAR(aimed.gridSeconds, 0.2, 1e-9);  // 150 quarter notes a minute
+
+    auto shareOnGrid = [&](const RoadProposerDef& def) {
+        const RoadProposal road = proposeRoad(beats, def);
+        EXPECT_TRUE(road.ok()) << road.error;
+        LevelRunOptions run;
+        run.level = 10;
+        run.startup = false;
+        run.layoutText = layoutTextOf(road.tokens);
+        run.beats = beatsAsRun;
+        const RunResult r = runLevel(run);
+        EXPECT_EQ(r.outcome, RunOutcome::Won);
+        EXPECT_EQ(r.coins, static_cast<int>(beats.size()));
+        EXPECT_FALSE(r.idealReleases.empty());
+        int on = 0;
+        for (double t : r.idealReleases) on += onGrid(t, aimed.gridSeconds, aimed.gridOriginSeconds, aimed.gridWindowSeconds);
+        return static_cast<double>(on) / static_cast<double>(std::max<size_t>(1, r.idealReleases.size()));
+    };
+    const double unaimed = shareOnGrid({});
+    const double share = shareOnGrid(aimed);
+    EXPECT_GE(share, 0.75);
+    EXPECT_GT(share, unaimed + 0.3);
+}
+
+TEST(RoadProposer, GridMomentsWithinTheWindow) {
+    struct Case {
+        double t, grid, origin, window;
+        bool on;
+    };
+    const Case cases[] = {
+        {1.0, 0.25, 0.0, 0.0225, true},    {1.02, 0.25, 0.0, 0.0225, true},  {1.03, 0.25, 0.0, 0.0225, false},
+        {1.23, 0.25, 0.0, 0.0225, true},   {0.3, 0.25, 0.55, 0.0225, true},  {0.42, 0.25, 0.55, 0.0225, false},
+        {1.0, 0.0, 0.0, 0.0225, false},    // no grid
+    };
+    for (const auto& c : cases) EXPECT_EQ(onGrid(c.t, c.grid, c.origin, c.window), c.on) << c.t << " on " << c.grid;
 }

@@ -9,7 +9,7 @@
 
 TEST(TrackData, MusicListReadsBeatsAndCarriedFields) {
     auto json = nlohmann::json::parse(R"({"musicDatas": [
-        {"fileName": "a", "musicTimeLines": [{"timeline": 1.5}, {"timeline": 2, "meta": true, "TrkName": "t"}]},
+        {"fileName": "a", "bpm": 96.5, "musicTimeLines": [{"timeline": 1.5}, {"timeline": 2, "meta": true, "TrkName": "t"}]},
         {"fileName": "b", "musicTimeLines": []}]})");
     MusicDataList music = MusicDataList::fromJson(json, "MusicData.json");
     ASSERT_NE(music.forLevel(1), nullptr);
@@ -18,7 +18,9 @@ TEST(TrackData, MusicListReadsBeatsAndCarriedFields) {
     EXPECT_FLOAT_EQ(music.forLevel(1)->musicTimeLines[1].timeline, 2);
     EXPECT_TRUE(music.forLevel(1)->musicTimeLines[1].meta);
     EXPECT_EQ(music.forLevel(1)->musicTimeLines[1].TrkName, "t");
+    EXPECT_DOUBLE_EQ(music.forLevel(1)->bpm, 96.5);
     EXPECT_TRUE(music.forLevel(2)->musicTimeLines.empty());
+    EXPECT_EQ(music.forLevel(2)->bpm, 0);  // not known
     EXPECT_EQ(music.forLevel(3), nullptr);
     EXPECT_EQ(music.forLevel(0), nullptr);
 }
@@ -33,6 +35,12 @@ TEST(TrackData, BrokenRecordsNameTheEntryThatIsWrong) {
         {R"({"musicDatas": [{"fileName": "a", "musicTimeLines": [{"timeline": 1}, {"timeline": "2"}]}]})", false,
          "musicDatas[0].musicTimeLines[1].timeline: expected a number"},
         {R"({"musicDatas": [{"musicTimeLines": []}]})", false, "musicDatas[0].fileName: missing"},
+        {R"({"musicDatas": [{"fileName": "a", "bpm": "fast", "musicTimeLines": []}]})", false,
+         "musicDatas[0].bpm: expected a number"},
+        {R"({"musicDatas": [{"fileName": "a", "bpm": 0, "musicTimeLines": []}]})", false,
+         "musicDatas[0].bpm: a tempo above 0 and at most 1000"},
+        {R"({"musicDatas": [{"fileName": "a", "bpm": 1e6, "musicTimeLines": []}]})", false,
+         "musicDatas[0].bpm: a tempo above 0 and at most 1000"},
         {R"({"musicData": []})", false, "musicDatas: missing"},
         {R"([1, 2])", false, "top level: expected an object"},
         {R"({"songInfos": [{"songInfo": {"name": "n", "author": "a"}}]})", true, "songInfos[0].songInfo.link: missing"},

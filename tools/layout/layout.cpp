@@ -1,5 +1,6 @@
 // Proposes a road for a beat list, as a first draft a level author then edits by hand:
-//   layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S]
+//   layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S] [--bpm B [--grid-share F]]
+// With --bpm the bends' ideal releases are aimed at the song's eighth notes through its first beat.
 // Prints the layout text on stdout; the proposing itself is the game's (track/RoadProposer.h).
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::string beatsFile;
     size_t limit = 100000;
     RoadProposerDef o;
+    double bpm = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -31,8 +33,10 @@ int main(int argc, char** argv) {
         else if (a == "--opening") o.openingBeats = std::stoi(value());
         else if (a == "--margin-before") o.marginBefore = std::stod(value());
         else if (a == "--margin-after") o.marginAfter = std::stod(value());
+        else if (a == "--bpm") bpm = std::stod(value());
+        else if (a == "--grid-share") o.minOnGridShare = std::stod(value());
         else {
-            std::fprintf(stderr, "usage: layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S]\n");
+            std::fprintf(stderr, "usage: layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S] [--bpm B [--grid-share F]]\n");
             return 2;
         }
     }
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "layout: %s holds no ascending beat times\n", beatsFile.c_str());
         return 1;
     }
+    if (bpm > 0) aimAtEighths(o, bpm, beats.front());
     const RoadProposal road = proposeRoad(beats, o);
     if (!road.ok()) {
         std::fprintf(stderr, "layout: %s\nlayout: found no road for these beats\n", road.error.c_str());

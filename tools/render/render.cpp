@@ -25,8 +25,10 @@ void writeMusicData(const std::string& out, const std::vector<std::string>& midi
     std::string json = "{\n  \"musicDatas\": [\n";
     for (size_t i = 0; i < midis.size(); ++i) {
         songs::SongMidi song = songs::readSongMidi(midis[i]);
+        char bpm[64];
+        std::snprintf(bpm, sizeof bpm, "%.6f", 60.0 / song.secondsPerBeat);
         json += "    {\n      \"fileName\": \"" + std::filesystem::path(midis[i]).stem().string() +
-                "\",\n      \"musicTimeLines\": [\n";
+                "\",\n      \"bpm\": " + bpm + ",\n      \"musicTimeLines\": [\n";
         for (size_t b = 0; b < song.coinBeats.size(); ++b) {
             char line[64];
             std::snprintf(line, sizeof line, "        {\"timeline\": %.6f}%s\n", song.coinBeats[b],

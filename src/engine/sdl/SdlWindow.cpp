@@ -195,7 +195,7 @@ bool SdlWindow::advertTakes(World& world, Vector2 at) {
 void SdlWindow::press(World& world, int source, Vector2 at) {
     if (held_ == 0) {
         swallowed_ = advertTakes(world, at);
-        if (!swallowed_) world.input().pointerPressed(at);
+        if (!swallowed_) world.input().pointerPressed(at, eventAge_);
     }
     held_ |= static_cast<unsigned>(source);
 }
@@ -203,7 +203,7 @@ void SdlWindow::press(World& world, int source, Vector2 at) {
 void SdlWindow::release(World& world, int source, Vector2 at) {
     if (!(held_ & static_cast<unsigned>(source))) return;
     held_ &= ~static_cast<unsigned>(source);
-    if (held_ == 0 && !swallowed_) world.input().pointerReleased(at);
+    if (held_ == 0 && !swallowed_) world.input().pointerReleased(at, eventAge_);
 }
 
 void SdlWindow::buttonDown(World& world, unsigned source, long long which, std::optional<NavigationCommand> inMenus) {
@@ -276,7 +276,10 @@ bool SdlWindow::pumpEvents(World& world) {
     const float sy = static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
     SDL_Event e;
     Vector2 at;
+    // Events are stamped when they came (milliseconds); the frame about to run ends about now.
+    const Uint32 polledAt = SDL_GetTicks();
     while (SDL_PollEvent(&e)) {
+        eventAge_ = SDL_TICKS_PASSED(polledAt, e.common.timestamp) ? (polledAt - e.common.timestamp) / 1000.0 : 0.0;
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_KEYDOWN:
@@ -316,6 +319,14 @@ bool SdlWindow::pumpEvents(World& world) {
                     std::erase_if(padButtonsHeld_, [&](long long b) { return (b >> 8) == m.which; });
                     if (padButtonsHeld_.empty() && (held_ & kPad)) release(world, kPad, world.input().pointerPosition());
                 }
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                // Where the mouse stands, not where the last press was: the wheel scrolls what it is over.
+                const float lines = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                if (lines != 0 &&
+                    toGame(static_cast<float>(e.wheel.mouseX) * sx, static_cast<float>(e.wheel.mouseY) * sy, at))
+                    world.input().wheel(at, lines);
                 break;
             }
             case SDL_MOUSEMOTION:
@@ -362,6 +373,7 @@ bool SdlWindow::pumpEvents(World& world) {
             default: break;
         }
     }
+    eventAge_ = 0;
     return !quit_;
 }
 

@@ -90,6 +90,9 @@ private:
     SdlWindow() = default;
     void layout();  // the game area from the drawable size
     bool toGame(float drawableX, float drawableY, Vector2& out) const;
+    // How long before this poll the event being handled came (seconds); 0 for what the window
+    // makes up itself (letting go of all when it loses focus).
+    double eventAge_ = 0;
     void press(World& world, int source, Vector2 at);
     void release(World& world, int source, Vector2 at);
     void move(World& world, Vector2 at);

@@ -82,6 +82,8 @@ void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderFillRect(renderer_, &viewport);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Nothing reaches the bars around the game area: the road reaches past a tall window's 9:16.
+    SDL_RenderSetClipRect(renderer_, &viewport_);
 
     if (!list.scenePictures.empty()) prepareScene(list);
     if (list.camera.present) paintWorld(list);
@@ -90,6 +92,7 @@ void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
     advertUp_ = false;
     if (list.advert) paintAdvert(*list.advert);
     flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
     texts_.endFrame();
 }
 
@@ -217,13 +220,16 @@ void WorldPainter::setClip(const DrawDetail& d) {
     clipped_ = d.clipped;
     clip_ = d.clip;
     if (!clipped_) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, &viewport_);
         return;
     }
     SDL_FPoint tl = toTarget({clip_.xMin(), clip_.yMax()});
     SDL_Rect area{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
                   static_cast<int>(std::ceil(clip_.width)), static_cast<int>(std::ceil(clip_.height))};
-    SDL_RenderSetClipRect(renderer_, &area);
+    SDL_Rect inside{};
+    // An empty rectangle would turn clipping off: a scroll view out of sight keeps one pixel.
+    if (!SDL_IntersectRect(&area, &viewport_, &inside)) inside = {viewport_.x, viewport_.y, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &inside);
 }
 
 void WorldPainter::paintUi(const DrawList& list) {

@@ -164,8 +164,9 @@ TEST_F(OpenALAudioTest, KeepingPitchTheSpeedChangesTheTempoOnlyAndTheClockStaysO
         bool keepPitch;
         bool steps;  // x1.008 every half second
     };
+    // Below 1: a practice run's slower speeds.
     for (Case c : {Case{1.0f, true, false}, Case{1.08f, true, false}, Case{1.27f, true, false},
-                   Case{1.0f, true, true}, Case{1.27f, false, false}}) {
+                   Case{1.0f, true, true}, Case{1.27f, false, false}, Case{0.75f, true, false}, Case{0.5f, true, false}}) {
         SCOPED_TRACE(::testing::Message() << "speed " << c.speed << (c.keepPitch ? " keeping pitch" : " pitched")
                                           << (c.steps ? " in steps" : ""));
         heard.clear();
@@ -184,7 +185,9 @@ TEST_F(OpenALAudioTest, KeepingPitchTheSpeedChangesTheTempoOnlyAndTheClockStaysO
         song.play();
         std::vector<double> reads;
         float speed = c.speed;
-        while (reads.size() < 6 * 60) {
+        // At least 6 s of song (ten clicks and more), and 6 s of sound.
+        const double seconds = 6.0 / std::min(1.0f, c.speed);
+        while (reads.size() < static_cast<size_t>(seconds * 60)) {
             if (c.steps && reads.size() % 30 == 29) {
                 speed *= 1.008f;
                 song.setPitch(speed);
@@ -194,7 +197,7 @@ TEST_F(OpenALAudioTest, KeepingPitchTheSpeedChangesTheTempoOnlyAndTheClockStaysO
         }
         EXPECT_TRUE(std::is_sorted(reads.begin(), reads.end()));
         if (!c.steps) {
-            EXPECT_NEAR(reads.back(), 6.0 * c.speed, 0.003);
+            EXPECT_NEAR(reads.back(), seconds * c.speed, 0.003);
         }
         // Read j was taken with (j + 1) / 60 s rendered.
         auto clockAt = [&](double t) {
@@ -205,11 +208,14 @@ TEST_F(OpenALAudioTest, KeepingPitchTheSpeedChangesTheTempoOnlyAndTheClockStaysO
         };
         auto at = onsets(heard);
         ASSERT_GE(at.size(), 10u);
+        // At half speed the stretched clicks begin up to 8.4 ms of song (17 ms heard) before their
+        // place, as measured here: inside a perfect release's window still.
+        const double clickSeconds = !c.keepPitch ? 0.002 : c.speed < 0.6f ? 0.009 : 0.003;
         if (std::getenv("CLICKS"))
             for (size_t k = 1; k < at.size(); ++k) std::printf("%zu:%.2f ", k, (clockAt(static_cast<double>(at[k]) / kRate) - 0.5 * k) * 1000);
         for (size_t k = 1; k < at.size() && k < 11; ++k)
             EXPECT_NEAR(clockAt(static_cast<double>(at[k]) / kRate), 0.5 * static_cast<double>(k),
-                        c.keepPitch ? 0.003 : 0.002)
+                        clickSeconds)
                 << "click " << k;
         // The sine alone: its pitch kept, or raised by the speed.
         song.stop();

@@ -338,10 +338,10 @@ TEST_F(MenuWithoutPointer, ArrowsAndEnterOrDpadAndAPressAButtonBackspaceOrBClose
         std::sort(visited.begin(), visited.end());
         EXPECT_GE(std::unique(visited.begin(), visited.end()) - visited.begin(), 3) << "the focus hardly moved";
 
-        // Onto the calibrate button, each move toward it: pressing it opens its panel, whose close
+        // Onto the settings button, each move toward it: pressing it opens its panel, whose close
         // button "back" presses.
-        for (int i = 0; i < 12 && focused() != "CalibrateButton"; ++i) d.send(toward("CalibrateButton"));
-        ASSERT_EQ(focused(), "CalibrateButton");
+        for (int i = 0; i < 12 && focused() != "SettingsButton"; ++i) d.send(toward("SettingsButton"));
+        ASSERT_EQ(focused(), "SettingsButton");
         // The window draws the focus: a frame in the focus colour just outside the button.
         {
             const std::string shot = data.file(std::string("focus-") + d.name + ".png");
@@ -366,10 +366,10 @@ TEST_F(MenuWithoutPointer, ArrowsAndEnterOrDpadAndAPressAButtonBackspaceOrBClose
         }
         d.send(NavigationCommand::Press);
         step();
-        EXPECT_TRUE(panelOpen("CalibrationPanel")) << "the calibrate button was not pressed";
+        EXPECT_TRUE(panelOpen("SettingsPanel")) << "the settings button was not pressed";
         d.send(NavigationCommand::Back);
         step();
-        EXPECT_FALSE(panelOpen("CalibrationPanel")) << "back did not close the panel";
+        EXPECT_FALSE(panelOpen("SettingsPanel")) << "back did not close the panel";
     }
 }
 

@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the pause panel: resume, home at its own proportions, the sound switch"},
                       Shot{"main_shop", "--scene Main --frames 120 --click-from 90 --click ShopButton",
                            "the car shop over the level waiting for its start"},
+                      Shot{"main_settings", "--scene Main --frames 120 --click-from 90 --click SettingButton",
+                           "the settings panel over the paused level"},
                       Shot{"main_crash_result", "--scene Main --frames 1000 --tap",
                            "the result panel of a crash: CRASHED, how far the run got, revive, retry and home"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
@@ -170,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "RANDOM CAR without the coins: the notice says how many more are needed", kPlayedOnce},
                       Shot{"menu_unlock_prompt", "--scene Menu --frames 120 --click LaterButton --click LevelPlay5",
                            "a locked level asks: watch an advert to unlock?", kPlayedOnce},
+                      Shot{"menu_settings", "--scene Menu --frames 100 --click LaterButton --click SettingsButton",
+                           "the settings panel over the menu: sound, volumes, offset and calibrate, marks, comfort", kPlayedOnce},
                       Shot{"tutorial", "--scene Tutorial --frames 60", "the tutorial road, the car and its prompt"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
 

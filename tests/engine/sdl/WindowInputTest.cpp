@@ -97,6 +97,25 @@ TEST_F(WindowInput, MouseTouchAndSpaceAreOnePointerInGamePoints) {
     EXPECT_TRUE(window->quitRequested());
 }
 
+TEST_F(WindowInput, TheWheelScrollsWhereTheMouseStandsAndPressesNothing) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -2;
+    e.wheel.preciseY = -2;
+    e.wheel.mouseX = 100;
+    e.wheel.mouseY = 200;
+    frame({e});
+    EXPECT_FLOAT_EQ(Input::wheelLines(), -2);
+    EXPECT_EQ(Input::wheelPosition(), (Vector2{100, 760}));
+    EXPECT_FALSE(Input::pointerDown());
+    // A "natural" (flipped) wheel turned the same way means the other direction.
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    frame({e});
+    EXPECT_FLOAT_EQ(Input::wheelLines(), 2);
+    frame({});
+    EXPECT_EQ(Input::wheelLines(), 0) << "a notch counts in one frame only";
+}
+
 TEST_F(WindowInput, LosingTheFocusLetsGoAndTellsTheGame) {
     std::vector<bool> seen;
     world.service<engine::AppFocus>().changed += [&](bool f) { seen.push_back(f); };
