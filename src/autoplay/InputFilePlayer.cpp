@@ -11,6 +11,7 @@
 #include "engine/UiRaycast.h"
 #include "engine/World.h"
 #include "music/SoundManager.h"
+#include "track/RoadStream.h"
 
 namespace {
 // The file holds microseconds; a move is due when the clock is within half of one past it.
@@ -29,16 +30,24 @@ engine::Vector2 carScreenPoint(engine::World& world) {
 }
 }  // namespace
 
+namespace {
+// An endless run's songs follow one another: its moves are timed on the run's song time.
+double ofRun(engine::World& world, double songTime) {
+    const RoadStream* stream = RoadStream::of(world);
+    return stream ? stream->runSeconds(songTime) : songTime;
+}
+}  // namespace
+
 double runSongTime(engine::World& world) {
     SoundManager* sound = SoundManager::of(world);
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
-    return music ? music->timeAsDouble() : 0.0;
+    return music ? ofRun(world, music->timeAsDouble()) : 0.0;
 }
 
 double runSongTimeAt(engine::World& world, double unscaledMoment) {
     SoundManager* sound = SoundManager::of(world);
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
-    return music ? music->timeAtMoment(unscaledMoment) : 0.0;
+    return music ? ofRun(world, music->timeAtMoment(unscaledMoment)) : 0.0;
 }
 
 bool runSongPlaying(engine::World& world) {

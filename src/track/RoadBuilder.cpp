@@ -17,9 +17,7 @@
 #include "track/LayoutText.h"
 #include "track/RoadGrid.h"
 #include "track/RoadStream.h"
-#include "track/EndlessPlaylist.h"
 #include "engine/Random.h"
-#include "engine/Settings.h"
 #include "track/TrackSeams.h"
 #include "track/Way.h"
 #include "track/WayGeometry.h"
@@ -107,12 +105,12 @@ bool RoadBuilder::StartStreamedRoad() {
     tutorialMarks.clear();
     marksShown = play_assist::on(world());
     GameObject& root = makeRoot("endless", 0);
-    // The run's own source, seeded once: the songs' order does not hang on what else drew.
-    engine::Random seeding(0);
-    seeding.seedFromSettings(world().settings());
-    const uint64_t seed = (static_cast<uint64_t>(seeding.range(1 << 30)) << 30) ^ static_cast<uint64_t>(seeding.range(1 << 30));
+    // The songs' order and roads come from a source of their own, seeded once from the world's
+    // (random.seed, or a replay's seed), so they are the run's again when the run is replayed.
+    engine::Random& source = world().random();
+    const uint64_t seed = (static_cast<uint64_t>(source.range(1 << 30)) << 30) ^ static_cast<uint64_t>(source.range(1 << 30));
     auto& stream = gameObject().addComponent<RoadStream>();
-    const int first = stream.Begin(*this, std::make_unique<EndlessPlaylist>(static_cast<int>(musicData->entries.size()), seed));
+    const int first = stream.Begin(*this, static_cast<int>(musicData->entries.size()), seed);
     if (first <= 0) return notBuilt("its first song has no beats");
     if (seams.playSongAtLevel) seams.playSongAtLevel(first, false);
     if (seams.setWaysContain) seams.setWaysContain(root.transform());

@@ -173,10 +173,11 @@ void RoadStream::onCreate() { WorldInstance<RoadStream>::serve(gameObject().worl
 
 void RoadStream::onDestroy() { WorldInstance<RoadStream>::release(gameObject().world(), this); }
 
-int RoadStream::Begin(RoadBuilder& builder, std::unique_ptr<EndlessPlaylist> playlist) {
+int RoadStream::Begin(RoadBuilder& builder, int songs, uint64_t seed) {
     builder_ = &builder;
     music_ = builder.musicData;
-    playlist_ = std::move(playlist);
+    seed_ = seed;
+    playlist_ = std::make_unique<EndlessPlaylist>(songs, seed);
     builder.streamed = true;
     prepareSong(0, Vector2{0, road_grid::kFirstPieceY}, way::kUp, 0);
     if (songs_.empty()) return 0;
@@ -236,7 +237,7 @@ void RoadStream::prepareSong(int n, Vector2 at, Vector2 direction, float runBase
         // Quarter bends and half turns: of the fuller roads (loop turns, speed-ups) some are ones
         // the car cannot be driven through.
         def.gentle = true;
-        def.seed = static_cast<uint32_t>(1 + n * 7919 + t / 2);
+        def.seed = static_cast<uint32_t>(seed_ ^ (seed_ >> 32)) + static_cast<uint32_t>(n * 7919 + t / 2);
         RoadProposal proposal = proposeRoad(seconds, def);
         if (!proposal.ok()) continue;
         if (t % 2) std::transform(proposal.tokens.begin(), proposal.tokens.end(), proposal.tokens.begin(), mirrored);

@@ -6,6 +6,7 @@
 // passes that point the next song takes over, at the song time where the car stands, so its coins
 // are met on its beats.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -31,8 +32,9 @@ public:
     // The world's stream (while an endless road is laid), or none.
     static RoadStream* of(const engine::World& world);
 
-    // Starts the road on `builder`'s root with the playlist's first song; the level of that song.
-    int Begin(RoadBuilder& builder, std::unique_ptr<EndlessPlaylist> playlist);
+    // Starts the road on `builder`'s root with the first of `songs` songs (levels 1..songs) in
+    // the order `seed` shuffles them; the level of that song. The seed picks the roads too.
+    int Begin(RoadBuilder& builder, int songs, uint64_t seed);
 
     // The run's songs so far: how many have started to play (the first counts once laid).
     int songsStarted() const { return playing_ + 1; }
@@ -90,6 +92,7 @@ private:
     RoadBuilder* builder_ = nullptr;
     std::shared_ptr<MusicDataList> music_;
     std::unique_ptr<EndlessPlaylist> playlist_;
+    uint64_t seed_ = 0;
     std::vector<std::unique_ptr<Song>> songs_;  // by index in the run (played ones keep no beats)
     int laying_ = 0;                            // the song being laid
     int playing_ = 0;                           // the song playing
