@@ -159,17 +159,30 @@ void judge(LevelReport& r) {
 
 }  // namespace
 
-LevelReport reportLevel(int level) {
+namespace {
+
+// Builds the road (the level's own, or an author's on the level's grid) and plays it.
+LevelReport reportRoad(int level, const std::optional<AuthorRoad>& road, engine::PreferenceStore* store) {
     LevelReport report;
     report.level = level;
     // The builder cuts the list it is given: read the entry's own length before it does.
-    auto music = MusicDataList::load();
+    std::shared_ptr<MusicDataList> music;
+    if (road) {
+        music = std::make_shared<MusicDataList>();
+        music->entries.resize(static_cast<size_t>(level), MusicData::ofBeats("author", road->beats));
+    } else {
+        music = MusicDataList::load();
+    }
     if (const MusicData* entry = music ? music->forLevel(level) : nullptr)
         report.beatsInList = static_cast<int>(entry->musicTimeLines.size());
     {
         engine::World world;
         RoadBuilder& builder = scenes::addTrackBuilder(world, level);
         if (music) builder.musicData = music;
+        if (road) {
+            builder.layoutOverride = road->layoutText;
+            builder.beatLimitOverride = static_cast<int>(road->beats.size());
+        }
         world.step(1.0f / 60.0f);
         report.built = builder.parentGo && builder.timeLines && builder.levelWays;
         if (report.built) {
@@ -184,6 +197,13 @@ LevelReport reportLevel(int level) {
         run.level = level;
         run.autoplay = true;
         run.startup = false;
+        run.preferences = store;
+        if (road) {
+            run.layoutText = road->layoutText;
+            run.beats = road->beats;
+            run.beatLimit = static_cast<int>(road->beats.size());
+            run.stop = road->stop;
+        }
         report.autopilot = runLevel(run);
         std::multiset<double> eaten(report.autopilot.coinBeats.begin(), report.autopilot.coinBeats.end());
         const float winAt = report.stars.size() == 3 ? report.stars[2] : 0;
@@ -204,6 +224,14 @@ LevelReport reportLevel(int level) {
     }
     judge(report);
     return report;
+}
+
+}  // namespace
+
+LevelReport reportLevel(int level) { return reportRoad(level, std::nullopt, nullptr); }
+
+LevelReport reportAuthorRoad(const AuthorRoad& road, engine::PreferenceStore& store) {
+    return reportRoad(kAuthorRoadLevel, road, &store);
 }
 
 }  // namespace app

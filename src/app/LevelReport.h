@@ -2,11 +2,16 @@
 // used and lost, flags, stars, finish, where the road lies on itself, anchors too close to tell
 // apart, speed-ups that start in a bend's swing) and the autopilot's run of it.
 #pragma once
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "autoplay/LevelRun.h"
+
+namespace engine {
+class PreferenceStore;
+}
 
 namespace app {
 
@@ -49,5 +54,18 @@ constexpr int kCheckpointFlags = 3;
 
 // Builds and plays level N from the game's assets. The autopilot's run needs the engine started.
 LevelReport reportLevel(int level);
+
+// A road of the author's own: its layout text and its coin beats (song seconds).
+struct AuthorRoad {
+    std::string layoutText;
+    std::vector<float> beats;
+    const std::atomic<bool>* stop = nullptr;  // the autopilot's run ends early once it turns true
+};
+// The level an author's road is built and played as: past the tutorial's marks, with its own
+// beat limit (all its beats).
+constexpr int kAuthorRoadLevel = 12;
+// The same report on an author's road; the autopilot's run keeps what it earns in `store`, not in
+// the player's.
+LevelReport reportAuthorRoad(const AuthorRoad& road, engine::PreferenceStore& store);
 
 }  // namespace app

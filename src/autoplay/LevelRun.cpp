@@ -13,7 +13,6 @@
 #include "car/CarCollider.h"
 #include "car/ReleaseJudge.h"
 #include "car/PlayerMovement.h"
-#include "car/RunPace.h"
 #include "common/PlayAssist.h"
 #include "engine/Settings.h"
 #include "engine/AudioSource.h"
@@ -236,6 +235,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
     {
         engine::ProgramServices program = engine::installedProgram();
         program.platform = &platform;
+        if (options.preferences) program.preferences = options.preferences;
         engine::World world(program);
         if (options.seed) world.random().seed(*options.seed);
         summary.seed = world.random().initialSeed();
@@ -248,8 +248,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         if (options.practice) {
             choice.practice = true;
             choice.practiceSpeed = options.practice->speed;
-            // The car starts at the flag as it does after reaching it in an earlier run.
-            RunPace::of(world).checkPoint = options.practice->fromFlag;
+            choice.practiceFromFlag = options.practice->fromFlag;
             summary.practice = true;
         }
         if (options.layoutText) {
@@ -349,6 +348,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
                 }
             }
             if (driver.framesRun() >= maxFrames) break;
+            if (options.stop && options.stop->load()) break;
             if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
 
             const bool recording = runGoesOn(world);

@@ -5,6 +5,7 @@
 // result is what `beatsling play` prints, what `validate` and the benchmarks read and what the
 // end-to-end tests check.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@
 
 namespace engine {
 class PointerScript;
+class PreferenceStore;
 struct Platform;
 class World;
 }  // namespace engine
@@ -65,6 +67,11 @@ struct LevelRunOptions {
     std::optional<Practice> practice;
     // The world's random source seeded with this (a replay); without it, as the settings seed it.
     std::optional<uint64_t> seed;
+    // The store the run keeps its progress in instead of the program's (a check that must not pay
+    // the player, such as an imported song's autopilot run).
+    engine::PreferenceStore* preferences = nullptr;
+    // Checked before each frame: the run ends (as by a limit) once it turns true.
+    const std::atomic<bool>* stop = nullptr;
     // Called once the frames are over, while the world still stands (a screenshot).
     std::function<void(engine::World&)> beforeWorldEnds;
 };

@@ -58,6 +58,27 @@ std::string riffCutShort(const std::string& file) {
 
 }  // namespace
 
+namespace {
+
+std::string damage(const std::string& file, SNDFILE* sf, const SF_INFO& info) {
+    const bool whole = info.frames == 0 || endsDecode(sf, info);
+    // An OGG stream that ends part way has no length to read (libsndfile gives the largest count).
+    return info.frames == std::numeric_limits<sf_count_t>::max() ? "its length cannot be read (it ends part way)"
+           : !whole ? "its last frames do not decode"
+                    : riffCutShort(file);
+}
+
+}  // namespace
+
+std::string AudioClip::damageOf(const std::string& file) {
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sf) return "it does not open as sound";
+    std::string cut = damage(file, sf, info);
+    sf_close(sf);
+    return cut;
+}
+
 std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& file) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
@@ -65,16 +86,12 @@ std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& file) {
         log::error("cannot read sound file " + file + ": " + sf_strerror(nullptr));
         return nullptr;
     }
-    const bool whole = info.frames == 0 || endsDecode(sf, info);
+    const std::string cut = damage(file, sf, info);
     sf_close(sf);
     if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
         log::error("sound file " + file + " has no sample rate, channels or length");
         return nullptr;
     }
-    // An OGG stream that ends part way has no length to read (libsndfile gives the largest count).
-    std::string cut = info.frames == std::numeric_limits<sf_count_t>::max() ? "its length cannot be read (it ends part way)"
-                      : !whole ? "its last frames do not decode"
-                               : riffCutShort(file);
     if (!cut.empty()) {
         log::error("sound file " + file + " is cut short or damaged: " + cut);
         return nullptr;

@@ -22,6 +22,9 @@ public:
     // Whether the file decodes as sound: it opens, holds frames, and its first and last blocks
     // read back (a file cut short behind a valid header fails at its end).
     static bool decodes(const std::string& file);
+    // Why an opened sound file is cut short or damaged (its length cannot be read, its last frames
+    // do not decode, or its header promises more than it holds); empty when it is whole.
+    static std::string damageOf(const std::string& file);
     static std::shared_ptr<AudioClip> fromFile(const std::string& file);
 
     const std::string& name() const { return name_; }

@@ -2,6 +2,7 @@
 // every launch, raised by "next") and the mode (GameManager.playType). Kept across scene loads,
 // gone with the world.
 #pragma once
+#include <optional>
 
 namespace engine {
 class World;
@@ -19,6 +20,9 @@ struct RunChoice {
     // song, the car and the road alike; nothing it earns is kept.
     bool practice = false;
     float practiceSpeed = 1.0f;
+    // The flag the next practice load starts from (0: the start); the run controller takes it
+    // once, so a retry starts at the last flag the car reached (the practice loops its section).
+    std::optional<int> practiceFromFlag;
 
     // A level picked to play: in level mode, whatever was played before (an endless run).
     void choose(int level) {

@@ -7,6 +7,7 @@
 #include "hud/PanelAppear.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 void LosePanel::onCreate() {
@@ -49,6 +50,9 @@ void LosePanel::ShowResult(const RunEnd& end) {
         if (auto* label = pointText.get()) label->text = std::to_string(end.score);
         if (auto* label = ribbonText.get()) label->text = end.newBest ? "NEW BEST" : "SCORE";
         if (auto* next = nextBtn.get()) next->gameObject().setActive(false);
+        if (auto* practice = practiceBtn.get()) practice->gameObject().setActive(false);
+        if (auto* label = gradeText.get()) label->text = "";
+        if (auto* label = bestText.get()) label->text = "";
         return;
     }
     if (auto* label = highScoreText.get())
@@ -56,7 +60,37 @@ void LosePanel::ShowResult(const RunEnd& end) {
     if (auto* label = pointText.get()) label->text = std::to_string(end.percent) + "%";
     if (auto* label = ribbonText.get()) label->text = end.won ? "COMPLETE" : "OF THE ROAD";
     if (auto* next = nextBtn.get()) next->gameObject().setActive(end.won && !end.endless && end.nextLevelExists);
+    if (auto* practice = practiceBtn.get()) practice->gameObject().setActive(!end.endless);
     if (end.won) HideRevive();
+    const bool graded = !end.endless && end.grades.releases > 0;
+    if (auto* label = gradeText.get()) label->text = graded ? GradeLine(end.grades) : "";
+    if (auto* label = bestText.get()) {
+        label->text = graded ? BestLine(end.grades) : "";
+        label->color = end.grades.newBestAccuracy || end.grades.newBestCombo ? newBestColor : bestColor;
+    }
+}
+
+namespace {
+std::string percentText(double percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", percent);
+    return text;
+}
+}  // namespace
+
+std::string LosePanel::GradeLine(const RunEnd::Grades& g) {
+    if (g.releases <= 0) return "";
+    return "ACCURACY " + percentText(g.accuracy) + "   COMBO " + std::to_string(g.combo);
+}
+
+std::string LosePanel::BestLine(const RunEnd::Grades& g) {
+    if (g.releases <= 0) return "";
+    if (g.assist) return "ASSIST: NO BESTS";
+    if (g.newBestAccuracy && g.newBestCombo) return "NEW BEST ACCURACY AND COMBO";
+    if (g.newBestAccuracy) return "NEW BEST ACCURACY";
+    if (g.newBestCombo) return "NEW BEST COMBO";
+    if (!g.hasBests) return "";
+    return "BEST " + percentText(g.bestAccuracy) + "   COMBO " + std::to_string(g.bestCombo);
 }
 
 void LosePanel::EnableInteractableButton() {

@@ -28,6 +28,17 @@ struct RunEnd {
     int coins = 0;
     double accuracy = 0;
     bool newBest = false;
+    // The run's releases and the level's bests as stored after it (level mode).
+    struct Grades {
+        int releases = 0;
+        double accuracy = 0;        // 0..100
+        int combo = 0;
+        bool hasBests = false;      // the store holds the level's bests
+        double bestAccuracy = 0;    // 0..100
+        int bestCombo = 0;
+        bool newBestAccuracy = false, newBestCombo = false;
+        bool assist = false;        // an assisted run sets no bests
+    } grades;
 };
 
 class LosePanel : public engine::Behaviour {
@@ -44,7 +55,13 @@ public:
     engine::Ref<engine::ui::Button> homeBtn;
     engine::Ref<engine::ui::Button> reviveBtn;
     engine::Ref<engine::ui::Button> nextBtn;
+    engine::Ref<engine::ui::Button> practiceBtn;  // a level's, not endless
     engine::Ref<engine::ui::TextLabel> ribbonText;
+    // The run's accuracy and combo, and under it the level's bests or "NEW BEST".
+    engine::Ref<engine::ui::TextLabel> gradeText;
+    engine::Ref<engine::ui::TextLabel> bestText;
+    engine::Color newBestColor{1.0f, 0.84f, 0.25f, 1};
+    engine::Color bestColor{0.78f, 0.82f, 0.88f, 1};
     engine::Ref<engine::ui::Image> resultImage;
     engine::Ref<engine::Transform> starsContent;
     engine::Sprite yellowStar;
@@ -53,6 +70,11 @@ public:
     // Words and buttons for the run's end: "LEVEL n" / "COMPLETE" with next (when there is a next
     // level) after a win; "CRASHED" and the share of the road driven, "OF THE ROAD" after a crash.
     void ShowResult(const RunEnd& end);
+    // "ACCURACY 96.3%   COMBO 25"; empty without releases.
+    static std::string GradeLine(const RunEnd::Grades& grades);
+    // "NEW BEST ACCURACY", "NEW BEST COMBO", "NEW BEST ACCURACY AND COMBO", else
+    // "BEST 97.1%   COMBO 30"; "ASSIST: NO BESTS" with assist; empty without releases.
+    static std::string BestLine(const RunEnd::Grades& grades);
     // No revive is offered (the run was won, or too little of it was driven, or it was used).
     void HideRevive();
     // The panel closes (a revive was paid for).

@@ -1,6 +1,7 @@
 #include "hud/ReleaseMarks.h"
 
 #include "car/CarEvents.h"
+#include "car/RunStatus.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -36,6 +37,7 @@ engine::Color ReleaseMarks::MarkColor(ReleaseGrade grade) {
 }
 
 void ReleaseMarks::Released(const ReleaseJudgement& j) {
+    if (!RunStatus::of(gameObject().world()).over()) judged_.push_back(j);
     if (!markTemplate) return;
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return;

@@ -3,6 +3,7 @@
 // pill so it reads over the road. The word carries the grade; the colour only helps.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "car/ReleaseJudge.h"
 #include "engine/Behaviour.h"
@@ -23,6 +24,11 @@ public:
     static std::string MarkText(ReleaseGrade grade);
     static engine::Color MarkColor(ReleaseGrade grade);
 
+    // The run's releases, for the result panel (those of a won car finishing the road are not
+    // the run's).
+    const std::vector<ReleaseJudgement>& judged() const { return judged_; }
+
 private:
     engine::Ref<engine::GameObject> shown_;
+    std::vector<ReleaseJudgement> judged_;
 };

@@ -4,6 +4,7 @@
 // shows, from the run's TimingMarks.
 #pragma once
 #include <array>
+#include <span>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -35,6 +36,11 @@ public:
 
     void onEnable() override;
     int barCount() const { return static_cast<int>(bars_.size()); }
+
+    // Puts up one bar per non-empty count on `box`'s bottom edge, side by side, the tallest as
+    // high as the box, in `colours` (one per count); takes down the `bars` put up before.
+    static void DrawBars(engine::RectTransform& box, std::span<const int> counts, std::span<const engine::Color> colours,
+                         std::vector<engine::Ref<engine::GameObject>>& bars);
 
 private:
     std::vector<engine::Ref<engine::GameObject>> bars_;

@@ -118,3 +118,19 @@ void RunScore::TakeRelease(ReleaseGrade grade) {
 }
 
 double RunScore::accuracy() const { return releases_ ? static_cast<double>(credit_) / releases_ : 0; }
+
+RunEnd::Grades RunScore::Grades(int level) const {
+    RunEnd::Grades g;
+    g.releases = releases_;
+    g.accuracy = accuracy();
+    g.combo = bestStreak_;
+    g.assist = play_assist::on(world());
+    const auto& store = world().preferences();
+    const std::string accuracyKey = ProgressKeys::bestAccuracy(level), comboKey = ProgressKeys::bestCombo(level);
+    g.hasBests = store.hasKey(accuracyKey);
+    g.bestAccuracy = static_cast<double>(store.getInt(accuracyKey)) / 10.0;
+    g.bestCombo = static_cast<int>(store.getInt(comboKey));
+    g.newBestAccuracy = newBestAccuracy_;
+    g.newBestCombo = newBestCombo_;
+    return g;
+}

@@ -5,12 +5,11 @@
 #pragma once
 #include "engine/Behaviour.h"
 #include "engine/Routine.h"
+#include "hud/LosePanel.h"
 
 #include <vector>
 
 enum class ReleaseGrade;
-
-class LosePanel;
 
 class RunScore {
 public:
@@ -48,6 +47,9 @@ public:
     // Set by SaveDataGame when this run beat the level's stored best.
     bool newBestAccuracy() const { return newBestAccuracy_; }
     bool newBestCombo() const { return newBestCombo_; }
+
+    // The run's grades and the level's bests as the store holds them now (after SaveDataGame).
+    RunEnd::Grades Grades(int level) const;
 
     // The run's end in endless mode: a score above the stored high score is stored, sent and shown;
     // the most coins and the best accuracy of an endless run are kept beside it when beaten.

@@ -17,6 +17,7 @@
 #include "engine/Toggle.h"
 #include "hud/LosePanel.h"
 #include "hud/RunPowerBar.h"
+#include "hud/ReleaseHistogram.h"
 #include "hud/TimingHistogram.h"
 #include "hud/ReleaseMarks.h"
 #include "hud/TimingMarks.h"
@@ -28,6 +29,9 @@
 #include "scenes/EffectSounds.h"
 #include "scenes/SettingsLayout.h"
 #include "scenes/ShopLayout.h"
+#include "frontend/PracticePicker.h"
+#include "frontend/RunChoice.h"
+#include "scenes/PracticePickerLayout.h"
 #include "scenes/UiParts.h"
 
 using engine::GameObject;
@@ -77,13 +81,16 @@ RunPowerBar& buildPowerBar(engine::World& world, engine::Transform& hud) {
 }
 
 LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::Ref<GameManager> gm,
-                          TimingMarks& timing) {
+                          TimingMarks& timing, ReleaseMarks& releases) {
     GameObject& panelGo = fullScreen(world, "LosePanel", hud);
     auto& shade = panelGo.addComponent<ui::Image>();  // stops presses reaching the road
     shade.color = kPanelShade;
     auto& panel = panelGo.addComponent<LosePanel>();
     panel.yellowStar = engine::Sprite("sprites/star_on");
 
+    // The run's accuracy and combo over the level's name, the bests (or "NEW BEST") under them.
+    panel.gradeText = &label(rectObject(world, "GradeText", panelGo.transform(), kCentre, {0, 700}, {900, 60}), "", 44);
+    panel.bestText = &label(rectObject(world, "BestText", panelGo.transform(), kCentre, {0, 640}, {900, 50}), "", 36);
     GameObject& percent = rectObject(world, "Percent", panelGo.transform(), kCentre, {0, 420}, {600, 160});
     panel.pointText = &label(percent, "0%", 120);
     GameObject& best = rectObject(world, "HighScoreText", panelGo.transform(), kCentre, {0, 560}, {600, 80});
@@ -108,24 +115,40 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     histogram.source = &timing;
     histogram.area = bars.getComponent<engine::RectTransform>();
     histogram.caption = &label(rectObject(world, "TimingCaption", panelGo.transform(), kCentre, {0, -210}, {700, 50}), "", 40);
+    // The run's releases by grade under the coins' line.
+    GameObject& releaseBars = rectObject(world, "ReleaseHistogram", panelGo.transform(), kCentre, {0, -300}, {420, 90});
+    picture(releaseBars, "", kHistogramBackdrop);
+    auto& releaseHistogram = panelGo.addComponent<ReleaseHistogram>();
+    releaseHistogram.source = &releases;
+    releaseHistogram.area = releaseBars.getComponent<engine::RectTransform>();
+    releaseHistogram.caption =
+        &label(rectObject(world, "ReleaseCaption", panelGo.transform(), kCentre, {0, -380}, {900, 50}), "", 36);
 
-    ui::Button& revive = button(world, "ReviveButton", panelGo.transform(), kCentre, {0, -340}, {420, 150},
+    ui::Button& revive = button(world, "ReviveButton", panelGo.transform(), kCentre, {0, -530}, {420, 150},
                                 "sprites/button_revive");
     bind(revive, gm, &GameManager::ContinueGame);
-    ui::Button& retry = button(world, "RetryButton", panelGo.transform(), kCentre, {-150, -540}, {220, 150},
+    ui::Button& retry = button(world, "RetryButton", panelGo.transform(), kCentre, {-150, -730}, {220, 150},
                                "sprites/button_retry");
     bind(retry, gm, &GameManager::OnButtonRetry);
-    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {150, -540}, {220, 150},
+    ui::Button& home = button(world, "HomeButton", panelGo.transform(), kCentre, {150, -730}, {220, 150},
                               "sprites/button_home");
     bind(home, gm, &GameManager::OnButtonHome);
     for (ui::Button* b : {&revive, &retry, &home}) clickSound(*b);
     // A won run's way on, where a crashed run's revive stands (a won run has none).
-    ui::Button& next = button(world, "NextButton", panelGo.transform(), kCentre, {0, -340}, {220, 150},
+    ui::Button& next = button(world, "NextButton", panelGo.transform(), kCentre, {0, -530}, {220, 150},
                               "sprites/button_next");
     bind(next, gm, &GameManager::OnButtonNext);
     clickSound(next);
     next.gameObject().setActive(false);
     panel.nextBtn = &next;
+    // A level's run can be practised from here: the picker opens over the panel.
+    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {0, -720}, {360, 110},
+                                         "sprites/button_wide", "PRACTICE", 44);
+    practice.onClick += [&world] {
+        if (PracticePicker* picker = PracticePicker::of(world)) picker->Open(RunChoice::of(world).currentLevel);
+    };
+    clickSound(practice);
+    panel.practiceBtn = &practice;
     panel.reviveBtn = &revive;
     panel.retryBtn = &retry;
     panel.homeBtn = &home;
@@ -251,6 +274,13 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     ui.practiceText = &label(practice, "PRACTICE", 60);
     practice.setActive(false);  // shown in a practice run
 
+    // The resume count-in's number, big over the road.
+    GameObject& countIn = rectObject(world, "CountIn", hud, kCentre, {0, 250}, {340, 340});
+    picture(countIn, "", kTimingMarkBacking);  // dark, so the number reads over a light road
+    ui.countInText = &label(rectObject(world, "Number", countIn.transform(), kCentre, {0, 0}, {340, 340}), "", 280);
+    ui.countIn = &countIn;
+    countIn.setActive(false);
+
     GameObject& checkPoint = rectObject(world, "CheckPointText", hud, kCentre, {0, 200}, {700, 120});
     ui.checkPointText = &label(checkPoint, "CHECKPOINT", 80);
     ui.checkPointText->color.a = 0;
@@ -309,9 +339,10 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
         picture(go, "", kTimingMarkBacking);
         label(go, "", 52);
     };
-    out.losePanel = &buildLosePanel(world, hud, gm, timing);
+    out.losePanel = &buildLosePanel(world, hud, gm, timing, grades);
     ui._losePanel = out.losePanel;
     out.winPanel = &buildWinPanel(world, hud, gm);
+    buildPracticePicker(world, hud);
 
     ui.starTemplate = [](GameObject& go) {
         go.setName("FlyingStar");

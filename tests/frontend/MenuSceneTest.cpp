@@ -24,6 +24,7 @@
 #include "frontend/TransitionScene.h"
 #include "music/OffsetCalibration.h"
 #include "run/GameManager.h"
+#include "frontend/PracticePicker.h"
 #include "frontend/RunChoice.h"
 
 namespace {
@@ -68,6 +69,7 @@ TEST_F(MenuScreen, FreshStoreUnlocksTheFirstFourAndShowsStarsOnlyOnUnlocked) {
         EXPECT_EQ(b.authorNameText->text, "Band " + std::to_string(level));
         EXPECT_EQ(b.isUnlock, level <= 4);
         EXPECT_EQ(b.buttonPlay->image()->sprite, level <= 4 ? b.unlocked : b.rewardAdsSprite);
+        EXPECT_EQ(b.lockBadge->activeSelf(), level > 4) << "a locked level wears its padlock";
         EXPECT_EQ(yellowStars(b), level == 2 ? 2 : 0);
         EXPECT_EQ(data.store().hasKey(ProgressKeys::levelUnlock(level)), level <= 4);
     }
@@ -112,6 +114,18 @@ TEST_F(MenuScreen, ButtonsChangeScenesThroughTheFade) {
 TEST_F(MenuScreen, EachCardShowsItsLevelNumber) {
     openMenu();
     for (int level : {1, 4, 10}) EXPECT_EQ(levelButton(level).levelNumberText->text, "LEVEL " + std::to_string(level));
+}
+
+TEST_F(MenuScreen, EachCardShowsTheLevelsBestsOnceItHasThem) {
+    data.store().setInt(ProgressKeys::bestAccuracy(2), 963);
+    data.store().setInt(ProgressKeys::bestCombo(2), 25);
+    data.store().setInt(ProgressKeys::bestAccuracy(3), 999);  // whole percents down: not 100
+    data.store().setInt(ProgressKeys::bestCombo(3), 40);
+    data.store().setInt(ProgressKeys::bestAccuracy(4), 0);  // played, every release missed
+    openMenu();
+    const std::pair<int, const char*> cards[] = {
+        {1, ""}, {2, "BEST 96% \u00b7 COMBO 25"}, {3, "BEST 99% \u00b7 COMBO 40"}, {4, "BEST 0% \u00b7 COMBO 0"}};
+    for (auto [level, text] : cards) EXPECT_EQ(levelButton(level).bestText->text, text) << "level " << level;
 }
 
 TEST_F(MenuScreen, UnlockedLevelPlaysIt) {
@@ -289,6 +303,35 @@ TEST_F(MenuScreen, CalibrateButtonTakesTapsOnTheClicksAndStoresTheOffset) {
 }
 
 namespace {
+
+TEST_F(MenuScreen, APracticeButtonOpensThePickerAndGoStartsAPracticeRunOfTheChoice) {
+    openMenu();
+    // A locked level has nothing to practise yet.
+    EXPECT_FALSE(levelButton(7).buttonPractice->gameObject().activeInHierarchy());
+    ASSERT_TRUE(levelButton(3).buttonPractice->gameObject().activeInHierarchy());
+    levelButton(3).buttonPractice->click();
+    PracticePicker* picker = PracticePicker::of(world);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isOpen());
+    EXPECT_EQ(picker->title->text, "PRACTICE LEVEL 3");
+    buttonNamed(world, "PracticeClose").click();
+    EXPECT_FALSE(picker->isOpen());
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 0);
+    EXPECT_FALSE(RunChoice::of(world).practice);
+
+    levelButton(3).buttonPractice->click();
+    buttonNamed(world, "PracticeFlag2").click();
+    buttonNamed(world, "PracticeSpeed50").click();
+    buttonNamed(world, "PracticeGo").click();
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 1);
+    const RunChoice& choice = RunChoice::of(world);
+    EXPECT_EQ(choice.currentLevel, 3);
+    EXPECT_TRUE(choice.practice);
+    EXPECT_EQ(choice.practiceSpeed, 0.5f);
+    EXPECT_EQ(choice.practiceFromFlag, 2);
+}
 
 TEST_F(MenuScreen, TheMouseWheelScrollsTheLevelListItIsOverAndNothingBehindAPanel) {
     openMenu(12);

@@ -1,7 +1,9 @@
 // The grade of a release shows at the car, as a word in its colour, for half a second.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "TestDataFolder.h"
@@ -10,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/TextLabel.h"
 #include "engine/World.h"
+#include "hud/ReleaseHistogram.h"
 #include "hud/ReleaseMarks.h"
 
 namespace {
@@ -54,6 +57,31 @@ TEST(ReleaseMarks, TheAutopilotsFirstReleaseShowsPerfectForHalfASecond) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(text, "PERFECT");
     EXPECT_NEAR(shownFrames, 30, 2);
+}
+
+TEST(ReleaseHistogram, EachReleaseCountsInItsGradesBarOnItsSideOfTheMoment) {
+    struct Case {
+        double ms;
+        ReleaseGrade grade;
+        int bar;
+    };
+    const Case cases[] = {{-120, ReleaseGrade::early, 0}, {-60, ReleaseGrade::good, 1}, {-30, ReleaseGrade::great, 2},
+                          {-5, ReleaseGrade::perfect, 3},  {5, ReleaseGrade::perfect, 3}, {30, ReleaseGrade::great, 4},
+                          {60, ReleaseGrade::good, 5},     {120, ReleaseGrade::late, 6}};
+    std::vector<ReleaseJudgement> judged;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        ReleaseJudgement j;
+        j.errorMs = c.ms;
+        j.grade = c.grade;
+        const auto one = ReleaseHistogram::Bins({j});
+        EXPECT_EQ(one[static_cast<size_t>(c.bar)], 1);
+        judged.push_back(j);
+    }
+    const auto all = ReleaseHistogram::Bins(judged);
+    EXPECT_EQ(all, (std::array<int, ReleaseHistogram::kBins>{1, 1, 1, 2, 1, 1, 1}));
+    EXPECT_EQ(ReleaseHistogram::Caption(judged), "releases  perfect 2  great 2  good 2  early 1  late 1");
+    EXPECT_EQ(ReleaseHistogram::Caption({}), "");
 }
 
 }  // namespace

@@ -12,14 +12,17 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "frontend/RunChoice.h"
+#include "ScopedSetting.h"
 #include "hud/LosePanel.h"
+#include "hud/ReleaseHistogram.h"
 #include "run/GameManager.h"
 
 namespace {
 
 struct PanelSeen {
     bool shown = false;
-    std::string top, percent, ribbon;
+    std::string top, percent, ribbon, grade, best, releases;
+    int releaseBars = 0;
     bool next = false, revive = false, retry = false, home = false;
     int levelAfterNext = 0;
 };
@@ -42,6 +45,12 @@ protected:
             seen.top = panel->highScoreText->text;
             seen.percent = panel->pointText->text;
             seen.ribbon = panel->ribbonText->text;
+            seen.grade = panel->gradeText->text;
+            seen.best = panel->bestText->text;
+            if (auto* histogram = panel->gameObject().getComponent<ReleaseHistogram>()) {
+                seen.releases = histogram->caption->text;
+                seen.releaseBars = histogram->barCount();
+            }
             seen.next = active(panel->nextBtn);
             seen.revive = active(panel->reviveBtn);
             seen.retry = active(panel->retryBtn);
@@ -74,6 +83,38 @@ TEST_F(RunEndPanelTest, AWonLevelSaysSoAndItsNextButtonOpensTheNextLevel) {
     EXPECT_TRUE(seen.retry);
     EXPECT_TRUE(seen.home);
     EXPECT_EQ(seen.levelAfterNext, 2);
+}
+
+TEST_F(RunEndPanelTest, ItShowsTheRunsGradesAndSaysNewBestOnlyWhenTheRunBeatsTheLevelsBests) {
+    LevelRunOptions o;
+    o.level = 1;
+    PanelSeen first = play(o);
+    ASSERT_EQ(last.outcome, RunOutcome::Won);
+    // The run's releases up to the winning star (the summary counts a won car's on to the finish).
+    const std::string lead = "ACCURACY 100.0%   COMBO ";
+    ASSERT_EQ(first.grade.rfind(lead, 0), 0u) << first.grade;
+    const std::string combo = first.grade.substr(lead.size());
+    EXPECT_GE(std::stoi(combo), 20);
+    EXPECT_LE(std::stoi(combo), last.combo);
+    EXPECT_EQ(first.best, "NEW BEST ACCURACY AND COMBO");
+    EXPECT_EQ(first.releases, "releases  perfect " + combo + "  great 0  good 0  early 0  late 0");
+    EXPECT_EQ(first.releaseBars, 1);
+
+    // Every release 60 ms early: good, and no best beaten; the panel names the bests.
+    std::vector<InputMove> early = last.moves;
+    for (size_t i = 2; i < early.size(); ++i)
+        if (early[i].kind == InputMove::Kind::Release) early[i].songTime -= 0.060;
+    o.inputMoves = early;
+    PanelSeen worse = play(o);
+    ASSERT_EQ(last.outcome, RunOutcome::Won);
+    EXPECT_EQ(worse.grade, "ACCURACY 40.0%   COMBO " + combo);
+    EXPECT_EQ(worse.best, "BEST 100.0%   COMBO " + combo);
+    EXPECT_EQ(worse.releaseBars, 1);
+    EXPECT_NE(worse.releases.find("good " + combo), std::string::npos);
+
+    ScopedSetting assist("play.assist", "true");
+    PanelSeen assisted = play(o);
+    EXPECT_EQ(assisted.best, "ASSIST: NO BESTS");
 }
 
 TEST_F(RunEndPanelTest, ACrashSaysItCrashedAndHowFarItGot) {

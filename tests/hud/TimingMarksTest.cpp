@@ -88,7 +88,7 @@ TEST_F(TimingMarksInAWorld, AnOffBeatCoinShowsOneMarkThatGoesAndEveryCoinIsKept)
 
     panel->setActive(true);
     EXPECT_EQ(histogram->barCount(), 3);
-    EXPECT_EQ(histogram->caption->text, "on the beat 1 / 3   early 1   late 1");
+    EXPECT_EQ(histogram->caption->text, "coins on the beat 1 / 3   early 1   late 1");
 }
 
 TEST_F(TimingMarksInAWorld, TheSettingTurnsTheMarksOffButNotTheHistogram) {

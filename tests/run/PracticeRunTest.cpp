@@ -7,11 +7,13 @@
 #include "TestDataFolder.h"
 #include "autoplay/LevelRun.h"
 #include "common/ProgressKeys.h"
+#include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/TextLabel.h"
 #include "engine/World.h"
+#include "frontend/PracticePicker.h"
 #include "hud/UIManager.h"
 
 namespace {
@@ -81,6 +83,30 @@ TEST_F(PracticeRunTest, APracticeRunKeepsNothingInTheStoreAndTheHudSaysPractice)
     ASSERT_EQ(runLevel(o).outcome, RunOutcome::Won);
     EXPECT_EQ(hud, "");
     for (const std::string& key : keys) EXPECT_TRUE(store.hasKey(key)) << key;
+}
+
+TEST_F(PracticeRunTest, TheResultPanelOffersPracticeForALevelNotForEndless) {
+    for (bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "endless" : "level 4");
+        LevelRunOptions o;
+        o.startup = false;
+        o.level = 4;
+        o.endless = endless;
+        o.autoplay = false;  // one tap, nobody steers: a crash
+        bool offered = false, opened = false;
+        o.afterFrame = [&](engine::World& world) {
+            engine::GameObject* button = world.find("PracticeButton");
+            if (!button || !button->activeInHierarchy()) return true;
+            offered = true;
+            button->getComponent<engine::ui::Button>()->click();
+            PracticePicker* picker = PracticePicker::of(world);
+            opened = picker && picker->isOpen() && picker->level == 4;
+            return false;
+        };
+        runLevel(o);
+        EXPECT_EQ(offered, !endless);
+        EXPECT_EQ(opened, !endless);
+    }
 }
 
 TEST_F(PracticeRunTest, AFlagPastTheRoadsIsRefused) {

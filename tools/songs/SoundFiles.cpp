@@ -15,15 +15,19 @@ void writeSound(const std::string& path, const StereoSamples& s, SoundFormat for
     SF_INFO info{};
     info.samplerate = kRenderRate;
     info.channels = 2;
-    info.format = format == SoundFormat::oggVorbis ? SF_FORMAT_OGG | SF_FORMAT_VORBIS
-                                                   : SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    switch (format) {
+        case SoundFormat::oggVorbis: info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
+        case SoundFormat::mp3: info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; break;
+        case SoundFormat::wav: info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16; break;
+        case SoundFormat::flac: info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16; break;
+    }
     const std::string part = path + ".part";
     SNDFILE* f = sf_open(part.c_str(), SFM_WRITE, &info);
     if (!f) throw std::runtime_error("cannot write " + part + ": " + sf_strerror(nullptr));
     if (format == SoundFormat::oggVorbis) {
         double quality = 0.5;
         sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
-    } else {
+    } else if (format == SoundFormat::mp3) {
         int mode = SF_BITRATE_MODE_CONSTANT;
         sf_command(f, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
         double level = 0.35;  // 192 kbit/s or so

@@ -7,7 +7,7 @@
 
 namespace songs {
 
-enum class SoundFormat { oggVorbis, mp3 };
+enum class SoundFormat { oggVorbis, mp3, wav, flac };
 
 // Throws std::runtime_error naming the file on failure.
 void writeSound(const std::string& path, const StereoSamples& s, SoundFormat format);

@@ -380,6 +380,7 @@ TEST_F(MenuWithoutPointer, MovingDownTheLevelListScrollsTheFocusIntoSight) {
     step();
     ASSERT_FALSE(panelOpen("DailyRewardPanel"));
     step({key(SDLK_DOWN)});
+    step({key(SDLK_RIGHT)});  // from a card's practice button to its play button, the column walked here
     engine::ui::Button* first = levelButton(1).buttonPlay.get();
     engine::ui::Button* last = levelButton(12).buttonPlay.get();
     ASSERT_TRUE(first && last);

@@ -1,0 +1,169 @@
+#include "import/MySongs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "import/ImportError.h"
+#include "track/BeatList.h"
+
+namespace import {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInfoFile = "song.json";
+constexpr size_t kMaxSmallFile = 8u << 20;  // a beat list or a layout of a 15-minute song is far less
+
+std::string beatText(const std::vector<double>& beats) {
+    std::string out;
+    char buf[32];
+    for (double t : beats) {
+        std::snprintf(buf, sizeof buf, "%.6f\n", t);
+        out += buf;
+    }
+    return out;
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+    auto reader = engine::files::FileReader::open(from);
+    if (!reader) throw ImportError(from + ": no such file");
+    engine::files::WholeFileWriter writer(to);
+    std::vector<char> block(1 << 20);
+    for (size_t n; (n = reader->read(block.data(), block.size())) > 0;) writer.write(std::string_view(block.data(), n));
+    writer.commit();
+}
+
+}  // namespace
+
+bool isSongId(const std::string& id) {
+    return !id.empty() && id.size() <= 64 && id.front() != '-' &&
+           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == '-'; });
+}
+
+MySongs::MySongs(std::string dataFolder) : folder_((fs::path(dataFolder) / "mysongs").string()) {}
+
+std::string MySongs::newId(const std::string& title) const {
+    std::string base;
+    for (unsigned char c : title) {
+        if (std::isalnum(c)) base += static_cast<char>(std::tolower(c));
+        else if (!base.empty() && base.back() != '-') base += '-';
+        if (base.size() >= 40) break;
+    }
+    while (!base.empty() && base.back() == '-') base.pop_back();
+    if (base.empty()) base = "song";
+    std::error_code ec;
+    std::string id = base;
+    for (int n = 2; fs::exists(fs::path(folder_) / id, ec); ++n) id = base + "-" + std::to_string(n);
+    return id;
+}
+
+MySongFiles MySongs::filesOf(const MySong& song) const {
+    const fs::path dir = fs::path(folder_) / song.id;
+    return {dir.string(), (dir / song.soundFile).string(), (dir / "beats.txt").string(), (dir / "layout.txt").string()};
+}
+
+MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector<double>& coinBeats,
+                    const std::string& layoutText) const {
+    std::string ext = fs::path(soundPath).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext != ".wav" && ext != ".flac" && ext != ".ogg" && ext != ".mp3" && ext != ".oga") ext = ".snd";
+    song.soundFile = "song" + ext;
+    if (song.id.empty()) song.id = newId(song.title);
+    if (!isSongId(song.id)) throw ImportError("\"" + song.id + "\" is not a song id");
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) throw ImportError("cannot make the folder " + folder_ + " for your songs: " + ec.message());
+    std::string pattern = (fs::path(folder_) / (std::string(engine::files::kTemporaryPrefix) + song.id + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw ImportError("cannot make a folder in " + folder_ + ": " + std::strerror(errno));
+    const fs::path temp = pattern;
+    const fs::path target = fs::path(folder_) / song.id;
+    try {
+        copyFile(soundPath, (temp / song.soundFile).string());
+        engine::files::writeWhole((temp / "beats.txt").string(), beatText(coinBeats));
+        engine::files::writeWhole((temp / "layout.txt").string(), layoutText);
+        nlohmann::json info = {{"id", song.id},         {"title", song.title}, {"artist", song.artist},
+                               {"seconds", song.seconds}, {"bpm", song.bpm},   {"coins", song.coins},
+                               {"beatsTracked", song.beatsTracked}, {"soundFile", song.soundFile}};
+        engine::files::writeWhole((temp / kInfoFile).string(), info.dump(2) + "\n");
+        if (fs::exists(target, ec)) throw ImportError("a song with the id " + song.id + " is already kept");
+        fs::rename(temp, target, ec);
+        if (ec) throw ImportError("cannot move " + temp.string() + " to " + target.string() + ": " + ec.message());
+    } catch (const engine::FileError& e) {
+        fs::remove_all(temp, ec);
+        throw ImportError(std::string("cannot keep the song: ") + e.what());
+    } catch (...) {
+        fs::remove_all(temp, ec);
+        throw;
+    }
+    return song;
+}
+
+std::optional<MySong> MySongs::find(const std::string& id) const {
+    if (!isSongId(id)) return std::nullopt;
+    const fs::path info = fs::path(folder_) / id / kInfoFile;
+    try {
+        auto text = engine::files::readWhole(info.string(), kMaxSmallFile);
+        if (!text) return std::nullopt;
+        const nlohmann::json j = nlohmann::json::parse(*text);
+        MySong s;
+        s.id = id;
+        s.title = j.at("title").get<std::string>();
+        s.artist = j.value("artist", std::string());
+        s.seconds = j.at("seconds").get<double>();
+        s.bpm = j.at("bpm").get<double>();
+        s.coins = j.value("coins", 0);
+        s.beatsTracked = j.value("beatsTracked", 0);
+        s.soundFile = j.at("soundFile").get<std::string>();
+        if (s.soundFile.find('/') != std::string::npos || s.soundFile.rfind("song.", 0) != 0)
+            throw std::runtime_error("soundFile \"" + s.soundFile + "\" is not the song's own file");
+        return s;
+    } catch (const std::exception& e) {
+        engine::log::warning("your song " + info.string() + " cannot be read, left out: " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::vector<MySong> MySongs::list() const {
+    std::vector<MySong> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_directory(ec) || !isSongId(name)) continue;
+        if (auto s = find(name)) out.push_back(std::move(*s));
+    }
+    std::sort(out.begin(), out.end(), [](const MySong& a, const MySong& b) { return a.title != b.title ? a.title < b.title : a.id < b.id; });
+    return out;
+}
+
+bool MySongs::remove(const std::string& id) const {
+    if (!find(id)) return false;
+    std::error_code ec;
+    fs::remove_all(fs::path(folder_) / id, ec);
+    return !ec;
+}
+
+std::vector<float> MySongs::beatsOf(const MySong& song) const {
+    auto text = engine::files::readWhole(filesOf(song).beats, kMaxSmallFile);
+    if (!text) throw ImportError(filesOf(song).beats + ": no such file");
+    try {
+        return readBeatList(*text);
+    } catch (const BeatListError& e) {
+        throw ImportError(filesOf(song).beats + ": " + e.what());
+    }
+}
+
+std::string MySongs::layoutOf(const MySong& song) const {
+    auto text = engine::files::readWhole(filesOf(song).layout, kMaxSmallFile);
+    if (!text) throw ImportError(filesOf(song).layout + ": no such file");
+    return *text;
+}
+
+}  // namespace import
