@@ -45,6 +45,8 @@ inline constexpr float kTimingMarkY = -190;
 // An endless run's score under the bar, and its line of coins, accuracy and best under that.
 inline constexpr float kEndlessScoreY = -175, kEndlessLineY = -250;
 inline const engine::Color kTimingMarkBacking{0.06f, 0.05f, 0.09f, 0.75f};
+// Behind TAP TO START, over any road.
+inline const engine::Color kPromptBacking{0.06f, 0.05f, 0.09f, 0.7f};
 // The result panel's histogram: a faint backdrop with the beat window (its middle three bars) lit.
 inline const engine::Color kHistogramBackdrop{1, 1, 1, 0.08f};
 inline const engine::Color kHistogramBeatWindow{0.2f, 0.85f, 0.55f, 0.15f};
