@@ -387,6 +387,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
                     }
                 }
             }
+            if (recording) recorder.beforeFrame(world, dt);
             auto start = std::chrono::steady_clock::now();
             driver.runFrame(dt);
             workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

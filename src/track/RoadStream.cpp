@@ -191,7 +191,10 @@ int RoadStream::songLevel(int n) { return playlist_ ? playlist_->level(n) : 0; }
 
 double RoadStream::runSeconds(double songTime) const {
     if (songs_.empty()) return songTime;
-    return songs_[static_cast<size_t>(playing_)]->runBase / road_grid::kUnitsPerSecond + songTime;
+    // The songs before, to the microsecond: a move recorded on the run's time to the microsecond
+    // then comes back to the same song time.
+    const double before = static_cast<double>(songs_[static_cast<size_t>(playing_)]->runBase) / road_grid::kUnitsPerSecond;
+    return std::round(before * 1e6) / 1e6 + songTime;
 }
 
 int RoadStream::beatsPassed(double songTime) const {
@@ -347,9 +350,21 @@ void RoadStream::startSongsReached() {
     const size_t next = static_cast<size_t>(playing_) + 1;
     if (!car_ || next >= songs_.size()) return;
     const Song& s = *songs_[next];
-    if (carAt_ < s.originPiece) return;
-    const float past = Vector2::dot(car_->position().xy() - s.origin, s.direction);
-    if (past < 0) return;
+    auto& seams = TrackSeams::of(gameObject().world());
+    // The next song's start in the time of the one playing: it takes over when that song's clock
+    // gets there, so the gap is the song's own and the start does not hang on where the car
+    // happens to stand within a frame. A song whose clip ends first hands over where the car is.
+    const double startsAt = (s.runBase - songs_[next - 1]->runBase) / road_grid::kUnitsPerSecond;
+    double from = 0;
+    if (const std::optional<double> clock = seams.songClock ? seams.songClock() : std::nullopt) {
+        if (*clock < startsAt || carAt_ + 3 < s.originPiece) return;
+        from = *clock - startsAt;
+    } else {
+        if (carAt_ < s.originPiece) return;
+        const float past = Vector2::dot(car_->position().xy() - s.origin, s.direction);
+        if (past < 0) return;
+        from = past / road_grid::kUnitsPerSecond;
+    }
     playing_ = static_cast<int>(next);
     if (auto* ways = builder_->levelWays.get()) ways->songPlaying = playing_;
     // The songs played keep nothing.
@@ -359,8 +374,7 @@ void RoadStream::startSongsReached() {
         done.tokens = {};
     }
     engine::log::info("endless: song " + std::to_string(playing_ + 1) + " (level " + std::to_string(s.level) + ")");
-    auto& seams = TrackSeams::of(gameObject().world());
-    if (seams.nextSong) seams.nextSong(s.level, past / road_grid::kUnitsPerSecond);
+    if (seams.nextSong) seams.nextSong(s.level, static_cast<float>(from));
 }
 
 void RoadStream::trimBehind() {

@@ -144,6 +144,31 @@ TEST(EndlessRun, TheFirstSongIsTheShuffledOrdersWhateverLevelWasChosenBefore) {
     EXPECT_FALSE(beats[0].empty());
 }
 
+TEST(EndlessRun, ItsRecordedMovesPlayTheSameRunAgainAcrossItsSongs) {
+    QuietLog quiet;
+    TestDataFolder data;
+    // A seed whose run releases in a frame where the song's clock is set again (a speed step):
+    // stamped through the clock after that frame, the move was played back a frame early.
+    ScopedSetting seed("random.seed", "8200035003667584833");
+    Watch watch;
+    const RunResult played = runLevel(endlessRun(watch, 180));
+    ASSERT_EQ(played.outcome, RunOutcome::TimedOut);
+    ASSERT_GE(watch.joins.size(), 1u);
+    Watch again;
+    LevelRunOptions o = endlessRun(again, 180);
+    o.inputMoves = played.moves;
+    const RunResult replayed = runLevel(o);
+    EXPECT_EQ(replayed.frames, played.frames);
+    EXPECT_EQ(replayed.coins, played.coins);
+    EXPECT_EQ(replayed.coinErrorsMs, played.coinErrorsMs);
+    EXPECT_EQ(replayed.songTime, played.songTime);
+    // A release stamped at the edge of such a frame is graded within a few microseconds of the
+    // played one (the file keeps microseconds; the stamp moves it into its frame).
+    ASSERT_EQ(replayed.releaseErrorsMs.size(), played.releaseErrorsMs.size());
+    for (size_t i = 0; i < played.releaseErrorsMs.size(); ++i)
+        EXPECT_NEAR(replayed.releaseErrorsMs[i], played.releaseErrorsMs[i], 0.005) << "release " << i;
+}
+
 TEST(EndlessPlaylist, EachRoundPlaysEverySongOnceInAnOrderTheSeedGives) {
     struct Case {
         int songs;
