@@ -10,6 +10,7 @@
 
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
+#include "replay/GhostCar.h"
 #include "app/GameWindow.h"
 #include "common/TagsAndKeys.h"
 #include "engine/Button.h"
@@ -55,6 +56,8 @@ int runScreenshot(const ScreenshotOptions& o) {
     run.scene = o.scene;
     run.level = o.level;
     run.autoplay = o.autoplay;
+    // What a person would see: the level's ghost too, when a best run is kept.
+    run.onWorld = installGhost;
     run.untilStopped = true;
     run.maxFrames = static_cast<uint64_t>(o.frames);
     if (!o.layoutFile.empty()) app::readAuthorRoad("beatsling screenshot", o.layoutFile, o.beatsFile, run);

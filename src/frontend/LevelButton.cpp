@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
+#include "frontend/DownloadView.h"
 #include "frontend/MenuScene.h"
 #include "frontend/PracticePicker.h"
 #include "frontend/TransitionScene.h"
@@ -46,7 +47,34 @@ void LevelButton::SetLevel(int n) {
     if (auto* t = levelNumberText.get()) t->text = "LEVEL " + std::to_string(n);
     isUnlock = world().preferences().hasKey(ProgressKeys::levelUnlock(n));
     ShowIconAndStars(isUnlock);
+    SoundManager* sound = SoundManager::of(gameObject().world());
+    available_ = !sound || sound->CheckMusicHasDownloaded(n);
+    ShowDownloadState();
 }
+
+std::string LevelButton::DownloadLine(bool available, bool downloading) {
+    if (downloading) return "DOWNLOADING";
+    return available ? "DOWNLOADED" : "NOT DOWNLOADED";
+}
+
+void LevelButton::ShowDownloadState() {
+    MenuScene* menu = MenuScene::of(gameObject().world());
+    DownloadView* view = menu ? menu->downloadView.get() : nullptr;
+    const bool downloading = view && menu->levelDownload == level && view->state() == DownloadView::State::Downloading;
+    // The song may have landed (or failed) since it was last asked about.
+    if (downloading_ && !downloading) {
+        SoundManager* sound = SoundManager::of(gameObject().world());
+        available_ = !sound || sound->CheckMusicHasDownloaded(level);
+    }
+    downloading_ = downloading;
+    auto* t = downloadStateText.get();
+    if (!t) return;
+    t->text = DownloadLine(available_, downloading);
+    t->color = downloading ? engine::Color{1, 0.82f, 0.3f, 1} : available_ ? engine::Color{0.55f, 0.9f, 0.65f, 1}
+                                                                            : engine::Color{0.75f, 0.75f, 0.8f, 1};
+}
+
+void LevelButton::onUpdate() { ShowDownloadState(); }
 
 void LevelButton::UpdateLevelButton() { ShowIconAndStars(world().preferences().hasKey(ProgressKeys::levelUnlock(level))); }
 
@@ -54,6 +82,7 @@ void LevelButton::ShowIconAndStars(bool unlockedNow) {
     // Only a level that can be played can be practised.
     if (auto* practice = buttonPractice.get()) practice->gameObject().setActive(unlockedNow);
     engine::ui::Image* icon = buttonPlay ? buttonPlay->image() : nullptr;
+    if (auto* badge = lockBadge.get()) badge->setActive(!unlockedNow);
     if (!unlockedNow) {
         if (icon) icon->sprite = rewardAdsSprite;
         return;

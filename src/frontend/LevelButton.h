@@ -6,6 +6,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Button.h"
+#include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
@@ -24,10 +25,13 @@ public:
     engine::Ref<engine::ui::TextLabel> songNameText;
     engine::Ref<engine::ui::TextLabel> authorNameText;
     engine::Ref<engine::ui::TextLabel> levelNumberText;  // "LEVEL n", beside the stars
+    // DOWNLOADED (the song is on this device: shipped or fetched), NOT DOWNLOADED, DOWNLOADING.
+    engine::Ref<engine::ui::TextLabel> downloadStateText;
     engine::Ref<engine::ui::TextLabel> bestText;         // the level's bests, see BestText
     std::vector<engine::Ref<engine::ui::Image>> stars;
     engine::Ref<engine::ui::Button> buttonPlay;
     engine::Ref<engine::ui::Button> buttonPractice;
+    engine::Ref<engine::GameObject> lockBadge;  // over the advert icon while the level is locked
 
     bool isUnlock = false;
     int level = 0;
@@ -45,7 +49,13 @@ public:
     void PopDownLoadView();
 
     void onStart() override;
+    void onUpdate() override;
+
+    static std::string DownloadLine(bool available, bool downloading);
 
 private:
     void ShowIconAndStars(bool unlockedNow);
+    void ShowDownloadState();
+    bool available_ = false;    // as last asked of the music player
+    bool downloading_ = false;  // this level's song is being fetched
 };

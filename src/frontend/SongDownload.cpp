@@ -31,6 +31,7 @@ float progressOf(const engine::HttpTransfer& t) {
 void showFailure(engine::Behaviour& owner, const engine::Ref<DownloadView>& view, const std::string& error) {
     if (DownloadView* v = view.get()) {
         v->Reset();
+        v->ShowState(DownloadView::State::Failed);
         if (auto* notice = v->downloadFailText.get()) {
             notice->gameObject().setActive(true);
             engine::Ref<engine::GameObject> noticeObject(&notice->gameObject());
@@ -47,6 +48,7 @@ void showFailure(engine::Behaviour& owner, const engine::Ref<DownloadView>& view
 engine::Routine DownloadSong(engine::Behaviour& owner, engine::Ref<DownloadView> view, std::string link, int level,
                              uint64_t maxBytes, SongDownloadHooks hooks) {
     engine::log::info("link " + link);
+    if (DownloadView* v = view.get()) v->ShowState(DownloadView::State::Downloading);
     SongDownloadResult result;
     std::string why;
     auto name = song_file_name::FromLink(link, &why);
@@ -88,8 +90,7 @@ engine::Routine DownloadSong(engine::Behaviour& owner, engine::Ref<DownloadView>
         result.fileName = *name;
         result.bytes = answer.bytes;
         if (hooks.written) hooks.written(result);
-        if (DownloadView* v = view.get())
-            if (auto* b = v->downloadBtn.get()) b->interactable = true;
+        if (DownloadView* v = view.get()) v->ShowState(DownloadView::State::Ready);
         co_await engine::EndOfFrame();
         owner.world().preferences().setInt(ProgressKeys::hasDownload(level), 1);
         co_return;

@@ -142,6 +142,14 @@ void UIManager::ActivePausePanel(bool active) {
     if (auto* go = pausePanel.get()) go->setActive(active);
 }
 
+void UIManager::ShowCountIn(int number) {
+    auto* label = countInText.get();
+    if (!label) return;
+    engine::GameObject* shown = countIn ? countIn.get() : &label->gameObject();
+    shown->setActive(number > 0);
+    if (number > 0) label->text = std::to_string(number);
+}
+
 void UIManager::EnableLosePanel() {
     if (auto* go = objectOf(_losePanel)) go->setActive(true);
 }

@@ -40,6 +40,9 @@ public:
     engine::Ref<engine::ui::TextLabel> checkPointText;
     // "PRACTICE 75%" through a practice run; hidden otherwise.
     engine::Ref<engine::ui::TextLabel> practiceText;
+    // The resume count-in's big number, and what shows it (the number with its backing).
+    engine::Ref<engine::ui::TextLabel> countInText;
+    engine::Ref<engine::GameObject> countIn;
     engine::Ref<engine::ui::Button> b_openShop;
     engine::Ref<engine::ui::Button> b_noAd;
     engine::Ref<engine::GameObject> b_setting;
@@ -57,6 +60,8 @@ public:
     float GetRunPowerBar();
     void SetStarGet(int star, float time);
     void ActivePausePanel(bool active);
+    // The count-in's number (3, 2, 1); 0 hides it.
+    void ShowCountIn(int number);
     void EnableLosePanel();
     // A new high score: its badge shows on the result panel.
     void ShowNewHighScore();

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
+#include "music/ClickSound.h"
 
 namespace {
 
@@ -39,18 +40,11 @@ OffsetCalibration::Result OffsetCalibration::Evaluate(const std::vector<double>&
 }
 
 engine::AudioClipPtr OffsetCalibration::MakeClickTrack(double bpm) {
-    constexpr int kRate = 44100;
+    constexpr int kRate = click_sound::kRate;
     const double beat = 60.0 / std::clamp(bpm, 30.0, 300.0);
     const size_t frames = static_cast<size_t>(std::llround(4 * beat * kRate));
     std::vector<float> s(frames, 0.0f);
-    for (int k = 0; k < 4; ++k) {
-        size_t at = static_cast<size_t>(std::llround(k * beat * kRate));
-        const double hz = k == 0 ? 1760 : 1320;
-        for (size_t i = 0; i < static_cast<size_t>(0.03 * kRate) && at + i < frames; ++i) {
-            double t = static_cast<double>(i) / kRate;
-            s[at + i] = static_cast<float>(0.8 * std::exp(-t / 0.006) * std::sin(2 * 3.14159265358979 * hz * t));
-        }
-    }
+    for (int k = 0; k < 4; ++k) click_sound::add(s, static_cast<size_t>(std::llround(k * beat * kRate)), k == 0 ? 1760 : 1320);
     auto clip = std::make_shared<engine::AudioClip>("calibration clicks", static_cast<float>(4 * beat), kRate, 1);
     clip->setSamples(std::move(s));
     return clip;

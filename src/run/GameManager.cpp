@@ -14,6 +14,7 @@
 #include "car/RunStatus.h"
 #include "common/ReducedMotion.h"
 #include "common/WorldInstance.h"
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -130,6 +131,8 @@ void GameManager::onStart() {
 
 void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
+    // The count-in runs on real time: the game's stands still until it lets the run go on.
+    if (countIn_.counting()) carryOut(countIn_.Advance(engine::Time::unscaledDeltaTime()));
     // After every start hook (the car's resets the run speed), before the car can set off.
     if (!practiceSpeedApplied_) {
         practiceSpeedApplied_ = true;
@@ -273,6 +276,11 @@ void GameManager::FinishedLevel() {
 }
 
 void GameManager::PauseGame() {
+    // Paused again while counting in: the count starts over with the next resume.
+    if (countIn_.counting()) {
+        countIn_.Cancel();
+        if (auto* hud = UIManager::of(gameObject().world())) hud->ShowCountIn(0);
+    }
     engine::Time::setTimeScale(0);
     if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(true);
     if (auto* player = SoundManager::of(gameObject().world())) player->PauseMusic();
@@ -280,10 +288,48 @@ void GameManager::PauseGame() {
 }
 
 void GameManager::ResumeGame() {
+    engine::World& world = gameObject().world();
+    if (auto* hud = UIManager::of(world)) hud->ActivePausePanel(false);
+    if (countIn_.counting()) return;
+    SoundManager* player = SoundManager::of(world);
+    engine::AudioSource* song = player ? player->GetMusic() : nullptr;
+    if (!song || !song->isPaused() || endGame()) {
+        GoOn();
+        return;
+    }
+    // The song's beat where it stands, from the road's beat list.
+    const double at = song->timeAsDouble();
+    double previous = -1, next = -1;
+    if (RoadBuilder* road = RoadBuilder::of(world); road && road->timeLines) {
+        const auto& beats = *road->timeLines;
+        auto after = std::upper_bound(beats.begin(), beats.end(), at,
+                                      [](double t, const MusicTimeLine& b) { return t < b.timeline; });
+        if (after != beats.end()) next = after->timeline;
+        if (after != beats.begin()) previous = std::prev(after)->timeline;
+        if (previous < 0 && after != beats.end() && std::next(after) != beats.end()) {
+            previous = after->timeline;
+            next = std::next(after)->timeline;
+        }
+    }
+    double beat = 0, toNext = 0;
+    ResumeCountIn::BeatAt(at, previous, next, song->pitch(), beat, toNext);
+    carryOut(countIn_.Begin(beat, toNext));
+}
+
+void GameManager::GoOn() {
     engine::Time::setTimeScale(1);
-    if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(false);
     if (auto* player = SoundManager::of(gameObject().world())) player->ResumeMusic();
     countingProgress_ = true;
+}
+
+void GameManager::carryOut(const ResumeCountIn::Step& step) {
+    auto* hud = UIManager::of(gameObject().world());
+    if (step.click > 0) {
+        if (hud) hud->ShowCountIn(step.click);
+        if (auto* click = countInClick.get()) click->play();
+    }
+    if (step.resume) GoOn();
+    if (step.over && hud) hud->ShowCountIn(0);
 }
 
 void GameManager::OnButtonHome() {

@@ -12,10 +12,12 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "frontend/RunChoice.h"
+#include "run/ResumeCountIn.h"
 #include "run/RunScore.h"
 #include "run/SpeedRamp.h"
 
 namespace engine {
+class AudioSource;
 class World;
 class Camera;
 class GameObject;
@@ -34,6 +36,8 @@ public:
     bool DoChangeColorBg = false;
     engine::Ref<engine::Camera> _camera;
     engine::Ref<LosePanel> losePanel;
+    // Clicks the resume count-in's beats.
+    engine::Ref<engine::AudioSource> countInClick;
     // After the car was revived / sent home.
     engine::Action<> revivedAction;
     engine::Action<> goBackHomeAction;
@@ -64,7 +68,10 @@ public:
     void EndGame(bool isFinishLevel);
     void FinishedLevel();
     void PauseGame();
+    // Resumes a paused run through the count-in (ResumeCountIn); a run whose song was not under
+    // way (the car still waiting) goes on at once.
     void ResumeGame();
+    const ResumeCountIn& countIn() const { return countIn_; }
     void OnButtonHome();
     void OnButtonRetry();
     void OnButtonNext();
@@ -86,9 +93,13 @@ private:
     int starsDefault() const;
     engine::Routine ChangeColorRoutine();
     engine::Routine ShowLosePanelRoutine();
+    // The song and the car go on (the count-in's end, or a resume with nothing to count).
+    void GoOn();
+    void carryOut(const ResumeCountIn::Step& step);
 
     RunScore score_{*this};
     SpeedRamp ramp_{*this};
+    ResumeCountIn countIn_;
     int currentLevel_ = 0;
     bool revived_ = false;
     bool finishedLevel_ = false;

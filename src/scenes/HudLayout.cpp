@@ -141,7 +141,7 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     next.gameObject().setActive(false);
     panel.nextBtn = &next;
     // A level's run can be practised from here: the picker opens over the panel.
-    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {0, -720}, {360, 110},
+    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {350, -530}, {250, 110},
                                          "sprites/button_wide", "PRACTICE", 44);
     practice.onClick += [&world] {
         if (PracticePicker* picker = PracticePicker::of(world)) picker->Open(RunChoice::of(world).currentLevel);
@@ -254,11 +254,15 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     high.setActive(false);  // shown outside level mode
     GameObject& badge = rectObject(world, "NewHighScore", hud, kTopCentre, {0, -200}, {360, 120});
     ui.newHighScoreImage = &picture(badge, "sprites/new_high_score");
+    label(rectObject(world, "Text", badge.transform(), kCentre, {60, 0}, {210, 90}), "NEW BEST", 44);
     badge.setActive(false);
 
-    GameObject& tap = rectObject(world, "TapToStart", hud, kCentre, {0, -520}, {700, 260});
+    // Above the car, on a dark pill: white on the pale road was hard to read, and it sat on the car.
+    GameObject& tap = rectObject(world, "TapToStart", hud, kCentre, {0, -300}, {700, 260});
     picture(rectObject(world, "Hand", tap.transform(), kCentre, {0, 60}, {140, 140}), "sprites/hand");
-    label(rectObject(world, "Text", tap.transform(), kCentre, {0, -80}, {700, 100}), "TAP TO START", 72);
+    GameObject& tapText = rectObject(world, "Text", tap.transform(), kCentre, {0, -80}, {640, 110});
+    picture(tapText, "", kPromptBacking);
+    label(tapText, "TAP TO START", 72);
     ui.tapStart_go = &tap;
     GameObject& again = rectObject(world, "TapToGoAfterRevive", hud, kCentre, {0, -520}, {700, 120});
     label(again, "TAP TO GO", 72);
@@ -268,6 +272,13 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     GameObject& practice = rectObject(world, "PracticeText", hud, kTopCentre, {0, -200}, {700, 90});
     ui.practiceText = &label(practice, "PRACTICE", 60);
     practice.setActive(false);  // shown in a practice run
+
+    // The resume count-in's number, big over the road.
+    GameObject& countIn = rectObject(world, "CountIn", hud, kCentre, {0, 250}, {340, 340});
+    picture(countIn, "", kTimingMarkBacking);  // dark, so the number reads over a light road
+    ui.countInText = &label(rectObject(world, "Number", countIn.transform(), kCentre, {0, 0}, {340, 340}), "", 280);
+    ui.countIn = &countIn;
+    countIn.setActive(false);
 
     GameObject& checkPoint = rectObject(world, "CheckPointText", hud, kCentre, {0, 200}, {700, 120});
     ui.checkPointText = &label(checkPoint, "CHECKPOINT", 80);

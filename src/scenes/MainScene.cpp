@@ -6,6 +6,7 @@
 #include "car/CameraFollow.h"
 #include "car/PlayerMovement.h"
 #include "economy/ShopManager.h"
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
@@ -13,6 +14,7 @@
 #include "engine/World.h"
 #include "hud/LosePanel.h"
 #include "hud/UIManager.h"
+#include "music/ClickSound.h"
 #include "music/SoundManager.h"
 #include "music/SwitchSoundToggle.h"
 #include "run/GameManager.h"
@@ -60,6 +62,10 @@ void buildMainScene(engine::World& world) {
     gm.cameraFollow = &follow;
     gm._camera = &camera;
     gm.DoChangeColorBg = true;
+    auto& countInClick = world.createObject("CountInClick", &runGo.transform()).addComponent<engine::AudioSource>();
+    countInClick.setClip(click_sound::make("count-in click", 1568));
+    countInClick.setGroup(engine::AudioGroup::Effects);
+    gm.countInClick = &countInClick;
     runGo.addComponent<PauseOnFocusLoss>();
     gm.colorsBackground.assign(std::begin(kBackgroundColours), std::end(kBackgroundColours));
 

@@ -50,7 +50,7 @@ void levelButtonTemplate(GameObject& go) {
     GameObject& author = rectObject(world, "Author", go.transform(), {0, 0.5f}, {360, -20}, {600, 50});
     button.authorNameText = &label(author, "", 36);
     button.authorNameText->alignment = ui::TextAlignment::Left;
-    GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {400, -70}, {260, 56});
+    GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {370, -70}, {200, 56});
     button.levelNumberText = &label(number, "", 36);
     button.levelNumberText->alignment = ui::TextAlignment::Left;
     // The level's best accuracy and combo under its author, once it has been played for them.
@@ -58,16 +58,25 @@ void levelButtonTemplate(GameObject& go) {
     button.bestText = &label(best, "", 30);
     button.bestText->color = kBestColor;
     button.bestText->alignment = ui::TextAlignment::Left;
+    // Over the play button, clear of the name, the bests and PRACTICE.
+    GameObject& state = rectObject(world, "DownloadState", go.transform(), {1, 0.5f}, {-140, 72}, {260, 46});
+    button.downloadStateText = &label(state, "", 28);
+    button.downloadStateText->alignment = ui::TextAlignment::Right;
     for (int i = 0; i < 3; ++i) {
         GameObject& star = rectObject(world, "Star" + std::to_string(i + 1), go.transform(), {0, 0.5f},
                                       {70 + 70.0f * static_cast<float>(i), -70}, {60, 60});
         button.stars.emplace_back(&picture(star, "sprites/star_grey"));
     }
-    ui::Button& play = ui_parts::button(world, "PlayButton", go.transform(), {1, 0.5f}, {-110, 0}, {150, 150},
+    ui::Button& play = ui_parts::button(world, "PlayButton", go.transform(), {1, 0.5f}, {-110, -25}, {130, 130},
                                         "sprites/button_play");
     bind(play, button, &LevelButton::OnPressed);
     clickSound(play);
     button.buttonPlay = &play;
+    // A locked level's advert icon wears a padlock: it reads as "locked", not as another play button.
+    GameObject& padlock = rectObject(world, "Padlock", play.transform(), kTopLeft, {12, -8}, {76, 76});
+    picture(padlock, "sprites/lock");
+    padlock.setActive(false);
+    button.lockBadge = &padlock;
     ui::Button& practice = ui_parts::captionButton(world, "PracticeButton", go.transform(), {1, 0.5f}, {-300, -62},
                                                    {180, 64}, "sprites/button_wide", "PRACTICE", 28);
     bind(practice, button, &LevelButton::OnPractice);
@@ -76,22 +85,23 @@ void levelButtonTemplate(GameObject& go) {
 }
 
 DownloadView& buildDownloadView(engine::World& world, engine::Transform& canvas) {
-    GameObject& holder = world.createObject("DownloadView", &canvas);
-    holder.addComponent<engine::RectTransform>();
+    // Over the whole screen (a holder of no size would let the list's cards take the presses).
+    GameObject& holder = fullScreen(world, "DownloadView", canvas);
     auto& view = holder.addComponent<DownloadView>();
     GameObject& bg = fullScreen(world, "Background", holder.transform());
-    bg.addComponent<ui::Image>().color = {0, 0, 0, 0.75f};
+    bg.addComponent<ui::Image>().color = {0, 0, 0, 0.75f};  // dims the menu and takes its presses
     view.bg = &bg;
-    GameObject& box = rectObject(world, "Box", bg.transform(), kCentre, {0, 0}, {900, 900});
+    GameObject& box = rectObject(world, "Box", bg.transform(), kCentre, {0, 0}, {900, 1000});
     picture(box, "sprites/panel");
     label(rectObject(world, "Title", box.transform(), kTopCentre, {0, -90}, {800, 100}), "DOWNLOAD SONG", 72);
-    view.songNameText = &label(rectObject(world, "SongName", box.transform(), kTopCentre, {0, -220}, {800, 80}), "", 58);
-    view.songAuthorText = &label(rectObject(world, "Author", box.transform(), kTopCentre, {0, -300}, {800, 60}), "", 40);
-    GameObject& bar = rectObject(world, "ProgressBar", box.transform(), kCentre, {0, 20}, {700, 44});
+    view.songNameText = &label(rectObject(world, "SongName", box.transform(), kTopCentre, {0, -210}, {800, 80}), "", 58);
+    view.songAuthorText = &label(rectObject(world, "Author", box.transform(), kTopCentre, {0, -290}, {800, 60}), "", 40);
+    view.stateText = &label(rectObject(world, "State", box.transform(), kCentre, {0, 80}, {800, 70}), "", 48);
+    GameObject& bar = rectObject(world, "ProgressBar", box.transform(), kCentre, {0, 0}, {700, 44});
     view.processBar = &progressFill(world, bar);
-    view.percentText = &label(rectObject(world, "Percent", box.transform(), kCentre, {0, 100}, {300, 80}), "0%", 60);
-    GameObject& fail = rectObject(world, "DownloadFail", box.transform(), kCentre, {0, -80}, {820, 80});
-    view.downloadFailText = &label(fail, kDownloadFailText, 38);
+    view.percentText = &label(rectObject(world, "Percent", box.transform(), kCentre, {0, -70}, {300, 80}), "0%", 56);
+    GameObject& fail = rectObject(world, "DownloadFail", box.transform(), kCentre, {0, -150}, {820, 70});
+    view.downloadFailText = &label(fail, kDownloadFailText, 40);
     view.downloadFailText->color = {1, 0.45f, 0.4f, 1};
     fail.setActive(false);
     ui::Button& play = captionButton(world, "PlayButton", box.transform(), kBottomCentre, {-190, 120}, {340, 130},
@@ -105,10 +115,16 @@ DownloadView& buildDownloadView(engine::World& world, engine::Transform& canvas)
     close.onClick += [bgRef] {
         if (GameObject* b = bgRef.get()) b->setActive(false);
     };
+    ui::Button& retry = captionButton(world, "RetryDownloadButton", box.transform(), kCentre, {0, -240}, {340, 110},
+                                      "sprites/button_wide", "RETRY", 56);
+    bind(retry, view, &DownloadView::OnRetry);
+    retry.gameObject().setActive(false);
     clickSound(play);
     clickSound(close);
+    clickSound(retry);
     view.downloadBtn = &play;
     view.closeBtn = &close;
+    view.retryBtn = &retry;
     bg.setActive(false);
     return view;
 }

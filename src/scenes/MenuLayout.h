@@ -21,7 +21,7 @@ inline constexpr engine::Color kBestColor{1.0f, 0.84f, 0.35f, 1};
 inline const engine::Color kBackground{0.08f, 0.09f, 0.15f, 1};
 inline constexpr const char* kUnlockPromptText = "Watch an advert to unlock?";
 inline constexpr const char* kUnlockWarningText = "No reward this time. Watch the whole video to unlock the level.";
-inline constexpr const char* kDownloadFailText = "Download failed. Check your connection and try again.";
+inline constexpr const char* kDownloadFailText = "Download failed: check your connection.";
 }  // namespace menu_values
 
 }  // namespace scenes

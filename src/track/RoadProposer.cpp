@@ -73,12 +73,12 @@ public:
     RoadProposal plan() {
         State s;
         if (o_.gridSeconds > 0) {
-            if (beamSearch()) return {best_, {}};
+            if (beamSearch()) return found();
             if (stopped_) return {{}, "stopped"};
             // No road of the beam reached the end: the road unaimed, with a search of its own.
             nodes_ = 0;
         }
-        if (search(s)) return {best_, {}};
+        if (search(s)) return found();
         if (stopped_) return {{}, "stopped"};
         char why[160];
         std::snprintf(why, sizeof why, "searched %ld roads; the furthest reached music distance %.1f of %.1f", nodes_,
@@ -87,6 +87,13 @@ public:
     }
 
 private:
+    RoadProposal found() const {
+        RoadProposal p;
+        p.tokens = best_.tokens;
+        p.bends = best_.releases;
+        p.bendsOnGrid = o_.gridSeconds > 0 ? best_.releasesOnGrid : 0;
+        return p;
+    }
     // Is any beat within (a, b)?
     bool beatIn(double a, double b) const {
         auto it = std::upper_bound(beats_.begin(), beats_.end(), a);
@@ -293,7 +300,7 @@ private:
         if (!count()) return false;
         if (allPlaced(s)) {
             if (!complete(s)) return false;
-            best_ = s.tokens;
+            best_ = s;
             return true;
         }
         return forEachChild(s, [this](State& c) { return search(c); });
@@ -361,7 +368,7 @@ private:
         const State* top = &done.front();
         for (const auto& d : done)
             if (std::pair(keeps(d), score(d)) > std::pair(keeps(*top), score(*top))) top = &d;
-        best_ = top->tokens;
+        best_ = *top;
         return true;
     }
 
@@ -375,7 +382,7 @@ private:
 
 public:
     double deepest_ = 0;
-    std::vector<std::string> best_;
+    State best_;
 };
 
 }  // namespace

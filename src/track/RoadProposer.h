@@ -38,6 +38,8 @@ struct RoadProposerDef {
 struct RoadProposal {
     std::vector<std::string> tokens;  // the layout's tokens; empty when no road was found
     std::string error;                // why there is none; empty on success
+    int bends = 0;        // anchored bends (each one release)
+    int bendsOnGrid = 0;  // of them, those whose ideal release is predicted on the grid (aimed only)
     bool ok() const { return error.empty(); }
 };
 

@@ -63,6 +63,11 @@ TEST_F(ValidateCommandTest, TheShippedLevelsPass) {
         ASSERT_TRUE(l["releasesOnGrid"].is_number());
         EXPECT_GE(l["releasesOnGrid"].get<double>(), 0.0);
         EXPECT_LE(l["releasesOnGrid"].get<double>(), 1.0);
+        // The roads proposed with their bends aimed at the songs' eighth notes keep them there
+        // (the others' pieces and coin gaps leave too few bends that can end on one).
+        const int level = l["level"].get<int>();
+        if (level == 5 || level == 7 || level == 8 || level == 10 || level == 12)
+            EXPECT_GE(l["releasesOnGrid"].get<double>(), 0.75);
     }
     // The table form says the same.
     Result table = run("", std::string(BEATSLING_BINARY_DIR) + "/assets");

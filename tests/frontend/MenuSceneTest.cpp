@@ -69,6 +69,7 @@ TEST_F(MenuScreen, FreshStoreUnlocksTheFirstFourAndShowsStarsOnlyOnUnlocked) {
         EXPECT_EQ(b.authorNameText->text, "Band " + std::to_string(level));
         EXPECT_EQ(b.isUnlock, level <= 4);
         EXPECT_EQ(b.buttonPlay->image()->sprite, level <= 4 ? b.unlocked : b.rewardAdsSprite);
+        EXPECT_EQ(b.lockBadge->activeSelf(), level > 4) << "a locked level wears its padlock";
         EXPECT_EQ(yellowStars(b), level == 2 ? 2 : 0);
         EXPECT_EQ(data.store().hasKey(ProgressKeys::levelUnlock(level)), level <= 4);
     }

@@ -3,6 +3,7 @@
 // failure leaving no file and showing the notice.
 #include "MenuTestWorld.h"
 #include "engine/Files.h"
+#include "engine/RectTransform.h"
 #include "frontend/SongFileName.h"
 #include "music/SongClips.h"
 #include "frontend/RunChoice.h"
@@ -54,6 +55,8 @@ TEST_F(SongDownload, AdvertUnlockStoresTheKeyOpensTheViewAndFetchesTheSongWhole)
     EXPECT_EQ(engine::files::readWhole(MenuScene::GetCurrentPath() + "songs/level7.mp3"), body);
     EXPECT_EQ(dataFiles(), std::vector<std::string>{"songs/level7.mp3"});
     EXPECT_TRUE(view.downloadBtn->interactable);
+    EXPECT_EQ(view.state(), DownloadView::State::Ready);
+    EXPECT_EQ(view.stateText->text, "READY TO PLAY");
     EXPECT_FALSE(menu.downloadRoutine);
 
     // The view's play button enters the level; so does the level's own button from now on.
@@ -72,9 +75,11 @@ TEST_F(SongDownload, ClosingAtFortyPercentLeavesNoFile) {
     DownloadView& view = *menu.downloadView;
     levelButton(2).PopDownLoadView();
     ASSERT_TRUE(framesUntil([&] { return std::atoi(view.percentText->text.c_str()) >= 40; }, 1000, 20));
+    EXPECT_EQ(view.stateText->text, "DOWNLOADING");
+    EXPECT_FALSE(view.downloadBtn->interactable) << "PLAY before the song is in";
     view.closeBtn->click();
     EXPECT_EQ(view.percentText->text, "0%");
-    EXPECT_TRUE(view.downloadBtn->interactable);
+    EXPECT_FALSE(view.downloadBtn->interactable);
     EXPECT_TRUE(view.closeBtn->interactable);
     EXPECT_FALSE(view.bg->activeSelf());
     driver.runFrames(30);
@@ -127,8 +132,10 @@ TEST_F(SongDownload, FailuresLeaveNoFileAndShowTheNoticeForFiveSeconds) {
         ASSERT_TRUE(framesUntil([&] { return view.downloadFailText->gameObject().activeSelf(); }, 400, 20));
         driver.setDt(1.0f / 60);
         EXPECT_EQ(view.percentText->text, "0%");
-        EXPECT_TRUE(view.downloadBtn->interactable);
+        EXPECT_FALSE(view.downloadBtn->interactable) << "PLAY without the song";
         EXPECT_TRUE(view.closeBtn->interactable);
+        EXPECT_EQ(view.stateText->text, "DOWNLOAD FAILED");
+        EXPECT_TRUE(view.retryBtn->gameObject().activeSelf());
         bool logged = false;
         for (auto& line : log.lines())
             logged |= line.level == engine::LogLevel::Error && line.text.find(c.cause) != std::string::npos;
@@ -138,9 +145,21 @@ TEST_F(SongDownload, FailuresLeaveNoFileAndShowTheNoticeForFiveSeconds) {
         EXPECT_FALSE(data.store().hasKey(ProgressKeys::hasDownload(1)));
         driver.runSeconds(5.1f);
         EXPECT_FALSE(view.downloadFailText->gameObject().activeSelf()) << "the notice hides after 5 s";
+        EXPECT_TRUE(view.retryBtn->gameObject().activeSelf()) << "the retry stays";
     }
 
-    // A failed download followed by the play button enters the level all the same.
+    // A failed download is tried again by RETRY; once the song is in, PLAY enters the level.
+    view.downloadBtn->click();
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 0) << "PLAY entered the level without its song";
+    // Another server: the first still holds its stalled answer.
+    LoopbackHttpServer good;
+    good.route("/songs/level1.mp3", {200, realSong(1)});
+    setting("songs.maxBytes", "67108864");
+    menu.songInfos->songInfos[0].songInfo.link = good.url("/songs/level1.mp3");
+    view.retryBtn->click();
+    EXPECT_FALSE(view.retryBtn->gameObject().activeSelf());
+    ASSERT_TRUE(framesUntil([&] { return view.state() == DownloadView::State::Ready; }, 5000, 20));
     view.downloadBtn->click();
     driver.runFrames(35);
     EXPECT_EQ(mainLoads, 1);
@@ -313,6 +332,46 @@ TEST(SongFileName, PlainNamesOnly) {
         EXPECT_EQ(song_file_name::FromLink(c.link, &why), c.name) << c.link.substr(0, 60);
         if (!c.name) EXPECT_FALSE(why.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Each card says whether its song is on the device, and follows a download of it; the view over
+// the list takes the presses a card under it would have had.
+TEST_F(SongDownload, CardsShowDownloadedNotDownloadedOrDownloadingAndTheViewBlocksThem) {
+    setting("assets.folder", BEATSLING_SOURCE_ASSETS);  // nothing ships but what the test puts
+    SongClips::of(world).remove("Music/level3");
+    const std::string song = realSong(3);
+    LoopbackHttpServer::Route stalled{200, song};
+    stalled.cutAfter = static_cast<long>(song.size() / 2);
+    stalled.stall = true;
+    server.route("/songs/level3.mp3", stalled);
+    MenuScene& menu = openMenu(6);
+    if (engine::GameObject* later = world.find("LaterButton")) later->getComponent<engine::ui::Button>()->click();
+    DownloadView& view = *menu.downloadView;
+    auto line = [&](int level) { return levelButton(level).downloadStateText->text; };
+    EXPECT_EQ(line(2), "DOWNLOADED");
+    EXPECT_EQ(line(3), "NOT DOWNLOADED");
+
+    levelButton(3).buttonPlay->click();  // unlocked, not on the device: the view opens and fetches
+    ASSERT_TRUE(view.bg->activeSelf());
+    ASSERT_TRUE(framesUntil([&] { return view.progress() > 0.4f; }, 1000, 20));
+    EXPECT_EQ(line(3), "DOWNLOADING");
+    EXPECT_EQ(line(2), "DOWNLOADED");
+    EXPECT_FALSE(view.downloadBtn->interactable);
+
+    // A press where level 2's card shows through the dimming reaches the view, not the card.
+    const engine::Vector2 card = levelButton(2).buttonPlay->gameObject().getComponent<engine::RectTransform>()->screenRect().center();
+    driver.pointer().pressAt(driver.framesRun() + 1, card);
+    driver.pointer().releaseAt(driver.framesRun() + 2);
+    driver.runFrames(40);
+    EXPECT_EQ(mainLoads, 0) << "a level card under the download view started its level";
+
+    view.closeBtn->click();
+    driver.runFrame();
+    EXPECT_EQ(line(3), "NOT DOWNLOADED");
 }
 
 }  // namespace

@@ -86,6 +86,13 @@ TEST_F(GameManagerTest, SpeedStepsEveryTenSecondsOfRunningTime) {
     EXPECT_TRUE(hud()->pausePanel->activeSelf());
     gm()->ResumeGame();
     EXPECT_FALSE(hud()->pausePanel->activeSelf());
+    // The count-in holds the song and the ramp until it lets the run go on.
+    ASSERT_TRUE(gm()->countIn().counting());
+    for (int frame = 0; engine::Time::timeScale() == 0; ++frame) {
+        ASSERT_LT(frame, 200);
+        EXPECT_EQ(music->time(), pausedAt);
+        driver.runFrame();
+    }
     seconds(7.8f);  // 19.9 s of running time
     EXPECT_EQ(log.count("Tang speed"), 1u);
     EXPECT_NEAR(music->time(), pausedAt + 7.8f * 1.008f, 0.01f);

@@ -82,11 +82,14 @@ TEST_F(LevelSceneLook, LosingTheFocusPausesARunningRunOnly) {
         // Coming back does not resume by itself: the player presses the panel's button.
         focus.set(true);
         EXPECT_EQ(engine::Time::timeScale(), 0);
-        run->ResumeGame();
+        run->ResumeGame();  // counts in, the game held meanwhile
+        EXPECT_TRUE(run->countIn().counting());
+        EXPECT_FALSE(hud->pausePanel->activeInHierarchy());
         // An ended run is not paused.
         RunStatus::of(world).setOver(true);
         focus.set(false);
-        EXPECT_GT(engine::Time::timeScale(), 0);
+        EXPECT_FALSE(hud->pausePanel->activeInHierarchy());
+        EXPECT_TRUE(run->countIn().counting());
         checked = true;
         return false;
     };

@@ -150,6 +150,9 @@ TEST(RoadProposer, AimedBendsReleaseOnTheSongsEighthNotes) {
         EXPECT_FALSE(r.idealReleases.empty());
         int on = 0;
         for (double t : r.idealReleases) on += onGrid(t, aimed.gridSeconds, aimed.gridOriginSeconds, aimed.gridWindowSeconds);
+        // The proposer's own count of bends and of releases it aimed on the grid is the game's.
+        EXPECT_EQ(road.bends, static_cast<int>(r.idealReleases.size()));
+        if (def.gridSeconds > 0) EXPECT_NEAR(road.bendsOnGrid, on, 1);
         return static_cast<double>(on) / static_cast<double>(std::max<size_t>(1, r.idealReleases.size()));
     };
     const double unaimed = shareOnGrid({});

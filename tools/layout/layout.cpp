@@ -1,5 +1,6 @@
 // Proposes a road for a beat list, as a first draft a level author then edits by hand:
-//   layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S] [--bpm B [--grid-share F]]
+//   layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S]
+//          [--bpm B [--grid-share F] [--grid-window MS] [--beam N]]
 // With --bpm the bends' ideal releases are aimed at the song's eighth notes through its first beat.
 // Prints the layout text on stdout; the proposing itself is the game's (track/RoadProposer.h).
 #include <algorithm>
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
         else if (a == "--margin-after") o.marginAfter = std::stod(value());
         else if (a == "--bpm") bpm = std::stod(value());
         else if (a == "--grid-share") o.minOnGridShare = std::stod(value());
+        else if (a == "--beam") o.beamWidth = std::stoi(value());
+        else if (a == "--grid-window") o.gridWindowSeconds = std::stod(value()) / 1000;
         else {
-            std::fprintf(stderr, "usage: layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S] [--bpm B [--grid-share F]]\n");
+            std::fprintf(stderr, "usage: layout --beats FILE [--limit N] [--gentle] [--no-speedups] [--opening N] [--seed S] [--bpm B [--grid-share F] [--grid-window MS] [--beam N]]\n");
             return 2;
         }
     }

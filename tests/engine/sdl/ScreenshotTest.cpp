@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "LoopbackHttpServer.h"
+#include "engine/Files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,6 +69,9 @@ struct Shot {
     const char* args;
     const char* what;
     const char* prepare = nullptr;  // a command run first on the same data folder, if any
+    // The song server the level list's downloads reach, run by the test on loopback: "refused"
+    // (nothing listens), "stalled" (half the song, then nothing), "whole"; none: no downloads.
+    const char* songServer = nullptr;
 };
 
 class ScreenshotTest : public ::testing::TestWithParam<Shot> {
@@ -99,10 +105,26 @@ constexpr const char* kLeakCheck = "";
 TEST_P(ScreenshotTest, MatchesItsReference) {
     const Shot& shot = GetParam();
     const fs::path out = dir_ / "shot.png";
+    // Downloads: a server of the test's own, and an advert that is quickly over.
+    LoopbackHttpServer songs;
+    RefusingLoopbackPort refusing;
+    std::string serverEnv;
+    if (shot.songServer) {
+        const std::string kind = shot.songServer;
+        const std::string song = *engine::files::readWhole(std::string(BEATSLING_SONG_COPIES) + "/level5.mp3");
+        LoopbackHttpServer::Route route{200, song};
+        if (kind == "stalled") {
+            route.cutAfter = static_cast<long>(song.size() / 2);
+            route.stall = true;
+        }
+        songs.route("/level5.mp3", route);
+        serverEnv = "BEATSLING_SONGS_BASEURL='" + (kind == "refused" ? refusing.url("") : songs.url("")) +
+                    "' BEATSLING_ADS_SIM_A_LOADSECONDS=0 BEATSLING_ADS_SIM_A_SHOWNSECONDS=0.5 ";
+    }
     // Its own data folder (no coins from elsewhere), a fixed random seed (the background) and a
     // fixed calendar date (the daily reward).
     const std::string env = "cd '" + dir_.string() + "' && BEATSLING_DATA_FOLDER='" + (dir_ / "data").string() +
-                            "' BEATSLING_RANDOM_SEED=7 BEATSLING_CALENDAR_TODAY=2024-12-17 " + kLeakCheck + "'" +
+                            "' BEATSLING_RANDOM_SEED=7 BEATSLING_CALENDAR_TODAY=2024-12-17 " + serverEnv + kLeakCheck + "'" +
                             BEATSLING_EXE + "' ";
     if (shot.prepare) {
         const std::string first = env + shot.prepare + " >prepare.txt 2>&1";
@@ -174,6 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "a locked level asks: watch an advert to unlock?", kPlayedOnce},
                       Shot{"menu_settings", "--scene Menu --frames 100 --click LaterButton --click SettingsButton",
                            "the settings panel over the menu: sound, volumes, offset and calibrate, marks, comfort", kPlayedOnce},
+                      Shot{"menu_download_failed", "--scene Menu --frames 200 --click LaterButton --click LevelPlay5 --click WatchAdvertButton",
+                           "the download view over the dimmed menu: the download failed, RETRY, PLAY off", kPlayedOnce, "refused"},
+                      Shot{"menu_downloading", "--scene Menu --frames 200 --click LaterButton --click LevelPlay5 --click WatchAdvertButton",
+                           "the download view: half the song in, PLAY off; the card says DOWNLOADING", kPlayedOnce, "stalled"},
+                      Shot{"menu_download_ready", "--scene Menu --frames 200 --click LaterButton --click LevelPlay5 --click WatchAdvertButton",
+                           "the download view: the song is in, READY TO PLAY, PLAY on", kPlayedOnce, "whole"},
                       Shot{"tutorial", "--scene Tutorial --frames 60", "the tutorial road, the car and its prompt"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
 
