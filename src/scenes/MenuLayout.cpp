@@ -154,7 +154,7 @@ void buildUnlockPrompt(engine::World& world, engine::Transform& canvas, MenuScen
 void mySongsHeaderTemplate(GameObject& go) {
     go.setName("MySongsHeader");
     go.addComponent<engine::RectTransform>().sizeDelta = {kListWidth - 40, 110};
-    label(rectObject(go.world(), "Title", go.transform(), kCentre, {0, -10}, {kListWidth - 40, 80}), "MY SONGS", 60);
+    label(rectObject(go.world(), "MySongsTitle", go.transform(), kCentre, {0, -10}, {kListWidth - 40, 80}), "MY SONGS", 60);
 }
 
 void mySongCardTemplate(GameObject& go) {
@@ -163,7 +163,7 @@ void mySongCardTemplate(GameObject& go) {
     go.addComponent<engine::RectTransform>().sizeDelta = {kListWidth - 40, kLevelButtonHeight};
     picture(go, "sprites/level_card");
     auto& card = go.addComponent<MySongCard>();
-    card.titleText = &label(rectObject(world, "SongName", go.transform(), {0, 0.5f}, {360, 40}, {600, 70}), "", 54);
+    card.titleText = &label(rectObject(world, "MySongName", go.transform(), {0, 0.5f}, {360, 40}, {600, 70}), "", 54);
     card.titleText->alignment = ui::TextAlignment::Left;
     card.detailText = &label(rectObject(world, "Details", go.transform(), {0, 0.5f}, {360, -20}, {600, 50}), "", 36);
     card.detailText->alignment = ui::TextAlignment::Left;
