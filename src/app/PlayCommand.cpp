@@ -32,6 +32,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
+#include "replay/GhostCar.h"
 #include "replay/ReplayShelf.h"
 #include "scenes/GameScenes.h"
 #include "track/MusicDataList.h"
@@ -150,6 +151,7 @@ InputFile replayOf(const PlayOptions& o, const RunResult& s, const std::string& 
     file.settings = playSettingsNow(engine::Settings::get());
     file.date = dateNow();
     file.summary = summary;
+    file.path = s.path;
     file.moves = s.moves;
     return file;
 }
@@ -397,6 +399,9 @@ int runPlay(PlayOptions o) {
         // the autopilot go straight to the run.
         if (opensAsAPersonGetsIt(o)) windowed.scene = scenes::kFirstScene;
         if (o.coach) app::coachOnStdout(windowed);
+        // In the window each level scene with a best run kept gets its ghost (a replay shows its
+        // own run alone).
+        if (o.inputFile.empty()) windowed.onWorld = installGhost;
         std::string why;
         const bool unknownVersion = !o.replayFile.empty() && inputFile->version != BEATSLING_VERSION;
         if (unknownVersion) {

@@ -10,6 +10,7 @@
 
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
+#include "replay/GhostCar.h"
 #include "app/GameWindow.h"
 #include "common/TagsAndKeys.h"
 #include "engine/Button.h"
@@ -28,6 +29,7 @@ struct ScreenshotOptions {
     int64_t frames = 120;
     bool autoplay = false;
     std::string out;
+    std::string textSizes;  // where to write each text's drawn size
     std::string layoutFile, beatsFile;
     std::vector<std::string> clicks;  // buttons pressed, in order, before the frame is taken
     bool tap = false;                 // one tap on the car: the run starts, and nobody steers it
@@ -55,6 +57,8 @@ int runScreenshot(const ScreenshotOptions& o) {
     run.scene = o.scene;
     run.level = o.level;
     run.autoplay = o.autoplay;
+    // What a person would see: the level's ghost too, when a best run is kept.
+    run.onWorld = installGhost;
     run.untilStopped = true;
     run.maxFrames = static_cast<uint64_t>(o.frames);
     if (!o.layoutFile.empty()) app::readAuthorRoad("beatsling screenshot", o.layoutFile, o.beatsFile, run);
@@ -89,7 +93,7 @@ int runScreenshot(const ScreenshotOptions& o) {
         };
     }
     try {
-        app::screenshot(run, o.out);
+        app::screenshot(run, o.out, o.textSizes);
     } catch (const std::invalid_argument& e) {
         throw app::CommandFailure(2, std::string("beatsling screenshot: ") + e.what());
     }
@@ -107,6 +111,8 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_option("--click-from", options->clickFrom, "the frame of the first click (default 30; one every 15 frames)");
     cmd->add_flag("--tap", options->tap, "tap the car once at two seconds: the run starts and nobody steers (a crash)");
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
+    cmd->add_option("--text-sizes", options->textSizes,
+                    "also write each text of the frame with its drawn size in pixels (a legibility check)");
     auto* layout = cmd->add_option("--layout", options->layoutFile, "a level layout text of your own");
     auto* beats = cmd->add_option("--beats", options->beatsFile, "its beat list: one beat time in seconds per line");
     layout->needs(beats);

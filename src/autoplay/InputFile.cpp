@@ -49,6 +49,22 @@ bool isDateTime(std::string_view s) {
     return true;
 }
 
+// "T X Y R": a song time, a place on the road and a heading.
+PathPoint pathPoint(std::string_view rest, size_t line) {
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        auto [word, more] = splitWord(rest);
+        rest = more;
+        auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v[i]);
+        if (word.empty() || ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v[i]) ||
+            std::fabs(v[i]) > 1e6)
+            throw InputFileError(line, "\"path\" needs a song time, x, y and heading, each a number within 1e6");
+    }
+    if (!rest.empty()) throw InputFileError(line, "\"path\" takes four numbers");
+    if (v[0] < 0 || v[3] < 0 || v[3] >= 360) throw InputFileError(line, "\"path\" needs a song time from 0 and a heading in [0, 360)");
+    return PathPoint{v[0], static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
+}
+
 }  // namespace
 
 InputFile parseInputFile(std::string_view text) {
@@ -132,6 +148,11 @@ InputFile parseInputFile(std::string_view text) {
             once(!file.date.empty(), word);
             if (!isDateTime(rest)) throw InputFileError(lineNo, "\"date\" needs YYYY-MM-DDTHH:MM:SS, not \"" + std::string(rest) + "\"");
             file.date = std::string(rest);
+        } else if (word == "path") {
+            if (sawMoves) throw InputFileError(lineNo, "header line \"path\" after the moves");
+            file.path.push_back(pathPoint(rest, lineNo));
+            if (file.path.size() > 1 && file.path.back().songTime < file.path[file.path.size() - 2].songTime)
+                throw InputFileError(lineNo, "a path point out of order: its song time comes before the one above");
         } else if (word == "summary") {
             once(!file.summary.empty(), word);
             if (rest.size() < 2 || rest.front() != '{' || rest.back() != '}')
@@ -160,7 +181,12 @@ void writeInputFile(std::ostream& out, const InputFile& file) {
     for (const auto& [key, value] : file.settings) out << "setting " << key << ' ' << value << '\n';
     if (!file.date.empty()) out << "date " << file.date << '\n';
     if (!file.summary.empty()) out << "summary " << file.summary << '\n';
-    char buf[48];
+    char buf[96];
+    for (const PathPoint& p : file.path) {
+        std::snprintf(buf, sizeof buf, "path %.3f %.3f %.3f %.1f\n", p.songTime, p.x, p.y,
+                      p.rotation >= 359.95f ? 0.0 : static_cast<double>(p.rotation));
+        out << buf;
+    }
     for (const InputMove& m : file.moves) {
         std::snprintf(buf, sizeof buf, "%s %.6f\n", m.kind == InputMove::Kind::Press ? "press" : "release", m.songTime);
         out << buf;

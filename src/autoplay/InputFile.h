@@ -20,6 +20,14 @@ struct InputMove {
     bool operator==(const InputMove&) const = default;
 };
 
+// Where the car was at a song time: a replay's path, what a ghost of the run drives along.
+struct PathPoint {
+    double songTime = 0;
+    float x = 0, y = 0;
+    float rotation = 0;  // degrees, [0, 360)
+    bool operator==(const PathPoint&) const = default;
+};
+
 struct InputFile {
     std::optional<int> level;  // `level N`
     bool endless = false;      // `endless`
@@ -35,6 +43,8 @@ struct InputFile {
     std::vector<std::pair<std::string, std::string>> settings;
     std::string date;
     std::string summary;
+    // `path T X Y R` lines: the car's place by song time, in time order.
+    std::vector<PathPoint> path;
     std::vector<InputMove> moves;
 };
 

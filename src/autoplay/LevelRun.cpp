@@ -144,6 +144,17 @@ public:
     }
 };
 
+// The car's place, once the song has moved kPathStep past the last one noted.
+void notePath(engine::World& world, std::vector<PathPoint>& path) {
+    if (!runSongPlaying(world)) return;
+    const double t = runSongTime(world);
+    if (!path.empty() && t < path.back().songTime + kPathStep) return;
+    PlayerMovement* car = PlayerMovement::of(world);
+    if (!car) return;
+    const engine::Transform& at = car->transform();
+    path.push_back(PathPoint{t, at.position().x, at.position().y, at.rotation()});
+}
+
 void summarizeReleases(RunResult& summary, const std::vector<ReleaseGrade>& grades) {
     ReleaseSummary& r = summary.releases;
     r.count = static_cast<int>(grades.size());
@@ -256,6 +267,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             provideSong(world, options.level);
         }
         scenes::registerGameScenes(world);
+        if (options.onWorld) options.onWorld(world);
         if (options.layoutText) {
             // The builder lays the road in its start hook, which runs inside the load: hand it
             // the layout between the creation hooks and the start hooks.
@@ -374,7 +386,10 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             auto start = std::chrono::steady_clock::now();
             driver.runFrame(dt);
             workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (recording) recorder.afterFrame(world);
+            if (recording) {
+                recorder.afterFrame(world);
+                notePath(world, summary.path);
+            }
             if (driver.quitRequested()) break;
             if (options.afterFrame && !options.afterFrame(world)) break;
             stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)

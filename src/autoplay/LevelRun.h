@@ -65,6 +65,9 @@ struct LevelRunOptions {
         float speed = 1.0f;
     };
     std::optional<Practice> practice;
+    // Called with the run's world once it is made, before its first scene loads (what the
+    // program adds to every level scene: the ghost of the best run).
+    std::function<void(engine::World&)> onWorld;
     // The world's random source seeded with this (a replay); without it, as the settings seed it.
     std::optional<uint64_t> seed;
     // The store the run keeps its progress in instead of the program's (a check that must not pay
@@ -75,6 +78,9 @@ struct LevelRunOptions {
     // Called once the frames are over, while the world still stands (a screenshot).
     std::function<void(engine::World&)> beforeWorldEnds;
 };
+
+// How often a run's path notes the car's place, in seconds of song.
+constexpr double kPathStep = 0.05;
 
 struct BeatError {
     double median = 0, p95 = 0, max = 0;  // ms
@@ -124,6 +130,8 @@ struct RunResult {
     std::string input = "pointer";
     // The seed the run's random source started from (what a replay seeds it with).
     uint64_t seed = 0;
+    // The car's place every kPathStep seconds of song while the run went on (a replay's path).
+    std::vector<PathPoint> path;
     // The run's moves until its end, by song time (what --record-input writes).
     std::vector<InputMove> moves;
     // Not printed: what the tests look at besides.

@@ -11,6 +11,10 @@ void DailyRewardDay::setIsReceived(bool v) {
     if (auto* tick = receivedIcon.get()) tick->setActive(v);
 }
 
+void DailyRewardDay::setIsToday(bool v) {
+    if (auto* mark = todayMark.get()) mark->setActive(v);
+}
+
 void DailyRewardDay::GetReward() {
     if (!isReceived_) return;
     if (randomCarDay) {

@@ -12,11 +12,13 @@ public:
     engine::Ref<engine::ui::Image> _image;
     engine::Sprite spriteActiveReward;
     engine::Ref<engine::GameObject> receivedIcon;
+    engine::Ref<engine::GameObject> todayMark;  // shown on the day a claim today gives
     int rewardValue = 0;
     bool randomCarDay = false;
 
     bool isReceived() const { return isReceived_; }
     void setIsReceived(bool v);
+    void setIsToday(bool v);
 
     // Grants the day's reward once it is marked received.
     void GetReward();

@@ -34,6 +34,9 @@ void DailyRewardManager::onStart() {
     const auto& putOff = DailyRewardPutOff::of(gameObject().world()).day;
     if (LastClaim() < today && !(putOff && *putOff == today)) {
         if (auto* panel = rewardPanel.get()) panel->setActive(true);
+        const int next = d == kCycleDays ? 0 : d;
+        if (next >= 0 && next < static_cast<int>(rewards.size()))
+            if (DailyRewardDay* r = rewards[next].get()) r->setIsToday(true);
     } else if (auto* b = buttonGetReward.get()) {
         b->interactable = false;
     }
@@ -57,6 +60,7 @@ void DailyRewardManager::GetReward() {
     }
     if (!rewards.empty())
         if (DailyRewardDay* r = rewards[b].get()) {
+            r->setIsToday(false);
             r->setIsReceived(true);
             r->GetReward();
         }

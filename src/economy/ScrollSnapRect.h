@@ -1,4 +1,4 @@
-// Scrolls the car row to a card: the content moves towards x = 20 - 368 x index at up to a speed
+// Scrolls the car row to a card: the content moves towards x = kFirstCardX - kCardPitch x index at up to a speed
 // (canvas units a second) and stops within 0.1 of it; the player's drag stops it at once.
 #pragma once
 #include "engine/Behaviour.h"
@@ -8,8 +8,9 @@
 
 class ScrollSnapRect : public engine::Behaviour {
 public:
-    static constexpr float kCardPitch = 368;
-    static constexpr float kFirstCardX = 20;
+    // Three cards and their gaps fit the 1080-unit row whole, the chosen one in the middle.
+    static constexpr float kCardPitch = 360;
+    static constexpr float kFirstCardX = (1080 - (kCardPitch - 20)) / 2;
 
     engine::Ref<engine::ui::ScrollView> _scrollRect;  // taken from the same object when created
     float scrollSpeed = 2000;

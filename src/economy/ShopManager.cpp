@@ -25,11 +25,19 @@ std::string scaleText(engine::Vector3 s) {
     return buf;
 }
 
-void addEffect(const engine::Template& t, engine::Transform& card) {
+// Where the card's car picture stands on the card: effects and the ring go round the car, clear
+// of the price under it.
+engine::Vector3 carPlace(const CarShop& card) {
+    if (auto* image = card._image.get()) return image->transform().localPosition();
+    return {};
+}
+
+void addEffect(const engine::Template& t, CarShop& card) {
     if (!t) return;
-    engine::GameObject& efx = engine::instantiate(t, &card);
+    engine::GameObject& efx = engine::instantiate(t, &card.transform());
     efx.transform().setLocalScale({500, 500, 500});
-    efx.transform().setLocalPosition({0, 0, -50});
+    const engine::Vector3 at = carPlace(card);
+    efx.transform().setLocalPosition({at.x, at.y, -50});
 }
 
 }  // namespace
@@ -96,7 +104,7 @@ void ShopManager::MarkInUse(CarShop& card) {
     if (auto* ring = ringPickedCar.get()) {
         if (!ring->activeSelf()) ring->setActive(true);
         ring->transform().setParent(&card.transform());
-        ring->transform().setLocalPosition({0, 0, 0});
+        ring->transform().setLocalPosition(carPlace(card));
         ring->transform().setLocalRotation(0);
     }
 }
@@ -137,9 +145,9 @@ void ShopManager::onStart() {
             listCarData.listCarData.push_back({card->id, card->isOwn(), card->isActive()});
             StoreRecord();
         }
-        if (startsWith(name, "car6")) addEffect(carsSprite->sixCarEfx, card->transform());
-        if (startsWith(name, "car7")) addEffect(carsSprite->sevenCarEfx, card->transform());
-        if (i == 0) addEffect(carsSprite->firstCarEfx, card->transform());
+        if (startsWith(name, "car6")) addEffect(carsSprite->sixCarEfx, *card);
+        if (startsWith(name, "car7")) addEffect(carsSprite->sevenCarEfx, *card);
+        if (i == 0) addEffect(carsSprite->firstCarEfx, *card);
         l_carShop.emplace_back(card);
     }
     if (CarShop* active = carIsActive.get()) {

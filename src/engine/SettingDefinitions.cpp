@@ -94,6 +94,8 @@ const SettingDefinition kDefinitions[] = {
     {.key = "analytics.logFile", .type = T::Bool, .defaultValue = "true"},
     // A gentler game: the hold and release marks on every level, wider release grades, no bests.
     {.key = "play.assist", .type = T::Bool, .defaultValue = "false"},
+    // A see-through car drives the level's best run beside the player's.
+    {.key = "play.ghost", .type = T::Bool, .defaultValue = "true"},
 
     // Accounts and keys.
     {.key = "content.passPhrase", .type = T::String, .secret = true},

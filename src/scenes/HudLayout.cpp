@@ -31,6 +31,7 @@
 #include "scenes/ShopLayout.h"
 #include "frontend/PracticePicker.h"
 #include "frontend/RunChoice.h"
+#include "run/OffsetFollower.h"
 #include "scenes/PracticePickerLayout.h"
 #include "scenes/UiParts.h"
 
@@ -141,13 +142,30 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     next.gameObject().setActive(false);
     panel.nextBtn = &next;
     // A level's run can be practised from here: the picker opens over the panel.
-    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {0, -720}, {360, 110},
+    ui::Button& practice = captionButton(world, "PracticeButton", panelGo.transform(), kCentre, {350, -530}, {250, 110},
                                          "sprites/button_wide", "PRACTICE", 44);
     practice.onClick += [&world] {
         if (PracticePicker* picker = PracticePicker::of(world)) picker->Open(RunChoice::of(world).currentLevel);
     };
     clickSound(practice);
     panel.practiceBtn = &practice;
+
+    // The offset that follows the player: its question over the middle of the panel.
+    GameObject& prompt = rectObject(world, "OffsetPrompt", panelGo.transform(), kCentre, {0, 60}, {980, 330});
+    picture(prompt, "sprites/panel");
+    panel.offsetPromptText =
+        &label(rectObject(world, "OffsetPromptText", prompt.transform(), kTopCentre, {0, -80}, {900, 100}), "", 40);
+    auto& follower = gm->gameObject().addComponent<OffsetFollower>();
+    ui::Button& adjust = captionButton(world, "OffsetAdjustButton", prompt.transform(), kBottomCentre, {-200, 90},
+                                       {340, 110}, "sprites/button_wide", "ADJUST", 48);
+    ui_parts::bind(adjust, follower, &OffsetFollower::Adjust);
+    ui::Button& keep = captionButton(world, "OffsetKeepButton", prompt.transform(), kBottomCentre, {200, 90},
+                                     {340, 110}, "sprites/button_wide", "NOT NOW", 48);
+    ui_parts::bind(keep, follower, &OffsetFollower::Dismiss);
+    clickSound(adjust);
+    clickSound(keep);
+    prompt.setActive(false);
+    panel.offsetPrompt = &prompt;
     panel.reviveBtn = &revive;
     panel.retryBtn = &retry;
     panel.homeBtn = &home;
@@ -254,11 +272,15 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     high.setActive(false);  // shown outside level mode
     GameObject& badge = rectObject(world, "NewHighScore", hud, kTopCentre, {0, -200}, {360, 120});
     ui.newHighScoreImage = &picture(badge, "sprites/new_high_score");
+    label(rectObject(world, "Text", badge.transform(), kCentre, {60, 0}, {210, 90}), "NEW BEST", 44);
     badge.setActive(false);
 
-    GameObject& tap = rectObject(world, "TapToStart", hud, kCentre, {0, -520}, {700, 260});
+    // Above the car, on a dark pill: white on the pale road was hard to read, and it sat on the car.
+    GameObject& tap = rectObject(world, "TapToStart", hud, kCentre, {0, -300}, {700, 260});
     picture(rectObject(world, "Hand", tap.transform(), kCentre, {0, 60}, {140, 140}), "sprites/hand");
-    label(rectObject(world, "Text", tap.transform(), kCentre, {0, -80}, {700, 100}), "TAP TO START", 72);
+    GameObject& tapText = rectObject(world, "Text", tap.transform(), kCentre, {0, -80}, {640, 110});
+    picture(tapText, "", kPromptBacking);
+    label(tapText, "TAP TO START", 72);
     ui.tapStart_go = &tap;
     GameObject& again = rectObject(world, "TapToGoAfterRevive", hud, kCentre, {0, -520}, {700, 120});
     label(again, "TAP TO GO", 72);

@@ -43,6 +43,8 @@ inline constexpr float kFlyingStarSize = 96;
 // Where the early / late marks pop up: under the progress bar.
 inline constexpr float kTimingMarkY = -190;
 inline const engine::Color kTimingMarkBacking{0.06f, 0.05f, 0.09f, 0.75f};
+// Behind TAP TO START, over any road.
+inline const engine::Color kPromptBacking{0.06f, 0.05f, 0.09f, 0.7f};
 // The result panel's histogram: a faint backdrop with the beat window (its middle three bars) lit.
 inline const engine::Color kHistogramBackdrop{1, 1, 1, 0.08f};
 inline const engine::Color kHistogramBeatWindow{0.2f, 0.85f, 0.55f, 0.15f};

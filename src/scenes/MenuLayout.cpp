@@ -46,14 +46,14 @@ void levelButtonTemplate(GameObject& go) {
     GameObject& name = rectObject(world, "SongName", go.transform(), {0, 0.5f}, {360, 40}, {600, 70});
     button.songNameText = &label(name, "", 54);
     button.songNameText->alignment = ui::TextAlignment::Left;
-    GameObject& author = rectObject(world, "Author", go.transform(), {0, 0.5f}, {360, -20}, {600, 50});
+    GameObject& author = rectObject(world, "Author", go.transform(), {0, 0.5f}, {320, -20}, {520, 50});
     button.authorNameText = &label(author, "", 36);
     button.authorNameText->alignment = ui::TextAlignment::Left;
-    GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {370, -70}, {200, 56});
+    GameObject& number = rectObject(world, "LevelNumber", go.transform(), {0, 0.5f}, {300, -70}, {180, 56});
     button.levelNumberText = &label(number, "", 36);
     button.levelNumberText->alignment = ui::TextAlignment::Left;
     // The level's best accuracy and combo under its author, once it has been played for them.
-    GameObject& best = rectObject(world, "LevelBest", go.transform(), {0, 0.5f}, {610, -70}, {340, 50});
+    GameObject& best = rectObject(world, "LevelBest", go.transform(), {0, 0.5f}, {590, -70}, {390, 50});
     button.bestText = &label(best, "", 30);
     button.bestText->color = kBestColor;
     button.bestText->alignment = ui::TextAlignment::Left;
@@ -63,7 +63,7 @@ void levelButtonTemplate(GameObject& go) {
     button.downloadStateText->alignment = ui::TextAlignment::Right;
     for (int i = 0; i < 3; ++i) {
         GameObject& star = rectObject(world, "Star" + std::to_string(i + 1), go.transform(), {0, 0.5f},
-                                      {70 + 70.0f * static_cast<float>(i), -70}, {60, 60});
+                                      {62 + 56.0f * static_cast<float>(i), -70}, {52, 52});
         button.stars.emplace_back(&picture(star, "sprites/star_grey"));
     }
     ui::Button& play = ui_parts::button(world, "PlayButton", go.transform(), {1, 0.5f}, {-110, -25}, {130, 130},
@@ -76,8 +76,8 @@ void levelButtonTemplate(GameObject& go) {
     picture(padlock, "sprites/lock");
     padlock.setActive(false);
     button.lockBadge = &padlock;
-    ui::Button& practice = ui_parts::captionButton(world, "PracticeButton", go.transform(), {1, 0.5f}, {-300, -62},
-                                                   {180, 64}, "sprites/button_wide", "PRACTICE", 28);
+    ui::Button& practice = ui_parts::captionButton(world, "PracticeButton", go.transform(), {1, 0.5f}, {-270, -12},
+                                                   {170, 56}, "sprites/button_wide", "PRACTICE", 28);
     bind(practice, button, &LevelButton::OnPractice);
     clickSound(practice);
     button.buttonPractice = &practice;

@@ -24,7 +24,8 @@ using namespace ui_parts;
 using namespace shop_values;
 
 engine::Template carEffectTemplate(const std::string& name) {
-    // Each copy is scaled by 500 under its card, so a picture of 0.6 units stands 300 wide.
+    // Each copy is scaled by 500 on its card's car, so a picture of 0.44 units stands 220 wide:
+    // around the car, clear of the price under it.
     struct Look {
         const char* name;
         const char* sprite;
@@ -35,7 +36,7 @@ engine::Template carEffectTemplate(const std::string& name) {
         if (name == look.name)
             return [look](GameObject& go) {
                 go.setName(look.name);
-                go.addComponent<engine::RectTransform>().sizeDelta = {0.6f, 0.6f};
+                go.addComponent<engine::RectTransform>().sizeDelta = {0.44f, 0.44f};
                 picture(go, look.sprite);
             };
     return {};
@@ -97,7 +98,8 @@ void smokeTemplate(GameObject& go) {
 ShopObjects buildShopPanel(engine::World& world, engine::Transform& canvas) {
     ShopObjects out;
     GameObject& panel = fullScreen(world, "ShopPanel", canvas);
-    panel.addComponent<ui::Image>().color = {0.05f, 0.06f, 0.1f, 0.94f};  // catches presses
+    // Opaque: the menu's title showed through behind the shop's own; catches presses.
+    panel.addComponent<ui::Image>().color = {0.05f, 0.06f, 0.1f, 1};
     label(rectObject(world, "Title", panel.transform(), kTopCentre, {0, -170}, {900, 140}), "CAR SHOP", 100);
     GameObject& gold = rectObject(world, "Gold", panel.transform(), kTopCentre, {0, -300}, {400, 90});
     picture(rectObject(world, "CoinIcon", gold.transform(), {0, 0.5f}, {45, 0}, {70, 70}), "sprites/coin");
@@ -130,7 +132,7 @@ ShopObjects buildShopPanel(engine::World& world, engine::Transform& canvas) {
     GameObject& triangle = rectObject(world, "TriangleSelect", panel.transform(), kCentre, {0, 0}, {60, 50});
     picture(triangle, "sprites/triangle");
     shop.triangleSelect = &triangle;
-    GameObject& ring = rectObject(world, "RingPickedCar", panel.transform(), kCentre, {0, 60}, {300, 300});
+    GameObject& ring = rectObject(world, "RingPickedCar", panel.transform(), kCentre, {0, 60}, {240, 240});
     picture(ring, "sprites/ring");
     ring.setActive(false);
     shop.ringPickedCar = &ring;
@@ -161,6 +163,7 @@ DailyRewardObjects buildDailyRewardPanel(engine::World& world, engine::Transform
     DailyRewardObjects out;
     GameObject& panel = fullScreen(world, "DailyRewardPanel", canvas);
     panel.addComponent<ui::Image>().color = {0.02f, 0.03f, 0.06f, 0.88f};
+    picture(rectObject(world, "Box", panel.transform(), kCentre, {0, 0}, {1020, 1100}), "sprites/panel");
     label(rectObject(world, "Title", panel.transform(), kCentre, {0, 420}, {900, 140}), "DAILY REWARD", 96);
     GameObject& contain = rectObject(world, "Rewards", panel.transform(), kCentre, {0, 80}, {0, 300});
     auto& layout = contain.addComponent<ui::LayoutGroup>();
@@ -170,16 +173,22 @@ DailyRewardObjects buildDailyRewardPanel(engine::World& world, engine::Transform
     for (int value : kDayRewards) {
         ++day;
         GameObject& dayGo = rectObject(world, "Day" + std::to_string(day), contain.transform(), kCentre, {0, 0},
-                                       {192, 280});
+                                       {180, 280});
         auto& reward = dayGo.addComponent<DailyRewardDay>();
         const bool carDay = value == 0;
         reward.randomCarDay = carDay;
         reward.rewardValue = value;
         reward._image = &picture(dayGo, carDay ? "sprites/reward_car" : "sprites/reward_coin");
         reward.spriteActiveReward = engine::Sprite(carDay ? "sprites/reward_car_on" : "sprites/reward_coin_on");
-        label(rectObject(world, "Day", dayGo.transform(), kTopCentre, {0, -30}, {190, 50}), "DAY " + std::to_string(day), 40);
-        label(rectObject(world, "Value", dayGo.transform(), kBottomCentre, {0, 40}, {190, 60}),
+        label(rectObject(world, "Day", dayGo.transform(), kTopCentre, {0, -30}, {176, 50}), "DAY " + std::to_string(day), 40);
+        label(rectObject(world, "Value", dayGo.transform(), kBottomCentre, {0, 40}, {176, 60}),
               carDay ? "CAR" : std::to_string(value), 48);
+        // The day a claim today gives: a gold tab under its card.
+        GameObject& today = rectObject(world, "TodayMark", dayGo.transform(), kBottomCentre, {0, -30}, {170, 56});
+        picture(today, "", kTodayColour);
+        label(today, "TODAY", 36).color = {0.1f, 0.08f, 0.05f, 1};
+        today.setActive(false);
+        reward.todayMark = &today;
         GameObject& tick = rectObject(world, "Tick", dayGo.transform(), kCentre, {0, 0}, {110, 110});
         picture(tick, "sprites/tick");
         tick.setActive(false);

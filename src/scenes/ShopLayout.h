@@ -6,6 +6,7 @@
 #include <string>
 
 #include "economy/CarCatalogue.h"
+#include "economy/ScrollSnapRect.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 
@@ -32,11 +33,12 @@ struct DailyRewardObjects {
 DailyRewardObjects buildDailyRewardPanel(engine::World& world, engine::Transform& canvas);
 
 namespace shop_values {
-inline constexpr float kCardWidth = 348, kCardHeight = 470;
-inline constexpr float kCardSpacing = 368 - kCardWidth;  // the scroller's 368-unit card pitch
+inline constexpr float kCardWidth = 340, kCardHeight = 470;
+inline constexpr float kCardSpacing = ScrollSnapRect::kCardPitch - kCardWidth;
 inline constexpr int kRandomCarPrice = 100;
 // Day rewards in coins; 0 marks the car day.
 inline constexpr int kDayRewards[] = {50, 100, 150, 200, 0};
+inline const engine::Color kTodayColour{1, 0.82f, 0.25f, 1};
 }  // namespace shop_values
 
 }  // namespace scenes

@@ -9,6 +9,7 @@
 #include "frontend/TapToStartAnimation.h"
 #include "scenes/AppObjects.h"
 #include "scenes/CarObject.h"
+#include "scenes/HudLayout.h"
 #include "scenes/LevelRoad.h"
 #include "scenes/MainScene.h"
 #include "scenes/RoadTemplates.h"
@@ -110,8 +111,10 @@ void buildTutorialScene(engine::World& world) {
     tutorial.tutorialText = &label(text, "", 96);
     text.setActive(false);
 
-    GameObject& prompt = rectObject(world, "TapToStart", ui, kCentre, {0, -520}, {800, 140});
-    auto& promptText = label(prompt, kTapToStart, 80);
+    // Clear of the car, on a dark pill over the pale road.
+    GameObject& prompt = rectObject(world, "TapToStart", ui, kCentre, {0, -400}, {700, 120});
+    picture(prompt, "", hud_values::kPromptBacking);
+    auto& promptText = label(prompt, kTapToStart, 76);
     prompt.addComponent<TapToStartAnimation>()._text = &promptText;
     tutorial.tapToStartObj = &prompt;
 

@@ -45,6 +45,8 @@ TEST_F(DailyReward, OpensOncePerDateAndGrantsTheNextDayOfTheCycle) {
         for (int d = 0; d < 5; ++d) {
             EXPECT_EQ(m.rewards[d]->isReceived(), d < c.ticks) << "day " << d + 1;
             EXPECT_EQ(m.rewards[d]->receivedIcon->activeSelf(), d < c.ticks) << "day " << d + 1;
+            // Today's card is the one a claim gives.
+            EXPECT_EQ(m.rewards[d]->todayMark->activeSelf(), d + 1 == c.claimDay) << "day " << d + 1;
         }
         EXPECT_EQ(m.buttonGetReward->interactable, c.panel);
         bool warned = false;
@@ -58,6 +60,7 @@ TEST_F(DailyReward, OpensOncePerDateAndGrantsTheNextDayOfTheCycle) {
             [](auto& card) { return card->isOwn(); }));
         m.buttonGetReward->click();
         EXPECT_TRUE(granted.isReceived());
+        EXPECT_FALSE(granted.todayMark->activeSelf()) << "claimed, it is no longer today's to take";
         EXPECT_FALSE(m.buttonGetReward->interactable);
         EXPECT_EQ(data.store().getInt(TagsAndKeys::DAILY_REWARD_DAY), c.claimDay);
         const std::string iso = c.today;

@@ -61,7 +61,7 @@ TEST_F(CarShopScreen, BuyingCarTwoSpendsStoresAndScrollsToIt) {
     auto& content = *shop.scrollSnap->_scrollRect->content;
     driver.runFrames(2);
     const float before = content.anchoredPosition().x;
-    EXPECT_NEAR(before, 20, 0.1f);  // the row stands at car 0
+    EXPECT_NEAR(before, ScrollSnapRect::kFirstCardX, 0.1f);  // the row stands at car 0
     card(2).b_buy->click();
     EXPECT_EQ(shop.coinHave, 50);
     EXPECT_EQ(data.store().getInt(TagsAndKeys::COIN_SAVE), 50);
@@ -81,7 +81,7 @@ TEST_F(CarShopScreen, BuyingCarTwoSpendsStoresAndScrollsToIt) {
     driver.runFrame();
     EXPECT_NEAR(content.anchoredPosition().x, before - 2000.0f / 60, 0.5f);  // 2000 units a second
     driver.runSeconds(1);
-    EXPECT_NEAR(content.anchoredPosition().x, 20 - 736, 0.1f);
+    EXPECT_NEAR(content.anchoredPosition().x, ScrollSnapRect::kFirstCardX - 2 * ScrollSnapRect::kCardPitch, 0.1f);
 
     // Too few coins: nothing changes. Selecting an owned car makes it the car in use again.
     card(1).b_buy->click();

@@ -53,7 +53,7 @@ public:
     const char* name() const override { return "openal"; }
 
     bool hasDevice() const;
-    std::string deviceName() const;
+    std::string deviceName() const override;
     // The seconds the voices' clocks run on (steady clock, or the frames rendered on loopback).
     double now() const;
     void setOffsetMs(double ms) override;

@@ -72,6 +72,7 @@ void WorldPainter::drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, S
 
 void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
     stats_ = {};
+    drawnTexts_.clear();
     viewport_ = viewport;
     screen_ = {static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
     batchTexture_ = nullptr;
@@ -289,10 +290,13 @@ void WorldPainter::paintText(const DrawItem& item, const DrawDetail& d) {
     if (!tex) return;
     float w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
     // A text wider than its box shrinks to fit rather than spill over the screen's edge.
+    float shrink = 1;
     if (box.width > 0 && w > box.width) {
-        h *= box.width / w;
+        shrink = box.width / w;
+        h *= shrink;
         w = box.width;
     }
+    drawnTexts_.push_back({d.text, static_cast<float>(d.fontPixels) * shrink});
     const int a = d.alignment;
     const int column = a % 3, row = a / 3;  // 0 left/top, 1 centre, 2 right/bottom
     float x = column == 0 ? box.xMin() : column == 1 ? box.center().x - w / 2 : box.xMax() - w;

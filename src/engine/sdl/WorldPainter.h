@@ -30,6 +30,13 @@ public:
     // with the origin at its top-left on the target).
     void paint(const DrawList& list, SDL_Rect viewport);
     const PaintStats& stats() const { return stats_; }
+    // Each text of the last frame and the pixel size it was drawn at (its font size, shrunk with
+    // it when it was too wide for its box): what a legibility check reads.
+    struct DrawnText {
+        std::string text;
+        float pixels = 0;
+    };
+    const std::vector<DrawnText>& drawnTexts() const { return drawnTexts_; }
 
     // Where the advert's close button is, in screen points (pixels from the game area's
     // bottom-left), when an advert is on screen.
@@ -69,6 +76,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     PaintStats stats_;
+    std::vector<DrawnText> drawnTexts_;
     bool clipped_ = false;
     Rect clip_{};
     bool advertUp_ = false;

@@ -102,6 +102,8 @@ constexpr const char* kLeakCheck = "ASAN_OPTIONS=detect_leaks=0 ";
 constexpr const char* kLeakCheck = "";
 #endif
 
+constexpr double kSmallestTextPixels = 14;
+
 TEST_P(ScreenshotTest, MatchesItsReference) {
     const Shot& shot = GetParam();
     const fs::path out = dir_ / "shot.png";
@@ -131,7 +133,7 @@ TEST_P(ScreenshotTest, MatchesItsReference) {
         const int status = std::system(first.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first;
     }
-    std::string cmd = env + "screenshot " + shot.args + road() + " --out '" + out.string() + "' >out.txt 2>err.txt";
+    std::string cmd = env + "screenshot " + shot.args + road() + " --out '" + out.string() + "' --text-sizes '" + (dir_ / "texts.txt").string() + "' >out.txt 2>err.txt";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << [&] {
         std::ifstream in(dir_ / "err.txt");
@@ -143,6 +145,22 @@ TEST_P(ScreenshotTest, MatchesItsReference) {
     ASSERT_TRUE(got) << IMG_GetError();
     EXPECT_EQ(got->w, 540);
     EXPECT_EQ(got->h, 960);
+
+    // Legible at 540 x 960: no text of the frame drawn under 14 pixels (its font size, shrunk with
+    // it where it was too wide for its box).
+    {
+        std::ifstream texts(dir_ / "texts.txt");
+        ASSERT_TRUE(texts) << "no text sizes written";
+        std::string line;
+        int seen = 0;
+        while (std::getline(texts, line)) {
+            const size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos) << line;
+            ++seen;
+            EXPECT_GE(std::stod(line.substr(0, tab)), kSmallestTextPixels) << "\"" << line.substr(tab + 1) << "\" in " << shot.name;
+        }
+        EXPECT_GT(seen, 0) << "no text on " << shot.name;
+    }
 
     const fs::path reference = kReferences / (std::string(shot.name) + ".png");
     if (std::getenv("BEATSLING_UPDATE_SCREENSHOTS")) {
