@@ -15,7 +15,9 @@
 #include "common/TagsAndKeys.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
+#include "engine/Input.h"
 #include "engine/PointerScript.h"
+#include "engine/Screen.h"
 #include "engine/GameObject.h"
 #include "engine/Startup.h"
 #include "engine/Time.h"
@@ -34,6 +36,8 @@ struct ScreenshotOptions {
     std::vector<std::string> clicks;  // buttons pressed, in order, before the frame is taken
     bool tap = false;                 // one tap on the car: the run starts, and nobody steers it
     int64_t clickFrom = 30;           // the frame of the first click
+    bool endless = false;
+    float wheel = 0;                  // mouse wheel notches over the screen's middle, after the clicks
 };
 
 // Where the car is on the screen, if the scene has one.
@@ -92,6 +96,17 @@ int runScreenshot(const ScreenshotOptions& o) {
             return false;
         };
     }
+    run.endless = o.endless;
+    if (o.wheel != 0) {
+        // After the clicks (or at --click-from), over the middle of the screen.
+        const uint64_t at = static_cast<uint64_t>(o.clickFrom) + kClickEvery * o.clicks.size();
+        auto before = run.pilotOverride;
+        const float lines = o.wheel;
+        run.pilotOverride = [before, at, lines](engine::World& world, engine::PointerScript& pointer) {
+            if (engine::Time::frameCount() == at) world.input().wheel(engine::Screen::size() * 0.5f, lines);
+            return before ? before(world, pointer) : false;
+        };
+    }
     try {
         app::screenshot(run, o.out, o.textSizes);
     } catch (const std::invalid_argument& e) {
@@ -109,6 +124,8 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--click", options->clicks, "press the button of this object name (repeatable, in order)");
     cmd->add_option("--click-from", options->clickFrom, "the frame of the first click (default 30; one every 15 frames)");
+    cmd->add_flag("--endless", options->endless, "an endless run instead of a level");
+    cmd->add_option("--wheel", options->wheel, "turn the mouse wheel this many notches (negative: down the list) after the clicks");
     cmd->add_flag("--tap", options->tap, "tap the car once at two seconds: the run starts and nobody steers (a crash)");
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
     cmd->add_option("--text-sizes", options->textSizes,
