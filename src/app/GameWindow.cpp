@@ -12,6 +12,7 @@
 #include "common/TagsAndKeys.h"
 #include "engine/AdvertOverlay.h"
 #include "engine/Camera.h"
+#include "engine/Files.h"
 #include "engine/FrameLoop.h"
 #include "engine/Input.h"
 #include "engine/AudioBackend.h"
@@ -138,7 +139,7 @@ void coachOnStdout(LevelRunOptions& run) {
     };
 }
 
-void screenshot(LevelRunOptions run, const std::string& outPng) {
+void screenshot(LevelRunOptions run, const std::string& outPng, const std::string& textSizesFile) {
     std::string why;
     std::unique_ptr<engine::sdl::SdlWindow> window = engine::sdl::SdlWindow::open(windowOptions(true), why);
     if (!window) throw CommandFailure(1, "beatsling screenshot: " + why);
@@ -154,7 +155,22 @@ void screenshot(LevelRunOptions run, const std::string& outPng) {
     platform->input = std::make_unique<FitToWindow>(*window);
     run.beforeWorldEnds = [&](engine::World& world) {
         showAdvertsIn(world);
-        if (!window->savePng(*world.drawList(), outPng, failure)) failure = "beatsling screenshot: " + failure;
+        if (!window->savePng(*world.drawList(), outPng, failure)) {
+            failure = "beatsling screenshot: " + failure;
+            return;
+        }
+        if (textSizesFile.empty()) return;
+        std::string lines;
+        char size[32];
+        for (const auto& t : window->painter().drawnTexts()) {
+            std::snprintf(size, sizeof size, "%.1f\t", static_cast<double>(t.pixels));
+            lines += size + t.text + "\n";
+        }
+        try {
+            engine::files::writeWhole(textSizesFile, lines);
+        } catch (const std::exception& e) {
+            failure = std::string("beatsling screenshot: ") + e.what();
+        }
     };
     runLevel(run, *platform);
     if (!failure.empty()) throw CommandFailure(1, failure);

@@ -20,6 +20,8 @@ void coachOnStdout(LevelRunOptions& run);
 
 // Runs `run` for its frames on the fixed frame time with a hidden window and writes the last frame
 // as a PNG at the window's size. Throws CommandFailure when there is no display or no file.
-void screenshot(LevelRunOptions run, const std::string& outPng);
+// `textSizesFile`, when given, gets one line per text of the frame: its drawn pixel size, a tab
+// and the text.
+void screenshot(LevelRunOptions run, const std::string& outPng, const std::string& textSizesFile = "");
 
 }  // namespace app

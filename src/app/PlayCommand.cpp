@@ -171,7 +171,8 @@ void recordInput(const PlayOptions& o, const InputFile& replay) {
 // shelf; one played from a file is that file's run again. A shelf that cannot be written costs
 // the replay, not the run.
 void keepReplay(const PlayOptions& o, const RunResult& s, const InputFile& replay) {
-    if (!o.inputFile.empty() || o.revive) return;
+    // A window session of several runs (a retry, the menu) sums up its first: not a replay of one run.
+    if (!o.inputFile.empty() || o.revive || s.levelSceneLoads != 1) return;
     if (s.outcome != RunOutcome::Won && s.outcome != RunOutcome::Crashed) return;
     try {
         ReplayShelf().keep(replay);

@@ -15,7 +15,9 @@
 #include "common/TagsAndKeys.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
+#include "engine/Input.h"
 #include "engine/PointerScript.h"
+#include "engine/Screen.h"
 #include "engine/GameObject.h"
 #include "engine/Startup.h"
 #include "engine/Time.h"
@@ -26,14 +28,16 @@ namespace {
 struct ScreenshotOptions {
     std::string scene;
     int level = 1;
-    bool endless = false;
     int64_t frames = 120;
     bool autoplay = false;
     std::string out;
+    std::string textSizes;  // where to write each text's drawn size
     std::string layoutFile, beatsFile;
     std::vector<std::string> clicks;  // buttons pressed, in order, before the frame is taken
     bool tap = false;                 // one tap on the car: the run starts, and nobody steers it
     int64_t clickFrom = 30;           // the frame of the first click
+    bool endless = false;
+    float wheel = 0;                  // mouse wheel notches over the screen's middle, after the clicks
 };
 
 // Where the car is on the screen, if the scene has one.
@@ -56,7 +60,6 @@ int runScreenshot(const ScreenshotOptions& o) {
     run.startup = false;
     run.scene = o.scene;
     run.level = o.level;
-    run.endless = o.endless;
     run.autoplay = o.autoplay;
     // What a person would see: the level's ghost too, when a best run is kept.
     run.onWorld = installGhost;
@@ -93,8 +96,19 @@ int runScreenshot(const ScreenshotOptions& o) {
             return false;
         };
     }
+    run.endless = o.endless;
+    if (o.wheel != 0) {
+        // After the clicks (or at --click-from), over the middle of the screen.
+        const uint64_t at = static_cast<uint64_t>(o.clickFrom) + kClickEvery * o.clicks.size();
+        auto before = run.pilotOverride;
+        const float lines = o.wheel;
+        run.pilotOverride = [before, at, lines](engine::World& world, engine::PointerScript& pointer) {
+            if (engine::Time::frameCount() == at) world.input().wheel(engine::Screen::size() * 0.5f, lines);
+            return before ? before(world, pointer) : false;
+        };
+    }
     try {
-        app::screenshot(run, o.out);
+        app::screenshot(run, o.out, o.textSizes);
     } catch (const std::invalid_argument& e) {
         throw app::CommandFailure(2, std::string("beatsling screenshot: ") + e.what());
     }
@@ -106,18 +120,20 @@ app::CommandRegistration registration([](CLI::App& root) {
     CLI::App* cmd = root.add_subcommand("screenshot", "Run a scene for some frames and write its last frame as a PNG");
     cmd->add_option("--scene", options->scene, "scene name (Main, ...)")->required();
     cmd->add_option("--level", options->level, "level number (default 1)")->check(CLI::Range(1, 1000000));
-    auto* endless = cmd->add_flag("--endless", options->endless, "the endless road (scene Main)");
     cmd->add_option("--frames", options->frames, "frames to run (default 120)");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
     cmd->add_option("--click", options->clicks, "press the button of this object name (repeatable, in order)");
     cmd->add_option("--click-from", options->clickFrom, "the frame of the first click (default 30; one every 15 frames)");
+    cmd->add_flag("--endless", options->endless, "an endless run instead of a level");
+    cmd->add_option("--wheel", options->wheel, "turn the mouse wheel this many notches (negative: down the list) after the clicks");
     cmd->add_flag("--tap", options->tap, "tap the car once at two seconds: the run starts and nobody steers (a crash)");
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
+    cmd->add_option("--text-sizes", options->textSizes,
+                    "also write each text of the frame with its drawn size in pixels (a legibility check)");
     auto* layout = cmd->add_option("--layout", options->layoutFile, "a level layout text of your own");
     auto* beats = cmd->add_option("--beats", options->beatsFile, "its beat list: one beat time in seconds per line");
     layout->needs(beats);
     beats->needs(layout);
-    endless->excludes(layout);
     cmd->callback([options] { app::commandStatus() = runScreenshot(*options); });
 });
 

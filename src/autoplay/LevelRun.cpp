@@ -271,6 +271,9 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         }
         scenes::registerGameScenes(world);
         if (options.onWorld) options.onWorld(world);
+        world.sceneLoaded += [&summary](std::string_view scene) {
+            if (scene == scenes::kMainScene) ++summary.levelSceneLoads;
+        };
         if (options.layoutText) {
             // The builder lays the road in its start hook, which runs inside the load: hand it
             // the layout between the creation hooks and the start hooks.
@@ -296,6 +299,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         }
 
         GameManager* gm = GameManager::of(world);
+        const engine::Ref<GameManager> firstRun(gm);
         if (gm)
             for (int i = 0; i < options.speedStepsBeforeStart; ++i) gm->ramp().IncreaseCarSpeed();
         std::vector<ReleaseGrade> grades;
@@ -363,7 +367,8 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             if (options.stop && options.stop->load()) break;
             if (options.maxSongSeconds && lastSongTime >= *options.maxSongSeconds) break;
 
-            const bool recording = runGoesOn(world);
+            // The summary is of the first run: a retry's moves (its song starts again) are not its.
+            const bool recording = runGoesOn(world) && firstRun.get() && firstRun.get() == GameManager::of(world);
             // The clock first: a window's waits there for the display, which is not the frame's
             // work; the file's moves are stamped within the frame's span.
             const float dt = clock.nextFrameTime();

@@ -136,6 +136,7 @@ struct RunResult {
     std::vector<InputMove> moves;
     // Not printed: what the tests look at besides.
     int revivesTaken = 0;
+    int levelSceneLoads = 0;  // loads of the level scene in the session (a retry makes two)
     std::vector<double> coinErrorsMs;  // signed: song time - the coin's beat, in pickup order
     std::vector<double> coinBeats;     // each of those coins' beat (song seconds)
 };

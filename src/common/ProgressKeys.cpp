@@ -24,6 +24,7 @@ const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
         {DAILY_REWARD_DAY, Kind::Int, false},
         {MAX_LEVEL, Kind::Int, false},
         {NO_ADS, Kind::Existence, false},
+        {RELEASE_MEDIANS, Kind::String, false},
         {COUNTRY_OF_DEVICE, Kind::String, false},
         {LEVEL_STARS, Kind::Int, true},
         {FIRST_WIN_LEVEL, Kind::Existence, true},
@@ -31,6 +32,7 @@ const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
         {HAS_DOWNLOAD, Kind::Existence, true},
         {BEST_ACCURACY, Kind::Int, true},
         {BEST_COMBO, Kind::Int, true},
+        {OFFSET_FOR_DEVICE, Kind::String, true},
     };
     return entries;
 }

@@ -23,6 +23,7 @@ public:
     static constexpr const char* DAILY_REWARD_DAY = TagsAndKeys::DAILY_REWARD_DAY;  // int: days of the 5-day cycle
     static constexpr const char* MAX_LEVEL = "max_level";                  // int: highest level reached
     static constexpr const char* NO_ADS = "NoAds";                         // existence (1): interstitials off for good
+    static constexpr const char* RELEASE_MEDIANS = "releaseMediansMs";     // string: the last five tight runs' median release errors, "3.5,-1.0,..."
     // The country lookup's field holds the key's name; this is its value unless the scene sets another.
     static constexpr const char* COUNTRY_OF_DEVICE = "CountryOfDevice";    // string: device country code
 
@@ -33,6 +34,8 @@ public:
     static constexpr const char* HAS_DOWNLOAD = TagsAndKeys::HAS_DOWNLOAD;  // existence: N's song downloaded
     static constexpr const char* BEST_ACCURACY = "bestAccuracy_";         // int 0..1000: best release accuracy on N, in tenths of a percent
     static constexpr const char* BEST_COMBO = "bestCombo_";               // int: longest run of good-or-better releases on N
+    // Prefix of the per-device keys: + the sound output device's name.
+    static constexpr const char* OFFSET_FOR_DEVICE = "audioOffsetMs_";     // string: that device's audio offset in ms, "14.0"
 
     static std::string levelStars(int level);
     static std::string firstWinLevel(int level);

@@ -4,6 +4,7 @@
 // backend runs that clock on the frame time; a device backend plays the samples and reads its
 // clock from the device. The program picks one as part of its platform (engine/Platform.h).
 #pragma once
+#include <string>
 #include <memory>
 
 #include "engine/AudioClip.h"
@@ -53,6 +54,8 @@ public:
     // without a device keeps exact time and ignores it.
     virtual void setOffsetMs(double ms) {}
     virtual double offsetMs() const { return 0; }
+    // The sound output device's name; empty without a device.
+    virtual std::string deviceName() const { return {}; }
 };
 
 class World;

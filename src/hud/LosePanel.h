@@ -56,6 +56,9 @@ public:
     engine::Ref<engine::ui::Button> reviveBtn;
     engine::Ref<engine::ui::Button> nextBtn;
     engine::Ref<engine::ui::Button> practiceBtn;  // a level's, not endless
+    // "Your timing is N ms late: adjust the offset?", shown when the player's timing asks for it.
+    engine::Ref<engine::GameObject> offsetPrompt;
+    engine::Ref<engine::ui::TextLabel> offsetPromptText;
     engine::Ref<engine::ui::TextLabel> ribbonText;
     // The run's accuracy and combo, and under it the level's bests or "NEW BEST".
     engine::Ref<engine::ui::TextLabel> gradeText;

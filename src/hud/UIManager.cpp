@@ -167,6 +167,11 @@ void UIManager::ShowCountIn(int number) {
 
 void UIManager::EnableLosePanel() {
     if (auto* go = objectOf(_losePanel)) go->setActive(true);
+    // The checkpoint label still fading would show through the panel's shade.
+    if (auto* label = checkPointText.get()) {
+        engine::tweens().killAll(label->gameObject());
+        label->color.a = 0;
+    }
 }
 
 void UIManager::SetPercentFinish(int percent) {
@@ -220,6 +225,8 @@ void UIManager::StarAnimation(engine::Vector2, float timeDelay) {
 void UIManager::ShowCheckPointText() {
     auto* label = checkPointText.get();
     if (!label) return;
+    // Not over the result panel (the finish line is the run's last flag).
+    if (auto* panel = objectOf(_losePanel); panel && panel->activeInHierarchy()) return;
     auto& t = label->transform();
     t.setLocalPosition(engine::Vector3(0, 200, 0));
     engine::tweens().killAll(label->gameObject());

@@ -115,6 +115,12 @@ ReplayShelf::Kept ReplayShelf::keep(const InputFile& replay) {
     fs::create_directories(folder_, ec);
     if (ec) throw engine::FileError("cannot make the replay folder " + folder_ + ": " + ec.message());
     const std::string text = textOf(replay);
+    // Only what reads back is kept (moves in order, a header the reader takes).
+    try {
+        (void)parseInputFile(text);
+    } catch (const InputFileError& e) {
+        throw std::runtime_error(std::string("the replay would not read back: ") + e.what());
+    }
 
     Kept kept;
     const std::string stem = std::string(kRecentPrefix) + compactDate(replay.date) + "-";

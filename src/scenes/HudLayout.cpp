@@ -31,6 +31,7 @@
 #include "scenes/ShopLayout.h"
 #include "frontend/PracticePicker.h"
 #include "frontend/RunChoice.h"
+#include "run/OffsetFollower.h"
 #include "scenes/PracticePickerLayout.h"
 #include "scenes/UiParts.h"
 
@@ -149,6 +150,23 @@ LosePanel& buildLosePanel(engine::World& world, engine::Transform& hud, engine::
     };
     clickSound(practice);
     panel.practiceBtn = &practice;
+
+    // The offset that follows the player: its question over the middle of the panel.
+    GameObject& prompt = rectObject(world, "OffsetPrompt", panelGo.transform(), kCentre, {0, 60}, {980, 330});
+    picture(prompt, "sprites/panel");
+    panel.offsetPromptText =
+        &label(rectObject(world, "OffsetPromptText", prompt.transform(), kTopCentre, {0, -80}, {900, 100}), "", 40);
+    auto& follower = gm->gameObject().addComponent<OffsetFollower>();
+    ui::Button& adjust = captionButton(world, "OffsetAdjustButton", prompt.transform(), kBottomCentre, {-200, 90},
+                                       {340, 110}, "sprites/button_wide", "ADJUST", 48);
+    ui_parts::bind(adjust, follower, &OffsetFollower::Adjust);
+    ui::Button& keep = captionButton(world, "OffsetKeepButton", prompt.transform(), kBottomCentre, {200, 90},
+                                     {340, 110}, "sprites/button_wide", "NOT NOW", 48);
+    ui_parts::bind(keep, follower, &OffsetFollower::Dismiss);
+    clickSound(adjust);
+    clickSound(keep);
+    prompt.setActive(false);
+    panel.offsetPrompt = &prompt;
     panel.reviveBtn = &revive;
     panel.retryBtn = &retry;
     panel.homeBtn = &home;

@@ -208,3 +208,17 @@ TEST_F(ReplayCommandTest, FinishedRunsAreKeptAndListedAndAReplayThatPlaysOutDiff
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReplayCommandTest, SyncReportPrintsEveryLineABugReportNeeds) {
+    std::string out, err;
+    ASSERT_EQ(run("sync-report --seconds 1", out, err), 0) << err;
+    for (const char* key : {"device: ", "latencyMs: ", "mixingPeriodMs: ", "clockSeconds: ", "jitterP99Ms: ", "driftMs: ",
+                            "audio.offsetMs: ", "deviceOffsetMs: ", "video.offsetMs: ", "releaseMediansMs: none yet"})
+        EXPECT_NE(("\n" + out).find(std::string("\n") + key), std::string::npos) << key << " in\n" << out;
+    EXPECT_EQ(out.rfind("device: ", 0), 0u) << out;
+    EXPECT_EQ(run("sync-report --seconds 0", out, err), 2);
+}
+
+}  // namespace

@@ -49,6 +49,7 @@ struct OpenALCore {
     bool hasLatency = false;
     bool hasClock = false;  // the device's mixing clock, and a source's offset read with it
     double period = 0.0234;  // the device's mixing period
+    double lastLatency = -1;  // seconds, as a playing source last reported it; -1 before any
     std::vector<OpenALVoice*> voices;
     float listenerGain = 1;
     double offsetSeconds = 0;
@@ -635,6 +636,7 @@ private:
             alGetSourcei64vSOFT(source_, AL_SAMPLE_OFFSET_LATENCY_SOFT, v);
             offsetFrames = static_cast<double>(v[0]) / 4294967296.0;
             latency = static_cast<double>(v[1]) * 1e-9;
+            core_->lastLatency = latency;
         } else {
             ALint off = 0;
             alGetSourcei(source_, AL_SAMPLE_OFFSET, &off);
@@ -1001,6 +1003,16 @@ std::string OpenALAudio::deviceName() const {
     if (!core_->device) return "";
     const ALCchar* n = alcGetString(core_->device, ALC_DEVICE_SPECIFIER);
     return n ? n : "";
+}
+
+double OpenALAudio::reportedLatencyMs() const {
+    std::lock_guard lock(core_->m);
+    return core_->lastLatency < 0 ? -1 : core_->lastLatency * 1000.0;
+}
+
+double OpenALAudio::mixingPeriodMs() const {
+    std::lock_guard lock(core_->m);
+    return core_->period * 1000.0;
 }
 
 double OpenALAudio::now() const {

@@ -53,7 +53,10 @@ public:
     const char* name() const override { return "openal"; }
 
     bool hasDevice() const;
-    std::string deviceName() const;
+    std::string deviceName() const override;
+    // The output latency a playing source last reported (ms); -1 before any did.
+    double reportedLatencyMs() const;
+    double mixingPeriodMs() const;
     // The seconds the voices' clocks run on (steady clock, or the frames rendered on loopback).
     double now() const;
     void setOffsetMs(double ms) override;

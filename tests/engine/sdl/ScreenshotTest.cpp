@@ -102,6 +102,8 @@ constexpr const char* kLeakCheck = "ASAN_OPTIONS=detect_leaks=0 ";
 constexpr const char* kLeakCheck = "";
 #endif
 
+constexpr double kSmallestTextPixels = 14;
+
 TEST_P(ScreenshotTest, MatchesItsReference) {
     const Shot& shot = GetParam();
     const fs::path out = dir_ / "shot.png";
@@ -131,7 +133,7 @@ TEST_P(ScreenshotTest, MatchesItsReference) {
         const int status = std::system(first.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first;
     }
-    std::string cmd = env + "screenshot " + shot.args + road() + " --out '" + out.string() + "' >out.txt 2>err.txt";
+    std::string cmd = env + "screenshot " + shot.args + road() + " --out '" + out.string() + "' --text-sizes '" + (dir_ / "texts.txt").string() + "' >out.txt 2>err.txt";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << [&] {
         std::ifstream in(dir_ / "err.txt");
@@ -143,6 +145,22 @@ TEST_P(ScreenshotTest, MatchesItsReference) {
     ASSERT_TRUE(got) << IMG_GetError();
     EXPECT_EQ(got->w, 540);
     EXPECT_EQ(got->h, 960);
+
+    // Legible at 540 x 960: no text of the frame drawn under 14 pixels (its font size, shrunk with
+    // it where it was too wide for its box).
+    {
+        std::ifstream texts(dir_ / "texts.txt");
+        ASSERT_TRUE(texts) << "no text sizes written";
+        std::string line;
+        int seen = 0;
+        while (std::getline(texts, line)) {
+            const size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos) << line;
+            ++seen;
+            EXPECT_GE(std::stod(line.substr(0, tab)), kSmallestTextPixels) << "\"" << line.substr(tab + 1) << "\" in " << shot.name;
+        }
+        EXPECT_GT(seen, 0) << "no text on " << shot.name;
+    }
 
     const fs::path reference = kReferences / (std::string(shot.name) + ".png");
     if (std::getenv("BEATSLING_UPDATE_SCREENSHOTS")) {
@@ -174,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "the car shop over the level waiting for its start"},
                       Shot{"main_settings", "--scene Main --frames 120 --click-from 90 --click SettingButton",
                            "the settings panel over the paused level"},
+                      Shot{"main_graded_release", "--scene Main --frames 305 --autoplay",
+                           "just after a release: its grade at the car"},
+                      Shot{"main_count_in", "--scene Main --frames 320 --autoplay --click-from 280 --click PauseButton --click ResumeButton",
+                           "paused and resumed: the count-in before the run goes on"},
+                      Shot{"main_endless", "--scene Main --endless --frames 500 --autoplay", "an endless run with its score"},
                       Shot{"main_crash_result", "--scene Main --frames 1000 --tap",
                            "the result panel of a crash: CRASHED, how far the run got, revive, retry and home"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
@@ -188,6 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                            kPlayedOnce},
                       Shot{"menu", "--scene Menu --frames 90 --click LaterButton",
                            "the level list with locks and stars, the menu's buttons", kPlayedOnce},
+                      Shot{"menu_scrolled", "--scene Menu --frames 120 --click LaterButton --wheel -4",
+                           "the level list scrolled down by the mouse wheel: locked levels with their padlocks", kPlayedOnce},
+                      Shot{"menu_calibrate", "--scene Menu --frames 120 --click LaterButton --click SettingsButton --click CalibrateButton",
+                           "the offset calibration over the settings panel", kPlayedOnce},
                       Shot{"menu_shop", "--scene Menu --frames 120 --click LaterButton --click ShopButton",
                            "the car shop: the car in use ringed, the others locked with prices", kPlayedOnce},
                       Shot{"menu_shop_refused", "--scene Menu --frames 100 --click LaterButton --click ShopButton --click RandomCarButton",
