@@ -66,7 +66,7 @@ void UIManager::onStart() {
         }
         if (auto* line = endlessLine.get(); line && mode == PlayType::endless) {
             line->gameObject().setActive(true);
-            SetEndlessLine(0, 0, static_cast<int>(world().preferences().getInt(TagsAndKeys::HIGH_SCORE)));
+            SetEndlessLine(0, -1, static_cast<int>(world().preferences().getInt(TagsAndKeys::HIGH_SCORE)));
         }
     }
     if (auto* r = rectOf(objectOf(b_openShop)).get()) originVec = r->anchoredPosition();
@@ -136,8 +136,8 @@ void UIManager::SetPointText(int point) {
 void UIManager::SetEndlessLine(int coins, double accuracy, int best) {
     auto* label = endlessLine.get();
     if (!label || !label->gameObject().activeSelf()) return;
-    label->text = std::to_string(coins) + " COINS   " + std::to_string(static_cast<int>(std::lround(accuracy))) + "%   BEST " +
-                  std::to_string(best);
+    const std::string graded = accuracy < 0 ? "" : std::to_string(static_cast<int>(std::lround(accuracy))) + "%   ";
+    label->text = std::to_string(coins) + " COINS   " + graded + "BEST " + std::to_string(best);
 }
 
 void UIManager::SetRunPowerBar(float percent) {

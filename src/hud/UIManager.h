@@ -60,6 +60,7 @@ public:
 
     void SetCoinText(int coin);
     void SetPointText(int point);
+    // `accuracy` below 0: no release graded yet, none shown.
     void SetEndlessLine(int coins, double accuracy, int best);
     void SetRunPowerBar(float percent);
     float GetRunPowerBar();

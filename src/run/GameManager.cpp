@@ -116,7 +116,7 @@ bool GameManager::endGame() const { return RunStatus::of(gameObject().world()).o
 void GameManager::showEndlessLine() {
     if (!endless()) return;
     if (auto* hud = UIManager::of(gameObject().world()))
-        hud->SetEndlessLine(score_.runCoins(), score_.accuracy(),
+        hud->SetEndlessLine(score_.runCoins(), score_.releases() > 0 ? score_.accuracy() : -1,
                             static_cast<int>(world().preferences().getInt(ProgressKeys::HIGH_SCORE)));
 }
 

@@ -43,6 +43,7 @@ public:
     // releases graded good or better) follow.
     void TakeRelease(ReleaseGrade grade);
     double accuracy() const;
+    int releases() const { return releases_; }
     int combo() const { return bestStreak_; }
     // Set by SaveDataGame when this run beat the level's stored best.
     bool newBestAccuracy() const { return newBestAccuracy_; }
