@@ -11,6 +11,7 @@
 #include "engine/UiRaycast.h"
 #include "engine/World.h"
 #include "music/SoundManager.h"
+#include "track/RoadStream.h"
 
 namespace {
 // The file holds microseconds; a move is due when the clock is within half of one past it.
@@ -19,6 +20,7 @@ constexpr double kDueSlack = 1e-6;
 // the autopilot's rhythm, so that its recorded runs start on the same frame again.
 constexpr int kCarFramesBeforeTap = 3;
 constexpr int kTapEveryFrames = 20;
+constexpr size_t kStartTapMoves = 2;
 
 engine::Vector2 carScreenPoint(engine::World& world) {
     auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
@@ -29,16 +31,24 @@ engine::Vector2 carScreenPoint(engine::World& world) {
 }
 }  // namespace
 
+namespace {
+// An endless run's songs follow one another: its moves are timed on the run's song time.
+double ofRun(engine::World& world, double songTime) {
+    const RoadStream* stream = RoadStream::of(world);
+    return stream ? stream->runSeconds(songTime) : songTime;
+}
+}  // namespace
+
 double runSongTime(engine::World& world) {
     SoundManager* sound = SoundManager::of(world);
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
-    return music ? music->timeAsDouble() : 0.0;
+    return music ? ofRun(world, music->timeAsDouble()) : 0.0;
 }
 
 double runSongTimeAt(engine::World& world, double unscaledMoment) {
     SoundManager* sound = SoundManager::of(world);
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
-    return music ? music->timeAtMoment(unscaledMoment) : 0.0;
+    return music ? ofRun(world, music->timeAtMoment(unscaledMoment)) : 0.0;
 }
 
 bool runSongPlaying(engine::World& world) {
@@ -47,15 +57,28 @@ bool runSongPlaying(engine::World& world) {
     return music && music->isPlaying();
 }
 
+namespace {
+// The song's pace now: 0 while it stands.
+double runSongPace(engine::World& world) {
+    SoundManager* sound = SoundManager::of(world);
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    return music && music->isPlaying() ? std::max(1e-3, static_cast<double>(music->pitch())) : 0.0;
+}
+}  // namespace
+
 void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& pointer, double frameSeconds) {
     if (!world.findGameObjectsWithTag(TagsAndKeys::PLAYER).empty()) ++carFrames_;
     const bool playing = runSongPlaying(world);
-    SoundManager* sound = SoundManager::of(world);
-    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
-    const double pitch = music && playing ? std::max(1e-3, static_cast<double>(music->pitch())) : 0.0;
+    const double pitch = runSongPace(world);
     // The song time at the coming frame's end; a move before it happened in that frame's span.
     const double frameEnd = runSongTime(world) + frameSeconds * pitch;
-    while (next_ < moves_.size() && moves_[next_].songTime <= frameEnd + kDueSlack) {
+    // The file's first press and its release are the start tap whatever their times say: the
+    // song stands until that tap, so no time before it can be meant as written (a file shifted
+    // late, or with noise on every move, would otherwise never start the car).
+    auto due = [&](const InputMove& m) {
+        return (!playing && next_ < kStartTapMoves) || m.songTime <= frameEnd + kDueSlack;
+    };
+    while (next_ < moves_.size() && due(moves_[next_])) {
         const InputMove& m = moves_[next_];
         const engine::Vector2 at = carScreenPoint(world);
         if (!playing && m.kind == InputMove::Kind::Press &&
@@ -72,11 +95,21 @@ void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& p
     }
 }
 
+void InputRecorder::beforeFrame(engine::World& world, double frameSeconds) {
+    spanStart_ = runSongTime(world);
+    spanEnd_ = spanStart_ + frameSeconds * runSongPace(world);
+}
+
 void InputRecorder::afterFrame(engine::World& world) {
     const engine::Input& input = world.input();
     if (!input.wentDown() && !input.wentUp()) return;
-    const double downAt = runSongTimeAt(world, input.downMoment());
-    const double upAt = runSongTimeAt(world, input.upMoment());
+    // A move is stamped within the frame's span as a replay sees it (its start and the pace read
+    // before the frame): the song's clock may have been set again inside the frame (a speed
+    // step, the next song), and a move mapped through that to the span's start would be played
+    // back a frame early.
+    auto inSpan = [&](double t) { return spanEnd_ > spanStart_ ? std::clamp(t, spanStart_ + 2 * kDueSlack, spanEnd_) : t; };
+    const double downAt = inSpan(runSongTimeAt(world, input.downMoment()));
+    const double upAt = inSpan(runSongTimeAt(world, input.upMoment()));
     // A frame may latch both ends of a quick tap; a release without its press (one held since
     // before the recording began) is not the run's. The song that follows a finished level starts
     // again at 0: what is pressed to it is no longer the run's.

@@ -3,6 +3,7 @@
 // device stamps its events between frames.
 // While the song stands (before the start tap) a person's taps are one move a frame, and the
 // first waits until the car has stood on screen for a few frames, as the road needs to show.
+// The file's first press and its release are that tap, whatever times they carry.
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -37,9 +38,12 @@ private:
 // Writes down the moves a world's input latched in a frame, each at the song time of its own moment.
 class InputRecorder {
 public:
+    // Before each frame of `frameSeconds`, then after it.
+    void beforeFrame(engine::World& world, double frameSeconds);
     void afterFrame(engine::World& world);
     std::vector<InputMove> moves;
 
 private:
     bool held_ = false;
+    double spanStart_ = 0, spanEnd_ = 0;  // the frame's span of song time, as read before it
 };

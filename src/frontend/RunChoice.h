@@ -23,6 +23,16 @@ struct RunChoice {
     // The flag the next practice load starts from (0: the start); the run controller takes it
     // once, so a retry starts at the last flag the car reached (the practice loops its section).
     std::optional<int> practiceFromFlag;
+    // A song of the player's own (OwnSongRun) on the level's grid: like practice, nothing of a
+    // level's progress is kept.
+    bool ownSong = false;
+    bool keepsProgress() const { return !practice && !ownSong; }
+
+    // A level picked to play: in level mode, whatever was played before (an endless run).
+    void choose(int level) {
+        currentLevel = level;
+        playType = PlayType::level;
+    }
 
     static RunChoice& of(engine::World& world);
 };

@@ -4,6 +4,7 @@
 // the pause, home, retry and next buttons. The score and what is stored of it (RunScore) and the
 // speed ramp (SpeedRamp) are its parts.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/Action.h"
@@ -61,6 +62,11 @@ public:
     bool countingProgress() const { return countingProgress_; }
     // The run is over (won or lost; a revive opens it again): the scene's RunStatus.
     bool endGame() const;
+    // An endless run: its road never ends, and a star comes with every kCoinsPerStar coins.
+    bool endless() const;
+    static constexpr int kCoinsPerStar = 20;
+    // The progress bar's share in an endless run: coins toward the stars the bar shows.
+    float endlessProgress() const;
 
     void SetStarsOnPowerBar(engine::GameObject& roadRoot);
     void OnFinishOneStar(float time, bool endsRun, bool sendAnalytics);
@@ -91,15 +97,29 @@ private:
     void OnCarStartRunning();
     void OnLoseGame(bool isFinishLevel);
     int starsDefault() const;
+    int starSlots() const;
+    void showEndlessLine();
+    // How much of the run there was, 0..1, as the revive rule reads it: the bar's share of the
+    // road in a level; in an endless run the coins toward the bar's first stars.
+    float runShare() const;
     engine::Routine ChangeColorRoutine();
     engine::Routine ShowLosePanelRoutine();
     // The song and the car go on (the count-in's end, or a resume with nothing to count).
     void GoOn();
     void carryOut(const ResumeCountIn::Step& step);
+    // Holds the run while the song starts again after a pause, then lets the car catch up.
+    void FollowSongRestart();
 
     RunScore score_{*this};
     SpeedRamp ramp_{*this};
     ResumeCountIn countIn_;
+    struct SongRestart {
+        double heldAt;    // song time it stood at
+        double giveUpAt;  // unscaled time: a song that has not moved by then is not waited for
+    };
+    std::optional<SongRestart> songRestart_;
+    bool catchingUp_ = false;
+    static constexpr double kSongRestartWait = 0.5;
     int currentLevel_ = 0;
     bool revived_ = false;
     bool finishedLevel_ = false;

@@ -11,6 +11,7 @@
 #include "common/TagsAndKeys.h"
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
+#include "frontend/OwnSongRun.h"
 #include "frontend/RunChoice.h"
 #include "hud/LosePanel.h"
 #include "hud/UIManager.h"
@@ -30,6 +31,7 @@ void RunScore::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE,
 void RunScore::LoadCoin() { showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE))); }
 
 void RunScore::TakeCoin() {
+    ++runCoins_;
     // A practice run's coins are shown, not kept.
     if (RunChoice::of(world()).practice) {
         showCoin(coin_ + 1);
@@ -60,8 +62,21 @@ void RunScore::SaveHighScore() {
     if (RunChoice::of(world()).playType != PlayType::endless || RunChoice::of(world()).practice) return;
     auto& store = world().preferences();
     if (play_assist::on(world())) return;
+    // Each best is its own: a run may take the most coins without the most points.
+    if (store.getInt(ProgressKeys::BEST_ENDLESS_COINS) < runCoins_) {
+        store.setInt(ProgressKeys::BEST_ENDLESS_COINS, runCoins_);
+        newBestCoins_ = true;
+    }
+    if (releases_ > 0) {
+        const int tenths = static_cast<int>(std::lround(accuracy() * 10));
+        if (!store.hasKey(ProgressKeys::BEST_ENDLESS_ACCURACY) || store.getInt(ProgressKeys::BEST_ENDLESS_ACCURACY) < tenths) {
+            store.setInt(ProgressKeys::BEST_ENDLESS_ACCURACY, tenths);
+            newBestAccuracy_ = true;
+        }
+    }
     if (point() <= store.getInt(TagsAndKeys::HIGH_SCORE)) return;
     store.setInt(TagsAndKeys::HIGH_SCORE, point());
+    newHighScore_ = true;
     GameAnalytics::Instance(world()).LogEvent("new_highscore");
     if (auto* hud = UIManager::of(world())) hud->ShowNewHighScore();
 }
@@ -70,6 +85,12 @@ void RunScore::SaveDataGame(int level, LosePanel* panel) {
     if (RunChoice::of(world()).playType != PlayType::level) return;
     if (RunChoice::of(world()).practice) {
         if (panel) panel->SetStars(starsGet_);
+        return;
+    }
+    // A song of the player's own keeps its best under its own key, no level's.
+    if (RunChoice::of(world()).ownSong) {
+        if (panel) panel->SetStars(starsGet_);
+        if (releases_ > 0 && !play_assist::on(world())) OwnSongRun::of(world()).keepBest(world(), accuracy());
         return;
     }
     auto& store = world().preferences();
