@@ -23,6 +23,11 @@ struct RunChoice {
     // The flag the next practice load starts from (0: the start); the run controller takes it
     // once, so a retry starts at the last flag the car reached (the practice loops its section).
     std::optional<int> practiceFromFlag;
+    // A run played again from its moves (a replay): it plays as the run did and stores nothing.
+    bool replaying = false;
+
+    // A run whose coins, stars, bests and the like are not stored.
+    bool keepsNothing() const { return practice || replaying; }
 
     static RunChoice& of(engine::World& world);
 };

@@ -222,3 +222,24 @@ TEST_F(ReplayCommandTest, SyncReportPrintsEveryLineABugReportNeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReplayCommandTest, AWindowsRunIsKeptAsItPlaysOnEqualFramesSoItsReplayPlaysItAgain) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test runs this under xvfb-run)";
+    std::ofstream(at("road.txt")) << "line, line, right, line, star, line, left, line, star, line, line, star, line\n";
+    std::ofstream beats(at("beats.txt"));
+    for (int i = 0; i < 30; ++i) beats << 2.0 + 0.5 * i << "\n";
+    beats.close();
+    std::string out, err;
+    ASSERT_EQ(run("play --autoplay --layout road.txt --beats beats.txt", out, err), 0) << err;
+    ASSERT_EQ(run("replays --json", out, err), 0) << err;
+    nlohmann::json list = nlohmann::json::parse(out);
+    ASSERT_EQ(list.size(), 1u) << out;  // an author's road has no best
+    EXPECT_EQ(list[0]["result"], "won");
+    ASSERT_EQ(run("play --headless --replay '" + list[0]["file"].get<std::string>() + "'", out, err), 0) << err;
+    EXPECT_EQ(nlohmann::json::parse(out)["result"], "won");
+    EXPECT_EQ(nlohmann::json::parse(out)["input"], "autopilot");
+}
+
+}  // namespace
