@@ -88,6 +88,13 @@ struct TimedWindow {
     std::unique_ptr<engine::Platform> platform;
     double firstFrame = -1;  // ms from opening to the first frame shown
     std::vector<double> frames, paints;
+    // What each frame made that a later frame could have reused: texts rendered, font sizes
+    // opened, pictures rasterised.
+    struct Made {
+        uint64_t texts = 0, fonts = 0, pictures = 0;
+    };
+    std::vector<Made> made;
+    Made madeBefore;
     double quads = 0, batches = 0, culled = 0;
     bool record = false;
     Clock::time_point frameStart;
@@ -97,6 +104,7 @@ struct TimedWindow {
         explicit TimedInput(TimedWindow& o) : owner(o) {}
         void pump(engine::World& world) override {
             owner.frameStart = Clock::now();
+            owner.madeBefore = owner.madeSoFar();
             owner.window->pumpEvents(world);
         }
     };
@@ -104,6 +112,8 @@ struct TimedWindow {
         TimedWindow& owner;
         explicit TimedPaint(TimedWindow& o) : owner(o) {}
         void paint(const std::shared_ptr<const engine::DrawList>& list) override { owner.paint(*list); }
+        bool preparesScenes() const override { return true; }
+        void prepare(const engine::DrawList& first) override { owner.window->prepare(first); }
         const char* name() const override { return "window (timed)"; }
     };
 
@@ -119,6 +129,11 @@ struct TimedWindow {
         platform->renderer = std::make_unique<TimedPaint>(*this);
     }
 
+    Made madeSoFar() {
+        auto& painter = window->painter();
+        return {painter.texts().rendered(), painter.texts().fontsOpened(), painter.textures().rasterisedInPlay()};
+    }
+
     void paint(const engine::DrawList& list) {
         auto t1 = Clock::now();
         window->present(list);
@@ -126,6 +141,8 @@ struct TimedWindow {
         if (!record) return;
         frames.push_back(msSince(frameStart));
         paints.push_back(msSince(t1));
+        const Made now = madeSoFar();
+        made.push_back({now.texts - madeBefore.texts, now.fonts - madeBefore.fonts, now.pictures - madeBefore.pictures});
         const auto& st = window->painter().stats();
         quads += st.quads;
         batches += st.batches;
@@ -212,13 +229,16 @@ void BM_WindowWholeRun(benchmark::State& state) {
             return;
         }
         std::vector<double> afterFirst(frames.begin() + 1, frames.end());
-        // BENCH_SLOW_FRAMES=1 lists every frame over 8 ms, to tell a hitch of ours (at a scene's
-        // start or end, or at one moment of every run) from the machine being busy elsewhere.
+        // BENCH_SLOW_FRAMES=1 lists every frame over 8 ms, with its painting and what it made, to
+        // tell a hitch of ours (at a scene's start or end, or at one moment of every run) from the
+        // machine being busy elsewhere.
         if (std::getenv("BENCH_SLOW_FRAMES"))
             for (size_t i = 0; i < frames.size(); ++i)
                 if (frames[i] > 8)
-                    std::fprintf(stderr, "level %d frame %zu of %zu (the run ended at %zu): %.2f ms\n", level, i,
-                                 frames.size(), endedAt, frames[i]);
+                    std::fprintf(stderr, "level %d frame %zu of %zu (the run ended at %zu): %.2f ms (paint %.2f ms; made %llu texts, %llu fonts, %llu pictures)\n",
+                                 level, i, frames.size(), endedAt, frames[i], w.paints[i],
+                                 static_cast<unsigned long long>(w.made[i].texts), static_cast<unsigned long long>(w.made[i].fonts),
+                                 static_cast<unsigned long long>(w.made[i].pictures));
         double endFrame = 0;
         for (size_t i = endedAt ? endedAt - 1 : frames.size(); i < frames.size(); ++i) endFrame = std::max(endFrame, frames[i]);
         state.counters["first_frame_ms"] = frames.front();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/AdvertOverlay.h"
@@ -114,6 +115,13 @@ struct DrawList {
     // Only in the first list after a scene loaded: every picture its drawings and widgets can show,
     // hidden ones too, so a renderer makes them all ready then and none while the scene plays.
     std::vector<PictureUse> scenePictures;
+    // The world's items are the first worldItemCount of `items`. What of them changed since the
+    // list their registry built just before this one (serial one less): all when relaid, else
+    // only the ranges rewritten (first item, count), so a painter may keep an index of them.
+    size_t worldItemCount = 0;
+    uint64_t serial = 0;
+    bool relaid = true;
+    std::vector<std::pair<uint32_t, uint32_t>> rewritten;
 
     void clear() {
         items.clear();
@@ -124,6 +132,10 @@ struct DrawList {
         advert.reset();
         focus.reset();
         scenePictures.clear();
+        worldItemCount = 0;
+        serial = 0;
+        relaid = true;
+        rewritten.clear();
         keptFrom_ = nullptr;
     }
     // An item with its detail, which the item then names.

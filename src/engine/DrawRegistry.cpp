@@ -353,6 +353,9 @@ void DrawRegistry::header(DrawList& out, const Camera* cam, uint64_t frame) cons
 
 void DrawRegistry::build(DrawList& out, const Camera* cam, uint64_t frame) {
     header(out, cam, frame);
+    out.serial = ++builds_;
+    out.relaid = true;
+    out.rewritten.clear();
     if (dead_ > 64 && dead_ * 2 > entries_.size()) compact();
 
     if (askEveryone_) keptValid_ = false;  // some changes were only counted
@@ -365,6 +368,7 @@ void DrawRegistry::build(DrawList& out, const Camera* cam, uint64_t frame) {
         out.keptFrom_ = nullptr;
         keptValid_ = false;
         askEveryone_ = true;  // the next frame asks everyone whatever it brings
+        out.worldItemCount = out.items.size();
         addCanvases(out);
         return;
     }
@@ -375,9 +379,12 @@ void DrawRegistry::build(DrawList& out, const Camera* cam, uint64_t frame) {
         keptValid_ = true;
         ++version_;
         copyWorldTo(out);
+        out.worldItemCount = out.items.size();
         addCanvases(out);
         return;
     }
+    const uint64_t epochBefore = epoch_;
+    const size_t patchesBefore = patches_.size();
 
     const uint64_t version = version_ + 1;
     wrote_ = false;
@@ -406,6 +413,11 @@ void DrawRegistry::build(DrawList& out, const Camera* cam, uint64_t frame) {
     if (wrote_) version_ = version;
 
     copyWorldTo(out);
+    out.worldItemCount = out.items.size();
+    out.relaid = epoch_ != epochBefore;
+    if (!out.relaid)
+        for (size_t i = patchesBefore; i < patches_.size(); ++i)
+            out.rewritten.emplace_back(entries_[patches_[i].slot].first, patches_[i].count);
     addCanvases(out);
 }
 
@@ -489,6 +501,7 @@ void DrawRegistry::buildAfresh(DrawList& out, const Camera* cam, uint64_t frame)
         return before(a.key.order, a.key.z, a.key.seq, b.key.order, b.key.z, b.key.seq);
     });
     for (const Run& r : runs) appendItems(out, drawn, r.first, r.count);
+    out.worldItemCount = out.items.size();
     addCanvases(out);
 }
 

@@ -46,6 +46,8 @@ public:
     // The same list made from the drawings alone, keeping nothing (what build must equal).
     void buildAfresh(DrawList& out, const Camera* camera, uint64_t frame) const;
     size_t size() const { return entries_.size() - dead_ + canvases_.size(); }
+    // Only the list's frame, screen size and camera, its items left as they are.
+    void header(DrawList& out, const Camera* camera, uint64_t frame) const;
     // The canvases shown now, in the order they are drawn (the lower order first, ties in the
     // order they were added): what lies under the pointer is looked for among these alone.
     std::vector<Drawn*> canvasesInDrawOrder() const;
@@ -80,7 +82,6 @@ private:
         uint64_t version;
         uint32_t slot, count;
     };
-    void header(DrawList& out, const Camera* camera, uint64_t frame) const;
     void redrawObject(const Transform& t);
     void ask(uint32_t slot, uint64_t version);
     void askEveryone(DrawList& into);
@@ -112,6 +113,7 @@ private:
     bool askEveryone_ = false;
     size_t changes_ = 0;
     uint64_t epoch_ = 0, version_ = 0;
+    uint64_t builds_ = 0;
     uint64_t nextSeq_ = 0;
     size_t dead_ = 0;
 };

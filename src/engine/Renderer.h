@@ -12,6 +12,10 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void paint(const std::shared_ptr<const DrawList>& list) = 0;
+    // A renderer that answers true is handed each scene's first draw list as the scene finishes
+    // loading (with its scenePictures), to make what it will show then rather than in a frame.
+    virtual bool preparesScenes() const { return false; }
+    virtual void prepare(const DrawList& first) { (void)first; }
     virtual const char* name() const = 0;
 };
 

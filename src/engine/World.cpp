@@ -620,6 +620,25 @@ void World::doLoadScene(const std::string& name) {
     runPendingStarts();
     loading_ = false;
     scenePicturesDue_ = true;
+    prepareScenePictures();
+}
+
+// A renderer that makes pictures and texts gets the scene's first list as it loads, so its first
+// frame only paints; that frame's list names the pictures again (made by now).
+void World::prepareScenePictures() {
+    scenePictures_.clear();
+    collectScenePictures(scenePictures_);
+    Platform* p = platform_;
+    if (!p || !p->renderer || !p->renderer->preparesScenes()) return;
+    std::vector<PictureUse> pictures = scenePictures_;
+    const DrawList& ahead = buildDrawList();
+    scenePictures_ = std::move(pictures);
+    scenePicturesDue_ = true;
+    try {
+        p->renderer->prepare(ahead);
+    } catch (const std::exception& e) {
+        log::error(std::string("Preparing the scene's pictures failed: ") + e.what());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -803,7 +822,8 @@ const DrawList& World::buildDrawList() {
     drawBuilt_->scenePictures.clear();
     if (scenePicturesDue_) {
         scenePicturesDue_ = false;
-        collectScenePictures(drawBuilt_->scenePictures);
+        drawBuilt_->scenePictures = std::move(scenePictures_);
+        scenePictures_.clear();
     }
     if (auto* overlay = findService<AdvertOverlay>()) drawBuilt_->advert = overlay->showing();
     if (auto* navigation = findService<ui::Navigation>()) drawBuilt_->focus = navigation->focusRect();

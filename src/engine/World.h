@@ -226,6 +226,7 @@ private:
 
     GameObject& makeObject(std::string name, Transform* parent);
     void collectScenePictures(std::vector<PictureUse>& out) const;
+    void prepareScenePictures();
     GameObject& buildFromTemplate(const Template& t, Transform* parent);
     template <class T>
     void destroyLater(T& target, float delay);
@@ -283,6 +284,7 @@ private:
     bool hasPendingLoad_ = false;
     bool loading_ = false;
     bool scenePicturesDue_ = false;  // a scene loaded since the last draw list
+    std::vector<PictureUse> scenePictures_;  // collected as it loaded, for its first draw list
     std::vector<std::string> sceneFaults_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order, holes for destroyed

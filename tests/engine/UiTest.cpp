@@ -395,3 +395,41 @@ TEST_F(UiTest, TheFirstListAfterASceneLoadNamesEveryPictureItCanShow) {
 }
 
 }  // namespace
+
+// A window is handed the scene's first list as the scene loads, before any frame of it: the
+// pictures it can show and the texts it shows, so that frame only paints. The frame's own list
+// is the same and still names the pictures.
+TEST_F(UiTest, ASceneHandsItsFirstListToARendererThatPreparesAsItLoads) {
+    headless::renderer(world)->setPreparesScenes(true);
+    world.registerScene("Labelled", [](World& w) {
+        GameObject& canvas = w.createObject("canvas");
+        canvas.addComponent<RectTransform>();
+        canvas.addComponent<Canvas>();
+        GameObject& label = w.createObject("label", &canvas.transform());
+        label.addComponent<RectTransform>().sizeDelta = {300, 100};
+        label.addComponent<TextLabel>().text = "TOUCH AND HOLD";
+        GameObject& road = w.createObject("road");
+        road.addComponent<SpriteRenderer>().sprite = Sprite("road_straight");
+    });
+    const uint64_t paintedBefore = headless::renderer(world)->framesPainted();
+    world.loadScene("Labelled");
+    const DrawList& prepared = headless::renderer(world)->prepared();
+    EXPECT_EQ(headless::renderer(world)->preparedAfterFrames(), paintedBefore);
+    ASSERT_EQ(prepared.scenePictures.size(), 1u);
+    EXPECT_EQ(imageName(prepared.scenePictures[0].image), "road_straight");
+    int texts = 0;
+    for (const DrawItem& item : prepared.items)
+        if (item.kind == DrawKind::Text && prepared.detailOf(item).text == "TOUCH AND HOLD" &&
+            prepared.detailOf(item).fontPixels > 0)
+            ++texts;
+    EXPECT_EQ(texts, 1);
+
+    driver.runFrame();
+    const DrawList& first = headless::renderer(world)->last();
+    ASSERT_EQ(first.items.size(), prepared.items.size());
+    for (size_t i = 0; i < first.items.size(); ++i) EXPECT_EQ(first.items[i].object, prepared.items[i].object);
+    ASSERT_EQ(first.scenePictures.size(), 1u);
+    EXPECT_EQ(first.scenePictures[0].image, prepared.scenePictures[0].image);
+    driver.runFrame();
+    EXPECT_TRUE(headless::renderer(world)->last().scenePictures.empty());
+}

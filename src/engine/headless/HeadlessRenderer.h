@@ -15,6 +15,16 @@ public:
         ++painted_;
     }
     const char* name() const override { return "headless"; }
+    // Asked to, it takes each scene's first list as it loads, as a window does to make its pictures.
+    void setPreparesScenes(bool on) { preparesScenes_ = on; }
+    bool preparesScenes() const override { return preparesScenes_; }
+    void prepare(const DrawList& first) override {
+        prepared_ = first;
+        preparedAfterFrames_ = painted_;
+    }
+    // The last list handed over as a scene loaded, and how many frames had been painted then.
+    const DrawList& prepared() const { return prepared_; }
+    uint64_t preparedAfterFrames() const { return preparedAfterFrames_; }
 
     // The last frame's list (empty before the first frame).
     const DrawList& last() const { return last_ ? *last_ : empty_; }
@@ -24,6 +34,9 @@ private:
     std::shared_ptr<const DrawList> last_;
     DrawList empty_;
     uint64_t painted_ = 0;
+    bool preparesScenes_ = false;
+    DrawList prepared_;
+    uint64_t preparedAfterFrames_ = 0;
 };
 
 }  // namespace engine::headless

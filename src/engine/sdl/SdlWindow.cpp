@@ -385,6 +385,8 @@ void SdlWindow::present(const DrawList& list) {
     SDL_RenderPresent(renderer_);
 }
 
+void SdlWindow::prepare(const DrawList& list) { painter_->prepare(list, area_); }
+
 bool SdlWindow::savePng(const DrawList& list, const std::string& path, std::string& error) {
     const int w = area_.w, h = area_.h;
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);

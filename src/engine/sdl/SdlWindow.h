@@ -59,6 +59,8 @@ public:
     void fitWorld(World& world) const;
     // Paints a frame's draw list and shows it.
     void present(const DrawList& list);
+    // Makes what a scene that just loaded shows (its list's scenePictures and texts) at its sizes.
+    void prepare(const DrawList& list);
     // Paints a draw list offscreen at the game area's size and writes it as a PNG file (whole or
     // not at all). False with `error` set when it cannot.
     bool savePng(const DrawList& list, const std::string& path, std::string& error);
@@ -126,6 +128,8 @@ class WindowRenderer : public Renderer {
 public:
     explicit WindowRenderer(SdlWindow& window) : window_(window) {}
     void paint(const std::shared_ptr<const DrawList>& list) override { window_.present(*list); }
+    bool preparesScenes() const override { return true; }
+    void prepare(const DrawList& first) override { window_.prepare(first); }
     const char* name() const override { return "window"; }
 
 private:

@@ -36,6 +36,7 @@ TTF_Font* TextCache::font(int pixelSize, bool oblique) {
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     std::string path = folder_ + (oblique ? "/DejaVuSans-BoldOblique.ttf" : "/DejaVuSans-Bold.ttf");
     TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+    ++fontsOpened_;
     if (!f && fonts_.empty()) log::warning("font " + path + " cannot be opened: " + TTF_GetError());
     fonts_[key] = f;
     return f;
@@ -51,6 +52,7 @@ TextureRef TextCache::get(const std::string& text, int pixelSize, ui::FontStyle 
         Entry e;
         if (TTF_Font* f = font(pixelSize, oblique)) {
             SDL_Surface* s = TTF_RenderUTF8_Blended(f, std::get<0>(key).c_str(), SDL_Color{255, 255, 255, 255});
+            ++rendered_;
             if (s) {
                 e.ref.texture = SDL_CreateTextureFromSurface(renderer_, s);
                 e.ref.width = s->w;

@@ -28,6 +28,14 @@ public:
     // Called once a frame: drops texts unused for some frames.
     void endFrame();
     size_t size() const { return texts_.size(); }
+    template <class F>
+    void forEach(F&& f) const {
+        for (const auto& [key, e] : texts_)
+            if (e.ref) f(e.ref);
+    }
+    // Texts rendered and font sizes opened since the start: each costs the frame it falls in.
+    uint64_t rendered() const { return rendered_; }
+    uint64_t fontsOpened() const { return fontsOpened_; }
 
 private:
     TTF_Font* font(int pixelSize, bool oblique);
@@ -42,6 +50,7 @@ private:
     };
     std::map<std::tuple<std::string, int, bool>, Entry> texts_;
     uint64_t frame_ = 0;
+    uint64_t rendered_ = 0, fontsOpened_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -39,6 +39,11 @@ public:
     // Rasterises the picture for that height unless it is made already (a scene's load).
     void prepare(std::string_view name, float pixelHeight);
     size_t size() const { return textures_.size(); }
+    template <class F>
+    void forEach(F&& f) const {
+        for (const auto& [key, t] : textures_)
+            if (t) f(t);
+    }
     // Pictures rasterised by get(): what a scene's load did not foresee.
     size_t rasterisedInPlay() const { return rasterisedInPlay_; }
 

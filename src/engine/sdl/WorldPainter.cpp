@@ -70,6 +70,37 @@ void WorldPainter::drawQuad(SDL_Texture* texture, const Quad& q, SDL_FRect uv, S
     ++stats_.quads;
 }
 
+void WorldPainter::prepare(const DrawList& list, SDL_Rect viewport) {
+    viewport_ = viewport;
+    screen_ = {static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
+    prepareScene(list);
+    for (const DrawItem& item : list.items)
+        if (item.kind == DrawKind::Text)
+            if (const DrawDetail& d = list.detailOf(item); !d.text.empty() && d.fontPixels > 0)
+                texts_.get(d.text, d.fontPixels, static_cast<ui::FontStyle>(d.fontStyle));
+    warmUp();
+}
+
+// A software rasteriser builds its drawing code for each kind of texture and blending the first
+// time it draws with them: a pixel of each, drawn now into the frame the next one clears, spares
+// the first frames of play that cost.
+void WorldPainter::warmUp() {
+    batchTexture_ = nullptr;
+    const SDL_FPoint a = toTarget({0, 0}), b = toTarget({1, 1});
+    const Quad q{{{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}}};
+    const SDL_Color white{255, 255, 255, 255}, faint{255, 255, 255, 128};
+    auto both = [&](const TextureRef& t) {
+        drawQuad(t.texture, q, kWholeTexture, faint);
+        if (t.opaque) drawQuad(t.texture, q, kWholeTexture, white, true);
+    };
+    textures_.forEach(both);
+    texts_.forEach(both);
+    drawQuad(nullptr, q, kWholeTexture, faint);
+    flush();
+    SDL_RenderFlush(renderer_);
+    stats_ = {};
+}
+
 void WorldPainter::paint(const DrawList& list, SDL_Rect viewport) {
     stats_ = {};
     drawnTexts_.clear();
@@ -103,8 +134,9 @@ float WorldPainter::pixelsPerUnit(const DrawCamera& camera) const {
 
 float WorldPainter::advertUnit() const { return std::min(screen_.x / 1080.0f, screen_.y / 1920.0f); }
 
-// The scene's first frame makes every picture it can show, at the size it shows, and the advert's:
-// a picture that first appears in play (a bend coming into view, the result panel) costs nothing then.
+// Every picture the scene can show, at the size it shows, and the advert's, made as the scene loads
+// (and checked again in its first frame): a picture that first appears in play (a bend coming into
+// view, the result panel) costs nothing then.
 void WorldPainter::prepareScene(const DrawList& list) {
     const float ppu = pixelsPerUnit(list.camera);
     for (const PictureUse& p : list.scenePictures)
@@ -130,7 +162,11 @@ void WorldPainter::paintWorld(const DrawList& list) {
     view.centre = {static_cast<float>(viewport_.x) + screen_.x / 2, static_cast<float>(viewport_.y) + screen_.y / 2};
 
     TextureRef smoke = textures_.get("smoke", kSmokePixels);
-    for (const DrawItem& item : list.items) {
+    index_.follow(list);
+    index_.near(view.eye.x - view.half.x, view.eye.y - view.half.y, view.eye.x + view.half.x, view.eye.y + view.half.y, near_);
+    stats_.culled = static_cast<int>(WorldItemIndex::worldItemsOf(list) - near_.size());
+    for (uint32_t i : near_) {
+        const DrawItem& item = list.items[i];
         if (item.ui) continue;
         if (item.kind == DrawKind::Sprite) {
             float w = item.size.x, h = item.size.y;
@@ -235,7 +271,8 @@ void WorldPainter::setClip(const DrawDetail& d) {
 
 void WorldPainter::paintUi(const DrawList& list) {
     clipped_ = false;
-    for (const DrawItem& item : list.items) {
+    for (size_t i = WorldItemIndex::worldItemsOf(list); i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
         if (!item.ui) continue;
         const DrawDetail& d = list.detailOf(item);
         setClip(d);

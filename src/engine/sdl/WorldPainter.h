@@ -1,7 +1,8 @@
 // Paints a frame's draw list with an SDL_Renderer: the camera's background, the world's items in
 // their order (sprites as textured quads, lines as geometry, particles), then the user interface,
 // then the simulated advert over everything. Quads that share a texture go out in one geometry
-// call; what lies outside the camera's view is skipped.
+// call; what lies outside the camera's view is skipped, found through an index of the world's
+// items by square so a long road costs no more than a short one.
 #pragma once
 #include <SDL.h>
 
@@ -13,12 +14,13 @@
 #include "engine/Rect.h"
 #include "engine/sdl/TextCache.h"
 #include "engine/sdl/TextureCache.h"
+#include "engine/sdl/WorldItemIndex.h"
 
 namespace engine::sdl {
 
 struct PaintStats {
     int quads = 0;     // sprites, tiles, particles, line segments and UI pictures sent
-    int culled = 0;    // world renderers skipped as out of view
+    int culled = 0;    // world items not drawn as out of view (most never looked at: see the index)
     int batches = 0;   // geometry calls
 };
 
@@ -29,6 +31,9 @@ public:
     // Paints the frame into the renderer's current target, over the whole `viewport` (game pixels
     // with the origin at its top-left on the target).
     void paint(const DrawList& list, SDL_Rect viewport);
+    // Makes the list's scenePictures (and the advert's) and its texts for a `viewport` of that
+    // size; paints nothing.
+    void prepare(const DrawList& list, SDL_Rect viewport);
     const PaintStats& stats() const { return stats_; }
     // Each text of the last frame and the pixel size it was drawn at (its font size, shrunk with
     // it when it was too wide for its box): what a legibility check reads.
@@ -43,6 +48,8 @@ public:
     bool advertCloseButton(Rect& out) const;
 
     TextureCache& textures() { return textures_; }
+    const TextCache& texts() const { return texts_; }
+    const WorldItemIndex& index() const { return index_; }
 
 private:
     struct Quad {
@@ -57,6 +64,7 @@ private:
     float pixelsPerUnit(const DrawCamera& camera) const;
     float advertUnit() const;  // the advert's pixel on the screen
     void prepareScene(const DrawList& list);
+    void warmUp();
     void paintWorld(const DrawList& list);
     void paintUi(const DrawList& list);
     void paintImage(const DrawItem& item, const DrawDetail& d);
@@ -68,6 +76,8 @@ private:
     SDL_Renderer* renderer_;
     TextureCache textures_;
     TextCache texts_;
+    WorldItemIndex index_;
+    std::vector<uint32_t> near_;
     SDL_Rect viewport_{};
     Vector2 screen_{};
 

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "just after a release: its grade at the car"},
                       Shot{"main_count_in", "--scene Main --frames 320 --autoplay --click-from 280 --click PauseButton --click ResumeButton",
                            "paused and resumed: the count-in before the run goes on"},
-                      Shot{"main_endless", "--scene Main --endless --frames 900 --autoplay", "an endless run with its score"},
+                      Shot{"main_endless", "--scene Main --endless --frames 500 --autoplay", "an endless run with its score"},
                       Shot{"main_crash_result", "--scene Main --frames 1000 --tap",
                            "the result panel of a crash: CRASHED, how far the run got, revive, retry and home"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
