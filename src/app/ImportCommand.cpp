@@ -18,6 +18,7 @@
 #include "engine/Settings.h"
 #include "engine/Startup.h"
 #include "import/ImportError.h"
+#include "import/ImportProgress.h"
 #include "import/SongImport.h"
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 struct ImportOptions {
     std::string file, title, artist;
     bool json = false;
+    bool progress = false;
 };
 
 using Writer = rapidjson::Writer<rapidjson::OStreamWrapper>;
@@ -79,7 +81,9 @@ void writeSummary(const import::ImportResult& r, const std::string& title, doubl
 }
 
 int runImport(const ImportOptions& o) {
-    engine::startup();
+    // Beside a game on the same data folder (the window runs its imports as this command): the
+    // import never writes the store, and its song lands whole by one rename.
+    engine::startup(engine::StartupMode::ReadOnly);
     // The autopilot's run talks in the log; the terminal gets the summary and the reason alone.
     engine::log::setStderrEnabled(false);
     const double cpu0 = cpuMs();
@@ -91,8 +95,17 @@ int runImport(const ImportOptions& o) {
     request.limits.maxBytes = static_cast<uint64_t>(engine::Settings::get().getInt("songs.maxBytes"));
     import::ImportResult result;
     std::vector<std::string> problems;
+    import::ImportProgress progress;
+    int shown = -1;
+    if (o.progress)
+        progress.onReport([&shown](double share) {
+            const int percent = static_cast<int>(share * 100);
+            if (percent == shown) return;
+            shown = percent;
+            std::cerr << "import: " << percent << "%" << std::endl;
+        });
     try {
-        result = import::importSong(request, app::importRoadCheck());
+        result = import::importSong(request, app::importRoadCheck(&progress.stopFlag()), &progress);
         problems = result.problems;
     } catch (const import::ImportError& e) {
         problems.push_back(e.what());
@@ -120,6 +133,7 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_option("--title", options->title, "the song's title (default: the file's name)");
     cmd->add_option("--artist", options->artist, "who made it");
     cmd->add_flag("--json", options->json, "print what was found as JSON");
+    cmd->add_flag("--progress", options->progress, "a line on stderr per whole percent done (import: 37%)");
     cmd->callback([options] { app::commandStatus() = runImport(*options); });
 });
 

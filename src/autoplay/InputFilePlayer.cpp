@@ -19,6 +19,7 @@ constexpr double kDueSlack = 1e-6;
 // the autopilot's rhythm, so that its recorded runs start on the same frame again.
 constexpr int kCarFramesBeforeTap = 3;
 constexpr int kTapEveryFrames = 20;
+constexpr size_t kStartTapMoves = 2;
 
 engine::Vector2 carScreenPoint(engine::World& world) {
     auto cars = world.findGameObjectsWithTag(TagsAndKeys::PLAYER);
@@ -55,7 +56,13 @@ void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& p
     const double pitch = music && playing ? std::max(1e-3, static_cast<double>(music->pitch())) : 0.0;
     // The song time at the coming frame's end; a move before it happened in that frame's span.
     const double frameEnd = runSongTime(world) + frameSeconds * pitch;
-    while (next_ < moves_.size() && moves_[next_].songTime <= frameEnd + kDueSlack) {
+    // The file's first press and its release are the start tap whatever their times say: the
+    // song stands until that tap, so no time before it can be meant as written (a file shifted
+    // late, or with noise on every move, would otherwise never start the car).
+    auto due = [&](const InputMove& m) {
+        return (!playing && next_ < kStartTapMoves) || m.songTime <= frameEnd + kDueSlack;
+    };
+    while (next_ < moves_.size() && due(moves_[next_])) {
         const InputMove& m = moves_[next_];
         const engine::Vector2 at = carScreenPoint(world);
         if (!playing && m.kind == InputMove::Kind::Press &&

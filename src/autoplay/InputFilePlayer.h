@@ -3,6 +3,7 @@
 // device stamps its events between frames.
 // While the song stands (before the start tap) a person's taps are one move a frame, and the
 // first waits until the car has stood on screen for a few frames, as the road needs to show.
+// The file's first press and its release are that tap, whatever times they carry.
 #pragma once
 #include <cstddef>
 #include <vector>

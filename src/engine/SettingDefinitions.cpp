@@ -142,6 +142,8 @@ const SettingDefinition kDefinitions[] = {
     {.key = "songs.timeoutSeconds", .type = T::Number, .defaultValue = "120", .min = 0.01, .max = 86400},
 
     // Testing aids.
+    // How long the headless sound backend takes to start a sound (a real device's latency).
+    {.key = "audio.sim.startLatencyMs", .type = T::Number, .defaultValue = "0", .min = 0, .max = 1000},
     {.key = "play.speedStepsBeforeStart", .type = T::Int, .defaultValue = "0", .min = 0, .max = 1000},
 };
 

@@ -25,9 +25,13 @@ struct RunChoice {
     std::optional<int> practiceFromFlag;
     // A run played again from its moves (a replay): it plays as the run did and stores nothing.
     bool replaying = false;
+    // A song of the player's own (OwnSongRun) on the level's grid: like practice, nothing of a
+    // level's progress is kept.
+    bool ownSong = false;
 
-    // A run whose coins, stars, bests and the like are not stored.
+    // A run whose coins, stars, bests and the like are not stored at all.
     bool keepsNothing() const { return practice || replaying; }
+    bool keepsProgress() const { return !practice && !ownSong && !replaying; }
 
     static RunChoice& of(engine::World& world);
 };

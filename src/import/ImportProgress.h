@@ -2,6 +2,7 @@
 // player asked it to stop. Both are read and written from either thread.
 #pragma once
 #include <atomic>
+#include <functional>
 
 #include "import/ImportError.h"
 
@@ -14,7 +15,10 @@ public:
     void report(double share) {
         if (cancelled_.load()) throw ImportCancelled();
         share_.store(share);
+        if (listener_) listener_(share);
     }
+    // Told every report, on the importing thread (set before the import starts).
+    void onReport(std::function<void(double)> listener) { listener_ = std::move(listener); }
     double share() const { return share_.load(); }
     void cancel() { cancelled_.store(true); }
     bool cancelled() const { return cancelled_.load(); }
@@ -24,6 +28,7 @@ public:
 private:
     std::atomic<double> share_{0.0};
     std::atomic<bool> cancelled_{false};
+    std::function<void(double)> listener_;
 };
 
 }  // namespace import

@@ -133,6 +133,7 @@ void GameManager::onUpdate() {
     const float dt = engine::Time::deltaTime();
     // The count-in runs on real time: the game's stands still until it lets the run go on.
     if (countIn_.counting()) carryOut(countIn_.Advance(engine::Time::unscaledDeltaTime()));
+    FollowSongRestart();
     // After every start hook (the car's resets the run speed), before the car can set off.
     if (!practiceSpeedApplied_) {
         practiceSpeedApplied_ = true;
@@ -281,6 +282,8 @@ void GameManager::PauseGame() {
         countIn_.Cancel();
         if (auto* hud = UIManager::of(gameObject().world())) hud->ShowCountIn(0);
     }
+    songRestart_.reset();
+    catchingUp_ = false;
     engine::Time::setTimeScale(0);
     if (auto* hud = UIManager::of(gameObject().world())) hud->ActivePausePanel(true);
     if (auto* player = SoundManager::of(gameObject().world())) player->PauseMusic();
@@ -317,9 +320,43 @@ void GameManager::ResumeGame() {
 }
 
 void GameManager::GoOn() {
-    engine::Time::setTimeScale(1);
-    if (auto* player = SoundManager::of(gameObject().world())) player->ResumeMusic();
+    SoundManager* player = SoundManager::of(gameObject().world());
+    engine::AudioSource* song = player ? player->GetMusic() : nullptr;
     countingProgress_ = true;
+    if (song && song->isPaused() && !endGame()) {
+        // A sound device takes a moment to start the song again (its clock stands till then):
+        // the run stays held until the song moves, then catches up with it.
+        songRestart_ = SongRestart{song->timeAsDouble(), engine::Time::unscaledTimeAsDouble() + kSongRestartWait};
+        player->ResumeMusic();
+        return;
+    }
+    engine::Time::setTimeScale(1);
+    if (player) player->ResumeMusic();
+}
+
+void GameManager::FollowSongRestart() {
+    if (catchingUp_) {
+        catchingUp_ = false;
+        engine::Time::setTimeScale(1);
+    }
+    if (!songRestart_) return;
+    SoundManager* player = SoundManager::of(gameObject().world());
+    engine::AudioSource* song = player ? player->GetMusic() : nullptr;
+    const double now = song ? song->timeAsDouble() : 0;
+    const double frame = engine::Time::unscaledDeltaTime();
+    if (song && song->isPlaying() && now > songRestart_->heldAt && frame > 0) {
+        // The song is ahead by what it played since it moved: the next frame runs that much more
+        // game time, so the car stands where the song does, as when it never stopped.
+        const double ahead = std::min((now - songRestart_->heldAt) / std::max(0.01, static_cast<double>(song->pitch())),
+                                      kSongRestartWait);
+        engine::Time::setTimeScale(static_cast<float>(1 + ahead / frame));
+        catchingUp_ = true;
+        songRestart_.reset();
+    } else if (!song || !song->isPlaying() || engine::Time::unscaledTimeAsDouble() >= songRestart_->giveUpAt) {
+        if (song && song->isPlaying()) engine::log::warning("the song did not go on; the run goes on without it");
+        engine::Time::setTimeScale(1);
+        songRestart_.reset();
+    }
 }
 
 void GameManager::carryOut(const ResumeCountIn::Step& step) {

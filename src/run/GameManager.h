@@ -4,6 +4,7 @@
 // the pause, home, retry and next buttons. The score and what is stored of it (RunScore) and the
 // speed ramp (SpeedRamp) are its parts.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/Action.h"
@@ -96,10 +97,19 @@ private:
     // The song and the car go on (the count-in's end, or a resume with nothing to count).
     void GoOn();
     void carryOut(const ResumeCountIn::Step& step);
+    // Holds the run while the song starts again after a pause, then lets the car catch up.
+    void FollowSongRestart();
 
     RunScore score_{*this};
     SpeedRamp ramp_{*this};
     ResumeCountIn countIn_;
+    struct SongRestart {
+        double heldAt;    // song time it stood at
+        double giveUpAt;  // unscaled time: a song that has not moved by then is not waited for
+    };
+    std::optional<SongRestart> songRestart_;
+    bool catchingUp_ = false;
+    static constexpr double kSongRestartWait = 0.5;
     int currentLevel_ = 0;
     bool revived_ = false;
     bool finishedLevel_ = false;

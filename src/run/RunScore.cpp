@@ -11,6 +11,7 @@
 #include "common/TagsAndKeys.h"
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
+#include "frontend/OwnSongRun.h"
 #include "frontend/RunChoice.h"
 #include "hud/LosePanel.h"
 #include "hud/UIManager.h"
@@ -70,6 +71,12 @@ void RunScore::SaveDataGame(int level, LosePanel* panel) {
     if (RunChoice::of(world()).playType != PlayType::level) return;
     if (RunChoice::of(world()).keepsNothing()) {
         if (panel) panel->SetStars(starsGet_);
+        return;
+    }
+    // A song of the player's own keeps its best under its own key, no level's.
+    if (RunChoice::of(world()).ownSong) {
+        if (panel) panel->SetStars(starsGet_);
+        if (releases_ > 0 && !play_assist::on(world())) OwnSongRun::of(world()).keepBest(world(), accuracy());
         return;
     }
     auto& store = world().preferences();

@@ -27,6 +27,7 @@
 #include "scenes/RoadTemplates.h"
 #include "scenes/ShopLayout.h"
 #include "track/RoadBuilder.h"
+#include "frontend/OwnSongRun.h"
 #include "tutorial/TutorialManager.h"
 
 using engine::GameObject;
@@ -79,7 +80,9 @@ void buildMainScene(engine::World& world) {
     shop.carsSprite = loadCarCatalogue();
 
     addOpeningRoad(world);
-    addTrackBuilder(world);
+    RoadBuilder& builder = addTrackBuilder(world);
+    // A song of the player's own: its list entry, clip and road in place of the level's.
+    OwnSongRun::of(world).prepareLevelScene(world, builder);
 }
 
 }  // namespace scenes

@@ -12,6 +12,7 @@
 #include "frontend/HighlightAnimation.h"
 #include "frontend/LevelButton.h"
 #include "frontend/MenuScene.h"
+#include "frontend/MySongsSection.h"
 #include "frontend/TransitionScene.h"
 #include "frontend/SettingsPanel.h"
 #include "scenes/AppObjects.h"
@@ -149,6 +150,80 @@ void buildUnlockPrompt(engine::World& world, engine::Transform& canvas, MenuScen
     prompt.setActive(false);
 }
 
+// "MY SONGS" over the player's own songs in the list.
+void mySongsHeaderTemplate(GameObject& go) {
+    go.setName("MySongsHeader");
+    go.addComponent<engine::RectTransform>().sizeDelta = {kListWidth - 40, 110};
+    label(rectObject(go.world(), "MySongsTitle", go.transform(), kCentre, {0, -10}, {kListWidth - 40, 80}), "MY SONGS", 60);
+}
+
+void mySongCardTemplate(GameObject& go) {
+    engine::World& world = go.world();
+    go.setName("MySong");
+    go.addComponent<engine::RectTransform>().sizeDelta = {kListWidth - 40, kLevelButtonHeight};
+    picture(go, "sprites/level_card");
+    auto& card = go.addComponent<MySongCard>();
+    card.titleText = &label(rectObject(world, "MySongName", go.transform(), {0, 0.5f}, {360, 40}, {600, 70}), "", 54);
+    card.titleText->alignment = ui::TextAlignment::Left;
+    card.detailText = &label(rectObject(world, "Details", go.transform(), {0, 0.5f}, {360, -20}, {600, 50}), "", 36);
+    card.detailText->alignment = ui::TextAlignment::Left;
+    card.bestText = &label(rectObject(world, "Best", go.transform(), {0, 0.5f}, {360, -72}, {600, 50}), "", 30);
+    card.bestText->color = kBestColor;
+    card.bestText->alignment = ui::TextAlignment::Left;
+    ui::Button& play = ui_parts::button(world, "PlayButton", go.transform(), {1, 0.5f}, {-110, 0}, {150, 150},
+                                        "sprites/button_play");
+    bind(play, card, &MySongCard::OnPlay);
+    clickSound(play);
+    card.playButton = &play;
+    ui::Button& remove = captionButton(world, "RemoveButton", go.transform(), {1, 0.5f}, {-300, -62}, {180, 64},
+                                       "sprites/button_wide", "REMOVE", 28);
+    bind(remove, card, &MySongCard::OnRemove);
+    clickSound(remove);
+    card.removeButton = &remove;
+    card.removeText = remove.gameObject().getComponentInChildren<ui::TextLabel>();
+}
+
+void addSongTemplate(GameObject& go) {
+    go.setName("AddSong");
+    go.addComponent<engine::RectTransform>().sizeDelta = {kListWidth - 40, 150};
+    ui::Button& add = captionButton(go.world(), "AddSongButton", go.transform(), kCentre, {0, 0}, {560, 130},
+                                    "sprites/button_wide", "ADD A SONG", 52);
+    add.onClick += [&world = go.world()] {
+        if (MySongsSection* s = MySongsSection::of(world)) s->OpenAddPanel();
+    };
+    clickSound(add);
+}
+
+// The player's own songs at the list's foot, and the panel an import shows its progress in.
+void buildMySongs(engine::World& world, engine::Transform& canvas, engine::Transform& listContent) {
+    auto& section = world.createObject("MySongs").addComponent<MySongsSection>();
+    section.list = &listContent;
+    section.headerTemplate = mySongsHeaderTemplate;
+    section.cardTemplate = mySongCardTemplate;
+    section.addTemplate = addSongTemplate;
+
+    GameObject& panel = fullScreen(world, "ImportPanel", canvas);
+    panel.addComponent<ui::Image>().color = {0, 0, 0, 0.75f};  // dims the menu and takes its presses
+    GameObject& box = rectObject(world, "Box", panel.transform(), kCentre, {0, 0}, {960, 820});
+    picture(box, "sprites/panel");
+    section.panelTitle = &label(rectObject(world, "ImportTitle", box.transform(), kTopCentre, {0, -100}, {860, 100}), "", 64);
+    section.fileText = &label(rectObject(world, "ImportFile", box.transform(), kTopCentre, {0, -210}, {860, 70}), "", 40);
+    GameObject& bar = rectObject(world, "ProgressBar", box.transform(), kCentre, {0, 40}, {760, 44});
+    section.bar = &progressFill(world, bar);
+    section.statusText = &label(rectObject(world, "ImportStatus", box.transform(), kCentre, {0, -60}, {900, 120}), "", 34);
+    ui::Button& cancel = captionButton(world, "CancelImportButton", box.transform(), kBottomCentre, {0, 120}, {400, 130},
+                                       "sprites/button_wide", "CANCEL", 60);
+    bind(cancel, section, &MySongsSection::CancelImport);
+    ui::Button& close = captionButton(world, "CloseImportButton", box.transform(), kBottomCentre, {0, 120}, {400, 130},
+                                      "sprites/button_wide", "CLOSE", 60);
+    bind(close, section, &MySongsSection::ClosePanel);
+    clickSound(cancel);
+    clickSound(close);
+    section.cancelButton = &cancel;
+    section.closeButton = &close;
+    section.panel = &panel;
+}
+
 // Opens a panel when clicked.
 void opens(ui::Button& b, GameObject& panel) {
     engine::Ref<GameObject> ref(&panel);
@@ -200,6 +275,7 @@ void buildMenuScene(engine::World& world) {
         if (MenuScene* m = menuRef.get()) m->OnSongBGScrollViewChange(pos);
     });
     menu.levelButtonContain = &content.transform();
+    buildMySongs(world, canvas, content.transform());
 
     // The bottom rows of buttons.
     ui::Button& endless = captionButton(world, "EndlessButton", canvas, kBottomCentre, {0, 330}, {560, 140},

@@ -184,6 +184,30 @@ TEST_F(InputReplayTest, AFileWithoutItsLastPressCrashesWhereTheAutopilotWouldHav
     EXPECT_LT(replay.coins, pilot.coins);
 }
 
+// The song stands until the start tap, so a file whose start tap carries another time (edited by
+// hand, shifted, noise on every move) still starts the car on it, and the run goes on as recorded.
+TEST_F(InputReplayTest, TheFirstPressStartsTheCarWhateverItsTime) {
+    LevelRunOptions o;
+    o.startup = false;
+    RunResult pilot = runLevel(o);
+    ASSERT_EQ(pilot.outcome, RunOutcome::Won);
+    ASSERT_GT(pilot.moves.size(), 4u);
+    ASSERT_EQ(pilot.moves[0].songTime, 0.0);
+    struct Case {
+        double press, release;
+    } cases[] = {{0.5, 0.5}, {0.02, 0.04}, {0.0, 3.0}, {5.0, 7.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("start tap " + std::to_string(c.press) + " to " + std::to_string(c.release));
+        std::vector<InputMove> moves = pilot.moves;
+        moves[0].songTime = c.press;
+        moves[1].songTime = c.release;
+        ASSERT_LT(c.release, moves[2].songTime);
+        o.inputMoves = moves;
+        RunResult replay = runLevel(o);
+        expectSameRun(pilot, replay);
+    }
+}
+
 class InputFileCommandTest : public ::testing::Test {
 protected:
     InputFileCommandTest() {

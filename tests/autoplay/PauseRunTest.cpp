@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "autoplay/InputFilePlayer.h"
 #include "autoplay/LevelRun.h"
@@ -28,6 +29,12 @@ protected:
 };
 
 TEST_F(PauseRunTest, AfterAPauseTheCoinsAreOnTheirBeatsAsBeforeIt) {
+  // A sound device that starts the song at once, and one that takes 40 ms to (the run waits for it).
+  // The catch-up is game time the physics steps (1/240 s) take in whole steps: within one of them.
+  const std::pair<const char*, double> devices[] = {{"0", 1.0}, {"40", 1e3 / 240}};
+  for (const auto& [latencyMs, withinMs] : devices) {
+    SCOPED_TRACE(std::string("start latency ") + latencyMs + " ms");
+    ScopedSetting latency("audio.sim.startLatencyMs", latencyMs);
     LevelRunOptions o;
     o.startup = false;
     const RunResult pilot = runLevel(o);
@@ -53,8 +60,9 @@ TEST_F(PauseRunTest, AfterAPauseTheCoinsAreOnTheirBeatsAsBeforeIt) {
         EXPECT_EQ(run.coins, pilot.coins);
         ASSERT_EQ(run.coinErrorsMs.size(), pilot.coinErrorsMs.size());
         for (size_t i = 0; i < run.coinErrorsMs.size(); ++i)
-            EXPECT_NEAR(run.coinErrorsMs[i], pilot.coinErrorsMs[i], 1.0) << "coin " << i << " at " << run.coinBeats[i] << " s";
+            EXPECT_NEAR(run.coinErrorsMs[i], pilot.coinErrorsMs[i], withinMs) << "coin " << i << " at " << run.coinBeats[i] << " s";
     }
+  }
 }
 
 TEST_F(PauseRunTest, ResumingCountsInThreeBeatsWithEverythingHeldAndTheSongsNextBeatOnTheFourth) {

@@ -60,7 +60,10 @@ TEST_F(MenuScreen, FreshStoreUnlocksTheFirstFourAndShowsStarsOnlyOnUnlocked) {
     data.store().setInt(ProgressKeys::levelStars(2), 2);
     data.store().setInt(ProgressKeys::levelStars(6), 3);  // locked: never shown
     openMenu(10);
-    ASSERT_EQ(MenuScene::of(world)->levelButtonContain->childCount(), 10);
+    // One card per song (the list's foot holds "My songs" besides).
+    int cards = 0;
+    for (engine::Transform* child : MenuScene::of(world)->levelButtonContain->children()) cards += child->gameObject().getComponent<LevelButton>() != nullptr;
+    ASSERT_EQ(cards, 10);
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE(level);
         LevelButton& b = levelButton(level);
@@ -340,9 +343,12 @@ TEST_F(MenuScreen, TheMouseWheelScrollsTheLevelListItIsOverAndNothingBehindAPane
     EXPECT_LT(oneDown, 1);
     EXPECT_GT(oneDown, 0);
     EXPECT_FLOAT_EQ(turn(title, -1), oneDown) << "the wheel over the title moved the list";
-    EXPECT_FLOAT_EQ(turn(over, -10), 0) << "held at the bottom";
+    // Down notch by notch past the list's foot ("My songs" under the levels): held there.
+    for (int i = 0; i < 40; ++i) turn(over, -1);
+    EXPECT_FLOAT_EQ(list.normalizedPosition().y, 0) << "held at the bottom";
     EXPECT_GT(turn(over, 1), 0) << "one notch up from the bottom";
-    EXPECT_FLOAT_EQ(turn(over, 10), 1) << "held at the top";
+    for (int i = 0; i < 40; ++i) turn(over, 1);
+    EXPECT_FLOAT_EQ(list.normalizedPosition().y, 1) << "held at the top";
     buttonNamed(world, "SettingsButton").click();
     driver.runFrame();
     EXPECT_FLOAT_EQ(turn(over, -1), 1) << "the list scrolled behind the settings panel";

@@ -86,16 +86,18 @@ TEST_F(GameManagerTest, SpeedStepsEveryTenSecondsOfRunningTime) {
     EXPECT_TRUE(hud()->pausePanel->activeSelf());
     gm()->ResumeGame();
     EXPECT_FALSE(hud()->pausePanel->activeSelf());
-    // The count-in holds the song and the ramp until it lets the run go on.
+    // The count-in holds the song and the ramp until it lets the song go on; the run follows the
+    // song from the frame it moved, catching up that frame.
     ASSERT_TRUE(gm()->countIn().counting());
-    for (int frame = 0; engine::Time::timeScale() == 0; ++frame) {
+    for (int frame = 0; music->time() == pausedAt; ++frame) {
         ASSERT_LT(frame, 200);
-        EXPECT_EQ(music->time(), pausedAt);
+        EXPECT_EQ(engine::Time::timeScale(), 0);
         driver.runFrame();
     }
-    seconds(7.8f);  // 19.9 s of running time
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 2);
+    seconds(7.8f);  // 19.9 s of running time and the frame caught up
     EXPECT_EQ(log.count("Tang speed"), 1u);
-    EXPECT_NEAR(music->time(), pausedAt + 7.8f * 1.008f, 0.01f);
+    EXPECT_NEAR(music->time(), pausedAt + (7.8f + 1 / 60.0f) * 1.008f, 0.01f);
     seconds(0.3f);
     EXPECT_EQ(log.count("Tang speed"), 2u);
 

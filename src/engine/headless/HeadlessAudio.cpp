@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Settings.h"
 #include "engine/Time.h"
 
 namespace engine::headless {
 
 double HeadlessVoice::now() { return Time::unscaledNow(); }
+
+std::unique_ptr<AudioVoice> HeadlessAudio::createVoice() {
+    return std::make_unique<HeadlessVoice>(Settings::get().getNumber("audio.sim.startLatencyMs") / 1e3);
+}
 
 void HeadlessVoice::setClip(AudioClipPtr clip) {
     stop();
@@ -17,6 +22,10 @@ void HeadlessVoice::setClip(AudioClipPtr clip) {
 void HeadlessVoice::settle() const {
     if (!playing_ || paused_) return;
     double t = now();
+    if (starting_) {
+        if (t < anchorReal_) return;  // the device has not started it yet
+        starting_ = false;
+    }
     double pos = anchorPos_ + (t - anchorReal_) * pitch_;
     for (Asked& a : asked_)
         if (!a.cancelled && a.at <= pos) a.sounded = true;
@@ -40,7 +49,8 @@ void HeadlessVoice::play() {
     if (!playing_ && anchorPos_ >= clip_->length()) anchorPos_ = 0;
     playing_ = true;
     paused_ = false;
-    anchorReal_ = now();
+    anchorReal_ = now() + startLatency_;
+    starting_ = startLatency_ > 0;
 }
 
 void HeadlessVoice::pause() {

@@ -1,7 +1,9 @@
 // The audio backend without a sound device: nothing is heard, but every voice keeps an exact
 // clock. While playing, the position advances by real (unscaled) time x pitch, measured at the
 // moment being simulated, so it moves continuously through a frame's physics steps; it stops at
-// the clip's end (position back to 0) unless looping, where it wraps.
+// the clip's end (position back to 0) unless looping, where it wraps. A start latency (setting
+// `audio.sim.startLatencyMs`, 0 by default) makes each play hold its position that long first, as a
+// sound device takes a moment to start a sound again.
 #pragma once
 #include <vector>
 
@@ -11,6 +13,7 @@ namespace engine::headless {
 
 class HeadlessVoice : public AudioVoice {
 public:
+    explicit HeadlessVoice(double startLatency = 0) : startLatency_(startLatency) {}
     void setClip(AudioClipPtr clip) override;
     void play() override;
     void pause() override;
@@ -44,6 +47,8 @@ private:
     bool paused_ = false;
     mutable double anchorPos_ = 0;   // clip position at anchorReal_
     mutable double anchorReal_ = 0;  // real time of the anchor
+    double startLatency_ = 0;
+    mutable bool starting_ = false;  // played, the start latency not yet over (anchorReal_ is its end)
     float pitch_ = 1;
     float gain_ = 1;
     bool loop_ = false;
@@ -68,7 +73,8 @@ private:
 
 class HeadlessAudio : public AudioBackend {
 public:
-    std::unique_ptr<AudioVoice> createVoice() override { return std::make_unique<HeadlessVoice>(); }
+    // Each voice takes the start latency the settings give when it is made.
+    std::unique_ptr<AudioVoice> createVoice() override;
     void setListenerGain(float gain) override { listenerGain_ = gain; }
     const char* name() const override { return "headless"; }
     float listenerGain() const { return listenerGain_; }

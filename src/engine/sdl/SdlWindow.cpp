@@ -12,6 +12,7 @@
 
 #include "engine/AdvertOverlay.h"
 #include "engine/AppFocus.h"
+#include "engine/FileDrops.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
@@ -282,6 +283,12 @@ bool SdlWindow::pumpEvents(World& world) {
         eventAge_ = SDL_TICKS_PASSED(polledAt, e.common.timestamp) ? (polledAt - e.common.timestamp) / 1000.0 : 0.0;
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    world.service<FileDrops>().push(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: key(world, e.key); break;
             case SDL_MOUSEBUTTONDOWN: {
