@@ -12,6 +12,7 @@
 #include "app/Command.h"
 #include "replay/GhostCar.h"
 #include "app/GameWindow.h"
+#include "autoplay/InputFile.h"
 #include "common/TagsAndKeys.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -38,6 +39,7 @@ struct ScreenshotOptions {
     int64_t clickFrom = 30;           // the frame of the first click
     bool endless = false;
     float wheel = 0;                  // mouse wheel notches over the screen's middle, after the clicks
+    std::string inputFile;            // the run played from an input file's moves
 };
 
 // Where the car is on the screen, if the scene has one.
@@ -66,6 +68,20 @@ int runScreenshot(const ScreenshotOptions& o) {
     run.untilStopped = true;
     run.maxFrames = static_cast<uint64_t>(o.frames);
     if (!o.layoutFile.empty()) app::readAuthorRoad("beatsling screenshot", o.layoutFile, o.beatsFile, run);
+    if (!o.inputFile.empty()) {
+        if (o.autoplay || o.tap)
+            throw app::CommandFailure(2, "beatsling screenshot: --input plays the run; leave --autoplay and --tap out");
+        const std::string text = app::readAuthorFile("beatsling screenshot", o.inputFile, "input");
+        try {
+            InputFile file = parseInputFile(text);
+            if (file.level && *file.level != o.level)
+                throw app::CommandFailure(2, "beatsling screenshot: the input file " + o.inputFile + " plays level " +
+                                                 std::to_string(*file.level) + ", not " + std::to_string(o.level));
+            run.inputMoves = std::move(file.moves);
+        } catch (const InputFileError& e) {
+            throw app::CommandFailure(1, "beatsling screenshot: the input file " + o.inputFile + ": " + e.what());
+        }
+    }
     if (o.tap && o.autoplay) throw app::CommandFailure(2, "beatsling screenshot: --tap starts the run for nobody; the autopilot starts its own");
     if (o.tap && !o.clicks.empty()) throw app::CommandFailure(2, "beatsling screenshot: --tap and --click cannot be used together");
     if (o.tap) {
@@ -122,6 +138,7 @@ app::CommandRegistration registration([](CLI::App& root) {
     cmd->add_option("--level", options->level, "level number (default 1)")->check(CLI::Range(1, 1000000));
     cmd->add_option("--frames", options->frames, "frames to run (default 120)");
     cmd->add_flag("--autoplay", options->autoplay, "the autopilot holds and releases");
+    cmd->add_option("--input", options->inputFile, "play the run from an input file's moves (its level: --level)");
     cmd->add_option("--click", options->clicks, "press the button of this object name (repeatable, in order)");
     cmd->add_option("--click-from", options->clickFrom, "the frame of the first click (default 30; one every 15 frames)");
     cmd->add_flag("--endless", options->endless, "an endless run instead of a level");

@@ -130,6 +130,14 @@ TEST_F(BadInputTest, EveryCommandRefusesBadInputByName) {
          kVideoDriverEnv, 1, "not a regular file"},
         {"screenshot --scene Main --frames 2 --out '" + path("folder") + "'", kVideoDriverEnv, 1, path("folder")},
         {"screenshot --scene Nope --out '" + path("s.png") + "'", kVideoDriverEnv, 2, "no scene named"},
+        {"screenshot --scene Main --input '" + file("moves.txt", "beatsling-input 1\nlevel 1\nrelease 2\npress 1\n") +
+             "' --out '" + path("s.png") + "'",
+         kVideoDriverEnv, 1, "line 3"},
+        {"screenshot --scene Main --level 2 --input '" + file("level1.txt", "beatsling-input 1\nlevel 1\n") +
+             "' --out '" + path("s.png") + "'",
+         kVideoDriverEnv, 2, "plays level 1, not 2"},
+        {"screenshot --scene Main --autoplay --input '" + path("level1.txt") + "' --out '" + path("s.png") + "'",
+         kVideoDriverEnv, 2, "leave --autoplay"},
         {"download --level 1000000", "", 2, "no level 1000000"},
         {"progress --reset", "", 2, "--yes"},
         {"serve-songs --dir /dev/zero", "", 1, "not a folder"},
