@@ -32,17 +32,43 @@ constexpr int kReviveSettleFrames = 10;
 }  // namespace
 
 void Autopilot::collectAnchors(engine::World& world) {
-    anchors_.clear();
-    anchorPiece_.clear();
     auto roots = world.findGameObjectsWithTag(TagsAndKeys::LEVEL);
     if (roots.empty()) return;
     road_ = &roots.front()->transform();
+    readAnchors();
+}
+
+void Autopilot::readAnchors() {
+    // The bend it heads for, or past the last one it knew, the one it let go of: found again in
+    // the road as it now stands.
+    engine::Ref<DriftPoint> target = next_ < anchors_.size() ? anchors_[next_] : engine::Ref<DriftPoint>();
+    anchors_.clear();
+    anchorPiece_.clear();
     const auto& pieces = road_->children();
+    seenPieces_ = pieces.size();
+    seenFirst_ = pieces.empty() ? engine::Ref<engine::Transform>() : engine::Ref<engine::Transform>(pieces.front());
     for (int i = 0; i < static_cast<int>(pieces.size()); ++i)
         for (DriftPoint* d : pieces[i]->gameObject().getComponentsInChildren<DriftPoint>(true)) {
             anchors_.emplace_back(d);
             anchorPiece_.push_back(i);
         }
+    next_ = 0;
+    for (size_t i = 0; i < anchors_.size(); ++i) {
+        if (target && anchors_[i].get() == target.get()) {
+            next_ = i;
+            return;
+        }
+        if (!target && lastReleased_ && anchors_[i].get() == lastReleased_.get()) next_ = i + 1;
+    }
+}
+
+void Autopilot::followRoad() {
+    // A road laid as the car goes (and taken away behind it): read again when it changed, as a
+    // person sees new bends come into view.
+    if (!road_) return;
+    const auto& pieces = road_->children();
+    engine::Transform* first = pieces.empty() ? nullptr : pieces.front();
+    if (pieces.size() != seenPieces_ || first != seenFirst_.get()) readAnchors();
 }
 
 Vector2 Autopilot::carScreenPoint(engine::World& world, Vector2 carPos) const {
@@ -86,6 +112,7 @@ void Autopilot::beforeFrame(engine::World& world, engine::PointerScript& pointer
     }
     // The road is laid in the scene's first frame, after the car exists.
     if (!road_) collectAnchors(world);
+    followRoad();
     if (tryRevive(world, pointer)) return;
 
     Vector2 pos = car_->position().xy();
@@ -155,6 +182,7 @@ void Autopilot::beforeFrame(engine::World& world, engine::PointerScript& pointer
         const double frame = world.timeState().unscaledDeltaTime;
         pointer.release(aligned ? std::min(framesPast, 1.0f) * frame : 0.0);
         holding_ = false;
+        lastReleased_ = anchors_[next_];
         ++next_;
     }
 }

@@ -34,6 +34,8 @@ public:
 
 private:
     void collectAnchors(engine::World& world);
+    void readAnchors();
+    void followRoad();
     engine::Vector2 carScreenPoint(engine::World& world, engine::Vector2 carPos) const;
     bool tryRevive(engine::World& world, engine::PointerScript& pointer);
     int nearestPiece(engine::Vector2 carPos) const;
@@ -43,6 +45,9 @@ private:
     engine::Ref<engine::Transform> road_;
     std::vector<engine::Ref<DriftPoint>> anchors_;
     std::vector<int> anchorPiece_;  // index of each anchor's piece among the road's children
+    size_t seenPieces_ = 0;                 // the road's pieces when last read
+    engine::Ref<engine::Transform> seenFirst_;
+    engine::Ref<DriftPoint> lastReleased_;
     size_t next_ = 0;
     bool holding_ = false;
     bool tapping_ = false;

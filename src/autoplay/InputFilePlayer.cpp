@@ -11,6 +11,7 @@
 #include "engine/UiRaycast.h"
 #include "engine/World.h"
 #include "music/SoundManager.h"
+#include "track/RoadStream.h"
 
 namespace {
 // The file holds microseconds; a move is due when the clock is within half of one past it.
@@ -30,16 +31,24 @@ engine::Vector2 carScreenPoint(engine::World& world) {
 }
 }  // namespace
 
+namespace {
+// An endless run's songs follow one another: its moves are timed on the run's song time.
+double ofRun(engine::World& world, double songTime) {
+    const RoadStream* stream = RoadStream::of(world);
+    return stream ? stream->runSeconds(songTime) : songTime;
+}
+}  // namespace
+
 double runSongTime(engine::World& world) {
     SoundManager* sound = SoundManager::of(world);
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
-    return music ? music->timeAsDouble() : 0.0;
+    return music ? ofRun(world, music->timeAsDouble()) : 0.0;
 }
 
 double runSongTimeAt(engine::World& world, double unscaledMoment) {
     SoundManager* sound = SoundManager::of(world);
     engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
-    return music ? music->timeAtMoment(unscaledMoment) : 0.0;
+    return music ? ofRun(world, music->timeAtMoment(unscaledMoment)) : 0.0;
 }
 
 bool runSongPlaying(engine::World& world) {
@@ -48,12 +57,19 @@ bool runSongPlaying(engine::World& world) {
     return music && music->isPlaying();
 }
 
+namespace {
+// The song's pace now: 0 while it stands.
+double runSongPace(engine::World& world) {
+    SoundManager* sound = SoundManager::of(world);
+    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
+    return music && music->isPlaying() ? std::max(1e-3, static_cast<double>(music->pitch())) : 0.0;
+}
+}  // namespace
+
 void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& pointer, double frameSeconds) {
     if (!world.findGameObjectsWithTag(TagsAndKeys::PLAYER).empty()) ++carFrames_;
     const bool playing = runSongPlaying(world);
-    SoundManager* sound = SoundManager::of(world);
-    engine::AudioSource* music = sound ? sound->GetMusic() : nullptr;
-    const double pitch = music && playing ? std::max(1e-3, static_cast<double>(music->pitch())) : 0.0;
+    const double pitch = runSongPace(world);
     // The song time at the coming frame's end; a move before it happened in that frame's span.
     const double frameEnd = runSongTime(world) + frameSeconds * pitch;
     // The file's first press and its release are the start tap whatever their times say: the
@@ -79,11 +95,21 @@ void InputFilePlayer::beforeFrame(engine::World& world, engine::PointerScript& p
     }
 }
 
+void InputRecorder::beforeFrame(engine::World& world, double frameSeconds) {
+    spanStart_ = runSongTime(world);
+    spanEnd_ = spanStart_ + frameSeconds * runSongPace(world);
+}
+
 void InputRecorder::afterFrame(engine::World& world) {
     const engine::Input& input = world.input();
     if (!input.wentDown() && !input.wentUp()) return;
-    const double downAt = runSongTimeAt(world, input.downMoment());
-    const double upAt = runSongTimeAt(world, input.upMoment());
+    // A move is stamped within the frame's span as a replay sees it (its start and the pace read
+    // before the frame): the song's clock may have been set again inside the frame (a speed
+    // step, the next song), and a move mapped through that to the span's start would be played
+    // back a frame early.
+    auto inSpan = [&](double t) { return spanEnd_ > spanStart_ ? std::clamp(t, spanStart_ + 2 * kDueSlack, spanEnd_) : t; };
+    const double downAt = inSpan(runSongTimeAt(world, input.downMoment()));
+    const double upAt = inSpan(runSongTimeAt(world, input.upMoment()));
     // A frame may latch both ends of a quick tap; a release without its press (one held since
     // before the recording began) is not the run's. The song that follows a finished level starts
     // again at 0: what is pressed to it is no longer the run's.

@@ -38,9 +38,12 @@ private:
 // Writes down the moves a world's input latched in a frame, each at the song time of its own moment.
 class InputRecorder {
 public:
+    // Before each frame of `frameSeconds`, then after it.
+    void beforeFrame(engine::World& world, double frameSeconds);
     void afterFrame(engine::World& world);
     std::vector<InputMove> moves;
 
 private:
     bool held_ = false;
+    double spanStart_ = 0, spanEnd_ = 0;  // the frame's span of song time, as read before it
 };

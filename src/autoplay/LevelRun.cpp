@@ -37,6 +37,7 @@
 #include "scenes/MainScene.h"
 #include "track/MusicDataList.h"
 #include "track/RoadBuilder.h"
+#include "track/RoadStream.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ bool runGoesOn(engine::World& world) {
     GameManager* run = GameManager::of(world);
     if (!run) return false;
     if (!run->endGame()) return true;
+    // An endless run is never won: its end is a crash.
+    if (RoadStream::of(world)) return false;
     RoadBuilder* road = RoadBuilder::of(world);
     return run->score().starsGet() >= (road ? road->starsDefault : 3);
 }
@@ -362,6 +365,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         bool ended = false;
         bool tapped = false;
         double lastSongTime = 0;
+        int beatsPassed = 0;
         while (true) {
             GameManager* run = GameManager::of(world);
             LosePanel* panel = run ? run->losePanel.get() : nullptr;
@@ -404,6 +408,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
                     }
                 }
             }
+            if (recording) recorder.beforeFrame(world, dt);
             auto start = std::chrono::steady_clock::now();
             driver.runFrame(dt);
             workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -422,8 +427,12 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             // next level's song on the same source: keep where the level's song was when the run ended.
             GameManager* after = GameManager::of(world);
             if (SoundManager* s = SoundManager::of(world))
-                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying() && !(after && after->endGame()))
-                    lastSongTime = m->time();
+                if (engine::AudioSource* m = s->GetMusic(); m && m->isPlaying() && !(after && after->endGame())) {
+                    // An endless run's songs follow one another: its time is the run's.
+                    RoadStream* stream = RoadStream::of(world);
+                    lastSongTime = stream ? stream->runSeconds(m->time()) : m->time();
+                    if (stream) beatsPassed = stream->beatsPassed(m->time());
+                }
         }
 
         GameManager* run = GameManager::of(world);
@@ -433,14 +442,18 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
             summary.revivesTaken = run->revived() ? 1 : 0;
         }
         RoadBuilder* builder = RoadBuilder::of(world);
-        if (builder && builder->timeLines && builder->parentGo) summary.beats = static_cast<int>(builder->timeLines->size());
+        if (RoadStream::of(world)) {
+            summary.beats = beatsPassed;
+        } else if (builder && builder->timeLines && builder->parentGo) {
+            summary.beats = static_cast<int>(builder->timeLines->size());
+        }
         const int starsToWin = builder ? builder->starsDefault : 3;
         // A person's run stops when the window closes: it ended if the run controller says so.
         if (options.untilStopped && run && run->endGame()) ended = true;
         if (!ended)
             summary.outcome = RunOutcome::TimedOut;
         else
-            summary.outcome = summary.stars >= starsToWin ? RunOutcome::Won : RunOutcome::Crashed;
+            summary.outcome = !options.endless && summary.stars >= starsToWin ? RunOutcome::Won : RunOutcome::Crashed;
         if (ended && watch.ended) {
             summary.percent = watch.percentAtEnd;
         } else if (UIManager* ui = UIManager::of(world)) {

@@ -12,6 +12,7 @@
 #include "engine/World.h"
 #include "music/SoundManager.h"
 #include "track/Coin.h"
+#include "track/LevelWays.h"
 
 void CoinChime::onStart() {
     on_ = world().settings().getBool("audio.coinSound");
@@ -26,15 +27,37 @@ engine::AudioSource* CoinChime::song() const {
     return player ? player->GetMusic() : nullptr;
 }
 
+LevelWays* CoinChime::road() const {
+    PlayerMovement* car = movement.get();
+    engine::Transform* root = car ? car->waysContain.get() : nullptr;
+    return root ? root->gameObject().getComponent<LevelWays>() : nullptr;
+}
+
 void CoinChime::gather() {
     gathered_ = true;
-    for (Coin* coin : gameObject().world().findObjectsOfType<Coin>(true)) {
+    LevelWays* ways = road();
+    // A road laid as the car goes: its coins change, and only those of the song playing are on
+    // the clock (the next song's beats count from its own start).
+    seenRevision_ = ways ? ways->revision : 0;
+    seenSong_ = ways ? ways->songPlaying : 0;
+    std::vector<Beat> before;
+    before.swap(beats_);
+    const std::vector<Coin*> coins = ways ? ways->gameObject().getComponentsInChildren<Coin>(true)
+                                          : gameObject().world().findObjectsOfType<Coin>(true);
+    for (Coin* coin : coins) {
+        if (coin->song != seenSong_) continue;
         // A coin without a live trigger is never eaten.
         auto* box = coin->gameObject().getComponent<engine::BoxCollider2D>();
         if (!box || !box->enabled) continue;
         Beat b;
         b.coin = engine::Ref<Coin>(coin);
         b.time = coin->timeLine;
+        // One timed already keeps its chime.
+        for (const Beat& old : before)
+            if (old.coin.get() == coin) {
+                b.id = old.id;
+                b.timed = old.timed;
+            }
         beats_.push_back(b);
     }
     std::sort(beats_.begin(), beats_.end(), [](const Beat& a, const Beat& b) { return a.time < b.time; });
@@ -59,7 +82,8 @@ void CoinChime::onUpdate() {
         takeBack(music);
         return;
     }
-    if (!gathered_) gather();
+    if (LevelWays* ways = road(); !gathered_ || (ways && (ways->revision != seenRevision_ || ways->songPlaying != seenSong_)))
+        gather();
     const double now = music->timeAsDouble();
     auto from = std::upper_bound(beats_.begin(), beats_.end(), now, [](double t, const Beat& b) { return t < b.time; });
     for (auto it = from; it != beats_.end() && it->time <= now + kAheadSeconds; ++it) {

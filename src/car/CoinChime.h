@@ -15,6 +15,7 @@ namespace engine {
 class AudioSource;
 }
 class Coin;
+class LevelWays;
 class PlayerMovement;
 struct CoinPickup;
 
@@ -45,6 +46,7 @@ private:
         bool timed = false;
     };
     engine::AudioSource* song() const;
+    LevelWays* road() const;
     void gather();
     void takeBack(engine::AudioSource* music);
     void eaten(const CoinPickup& pickup);
@@ -52,5 +54,6 @@ private:
     bool on_ = true;
     bool gathered_ = false;
     bool anyTimed_ = false;
+    int seenRevision_ = 0, seenSong_ = 0;
     std::vector<Beat> beats_;  // by time
 };

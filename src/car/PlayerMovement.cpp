@@ -62,6 +62,9 @@ void PlayerMovement::onCreate() {
     seams.onCheckPoint = [self](const std::vector<engine::Transform*>& flags) {
         if (self) self->OnCheckPoint(flags);
     };
+    seams.roadTrimmed = [self](int removed) {
+        if (self) self->wayPass = std::max(0, self->wayPass - removed);
+    };
     seams.setCarSpriteLayer = [](engine::GameObject& car, int layer) {
         if (auto* view = car.getComponent<CarView>()) view->SetSpriteLayer(layer);
     };
@@ -209,6 +212,7 @@ void PlayerMovement::onDestroy() {
     TrackSeams& seams = TrackSeams::of(gameObject().world());
     seams.setWaysContain = nullptr;
     seams.onCheckPoint = nullptr;
+    seams.roadTrimmed = nullptr;
     seams.setCarSpriteLayer = nullptr;
     engine::log::info("player destroy");
     killSequence(centerSequence_);

@@ -14,6 +14,8 @@ const std::vector<ProgressKeys::Entry>& ProgressKeys::catalogue() {
         {COIN_SAVE, Kind::Int, false},
         {HIGH_SCORE, Kind::Int, false},
         {FIRST_ENDLESS, Kind::Existence, false},
+        {BEST_ENDLESS_COINS, Kind::Int, false},
+        {BEST_ENDLESS_ACCURACY, Kind::Int, false},
         {TUTORIAL_LOADED, Kind::Existence, false},
         {MUTED_GAME, Kind::Int, false},
         {CAR_DATA, Kind::String, false},

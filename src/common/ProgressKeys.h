@@ -13,6 +13,8 @@ public:
     static constexpr const char* COIN_SAVE = TagsAndKeys::COIN_SAVE;        // int: coin balance
     static constexpr const char* HIGH_SCORE = TagsAndKeys::HIGH_SCORE;      // int: best endless points
     static constexpr const char* FIRST_ENDLESS = "first_endless";          // existence: first-endless event sent
+    static constexpr const char* BEST_ENDLESS_COINS = "bestEndlessCoins";  // int: most coins taken in one endless run
+    static constexpr const char* BEST_ENDLESS_ACCURACY = "bestEndlessAccuracy";  // int 0..1000: best endless accuracy, tenths of a percent
     static constexpr const char* TUTORIAL_LOADED = "TutorialLoaded";       // existence (1): level scene opened once
     static constexpr const char* MUTED_GAME = TagsAndKeys::MUTED_GAME;      // int: 1 = sound off
     static constexpr const char* CAR_DATA = TagsAndKeys::CAR_DATA;          // string: car ownership record (JSON)

@@ -86,8 +86,10 @@ public:
         }
         // Box2D drops points closer than its slop and needs a hull of some area: a box of (near)
         // zero size would trip its assertion, so it gets no fixture and a warning instead.
+        // Measured from its first point: in world coordinates far from the origin (a shared
+        // ground body stands there) the products would swallow a thin box's area.
         float area2 = 0;
-        for (int i = 0; i < n; ++i) area2 += b2Cross(v[i], v[(i + 1) % n]);
+        for (int i = 1; i + 1 < n; ++i) area2 += b2Cross(v[i] - v[0], v[i + 1] - v[0]);
         float minSide = 1e30f;
         for (int i = 0; i < n; ++i) minSide = std::min(minSide, (v[(i + 1) % n] - v[i]).Length());
         if (std::fabs(area2) * 0.5f < b2_linearSlop * b2_linearSlop * 4 || minSide < 2 * b2_linearSlop)

@@ -101,7 +101,7 @@ void LevelButton::OnPressed() {
             PopDownLoadView();
             return;
         }
-        RunChoice::of(gameObject().world()).currentLevel = level;
+        RunChoice::of(gameObject().world()).choose(level);
         TransitionScene::Instance(gameObject().world()).ChangeScene("Main");
         if (sound) sound->StopBgMusic();
         return;

@@ -65,7 +65,7 @@ void MenuScene::onDestroy() {
 void MenuScene::onStart() {
     engine::Time::setTargetFrameRate(60);
     if (!world().preferences().hasKey(ProgressKeys::TUTORIAL_LOADED)) {
-        RunChoice::of(gameObject().world()).currentLevel = 1;
+        RunChoice::of(gameObject().world()).choose(1);
         gameObject().world().loadScene("Main");
         stopMenuMusic(gameObject().world());
         return;
@@ -199,7 +199,7 @@ void MenuScene::OnStopDownload() {
 
 void MenuScene::OnButtonDownload() {
     engine::log::info("levelDownload " + std::to_string(levelDownload));
-    RunChoice::of(gameObject().world()).currentLevel = levelDownload;
+    RunChoice::of(gameObject().world()).choose(levelDownload);
     TransitionScene::Instance(gameObject().world()).ChangeScene("Main");
     stopMenuMusic(gameObject().world());
 }

@@ -33,5 +33,11 @@ struct RunChoice {
     bool keepsNothing() const { return practice || replaying; }
     bool keepsProgress() const { return !practice && !ownSong && !replaying; }
 
+    // A level picked to play: in level mode, whatever was played before (an endless run).
+    void choose(int level) {
+        currentLevel = level;
+        playType = PlayType::level;
+    }
+
     static RunChoice& of(engine::World& world);
 };

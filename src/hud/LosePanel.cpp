@@ -6,6 +6,7 @@
 #include "engine/Tween.h"
 #include "hud/PanelAppear.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,18 @@ void LosePanel::SetStars(int number) {
 }
 
 void LosePanel::ShowResult(const RunEnd& end) {
+    if (end.endless) {
+        // No road's share: the score, and beside it what else the run is measured by.
+        if (auto* label = highScoreText.get())
+            label->text = std::to_string(end.coins) + " COINS  " + std::to_string(static_cast<int>(std::lround(end.accuracy))) + "%";
+        if (auto* label = pointText.get()) label->text = std::to_string(end.score);
+        if (auto* label = ribbonText.get()) label->text = end.newBest ? "NEW BEST" : "SCORE";
+        if (auto* next = nextBtn.get()) next->gameObject().setActive(false);
+        if (auto* practice = practiceBtn.get()) practice->gameObject().setActive(false);
+        if (auto* label = gradeText.get()) label->text = "";
+        if (auto* label = bestText.get()) label->text = "";
+        return;
+    }
     if (auto* label = highScoreText.get())
         label->text = end.won ? "LEVEL " + std::to_string(end.level) : std::string("CRASHED");
     if (auto* label = pointText.get()) label->text = std::to_string(end.percent) + "%";

@@ -23,6 +23,11 @@ struct RunEnd {
     int level = 1;
     int percent = 0;             // of the road driven
     bool nextLevelExists = false;
+    // An endless run's score (its points), its coins and accuracy, and whether one beat its best.
+    int score = 0;
+    int coins = 0;
+    double accuracy = 0;
+    bool newBest = false;
     // The run's releases and the level's bests as stored after it (level mode).
     struct Grades {
         int releases = 0;

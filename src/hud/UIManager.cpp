@@ -54,11 +54,19 @@ void UIManager::onStart() {
         label->gameObject().setActive(choice.practice);
         label->text = "PRACTICE " + std::to_string(static_cast<int>(std::lround(choice.practiceSpeed * 100))) + "%";
     }
-    if (RunChoice::of(gameObject().world()).playType != PlayType::level) {
-        if (auto* bar = runPower.get()) bar->gameObject().setActive(false);
+    const PlayType mode = RunChoice::of(gameObject().world()).playType;
+    if (mode != PlayType::level) {
+        // An endless run keeps the bar for its stars; the score goes under it.
+        if (auto* bar = runPower.get(); bar && mode != PlayType::endless) bar->gameObject().setActive(false);
         if (auto* label = highScore.get()) {
             label->gameObject().setActive(true);
             label->text = std::to_string(world().preferences().getInt(TagsAndKeys::HIGH_SCORE));
+            if (mode == PlayType::endless)
+                if (auto* r = label->gameObject().getComponent<engine::RectTransform>()) r->setAnchoredPosition(endlessScorePosition);
+        }
+        if (auto* line = endlessLine.get(); line && mode == PlayType::endless) {
+            line->gameObject().setActive(true);
+            SetEndlessLine(0, -1, static_cast<int>(world().preferences().getInt(TagsAndKeys::HIGH_SCORE)));
         }
     }
     if (auto* r = rectOf(objectOf(b_openShop)).get()) originVec = r->anchoredPosition();
@@ -123,6 +131,13 @@ void UIManager::SetPointText(int point) {
     // The points label is the endless mode's (level mode shows the progress bar instead).
     auto* label = highScore.get();
     if (label && label->gameObject().activeSelf()) label->text = std::to_string(point);
+}
+
+void UIManager::SetEndlessLine(int coins, double accuracy, int best) {
+    auto* label = endlessLine.get();
+    if (!label || !label->gameObject().activeSelf()) return;
+    const std::string graded = accuracy < 0 ? "" : std::to_string(static_cast<int>(std::lround(accuracy))) + "%   ";
+    label->text = std::to_string(coins) + " COINS   " + graded + "BEST " + std::to_string(best);
 }
 
 void UIManager::SetRunPowerBar(float percent) {

@@ -33,6 +33,10 @@ public:
     engine::Ref<RunPowerBar> runPower;
     engine::Ref<engine::GameObject> pausePanel;
     engine::Ref<engine::ui::TextLabel> highScore;
+    // An endless run's: the score label stands here (under the bar), and a line beside it tells
+    // the run's coins, its accuracy and the best score.
+    engine::Vector2 endlessScorePosition{0, -175};
+    engine::Ref<engine::ui::TextLabel> endlessLine;
     engine::Ref<engine::ui::Image> newHighScoreImage;
     engine::Ref<engine::GameObject> tapStart_go;
     engine::Ref<engine::GameObject> tapToGoAfterRevive;
@@ -56,6 +60,8 @@ public:
 
     void SetCoinText(int coin);
     void SetPointText(int point);
+    // `accuracy` below 0: no release graded yet, none shown.
+    void SetEndlessLine(int coins, double accuracy, int best);
     void SetRunPowerBar(float percent);
     float GetRunPowerBar();
     void SetStarGet(int star, float time);

@@ -75,13 +75,17 @@ LevelPlan planLevel(const std::vector<double>& beats, double bpm, const std::ato
     std::string lastError;
     // First the road's own gaps, a bend every few seconds (oftener on a faster song), then fixed
     // phrases with the last beats of each left without coins.
-    for (double every : {bpm >= 140 ? 3.0 : bpm >= 100 ? 3.5 : 4.5, 6.0}) {
-        std::vector<double> coins = coinsAroundBends(beats, every, def);
+    // The walk lays straights and bends only: a speed-up's short pieces would move the road off the
+    // gaps left for the bends.
+    RoadProposerDef walked = def;
+    walked.speedups = false;
+    for (double every : {bpm >= 140 ? 2.5 : bpm >= 100 ? 3.5 : 4.5, 6.0}) {
+        std::vector<double> coins = coinsAroundBends(beats, every, walked);
         if (static_cast<double>(coins.size()) < kMinCoinShare * static_cast<double>(beats.size())) continue;
         RoadProposal road;
         for (uint32_t seed = 1; seed <= 3; ++seed) {
-            def.seed = seed;
-            road = proposeRoad(coins, def);
+            walked.seed = seed;
+            road = proposeRoad(coins, walked);
             if (road.ok() || road.error == "stopped") break;
         }
         if (road.error == "stopped") {
@@ -96,6 +100,7 @@ LevelPlan planLevel(const std::vector<double>& beats, double bpm, const std::ato
         plan.tokens = std::move(road.tokens);
         plan.layoutText = layoutTextOf(plan.tokens);
         plan.coinShare = static_cast<double>(plan.coins.size()) / static_cast<double>(beats.size());
+        plan.speedups = false;
         return plan;
     }
     for (double slack : {0.3, 0.55, 0.85}) {

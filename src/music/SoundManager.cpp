@@ -42,11 +42,17 @@ void SoundManager::onCreate() {
     TrackSeams::of(gameObject().world()).playSongAtLevel = [self](int level, bool play) {
         if (auto* player = self.get()) player->PlaySongAtLevel(level, play);
     };
+    TrackSeams::of(gameObject().world()).songClock = [self]() -> std::optional<double> {
+        engine::AudioSource* src = self ? self->music.get() : nullptr;
+        if (!src || !src->isPlaying()) return std::nullopt;
+        return src->timeAsDouble();
+    };
 }
 
 void SoundManager::onDestroy() {
     if (SoundManager* serving = of(gameObject().world()); serving && serving != this) return;
     TrackSeams::of(gameObject().world()).playSongAtLevel = nullptr;
+    TrackSeams::of(gameObject().world()).songClock = nullptr;
 }
 
 MusicDataList* SoundManager::musicList() {
@@ -194,6 +200,16 @@ void SoundManager::PlayMusicAt(float _timeLine) {
     src->setTime(_timeLine);
     src->play();
     engine::log::info("LogCurrentTime " + logNumber(src->time()));
+}
+
+void SoundManager::PlaySongFrom(int level, float songTime) {
+    auto* src = music.get();
+    if (!src) return;
+    const float pitch = src->pitch();
+    src->stop();
+    PlaySongAtLevel(level, false);
+    src->setPitch(pitch);
+    PlayMusicAt(songTime);
 }
 
 void SoundManager::PauseMusic() {

@@ -39,6 +39,9 @@ public:
     std::string PlaySongAtLevel(int level, bool playFinishedLoad);
     void PlayNextSong();
     void PlayMusicAt(float _timeLine);
+    // The next song of an endless run takes over from `songTime` at the speed the run has reached
+    // (the pitch, or the stretch, carries over).
+    void PlaySongFrom(int level, float songTime);
     void PauseMusic();
     void ResumeMusic();
     void StopMusic();

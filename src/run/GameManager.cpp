@@ -58,6 +58,10 @@ void GameManager::onCreate() {
     engine::Ref<GameManager> self(this);
     auto& seams = TrackSeams::of(gameObject().world());
     seams.currentLevel = [&world = gameObject().world()] { return RunChoice::of(world).currentLevel; };
+    seams.endless = [&world = gameObject().world()] { return RunChoice::of(world).playType == PlayType::endless; };
+    seams.nextSong = [&world = gameObject().world()](int level, float songTime) {
+        if (auto* player = SoundManager::of(world)) player->PlaySongFrom(level, songTime);
+    };
     seams.setStarsOnPowerBar = [self](engine::GameObject& roadRoot) {
         if (auto* gm = self.get()) gm->SetStarsOnPowerBar(roadRoot);
     };
@@ -69,9 +73,18 @@ void GameManager::onCreate() {
 void GameManager::listenToTheCar() {
     engine::World& world = gameObject().world();
     CarEvents& car = CarEvents::of(world);
-    car.coinEaten.add(*this, [this](const CoinPickup&) { score_.TakeCoin(); });
+    car.coinEaten.add(*this, [this](const CoinPickup&) {
+        score_.TakeCoin();
+        showEndlessLine();
+        // An endless road has no stars on it: a star comes with every kCoinsPerStar-th coin.
+        if (endless() && score_.runCoins() % kCoinsPerStar == 0) {
+            if (UIManager* hud = UIManager::of(gameObject().world())) hud->StarAnimation({}, 2);
+            OnFinishOneStar(2, false, true);
+        }
+    });
     car.released.add(*this, [this](const ReleaseJudgement& j) {
         if (!endGame()) score_.TakeRelease(j.grade);
+        showEndlessLine();
     });
     car.starReached.add(*this, [this](engine::Vector2 where) {
         if (UIManager* hud = UIManager::of(gameObject().world())) hud->StarAnimation(where, 2);
@@ -100,10 +113,44 @@ void GameManager::listenToTheCar() {
 
 bool GameManager::endGame() const { return RunStatus::of(gameObject().world()).over(); }
 
+void GameManager::showEndlessLine() {
+    if (!endless()) return;
+    if (auto* hud = UIManager::of(gameObject().world()))
+        hud->SetEndlessLine(score_.runCoins(), score_.releases() > 0 ? score_.accuracy() : -1,
+                            static_cast<int>(world().preferences().getInt(ProgressKeys::HIGH_SCORE)));
+}
+
+bool GameManager::endless() const { return RunChoice::of(gameObject().world()).playType == PlayType::endless; }
+
+int GameManager::starSlots() const {
+    auto* hud = UIManager::of(gameObject().world());
+    RunPowerBar* bar = hud ? hud->runPower.get() : nullptr;
+    return bar ? static_cast<int>(bar->stars.size()) : 0;
+}
+
+float GameManager::endlessProgress() const {
+    const int coins = score_.runCoins(), stars = score_.starsGet(), slots = starSlots();
+    if (slots <= 0) return 0;
+    // The first slots stand along the bar; from then on the bar fills toward the next star alone.
+    if (stars < slots) return static_cast<float>(coins) / static_cast<float>(kCoinsPerStar * slots);
+    return static_cast<float>(coins - stars * kCoinsPerStar) / kCoinsPerStar;
+}
+
+float GameManager::runShare() const {
+    if (endless()) {
+        const int slots = std::max(1, starSlots());
+        return std::min(1.0f, static_cast<float>(score_.runCoins()) / static_cast<float>(kCoinsPerStar * slots));
+    }
+    auto* hud = UIManager::of(gameObject().world());
+    return std::clamp(hud ? hud->GetRunPowerBar() : 0.0f, 0.0f, 1.0f);
+}
+
 void GameManager::onDestroy() {
     if (GameManager* serving = of(gameObject().world()); serving && serving != this) return;
     auto& seams = TrackSeams::of(gameObject().world());
     seams.currentLevel = nullptr;
+    seams.endless = nullptr;
+    seams.nextSong = nullptr;
     seams.setStarsOnPowerBar = nullptr;
     seams.finishedLevel = nullptr;
 }
@@ -147,7 +194,9 @@ void GameManager::onUpdate() {
             auto* hud = UIManager::of(gameObject().world());
             auto* player = SoundManager::of(gameObject().world());
             // A song of no length (no clip loaded) has no share to show.
-            if (hud && player && player->music && player->musicLength > 0) {
+            if (hud && endless()) {
+                hud->SetRunPowerBar(endlessProgress());
+            } else if (hud && player && player->music && player->musicLength > 0) {
                 hud->SetRunPowerBar(player->music->time() / player->musicLength);
             }
             sinceProgress_ = 0;
@@ -171,6 +220,13 @@ void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
     auto* hud = UIManager::of(gameObject().world());
     RunPowerBar* bar = hud ? hud->runPower.get() : nullptr;
     if (!level || !bar) return;
+    if (endless()) {
+        // Stars come with coins: the first ones at equal steps along the bar.
+        const int slots = static_cast<int>(bar->stars.size());
+        bar->reuseSlots = true;
+        for (int i = 0; i < slots; ++i) bar->SetStarPosition(i, static_cast<float>(i + 1) / static_cast<float>(slots));
+        return;
+    }
     if (level->starsPos.size() < 2 || level->totalTimeLine <= 0) {
         engine::log::error("SetStarsOnPowerBar: the road root has no star marks or no length");
         return;
@@ -183,7 +239,12 @@ void GameManager::SetStarsOnPowerBar(engine::GameObject& roadRoot) {
 
 void GameManager::OnFinishOneStar(float time, bool endsRun, bool sendAnalytics) {
     const int starsGet = score_.AddStar(time);
-    if (endsRun && starsGet == starsDefault()) {
+    if (endless() && starsGet >= starSlots() && starSlots() > 0) {
+        // More are to come: the next star's slot alone, at the bar's end, once this one has landed.
+        auto* hud = UIManager::of(gameObject().world());
+        if (RunPowerBar* bar = hud ? hud->runPower.get() : nullptr) bar->ShowOnlySlot(bar->slotOf(starsGet + 1), time + 0.5f);
+    }
+    if (endsRun && !endless() && starsGet == starsDefault()) {
         if (auto* cam = cameraFollow.get()) cam->Hold();
         EndGame(true);
     }
@@ -247,16 +308,20 @@ void GameManager::OnLoseGame(bool isFinishLevel) {
         if (panel) panel->HideRevive();
     };
     if (score_.starsGet() == starsDefault()) hideRevive();
-    const float progress = std::clamp(hud ? hud->GetRunPowerBar() : 0.0f, 0.0f, 1.0f);
+    const float progress = runShare();
     if (progress < 0.1f) hideRevive();
     if (player && !isFinishLevel) player->StopMusic();
     percentAtEnd_ = isFinishLevel ? 100 : static_cast<int>(progress * 100);
     if (hud) {
         RunEnd end;
         end.won = isFinishLevel;
-        end.endless = RunChoice::of(gameObject().world()).playType != PlayType::level;
+        end.endless = endless();
         end.level = currentLevel_;
         end.percent = percentAtEnd_;
+        end.score = score_.point();
+        end.coins = score_.runCoins();
+        end.accuracy = score_.accuracy();
+        end.newBest = score_.newHighScore() || score_.newBestCoins() || score_.newBestAccuracy();
         auto levels = MusicDataList::of(gameObject().world());
         end.nextLevelExists = levels && levels->forLevel(currentLevel_ + 1) != nullptr;
         end.grades = score_.Grades(currentLevel_);

@@ -62,6 +62,11 @@ public:
     bool countingProgress() const { return countingProgress_; }
     // The run is over (won or lost; a revive opens it again): the scene's RunStatus.
     bool endGame() const;
+    // An endless run: its road never ends, and a star comes with every kCoinsPerStar coins.
+    bool endless() const;
+    static constexpr int kCoinsPerStar = 20;
+    // The progress bar's share in an endless run: coins toward the stars the bar shows.
+    float endlessProgress() const;
 
     void SetStarsOnPowerBar(engine::GameObject& roadRoot);
     void OnFinishOneStar(float time, bool endsRun, bool sendAnalytics);
@@ -92,6 +97,11 @@ private:
     void OnCarStartRunning();
     void OnLoseGame(bool isFinishLevel);
     int starsDefault() const;
+    int starSlots() const;
+    void showEndlessLine();
+    // How much of the run there was, 0..1, as the revive rule reads it: the bar's share of the
+    // road in a level; in an endless run the coins toward the bar's first stars.
+    float runShare() const;
     engine::Routine ChangeColorRoutine();
     engine::Routine ShowLosePanelRoutine();
     // The song and the car go on (the count-in's end, or a resume with nothing to count).

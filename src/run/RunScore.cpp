@@ -31,6 +31,7 @@ void RunScore::SaveCoin() { world().preferences().setInt(TagsAndKeys::COIN_SAVE,
 void RunScore::LoadCoin() { showCoin(static_cast<int>(world().preferences().getInt(TagsAndKeys::COIN_SAVE))); }
 
 void RunScore::TakeCoin() {
+    ++runCoins_;
     // A practice run's coins are shown, not kept.
     if (RunChoice::of(world()).keepsNothing()) {
         showCoin(coin_ + 1);
@@ -61,8 +62,21 @@ void RunScore::SaveHighScore() {
     if (RunChoice::of(world()).playType != PlayType::endless || RunChoice::of(world()).keepsNothing()) return;
     auto& store = world().preferences();
     if (play_assist::on(world())) return;
+    // Each best is its own: a run may take the most coins without the most points.
+    if (store.getInt(ProgressKeys::BEST_ENDLESS_COINS) < runCoins_) {
+        store.setInt(ProgressKeys::BEST_ENDLESS_COINS, runCoins_);
+        newBestCoins_ = true;
+    }
+    if (releases_ > 0) {
+        const int tenths = static_cast<int>(std::lround(accuracy() * 10));
+        if (!store.hasKey(ProgressKeys::BEST_ENDLESS_ACCURACY) || store.getInt(ProgressKeys::BEST_ENDLESS_ACCURACY) < tenths) {
+            store.setInt(ProgressKeys::BEST_ENDLESS_ACCURACY, tenths);
+            newBestAccuracy_ = true;
+        }
+    }
     if (point() <= store.getInt(TagsAndKeys::HIGH_SCORE)) return;
     store.setInt(TagsAndKeys::HIGH_SCORE, point());
+    newHighScore_ = true;
     GameAnalytics::Instance(world()).LogEvent("new_highscore");
     if (auto* hud = UIManager::of(world())) hud->ShowNewHighScore();
 }

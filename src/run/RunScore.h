@@ -26,6 +26,8 @@ public:
     // One coin more, added to what the store holds, not written as a total: a total read at the
     // start would overwrite coins another copy of the game saved since.
     void TakeCoin();
+    // Coins taken in this run.
+    int runCoins() const { return runCoins_; }
 
     int point() const { return point_; }
     void setPoint(int value);
@@ -41,6 +43,7 @@ public:
     // releases graded good or better) follow.
     void TakeRelease(ReleaseGrade grade);
     double accuracy() const;
+    int releases() const { return releases_; }
     int combo() const { return bestStreak_; }
     // Set by SaveDataGame when this run beat the level's stored best.
     bool newBestAccuracy() const { return newBestAccuracy_; }
@@ -49,8 +52,11 @@ public:
     // The run's grades and the level's bests as the store holds them now (after SaveDataGame).
     RunEnd::Grades Grades(int level) const;
 
-    // The run's end in endless mode: a score above the stored high score is stored, sent and shown.
+    // The run's end in endless mode: a score above the stored high score is stored, sent and shown;
+    // the most coins and the best accuracy of an endless run are kept beside it when beaten.
     void SaveHighScore();
+    bool newHighScore() const { return newHighScore_; }
+    bool newBestCoins() const { return newBestCoins_; }
     // In level mode: the level's first win is sent once, its best stars stored and shown on
     // `panel`; its best accuracy and combo stored when this run beat them.
     void SaveDataGame(int level, LosePanel* panel);
@@ -60,6 +66,8 @@ private:
 
     engine::Behaviour& run_;
     int coin_ = 0;
+    int runCoins_ = 0;
+    bool newHighScore_ = false, newBestCoins_ = false;
     int point_ = 0;
     int starsGet_ = 0;
     int releases_ = 0, credit_ = 0, streak_ = 0, bestStreak_ = 0;

@@ -58,6 +58,7 @@ RunPowerBar& buildPowerBar(engine::World& world, engine::Transform& hud) {
                                    {kBarLength, kBarHeight});
     auto& bar = barGo.addComponent<RunPowerBar>();
     bar.starActive = engine::Sprite("sprites/star_on");
+    bar.starInactive = engine::Sprite("sprites/star_off");
 
     // The track: the bar's full length; the marker's x runs from 0 to its width.
     GameObject& track = rectObject(world, "Track", barGo.transform(), {0, 0.5f}, {-kBarLength / 2, 0},
@@ -270,6 +271,10 @@ HudObjects buildHud(engine::World& world, engine::Ref<GameManager> gm) {
     GameObject& high = rectObject(world, "HighScore", hud, kTopCentre, {0, -90}, {500, 100});
     ui.highScore = &label(high, "0", 72);
     high.setActive(false);  // shown outside level mode
+    ui.endlessScorePosition = {0, kEndlessScoreY};
+    GameObject& line = rectObject(world, "EndlessLine", hud, kTopCentre, {0, kEndlessLineY}, {1000, 60});
+    ui.endlessLine = &label(line, "", 40);
+    line.setActive(false);  // shown in an endless run
     GameObject& badge = rectObject(world, "NewHighScore", hud, kTopCentre, {0, -200}, {360, 120});
     ui.newHighScoreImage = &picture(badge, "sprites/new_high_score");
     label(rectObject(world, "Text", badge.transform(), kCentre, {60, 0}, {210, 90}), "NEW BEST", 44);

@@ -42,6 +42,8 @@ inline constexpr int kStarSlots = 3;
 inline constexpr float kFlyingStarSize = 96;
 // Where the early / late marks pop up: under the progress bar.
 inline constexpr float kTimingMarkY = -190;
+// An endless run's score under the bar, and its line of coins, accuracy and best under that.
+inline constexpr float kEndlessScoreY = -175, kEndlessLineY = -250;
 inline const engine::Color kTimingMarkBacking{0.06f, 0.05f, 0.09f, 0.75f};
 // Behind TAP TO START, over any road.
 inline const engine::Color kPromptBacking{0.06f, 0.05f, 0.09f, 0.7f};

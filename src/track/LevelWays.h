@@ -12,4 +12,8 @@ public:
     std::vector<float> checkPoint;  // not used
     // Its pieces by where they lie: what the off-road test looks through.
     RoadPieceIndex pieces;
+    // A road laid as the car goes: counts every change of its pieces, and says which of the
+    // run's songs is playing (the coins of that song are the ones on the clock).
+    int revision = 0;
+    int songPlaying = 0;
 };

@@ -16,6 +16,8 @@
 #include "track/DriftPoint.h"
 #include "track/LayoutText.h"
 #include "track/RoadGrid.h"
+#include "track/RoadStream.h"
+#include "engine/Random.h"
 #include "track/TrackSeams.h"
 #include "track/Way.h"
 #include "track/WayGeometry.h"
@@ -55,6 +57,10 @@ void RoadBuilder::onDestroy() {
 void RoadBuilder::onStart() {
     auto& seams = TrackSeams::of(gameObject().world());
     if (seams.tutorialExists && seams.tutorialExists()) return;
+    if (levelOverride <= 0 && seams.endless && seams.endless()) {
+        StartStreamedRoad();
+        return;
+    }
     int chosen = levelOverride > 0 ? levelOverride : (seams.currentLevel ? seams.currentLevel() : 1);
     if (seams.playSongAtLevel) seams.playSongAtLevel(chosen, false);
     if (!ArrangeAtLevel(chosen)) return;
@@ -63,6 +69,55 @@ void RoadBuilder::onStart() {
     if (seams.setWaysContain) seams.setWaysContain(root->transform());
     if (seams.setStarsOnPowerBar) seams.setStarsOnPowerBar(*root);
     if (seams.onCheckPoint) seams.onCheckPoint(flagTransforms());
+}
+
+bool RoadBuilder::loadSources(const std::function<bool(const std::string&)>& notBuilt) {
+    if (!musicData) musicData = MusicDataList::of(gameObject().world());
+    if (!roadTemplates) roadTemplates = gameObject().world().service<RoadTemplateSource>().get();
+    if (!musicData) return notBuilt("the music list " + engine::resources::assetPath("MusicData") + ".json is missing");
+    if (!roadTemplates)
+        return notBuilt("the road template set " + engine::resources::assetPath("RoadTemplateSet") + ".json is missing");
+    return true;
+}
+
+GameObject& RoadBuilder::makeRoot(const std::string& name, float totalTimeLine) {
+    GameObject& root = world().createObject(name);
+    root.setTag("level");
+    auto& marker = root.addComponent<LevelWays>();
+    marker.starsPos.assign(static_cast<size_t>(starsDefault), 0.0f);
+    marker.totalTimeLine = totalTimeLine;
+    parentGo = engine::Ref<GameObject>(&root);
+    levelWays = engine::Ref<LevelWays>(&marker);
+    return root;
+}
+
+bool RoadBuilder::StartStreamedRoad() {
+    auto& seams = TrackSeams::of(gameObject().world());
+    auto notBuilt = [&](const std::string& why) {
+        const std::string what = "The endless road is not built: " + why;
+        engine::log::warning(what);
+        world().reportSceneFault(what);
+        return false;
+    };
+    if (!loadSources(notBuilt)) return false;
+    if (musicData->entries.empty()) return notBuilt("the music list has no songs");
+    engine::log::info("Load endless");
+    tutorialMarks.clear();
+    marksShown = play_assist::on(world());
+    GameObject& root = makeRoot("endless", 0);
+    // The songs' order and roads come from a source of their own, seeded once from the world's
+    // (random.seed, or a replay's seed), so they are the run's again when the run is replayed.
+    engine::Random& source = world().random();
+    const uint64_t seed = (static_cast<uint64_t>(source.range(1 << 30)) << 30) ^ static_cast<uint64_t>(source.range(1 << 30));
+    auto& stream = gameObject().addComponent<RoadStream>();
+    const int first = stream.Begin(*this, static_cast<int>(musicData->entries.size()), seed);
+    if (first <= 0) return notBuilt("its first song has no beats");
+    if (seams.playSongAtLevel) seams.playSongAtLevel(first, false);
+    if (seams.setWaysContain) seams.setWaysContain(root.transform());
+    if (seams.setStarsOnPowerBar) seams.setStarsOnPowerBar(root);
+    // Every endless run starts at the road's start: flags mark a run's way, not a later run's.
+    if (seams.onCheckPoint) seams.onCheckPoint({});
+    return true;
 }
 
 int RoadBuilder::beatCount() const { return timeLines ? static_cast<int>(timeLines->size()) : 0; }
@@ -77,11 +132,7 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
         return false;
     };
 
-    if (!musicData) musicData = MusicDataList::of(gameObject().world());
-    if (!roadTemplates) roadTemplates = gameObject().world().service<RoadTemplateSource>().get();
-    if (!musicData) return notBuilt("the music list " + engine::resources::assetPath("MusicData") + ".json is missing");
-    if (!roadTemplates)
-        return notBuilt("the road template set " + engine::resources::assetPath("RoadTemplateSet") + ".json is missing");
+    if (!loadSources(notBuilt)) return false;
 
     MusicData* entry = musicData->forLevel(level);
     if (!entry) return notBuilt("the music list has no entry for it");
@@ -110,13 +161,7 @@ bool RoadBuilder::ArrangeAtLevel(int levelToBuild) {
         return notBuilt("its layout text " + engine::resources::assetPath("WayData/level" + std::to_string(level)) +
                         ".txt is missing");
 
-    GameObject& root = world().createObject("level" + std::to_string(level));
-    root.setTag("level");
-    auto& marker = root.addComponent<LevelWays>();
-    marker.starsPos.assign(static_cast<size_t>(starsDefault), 0.0f);
-    marker.totalTimeLine = lastTimeLine;
-    parentGo = engine::Ref<GameObject>(&root);
-    levelWays = engine::Ref<LevelWays>(&marker);
+    makeRoot("level" + std::to_string(level), lastTimeLine);
 
     waysData = readLayoutTokens(*layout);
     ContinueCreateWays(level);
@@ -127,38 +172,7 @@ void RoadBuilder::ContinueCreateWays(int) {
     Transform* parent = &parentGo->transform();
     const size_t count = waysData.size();
     for (size_t i = 0; i < count && coinIndex < beatCount(); ++i) {
-        const std::string& token = waysData[i];
-        const Vector2 come = direction;
-        if (token == "line") {
-            CreateStraightAndCoin(level, parent);
-        } else if (token == "left" || token == "right") {
-            Vector2 turn = token == "left" ? way::kLeft : way::kRight;
-            CreateCurve(turn, parent, true, come, true, true);
-            musicDist += road_grid::kCurveMusicDistance;
-        } else if (token == "lOpsitive" || token == "rOpsitive") {
-            Vector2 turn = token == "lOpsitive" ? way::kLeft : way::kRight;
-            CreateCurve(turn, parent, false, Vector2{0, 0}, true, false);
-            CreateCurve(turn, parent, true, come, false, true);
-            musicDist += kHalfTurnDistance;
-        } else if (token == "rCircle" || token == "lCircle") {
-            Vector2 turn = token == "rCircle" ? way::kLeft : way::kRight;
-            GameObject& first = CreateStraightAndCoin(level, parent);
-            CreateCurve(turn, parent, false, Vector2{0, 0}, true, false);
-            CreateCurve(turn, parent, false, Vector2{0, 0}, false, false);
-            GameObject& third = CreateCurve(turn, parent, true, come, false, true);
-            // The three bends' distance goes in before the exit straight is built, so that
-            // straight takes the coins, the revive mark and the flag of where it really lies.
-            musicDist += kLoopBendsDistance;
-            GameObject& last = CreateStraightAndCoin(level, parent);
-            auto& crossing = third.addComponent<CircleWay>();
-            crossing.firstWay = engine::Ref<GameObject>(&first);
-            crossing.endWay = engine::Ref<GameObject>(&last);
-            crossing.driftPoint = engine::Ref<DriftPoint>(third.getComponentInChildren<DriftPoint>(true));
-        } else if (token == "star") {
-            placeStar();
-        } else if (token == "speedup") {
-            CreateSpeedUpWay(parent, level);
-        }
+        LayToken(waysData[i], parent);
 
         if (i == count - 1 && coinIndex < beatCount()) {
             int fillers = beatCount() - coinIndex;
@@ -173,6 +187,40 @@ void RoadBuilder::ContinueCreateWays(int) {
             CreateStraight(parent);
             break;
         }
+    }
+}
+
+void RoadBuilder::LayToken(const std::string& token, Transform* parent) {
+    const Vector2 come = direction;
+    if (token == "line") {
+        CreateStraightAndCoin(level, parent);
+    } else if (token == "left" || token == "right") {
+        Vector2 turn = token == "left" ? way::kLeft : way::kRight;
+        CreateCurve(turn, parent, true, come, true, true);
+        musicDist += road_grid::kCurveMusicDistance;
+    } else if (token == "lOpsitive" || token == "rOpsitive") {
+        Vector2 turn = token == "lOpsitive" ? way::kLeft : way::kRight;
+        CreateCurve(turn, parent, false, Vector2{0, 0}, true, false);
+        CreateCurve(turn, parent, true, come, false, true);
+        musicDist += kHalfTurnDistance;
+    } else if (token == "rCircle" || token == "lCircle") {
+        Vector2 turn = token == "rCircle" ? way::kLeft : way::kRight;
+        GameObject& first = CreateStraightAndCoin(level, parent);
+        CreateCurve(turn, parent, false, Vector2{0, 0}, true, false);
+        CreateCurve(turn, parent, false, Vector2{0, 0}, false, false);
+        GameObject& third = CreateCurve(turn, parent, true, come, false, true);
+        // The three bends' distance goes in before the exit straight is built, so that
+        // straight takes the coins, the revive mark and the flag of where it really lies.
+        musicDist += kLoopBendsDistance;
+        GameObject& last = CreateStraightAndCoin(level, parent);
+        auto& crossing = third.addComponent<CircleWay>();
+        crossing.firstWay = engine::Ref<GameObject>(&first);
+        crossing.endWay = engine::Ref<GameObject>(&last);
+        crossing.driftPoint = engine::Ref<DriftPoint>(third.getComponentInChildren<DriftPoint>(true));
+    } else if (token == "star") {
+        if (!streamed) placeStar();
+    } else if (token == "speedup") {
+        CreateSpeedUpWay(parent, level);
     }
 }
 
@@ -272,7 +320,10 @@ void RoadBuilder::CreateCoinAccordingToMusic(const std::vector<MusicTimeLine>& b
         GameObject& coin = copy(roadTemplates->coin, &coinParent.transform());
         coin.transform().setPosition(Vector3(place.position, kCoinDepth));
         if (auto* box = coin.getComponent<engine::BoxCollider2D>()) box->enabled = activeCoin;
-        if (auto* c = coin.getComponent<Coin>()) c->timeLine = place.timeLine;
+        if (auto* c = coin.getComponent<Coin>()) {
+            c->timeLine = place.timeLine;
+            c->song = song;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // song has a beat, at 7 road units per second of song time from the car's start.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ public:
     std::optional<std::string> layoutOverride;
     // A host's own beat limit instead of the level's (a benchmark's long road).
     std::optional<int> beatLimitOverride;
+    // The road is laid song after song as the car goes (RoadStream): no stars on the road, no
+    // tutorial marks, and each coin knows which of the run's songs its beat is in.
+    bool streamed = false;
+    int song = 0;
 
     // The tutorial marks placed (not under the road root), in creation order.
     struct TutorialMark {
@@ -66,6 +71,8 @@ public:
     // missing (nothing is built, and the log says why).
     bool ArrangeAtLevel(int level);
     void ContinueCreateWays(int level);
+    // One token of a layout text laid at the end of the road.
+    void LayToken(const std::string& token, engine::Transform* parent);
     engine::GameObject& CreateStraightAndCoin(int level, engine::Transform* parent);
     engine::GameObject& CreateStraight(engine::Transform* parent);
     engine::GameObject& CreateCurve(engine::Vector2 turn, engine::Transform* parent, bool initDrift,
@@ -76,10 +83,19 @@ public:
                                   float speedMulti, bool activeCoin);
     void CreateSpeedUpWay(engine::Transform* parent, int level);
 
+    // An endless run's road: laid song after song as the car goes (RoadStream on this object),
+    // starting with the first song of a shuffled playlist; false when it cannot be (logged).
+    bool StartStreamedRoad();
+
     // The flags as the car controller takes them.
     std::vector<engine::Transform*> flagTransforms() const;
 
 private:
+    // The music list and the road templates, loaded when unset; false (and `notBuilt`'s answer)
+    // when one is missing.
+    bool loadSources(const std::function<bool(const std::string&)>& notBuilt);
+    // The road root: tagged "level", with its LevelWays marker.
+    engine::GameObject& makeRoot(const std::string& name, float totalTimeLine);
     int beatCount() const;
     void placeStar();
     void placeMark(const engine::Template& mark, bool hold);

@@ -5,6 +5,7 @@
 // The table is a service of the World: a fresh World starts with every seam empty.
 #pragma once
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -21,6 +22,16 @@ struct TrackSeams {
     std::function<bool()> tutorialExists;
     // UserData.CurrentLevel; level 1 when unset.
     std::function<int()> currentLevel;
+    // The run is an endless one: its road is laid song after song (RoadStream).
+    std::function<bool()> endless;
+    // The endless road's next song takes over: play `level`'s song from `songTime` at the run's
+    // speed.
+    std::function<void(int level, float songTime)> nextSong;
+    // SoundManager.music.time while the song plays; none while it does not.
+    std::function<std::optional<double>()> songClock;
+    // The first `removed` children of the road root were taken away (behind the car): indices
+    // into the road's children shift down by as many.
+    std::function<void(int removed)> roadTrimmed;
     // SoundManager.PlaySongAtLevel(level, play).
     std::function<void(int level, bool play)> playSongAtLevel;
     // PlayerMovement.waysContain := the road root.

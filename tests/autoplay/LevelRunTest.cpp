@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "TestDataFolder.h"
+#include "autoplay/InputFilePlayer.h"
 #include "autoplay/LevelRun.h"
 #include "car/PlayerMovement.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/PointerScript.h"
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
 #include "engine/headless/HeadlessDriver.h"
@@ -105,14 +107,20 @@ TEST_F(HeadlessRunTest, AutopilotWinsTheEveryTokenLevelWithThreeStarsOnTheBeat) 
     EXPECT_EQ(again.points, run.points);
 }
 
-TEST_F(HeadlessRunTest, EndlessRunIsWonStoresTheHighScoreAndSavesNoLevelResult) {
+TEST_F(HeadlessRunTest, EndlessRunEndsOnlyByACrashStoresTheHighScoreAndSavesNoLevelResult) {
     LevelRunOptions o = options();
     o.endless = true;
+    // The player stops steering after 40 s: the next bend ends the run (its stars win nothing).
+    o.pilotOverride = [](engine::World& world, engine::PointerScript& pointer) {
+        const bool stopped = runSongTime(world) > 40;
+        if (stopped && pointer.held()) pointer.release();
+        return stopped;
+    };
     RunResult run = runLevel(o);
     EXPECT_EQ(run.mode, "endless");
-    EXPECT_EQ(run.outcome, RunOutcome::Won);
-    EXPECT_EQ(run.stars, 3);
-    EXPECT_GT(run.points, 0);
+    EXPECT_EQ(run.outcome, RunOutcome::Crashed);
+    EXPECT_GE(run.stars, 1);
+    EXPECT_GT(run.points, 40);
     EXPECT_EQ(data.store().getInt(TagsAndKeys::HIGH_SCORE), run.points);
     EXPECT_FALSE(data.store().hasKey(std::string(TagsAndKeys::LEVEL_STARS) + "1"));
     EXPECT_FALSE(data.store().hasKey("first_win_level_1"));

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "ScopedSetting.h"
 #include "TestDataFolder.h"
 #include "autoplay/LevelRun.h"
 #include "engine/Log.h"
@@ -183,6 +185,7 @@ TEST_F(PlayCommandTest, RunsOneAfterAnotherInOneProcessEqualEachRunInAFreshProce
     struct Case {
         LevelRunOptions run;
         std::string args;
+        std::string seed = "";  // random.seed, for a run whose road is drawn (endless)
     };
     auto level = [](int n) {
         LevelRunOptions o;
@@ -208,7 +211,7 @@ TEST_F(PlayCommandTest, RunsOneAfterAnotherInOneProcessEqualEachRunInAFreshProce
         {level(1), "play --headless --autoplay --level 1"},
         {level(2), "play --headless --autoplay --level 2"},
         {level(5), "play --headless --autoplay --level 5"},
-        {endless, "play --headless --autoplay --endless --seconds 20"},
+        {endless, "play --headless --autoplay --endless --seconds 20", "4"},
         {level(3), "play --headless --autoplay --level 3"},
     };
     auto near = [](double a, double b) { return std::abs(a - b) <= 1e-7 * std::max(1.0, std::abs(b)); };
@@ -219,11 +222,13 @@ TEST_F(PlayCommandTest, RunsOneAfterAnotherInOneProcessEqualEachRunInAFreshProce
         SCOPED_TRACE(c.args);
         LevelRunOptions o = c.run;
         o.startup = false;  // the test's own data folder
+        std::optional<ScopedSetting> seeded;
+        if (!c.seed.empty()) seeded.emplace("random.seed", c.seed);
         RunResult here = runLevel(o);
 
         std::error_code ec;
         fs::remove_all(dir_ / "data", ec);  // the fresh program's store is as new as the run's start
-        Outcome alone = run(c.args);
+        Outcome alone = run(c.args, c.seed.empty() ? "" : "BEATSLING_RANDOM_SEED=" + c.seed);
         ASSERT_EQ(alone.status, 0) << alone.err;
         nlohmann::json s = summaryOf(alone);
         EXPECT_EQ(s["level"], here.level);

@@ -58,3 +58,21 @@ TEST_F(PhysicsTest, GroundMovedWhileTouchedKeepsItsContactAndPartsWhenItIsMovedA
     EXPECT_EQ(log(coin).triggerExits, std::vector<std::string>{"car"});
     EXPECT_EQ(names(physics().overlapCircleAll({10, 0}, 0.1f)), std::vector<std::string>{"coin"});
 }
+
+TEST_F(PhysicsTest, AThinTriggerFarFromTheOriginStillHasItsShapeAndIsMet) {
+    // A coin's bar (3 x 0.02) on ground a long way out, as a road laid for many minutes reaches:
+    // its shape is measured where it stands, not lost to the size of its coordinates.
+    struct Case {
+        Vector2 at;
+        float turn;
+    };
+    for (Case c : {Case{{2, 3}, 0}, Case{{705.154f, 798.428f}, 90}, Case{{1500.3f, -2200.7f}, 0}, Case{{-4000.1f, 3000.9f}, 90}}) {
+        SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
+        GameObject& bar = trigger("bar", c.at, {3, 0.02f});
+        bar.transform().setRotation(c.turn);
+        frames(1);
+        EXPECT_TRUE(bar.getComponent<BoxCollider2D>()->hasFixtures());
+        EXPECT_EQ(names(physics().overlapCircleAll(c.at, 0.005f)), std::vector<std::string>{"bar"});
+        world.destroyImmediate(bar);
+    }
+}

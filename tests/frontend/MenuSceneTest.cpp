@@ -139,6 +139,16 @@ TEST_F(MenuScreen, UnlockedLevelPlaysIt) {
     EXPECT_EQ(RunChoice::of(world).currentLevel, 3);
 }
 
+TEST_F(MenuScreen, ALevelPressedAfterAnEndlessRunPlaysThatLevel) {
+    RunChoice::of(world).playType = PlayType::endless;  // the last run was endless
+    openMenu();
+    levelButton(4).buttonPlay->click();
+    driver.runFrames(35);
+    EXPECT_EQ(mainLoads, 1);
+    EXPECT_EQ(RunChoice::of(world).currentLevel, 4);
+    EXPECT_EQ(RunChoice::of(world).playType, PlayType::level);
+}
+
 TEST_F(MenuScreen, AdvertThatDoesNotPayWarnsAndKeepsTheLevelLocked) {
     // Network B reports a skipped advert; network A would report nothing at all.
     setting("ads.sim.a.fill", "false");

@@ -2,6 +2,8 @@
 // the next button opens); a crash says the run crashed and how far it got, with no way "next".
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "TestDataFolder.h"
@@ -137,7 +139,10 @@ TEST_F(RunEndPanelTest, AnEndlessRunHasNoNextButton) {
     o.autoplay = false;
     PanelSeen seen = play(o);
     ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.top, "CRASHED");
+    // No share of a road: the score, and the run's coins and accuracy beside it.
+    EXPECT_EQ(seen.percent, std::to_string(last.points));
+    EXPECT_EQ(seen.top, std::to_string(last.coins) + " COINS  " + std::to_string(std::lround(last.accuracy)) + "%");
+    EXPECT_TRUE(seen.ribbon == "SCORE" || seen.ribbon == "NEW BEST") << seen.ribbon;
     EXPECT_FALSE(seen.next);
 }
 

@@ -57,4 +57,26 @@ TEST_F(RunPowerBarTest, StarSlotsPlaceAndLight) {
     EXPECT_EQ(bar()->starGet, 3);
 }
 
+TEST_F(RunPowerBarTest, StarsThatKeepComingTakeTheSlotsAgainOneAtTheBarsEnd) {
+    bar()->reuseSlots = true;
+    for (int i = 0; i < 3; ++i) bar()->SetStarPosition(i, static_cast<float>(i + 1) / 3);
+    for (int star = 1; star <= 3; ++star) bar()->SetStarGet(star, 0);
+    // The fourth goes to the first slot, which waits alone, unlit, at the end once the third has landed.
+    EXPECT_EQ(bar()->GetNextStarTransform(), &bar()->stars[0]->transform());
+    bar()->ShowOnlySlot(bar()->slotOf(4), 0.5f);
+    seconds(0.4f);
+    EXPECT_TRUE(bar()->stars[2]->gameObject().activeSelf());
+    seconds(0.2f);
+    EXPECT_TRUE(bar()->stars[0]->gameObject().activeSelf());
+    EXPECT_FALSE(bar()->stars[1]->gameObject().activeSelf());
+    EXPECT_FALSE(bar()->stars[2]->gameObject().activeSelf());
+    EXPECT_EQ(bar()->stars[0]->transform().localPosition().x, 0.0f);
+    EXPECT_EQ(bar()->stars[0]->sprite.name, "starOff");
+    bar()->SetStarGet(4, 0);
+    seconds(0.1f);
+    EXPECT_EQ(bar()->stars[0]->sprite.name, "starOn");
+    EXPECT_EQ(bar()->slotOf(7), 0);
+    EXPECT_EQ(bar()->slotOf(0), -1);
+}
+
 }  // namespace

@@ -18,13 +18,15 @@ TEST_F(UIManagerTest, HighScoreOutsideLevelMode) {
         PlayType mode;
         bool stored;
         bool barShown;
+        bool scoreShown;
         const char* label;
     };
+    // An endless run keeps the bar for its stars, with the score under it.
     const Case cases[] = {
-        {"level keeps the scene's label", PlayType::level, true, true, "scene text"},
-        {"endless shows the stored score", PlayType::endless, true, false, "77"},
-        {"tutorial too", PlayType::tutorial, true, false, "77"},
-        {"never stored reads 0", PlayType::endless, false, false, "0"},
+        {"level keeps the scene's label", PlayType::level, true, true, false, "scene text"},
+        {"endless shows the stored score", PlayType::endless, true, true, true, "77"},
+        {"tutorial too, without the bar", PlayType::tutorial, true, false, true, "77"},
+        {"never stored reads 0", PlayType::endless, false, true, true, "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -32,7 +34,7 @@ TEST_F(UIManagerTest, HighScoreOutsideLevelMode) {
         if (c.stored) fresh.store().setInt("highScore", 77);
         open(c.mode);
         EXPECT_EQ(bar()->gameObject().activeSelf(), c.barShown);
-        EXPECT_EQ(hud()->highScore->gameObject().activeSelf(), !c.barShown);
+        EXPECT_EQ(hud()->highScore->gameObject().activeSelf(), c.scoreShown);
         EXPECT_EQ(hud()->highScore->text, c.label);
     }
 }

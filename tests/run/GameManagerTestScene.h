@@ -146,6 +146,7 @@ private:
             runBar.stars.push_back(&slot);
         }
         runBar.starActive = engine::Sprite("starOn");
+        runBar.starInactive = engine::Sprite("starOff");
         ui.runPower = &runBar;
         ui.pausePanel = &node(hudGo, "pausePanel");
         ui.pausePanel->setActive(false);
