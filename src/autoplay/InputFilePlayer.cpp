@@ -115,6 +115,9 @@ void InputRecorder::afterFrame(engine::World& world) {
     // again at 0: what is pressed to it is no longer the run's.
     const double first = input.wentDown() ? downAt : upAt;
     if (!moves.empty() && first < moves.back().songTime) return;
+    // A press on a button (pause, resume, a panel's) works the menus, not the car, as the car
+    // reads it: played back from the file it would press at the car. Its release goes with it.
+    if (input.wentDown() && !held_ && engine::ui::isPointerOverUi(engine::Input::pointerPosition())) return;
     if (input.wentDown() && !held_) {
         moves.push_back({InputMove::Kind::Press, downAt});
         held_ = true;

@@ -1,4 +1,4 @@
-// The offset calibration in a panel over the menu: opening it starts the click track and the
+// The offset calibration in a panel over the settings panel (menu or paused level): opening it starts the click track and the
 // taps (the panel's OffsetCalibration reads the primary pointer), the progress line counts them
 // ("tap 5 / 16"), and once they are in the result line shows the offset and spread; closing it
 // stops the clicks and hides the panel.

@@ -13,6 +13,8 @@
 #include "common/TagsAndKeys.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
+#include "engine/PointerScript.h"
+#include "engine/RectTransform.h"
 #include "engine/TextLabel.h"
 #include "engine/Time.h"
 #include "hud/UIManager.h"
@@ -151,6 +153,47 @@ TEST_F(PauseRunTest, ResumingCountsInThreeBeatsWithEverythingHeldAndTheSongsNext
     ASSERT_EQ(run.coinErrorsMs.size(), pilot.coinErrorsMs.size());
     for (size_t i = 0; i < run.coinErrorsMs.size(); ++i)
         EXPECT_NEAR(run.coinErrorsMs[i], pilot.coinErrorsMs[i], 1.0) << "coin " << i;
+}
+
+// A person pauses with the pause button and resumes with the panel's: those presses work the
+// menus, so the run's record holds the car's moves only, as a run without the pause has them.
+TEST_F(PauseRunTest, ThePauseAndResumeButtonsPressesAreNotRecordedAsTheRunsMoves) {
+    LevelRunOptions o;
+    o.startup = false;
+    const RunResult pilot = runLevel(o);
+    ASSERT_EQ(pilot.outcome, RunOutcome::Won);
+    LevelRunOptions paused = o;
+    paused.inputMoves = pilot.moves;
+    const char* const buttons[] = {"PauseButton", "ResumeButton"};
+    int step = -1;  // which button's click is under way, -1 before the pause
+    int frames = 0;
+    int clicked = 0;
+    paused.pilotOverride = [&](engine::World& world, engine::PointerScript& pointer) {
+        if (step < 0 && runSongPlaying(world) && runSongTime(world) >= 3.0) step = 0;
+        if (step < 0 || step > 1) return false;
+        if (frames == 0) {
+            engine::GameObject* go = world.find(buttons[step]);
+            auto* rect = go ? go->getComponent<engine::RectTransform>() : nullptr;
+            if (!rect || !go->activeInHierarchy()) return true;
+            pointer.press(rect->screenRect().center());
+        } else if (frames == 1) {
+            pointer.release();
+        }
+        if (++frames == 60) {
+            ++clicked;
+            ++step;
+            frames = 0;
+        }
+        return true;
+    };
+    RunResult run = runLevel(paused);
+    EXPECT_EQ(clicked, 2);
+    EXPECT_EQ(run.outcome, RunOutcome::Won);
+    ASSERT_EQ(run.moves.size(), pilot.moves.size());
+    for (size_t i = 0; i < run.moves.size(); ++i) {
+        EXPECT_EQ(run.moves[i].kind, pilot.moves[i].kind) << i;
+        EXPECT_NEAR(run.moves[i].songTime, pilot.moves[i].songTime, 1e-6) << i;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "frontend/SettingsPanel.h"
 #include "hud/TimingMarks.h"
 #include "hud/UIManager.h"
+#include "music/OffsetCalibration.h"
+#include "engine/PointerScript.h"
+#include "engine/Screen.h"
 
 namespace {
 
@@ -86,6 +89,43 @@ TEST_F(HudSettingsTest, TheSettingsButtonOpensThePanelOverThePausedLevel) {
     EXPECT_TRUE(seen.reopened);
     EXPECT_TRUE(seen.resumed);
     EXPECT_FALSE(engine::Settings::get().getBool("hud.timingMarks"));
+}
+
+// The calibration opens from the panel over the paused level and takes taps there too (the
+// level's clock stands still; the click track's does not).
+TEST_F(HudSettingsTest, CalibrateOverThePausedLevelTakesTaps) {
+    LevelRunOptions o;
+    o.startup = false;
+    o.autoplay = false;
+    o.untilStopped = true;
+    o.maxFrames = 400;
+    o.pilotOverride = [](engine::World&, engine::PointerScript& pointer) {
+        const uint64_t f = engine::Time::frameCount();
+        if (f == 130 || f == 160) pointer.hold(1, engine::Screen::size() * 0.5f);
+        return false;
+    };
+    int frame = 0;
+    bool playing = false;
+    int taps = -1;
+    o.afterFrame = [&](engine::World& world) {
+        ++frame;
+        if (!UIManager::of(world)) return true;
+        if (frame == 90) press(world, "SettingButton");
+        if (frame == 91) press(world, "CalibrateButton");
+        if (frame == 100) {
+            auto* calibration = world.findObjectOfType<OffsetCalibration>();
+            playing = calibration && calibration->clicks->isPlaying() && engine::Time::timeScale() == 0;
+        }
+        if (frame == 200) {
+            auto* calibration = world.findObjectOfType<OffsetCalibration>();
+            taps = calibration ? calibration->tapsTaken() : -1;
+            return false;
+        }
+        return true;
+    };
+    runLevel(o);
+    EXPECT_TRUE(playing) << "the click track did not play over the paused level";
+    EXPECT_EQ(taps, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <set>
 #include <string>
@@ -29,6 +30,12 @@
 #include "track/RoadStream.h"
 
 namespace {
+
+double runSongTimeOf(engine::World& world) {
+    SoundManager* s = SoundManager::of(world);
+    RoadStream* stream = RoadStream::of(world);
+    return s && stream && s->GetMusic() ? stream->runSeconds(s->GetMusic()->time()) : 0;
+}
 
 class QuietLog {
 public:
@@ -167,6 +174,35 @@ TEST(EndlessRun, ItsRecordedMovesPlayTheSameRunAgainAcrossItsSongs) {
     ASSERT_EQ(replayed.releaseErrorsMs.size(), played.releaseErrorsMs.size());
     for (size_t i = 0; i < played.releaseErrorsMs.size(); ++i)
         EXPECT_NEAR(replayed.releaseErrorsMs[i], played.releaseErrorsMs[i], 0.005) << "release " << i;
+}
+
+TEST(EndlessRun, ARevivePutsTheCarBackBeforeTheBendAndTheRunGoesOnIntoTheNextSong) {
+    QuietLog quiet;
+    TestDataFolder data;
+    ScopedSetting seed("random.seed", "7");
+    Watch watch;
+    LevelRunOptions o = endlessRun(watch, 200);
+    o.revive = true;
+    // The player lets go of one bend late in the first song (from 60 s of song, until the crash),
+    // takes the revive, and plays on.
+    auto crashed = std::make_shared<bool>(false);
+    o.pilotOverride = [crashed](engine::World& world, engine::PointerScript& pointer) {
+        GameManager* gm = GameManager::of(world);
+        if (gm && gm->endGame()) *crashed = true;
+        if (*crashed || runSongTimeOf(world) < 60) return false;
+        if (pointer.held()) pointer.release();
+        return true;
+    };
+    const RunResult r = runLevel(o);
+    EXPECT_TRUE(*crashed);
+    EXPECT_EQ(r.revivesTaken, 1);
+    EXPECT_EQ(r.outcome, RunOutcome::TimedOut);
+    EXPECT_GE(watch.joins.size(), 1u);
+    // After the revive the coins are still taken on their beats (the first one after the car sets
+    // off again may be a little off while it catches its song).
+    EXPECT_GE(r.timing.within22, r.coins - 1);
+    EXPECT_EQ(r.timing.within90, r.coins);
+    EXPECT_GT(r.coins, 120);
 }
 
 TEST(EndlessPlaylist, EachRoundPlaysEverySongOnceInAnOrderTheSeedGives) {

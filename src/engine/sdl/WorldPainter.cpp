@@ -97,7 +97,10 @@ void WorldPainter::warmUp() {
     texts_.forEach(both);
     drawQuad(nullptr, q, kWholeTexture, faint);
     flush();
-    SDL_RenderFlush(renderer_);
+    // Reading the pixel back waits until it is drawn, so that work is done now too.
+    const SDL_Rect pixel{static_cast<int>(a.x), static_cast<int>(b.y), 1, 1};
+    Uint32 read = 0;
+    SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_ARGB8888, &read, sizeof read);
     stats_ = {};
 }
 
