@@ -133,9 +133,10 @@ TEST(ReplayShelf, KeepsTheLastTwentyAndTheBestOfEachLevel) {
 
 class ReplayCommandTest : public ::testing::Test {
 protected:
-    int run(const std::string& args, std::string& out, std::string& err) const {
+    // `wrapper` runs the program (xvfb-run -a).
+    int run(const std::string& args, std::string& out, std::string& err, const std::string& wrapper = "") const {
         std::string cmd = "cd '" + dir_.path().string() + "' && BEATSLING_DATA_FOLDER='" + (dir_.path() / "data").string() +
-                          "' '" + BEATSLING_EXE + "' " + args + " >out.txt 2>err.txt";
+                          "' " + wrapper + " '" + BEATSLING_EXE + "' " + args + " >out.txt 2>err.txt";
         int raw = std::system(cmd.c_str());
         out = slurp(dir_.path() / "out.txt");
         err = slurp(dir_.path() / "err.txt");
@@ -226,13 +227,15 @@ TEST_F(ReplayCommandTest, SyncReportPrintsEveryLineABugReportNeeds) {
 namespace {
 
 TEST_F(ReplayCommandTest, AWindowsRunIsKeptAsItPlaysOnEqualFramesSoItsReplayPlaysItAgain) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test runs this under xvfb-run)";
+    // A display of its own: on a shared one another test's window takes the focus, and the run
+    // pauses (as it does when the player looks away).
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     std::ofstream(at("road.txt")) << "line, line, right, line, star, line, left, line, star, line, line, star, line\n";
     std::ofstream beats(at("beats.txt"));
     for (int i = 0; i < 30; ++i) beats << 2.0 + 0.5 * i << "\n";
     beats.close();
     std::string out, err;
-    ASSERT_EQ(run("play --autoplay --layout road.txt --beats beats.txt", out, err), 0) << err;
+    ASSERT_EQ(run("play --autoplay --layout road.txt --beats beats.txt", out, err, "timeout 120 xvfb-run -a"), 0) << err;
     ASSERT_EQ(run("replays --json", out, err), 0) << err;
     nlohmann::json list = nlohmann::json::parse(out);
     ASSERT_EQ(list.size(), 1u) << out;  // an author's road has no best
