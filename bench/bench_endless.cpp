@@ -5,6 +5,8 @@
 //     minute 1, within 1.2; frame_median_us_mN lists every minute.
 //   peak_rss_ratio: the 600 s run's peak memory over a 60 s run's (each run in a child process of
 //     its own, so one's high-water mark does not hide the other's), at most 1.2.
+//   songs_retried / songs_crowded: songs whose road needed another try to keep clear of the road
+//     still standing, and songs laid meeting it (goal 0).
 //   BM_EndlessWindow/180: 3 minutes in a 540 x 960 window (needs a display: xvfb-run), every frame
 //     drawn; over_16ms counts frames after the first over 16.7 ms (goal 0), max_ms the worst.
 // The seed is fixed (random.seed 7, or BENCH_SEED), so a run's songs and roads are the same again.
@@ -54,7 +56,7 @@ double median(std::vector<double> v) {
 struct EndlessFigures {
     RunResult run;
     std::array<std::vector<double>, 10> frameUsByMinute;  // song-time minutes 1..10
-    int songs = 0, laid = 0, removed = 0, mostStanding = 0;
+    int songs = 0, laid = 0, removed = 0, mostStanding = 0, retried = 0, crowded = 0;
 };
 
 // One endless run of `seconds` of song on `platform`, its frames timed by song-time minute.
@@ -81,6 +83,8 @@ EndlessFigures playEndless(float seconds, engine::Platform& platform) {
         f.laid = stream->piecesLaid();
         f.removed = stream->piecesRemoved();
         f.mostStanding = std::max(f.mostStanding, stream->piecesStanding());
+        f.retried = stream->retriedSongs();
+        f.crowded = stream->crowdedSongs();
         return true;
     };
     f.run = runLevel(o, platform);
@@ -124,6 +128,9 @@ void BM_EndlessRun(benchmark::State& state) {
     state.counters["pieces_laid"] = f.laid;
     state.counters["pieces_removed"] = f.removed;
     state.counters["most_standing"] = f.mostStanding;
+    // Songs whose road kept clear of the road standing only at a later try, and ones no try did.
+    state.counters["songs_retried"] = f.retried;
+    state.counters["songs_crowded"] = f.crowded;
     state.counters["frames"] = static_cast<double>(r.frames);
     for (size_t m = 0; m < f.frameUsByMinute.size(); ++m)
         if (!f.frameUsByMinute[m].empty())

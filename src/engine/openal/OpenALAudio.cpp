@@ -175,6 +175,7 @@ public:
         stopLocked();
         clip_ = std::move(clip);
         reader_.reset();
+        cue();
     }
 
     void play() override {
@@ -235,6 +236,7 @@ public:
         } else {
             held_ = at;
             clock_.hold(at);
+            if (state_ == State::Stopped) cue();
         }
     }
 
@@ -267,6 +269,8 @@ public:
             startAt(positionAt(core_->moment()));
         } else if (state_ == State::Paused && source_) {
             restartStream(held_);
+        } else if (state_ == State::Stopped) {
+            cue();
         }
     }
 
@@ -366,6 +370,7 @@ public:
             return;
         }
         queued_.clear();
+        cued_ = false;
         freeBuffers_.assign(buffers_, buffers_ + kQueueBuffers);
         alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(source_, AL_GAIN, gain_);
@@ -403,6 +408,7 @@ public:
         clock_.forgetDevice();
         source_ = 0;  // the device took the sources with it
         queued_.clear();
+        cued_ = false;
         freeBuffers_.clear();
         for (auto& o : oneShots_) o.source = 0;
         std::erase_if(oneShots_, [](const OneShot& o) { return o.id != 0; });
@@ -494,6 +500,7 @@ private:
     // Stopped, by a call or at the clip's end: back to 0.
     void stopLocked() {
         ++stream_;
+        cued_ = false;
         cancelTimed();
         if (source_) {
             alSourceStop(source_);
@@ -510,12 +517,31 @@ private:
         queued_.clear();
     }
 
+    // A stopped song that stretches is queued from where it will start, so that play() (the
+    // run's first release) does not stretch its first buffers in that frame (some 10 ms on the
+    // game thread, then as much again on the feeder while the frames after it wait for a core).
+    void cue() {
+        if (state_ == State::Stopped && source_ && cuedFor(held_)) return;  // queued from there already
+        cued_ = false;
+        if (state_ != State::Stopped || !source_ || !clip_ || !keepPitch_) return;
+        if (!restartStream(held_) || !stretching()) return;
+        fill(kQueueBuffers);  // the whole queue: the feeder then only keeps it topped up
+        cued_ = true;
+        cuedAt_ = held_;
+        cuedPitch_ = pitch_;
+    }
+    bool cuedFor(double at) const {
+        return cued_ && at == cuedAt_ && pitch_ == cuedPitch_ && stretching() && !queued_.empty();
+    }
+
     void startAt(double at) {
         cancelTimed();
         state_ = State::Playing;
         held_ = at;
         double now = core_->now();
-        bool onDevice = source_ && restartStream(at);
+        const bool cued = source_ && cuedFor(at);
+        cued_ = false;
+        bool onDevice = source_ && (cued || restartStream(at));
         if (onDevice) alSourcePlay(source_);
         pitchChanges_.clear();
         core_->traceStart(clip_, at, pitch_, false);
@@ -525,6 +551,7 @@ private:
 
     // Queues the clip from `at` seconds on; false when there is nothing to play.
     bool restartStream(double at) {
+        cued_ = false;
         if (!source_ || !clip_) return false;
         ++stream_;
         alSourceStop(source_);
@@ -791,6 +818,9 @@ private:
     float pitch_ = 1, gain_ = 1;
     bool loop_ = false;
     bool keepPitch_ = false;
+    bool cued_ = false;  // queued from cuedAt_ at cuedPitch_ while stopped, ready to play
+    double cuedAt_ = 0;
+    float cuedPitch_ = 1;
     std::unique_ptr<SongStretcher> stretcher_;
     std::deque<PitchChange> pitchChanges_;
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "engine/AdvertOverlay.h"
 #include "engine/AppFocus.h"
@@ -82,6 +84,17 @@ void keepGraphicsDriversLoaded() {
         nullptr);
 }
 #endif
+// The video drivers this SDL was built with, in its own order, less one.
+std::string videoDriversBut(std::string_view left) {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || left == name) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
@@ -97,6 +110,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (wayland && *wayland && !(asked && *asked)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    // Without a runtime folder and without a socket path no Wayland display can be reached, and
+    // probing for one only prints the client library's complaint on stderr: the other drivers.
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (!(asked && *asked) && !(runtime && *runtime) && !(wayland && *wayland == '/'))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversBut("wayland").c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;

@@ -285,6 +285,40 @@ TEST_F(OpenALAudioTest, ATimedOneShotSoundsOnTheSongsSampleAtItsTime) {
     }
 }
 
+// A stopped song that keeps its pitch is queued from where it will start as it is set (while the
+// scene loads), so starting it stretches nothing then: it sounds and reads exactly as a song whose
+// start stretched its first buffers (here, one sent there while it played).
+TEST_F(OpenALAudioTest, AQueuedStoppedSongStartsAsOneThatStretchedAtItsStart) {
+    auto run = [&](bool queuedAhead) {
+        heard.clear();
+        open({});
+        World world;
+        HeadlessDriver driver{world, 1.0f / 60};
+        auto& song = world.createObject("music").addComponent<AudioSource>();
+        song.setClip(clicks(6, 0.5f));
+        song.setKeepPitch(true);
+        song.setPitch(1.08f);
+        if (queuedAhead) song.setTime(1.25f);
+        frames(driver, 5);  // the scene waits for the first release
+        song.play();
+        if (!queuedAhead) song.setTime(1.25f);
+        std::vector<double> reads;
+        for (int i = 0; i < 150; ++i) {
+            frames(driver, 1);
+            reads.push_back(song.timeAsDouble());
+        }
+        return std::make_pair(heard, reads);
+    };
+    const auto [queuedSound, queuedReads] = run(true);
+    const auto [startedSound, startedReads] = run(false);
+    ASSERT_EQ(queuedSound.size(), startedSound.size());
+    EXPECT_TRUE(queuedSound == startedSound) << "the queued start sounds different";
+    EXPECT_EQ(queuedReads, startedReads);
+    // And it did play: clicks every 0.5 s of song after the start at 1.25 s.
+    EXPECT_GE(onsets(queuedSound).size(), 4u);
+    EXPECT_NEAR(queuedReads.back(), 1.25 + 150 / 60.0 * 1.08, 0.01);
+}
+
 TEST_F(OpenALAudioTest, PauseSeekLoopEndAndOneShots) {
     World world;
     HeadlessDriver driver{world, 0.05f};
