@@ -32,6 +32,7 @@
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "common/TagsAndKeys.h"
+#include "frontend/OwnSongRun.h"
 #include "frontend/RunChoice.h"
 #include "scenes/MainScene.h"
 #include "track/MusicDataList.h"
@@ -256,6 +257,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         RunChoice& choice = RunChoice::of(world);
         choice.currentLevel = options.level;
         choice.playType = options.endless ? PlayType::endless : PlayType::level;
+        choice.endlessSongs = options.endlessSongs;
         if (options.practice) {
             choice.practice = true;
             choice.practiceSpeed = options.practice->speed;
@@ -446,6 +448,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         summary.timing = coinTiming(summary.coinErrorsMs);
         summary.frameMs = frameTimes(std::move(workMs));
         summarizeReleases(summary, grades);
+        if (options.endless) summary.mySongs = OwnSongRun::of(world).endlessSongs();
         if (options.beforeWorldEnds) options.beforeWorldEnds(world);
     }
     summary.cpuMs = processCpuMs() - cpuStart;

@@ -3,6 +3,8 @@
 // gone with the world.
 #pragma once
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace engine {
 class World;
@@ -26,6 +28,9 @@ struct RunChoice {
     // A song of the player's own (OwnSongRun) on the level's grid: like practice, nothing of a
     // level's progress is kept.
     bool ownSong = false;
+    // The player's songs an endless run plays besides the shipped ones, by id in list order (a
+    // replay's); none: every song kept.
+    std::optional<std::vector<std::string>> endlessSongs;
     bool keepsProgress() const { return !practice && !ownSong; }
 
     // A level picked to play: in level mode, whatever was played before (an endless run).
