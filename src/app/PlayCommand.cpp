@@ -26,6 +26,7 @@
 #include "app/AuthorFiles.h"
 #include "app/Command.h"
 #include "app/GameWindow.h"
+#include "app/HeadlessPlatform.h"
 #include "autoplay/InputFile.h"
 #include "autoplay/LevelRun.h"
 #include "autoplay/PlaySettings.h"
@@ -62,6 +63,7 @@ struct PlayOptions {
     bool practice = false;
     std::optional<int> fromFlag;
     std::optional<double> speed;
+    bool keepsReplay = true;  // off where the run was kept another way
 };
 
 void number(Writer& w, double v) {
@@ -186,12 +188,45 @@ void recordInput(const PlayOptions& o, const InputFile& replay) {
 // the replay, not the run.
 void keepReplay(const PlayOptions& o, const RunResult& s, const InputFile& replay) {
     // A window session of several runs (a retry, the menu) sums up its first: not a replay of one run.
-    if (!o.inputFile.empty() || o.revive || s.levelSceneLoads != 1) return;
+    if (!o.keepsReplay || !o.inputFile.empty() || o.revive || s.levelSceneLoads != 1) return;
     if (s.outcome != RunOutcome::Won && s.outcome != RunOutcome::Crashed) return;
     try {
         ReplayShelf().keep(replay);
     } catch (const std::exception& e) {
         engine::log::warning(std::string("the run's replay was not kept: ") + e.what());
+    }
+}
+
+std::string summaryText(const RunResult& s);
+
+// The runs of a window session, each played again headless from its moves and kept as that
+// replay. A run that started at a checkpoint flag outside practice is left out: an input file
+// starts a level at its start unless it is practice.
+void keepWindowRuns(const PlayOptions& o, const RunResult& session) {
+    std::unique_ptr<engine::Platform> headless = app::headlessPlatform();
+    for (const SessionRun& played : session.sessionRuns) {
+        if (!played.ended || played.moves.empty() || (!played.practice && played.startFlag > 0)) continue;
+        LevelRunOptions again;
+        again.startup = false;
+        again.level = played.level;
+        again.endless = played.endless;
+        again.autoplay = false;
+        again.practice = played.practice;
+        again.inputMoves = played.moves;
+        again.replaying = true;
+        again.seed = session.seed;
+        if (!o.layoutFile.empty()) app::readAuthorRoad("beatsling play", o.layoutFile, o.beatsFile, again);
+        RunResult r = runLevel(again, *headless);
+        r.input = session.input;
+        PlayOptions as = o;
+        as.level = played.level;
+        as.endless = played.endless;
+        as.practice = played.practice.has_value();
+        if (played.practice) {
+            as.fromFlag = played.practice->fromFlag;
+            as.speed = played.practice->speed;
+        }
+        keepReplay(as, r, replayOf(as, r, summaryText(r)));
     }
 }
 
@@ -355,6 +390,7 @@ int runPlay(PlayOptions o) {
     run.autoplay = o.autoplay;
     if (inputFile) {
         run.inputMoves = inputFile->moves;
+        run.replaying = true;
         run.seed = inputFile->seed;
         // The player's songs the run had, and only those: songs added since would change its order.
         if (inputFile->endless) run.endlessSongs = inputFile->mySongs;
@@ -432,6 +468,10 @@ int runPlay(PlayOptions o) {
             // A window's frames are the display's, not the recorded ones: its replay is shown, not checked.
             PlayOptions shown = o;
             shown.replayFile.clear();
+            // A window's frames came at the display's pace: each of its runs is kept as it plays
+            // on equal frames, so that its replay plays it again exactly.
+            if (o.inputFile.empty() && !o.revive) keepWindowRuns(o, *s);
+            shown.keepsReplay = false;  // kept above
             return finishRun(shown, inputFile, std::move(*s), o.autoplay || o.coach || inputFile);
         }
         // No display: nobody can play, so the autopilot does, headless.

@@ -32,6 +32,7 @@
 #include "music/SoundManager.h"
 #include "run/GameManager.h"
 #include "common/TagsAndKeys.h"
+#include "car/RunPace.h"
 #include "frontend/OwnSongRun.h"
 #include "frontend/RunChoice.h"
 #include "scenes/MainScene.h"
@@ -257,6 +258,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         RunChoice& choice = RunChoice::of(world);
         choice.currentLevel = options.level;
         choice.playType = options.endless ? PlayType::endless : PlayType::level;
+        choice.replaying = options.replaying;
         choice.endlessSongs = options.endlessSongs;
         if (options.practice) {
             choice.practice = true;
@@ -273,8 +275,22 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         }
         scenes::registerGameScenes(world);
         if (options.onWorld) options.onWorld(world);
-        world.sceneLoaded += [&summary](std::string_view scene) {
-            if (scene == scenes::kMainScene) ++summary.levelSceneLoads;
+        // Each level scene load is a run of the session, recorded on its own.
+        std::vector<InputRecorder> sessionRecorders;
+        std::vector<engine::Ref<GameManager>> sessionControllers;
+        world.sceneLoaded += [&summary, &world, &sessionRecorders, &sessionControllers](std::string_view scene) {
+            if (scene != scenes::kMainScene) return;
+            ++summary.levelSceneLoads;
+            const RunChoice& choice = RunChoice::of(world);
+            SessionRun run;
+            run.level = choice.currentLevel;
+            run.endless = choice.playType == PlayType::endless;
+            // The run controller has taken a practice's flag into the checkpoint count by now.
+            run.startFlag = RunPace::of(world).checkPoint;
+            if (choice.practice) run.practice = LevelRunOptions::Practice{run.startFlag, choice.practiceSpeed};
+            summary.sessionRuns.push_back(std::move(run));
+            sessionRecorders.emplace_back();
+            sessionControllers.emplace_back(GameManager::of(world));
         };
         if (options.layoutText) {
             // The builder lays the road in its start hook, which runs inside the load: hand it
@@ -402,6 +418,10 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
                 recorder.afterFrame(world);
                 notePath(world, summary.path);
             }
+            if (!sessionRecorders.empty() && sessionControllers.back().get() == GameManager::of(world)) {
+                if (runGoesOn(world)) sessionRecorders.back().afterFrame(world);
+                if (GameManager* now = sessionControllers.back().get(); now && now->endGame()) summary.sessionRuns.back().ended = true;
+            }
             if (driver.quitRequested()) break;
             if (options.afterFrame && !options.afterFrame(world)) break;
             stopOnSceneFault(world);  // a scene loaded since (a retry, the level from the menu)
@@ -443,6 +463,8 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         }
         summary.songTime = lastSongTime;
         summary.moves = std::move(recorder.moves);
+        for (size_t i = 0; i < sessionRecorders.size() && i < summary.sessionRuns.size(); ++i)
+            summary.sessionRuns[i].moves = std::move(sessionRecorders[i].moves);
         summary.frames = driver.framesRun();
         summary.beatErrorMs = beatError(summary.coinErrorsMs);
         summary.timing = coinTiming(summary.coinErrorsMs);

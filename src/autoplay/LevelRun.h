@@ -65,6 +65,8 @@ struct LevelRunOptions {
         float speed = 1.0f;
     };
     std::optional<Practice> practice;
+    // A run played again (a replay, an input file): nothing it earns is stored.
+    bool replaying = false;
     // Called with the run's world once it is made, before its first scene loads (what the
     // program adds to every level scene: the ghost of the best run).
     std::function<void(engine::World&)> onWorld;
@@ -105,6 +107,16 @@ enum class RunOutcome { NotRun, Won, Crashed, TimedOut };
 // "none", "won", "crashed", "timeout": the words the summaries print.
 const char* outcomeName(RunOutcome outcome);
 
+// One run of a session (one load of the level scene): what it played and the moves made in it.
+struct SessionRun {
+    int level = 1;
+    bool endless = false;
+    std::optional<LevelRunOptions::Practice> practice;
+    int startFlag = 0;   // the checkpoint it started from (a retry after a flag starts there)
+    std::vector<InputMove> moves;
+    bool ended = false;  // its run controller ended it (won or crashed) before the session did
+};
+
 struct RunResult {
     int level = 1;
     std::string mode;    // "level" | "endless"
@@ -141,6 +153,8 @@ struct RunResult {
     // Not printed: what the tests look at besides.
     int revivesTaken = 0;
     int levelSceneLoads = 0;  // loads of the level scene in the session (a retry makes two)
+    // Every run of the session, in order (a window where a person retries or picks levels).
+    std::vector<SessionRun> sessionRuns;
     std::vector<double> coinErrorsMs;  // signed: song time - the coin's beat, in pickup order
     std::vector<double> coinBeats;     // each of those coins' beat (song seconds)
 };

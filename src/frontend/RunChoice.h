@@ -25,13 +25,18 @@ struct RunChoice {
     // The flag the next practice load starts from (0: the start); the run controller takes it
     // once, so a retry starts at the last flag the car reached (the practice loops its section).
     std::optional<int> practiceFromFlag;
+    // A run played again from its moves (a replay): it plays as the run did and stores nothing.
+    bool replaying = false;
     // A song of the player's own (OwnSongRun) on the level's grid: like practice, nothing of a
     // level's progress is kept.
     bool ownSong = false;
     // The player's songs an endless run plays besides the shipped ones, by id in list order (a
     // replay's); none: every song kept.
     std::optional<std::vector<std::string>> endlessSongs;
-    bool keepsProgress() const { return !practice && !ownSong; }
+
+    // A run whose coins, stars, bests and the like are not stored at all.
+    bool keepsNothing() const { return practice || replaying; }
+    bool keepsProgress() const { return !practice && !ownSong && !replaying; }
 
     // A level picked to play: in level mode, whatever was played before (an endless run).
     void choose(int level) {

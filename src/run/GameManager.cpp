@@ -157,7 +157,7 @@ void GameManager::onDestroy() {
 
 void GameManager::onStart() {
     // A practice run leaves the store as it found it.
-    if (RunChoice::of(gameObject().world()).practice) {
+    if (RunChoice::of(gameObject().world()).keepsNothing()) {
         score_.LoadCoin();
         currentLevel_ = RunChoice::of(gameObject().world()).currentLevel;
         SwitchingColorChangeSection();

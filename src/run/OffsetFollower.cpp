@@ -115,7 +115,7 @@ void OffsetFollower::onUpdate() {
     done_ = true;
     // A practice run keeps nothing; an assisted one judges against wider windows, but its errors
     // are the player's all the same.
-    if (RunChoice::of(world).practice) return;
+    if (RunChoice::of(world).keepsNothing()) return;
     const std::optional<double> median = offset_follow::tightRunMedian(errorsMs_);
     if (!median) return;
     std::vector<double> history = offset_follow::readHistory(world.preferences().getString(ProgressKeys::RELEASE_MEDIANS));

@@ -33,7 +33,7 @@ void RunScore::LoadCoin() { showCoin(static_cast<int>(world().preferences().getI
 void RunScore::TakeCoin() {
     ++runCoins_;
     // A practice run's coins are shown, not kept.
-    if (RunChoice::of(world()).practice) {
+    if (RunChoice::of(world()).keepsNothing()) {
         showCoin(coin_ + 1);
         return;
     }
@@ -59,7 +59,7 @@ int RunScore::AddStar(float time) {
 }
 
 void RunScore::SaveHighScore() {
-    if (RunChoice::of(world()).playType != PlayType::endless || RunChoice::of(world()).practice) return;
+    if (RunChoice::of(world()).playType != PlayType::endless || RunChoice::of(world()).keepsNothing()) return;
     auto& store = world().preferences();
     if (play_assist::on(world())) return;
     // Each best is its own: a run may take the most coins without the most points.
@@ -83,7 +83,7 @@ void RunScore::SaveHighScore() {
 
 void RunScore::SaveDataGame(int level, LosePanel* panel) {
     if (RunChoice::of(world()).playType != PlayType::level) return;
-    if (RunChoice::of(world()).practice) {
+    if (RunChoice::of(world()).keepsNothing()) {
         if (panel) panel->SetStars(starsGet_);
         return;
     }

@@ -89,10 +89,12 @@ TEST_F(PlayCommandTest, HeadlessWithoutAutoplayCrashesAndPrintsTheSummary) {
 }
 
 TEST_F(PlayCommandTest, PlainBeatslingWithoutADisplaySaysItPlaysLevelOneHeadlessAndPrintsTheSummary) {
-    Outcome o = run("", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    // No runtime folder either (a bare login, a container): still the one line, nobody else's.
+    Outcome o = run("", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR");
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.err.find("beatsling: no display"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.rfind("beatsling: no display", 0), 0u) << o.err;
     EXPECT_NE(o.err.find(": playing level 1 headless with the autopilot\n"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     nlohmann::json s = summaryOf(o);
     EXPECT_EQ(s["level"], 1);
     EXPECT_EQ(s["result"], "won");

@@ -133,9 +133,10 @@ TEST(ReplayShelf, KeepsTheLastTwentyAndTheBestOfEachLevel) {
 
 class ReplayCommandTest : public ::testing::Test {
 protected:
-    int run(const std::string& args, std::string& out, std::string& err) const {
+    // `wrapper` runs the program (xvfb-run -a).
+    int run(const std::string& args, std::string& out, std::string& err, const std::string& wrapper = "") const {
         std::string cmd = "cd '" + dir_.path().string() + "' && BEATSLING_DATA_FOLDER='" + (dir_.path() / "data").string() +
-                          "' '" + BEATSLING_EXE + "' " + args + " >out.txt 2>err.txt";
+                          "' " + wrapper + " '" + BEATSLING_EXE + "' " + args + " >out.txt 2>err.txt";
         int raw = std::system(cmd.c_str());
         out = slurp(dir_.path() / "out.txt");
         err = slurp(dir_.path() / "err.txt");
@@ -219,6 +220,29 @@ TEST_F(ReplayCommandTest, SyncReportPrintsEveryLineABugReportNeeds) {
         EXPECT_NE(("\n" + out).find(std::string("\n") + key), std::string::npos) << key << " in\n" << out;
     EXPECT_EQ(out.rfind("device: ", 0), 0u) << out;
     EXPECT_EQ(run("sync-report --seconds 0", out, err), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReplayCommandTest, AWindowsRunIsKeptAsItPlaysOnEqualFramesSoItsReplayPlaysItAgain) {
+    // A display of its own: on a shared one another test's window takes the focus, and the run
+    // pauses (as it does when the player looks away).
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    std::ofstream(at("road.txt")) << "line, line, right, line, star, line, left, line, star, line, line, star, line\n";
+    std::ofstream beats(at("beats.txt"));
+    for (int i = 0; i < 30; ++i) beats << 2.0 + 0.5 * i << "\n";
+    beats.close();
+    std::string out, err;
+    ASSERT_EQ(run("play --autoplay --layout road.txt --beats beats.txt", out, err, "timeout 120 xvfb-run -a"), 0) << err;
+    ASSERT_EQ(run("replays --json", out, err), 0) << err;
+    nlohmann::json list = nlohmann::json::parse(out);
+    ASSERT_EQ(list.size(), 1u) << out;  // an author's road has no best
+    EXPECT_EQ(list[0]["result"], "won");
+    ASSERT_EQ(run("play --headless --replay '" + list[0]["file"].get<std::string>() + "'", out, err), 0) << err;
+    EXPECT_EQ(nlohmann::json::parse(out)["result"], "won");
+    EXPECT_EQ(nlohmann::json::parse(out)["input"], "autopilot");
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ TEST_F(PracticeRunTest, APracticeRunKeepsNothingInTheStoreAndTheHudSaysPractice)
     ASSERT_GT(r.coins, 0);
     EXPECT_EQ(hud, "PRACTICE 75%");
     for (const std::string& key : keys) EXPECT_FALSE(store.hasKey(key)) << key;
+    // A run played again (a replay) stores nothing either.
+    o.practice.reset();
+    o.replaying = true;
+    ASSERT_EQ(runLevel(o).outcome, RunOutcome::Won);
+    for (const std::string& key : keys) EXPECT_FALSE(store.hasKey(key)) << key << " (replaying)";
+    o.replaying = false;
 
     // The same run, not practised, keeps them all (so the check above can fail); no practice label.
     o.practice.reset();

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "engine/AdvertOverlay.h"
 #include "engine/AppFocus.h"
 #include "engine/FileDrops.h"
+#include "engine/Files.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
@@ -82,6 +84,17 @@ void keepGraphicsDriversLoaded() {
         nullptr);
 }
 #endif
+// The video drivers this SDL was built with, in its own order, less one.
+std::string videoDriversBut(std::string_view left) {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || left == name) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
@@ -97,6 +110,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (wayland && *wayland && !(asked && *asked)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    // Without a runtime folder and without a socket path no Wayland display can be reached, and
+    // probing for one only prints the client library's complaint on stderr: the other drivers.
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (!(asked && *asked) && !(runtime && *runtime) && !(wayland && *wayland == '/'))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversBut("wayland").c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;
@@ -418,14 +436,35 @@ bool SdlWindow::savePng(const DrawList& list, const std::string& path, std::stri
     auto* px = static_cast<Uint8*>(shot->pixels);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
-    const std::string temp = path + ".part";
-    ok = IMG_SavePNG(shot, temp.c_str()) == 0;
+    // Encoded in memory and written whole, so the file lands as every other file of ours does: a
+    // link writes its target, a FIFO or device is written in place, never renamed over.
+    std::string png;
+    SDL_RWops* into = SDL_AllocRW();
+    if (into) {
+        into->hidden.unknown.data1 = &png;
+        // SDL_AllocRW leaves the other calls unset; a PNG encoder only writes.
+        into->size = [](SDL_RWops*) -> Sint64 { return -1; };
+        into->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+        into->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        into->write = [](SDL_RWops* self, const void* bytes, size_t size, size_t count) -> size_t {
+            static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(bytes), size * count);
+            return count;
+        };
+        into->close = [](SDL_RWops* self) -> int {
+            SDL_FreeRW(self);
+            return 0;
+        };
+    }
+    ok = into && IMG_SavePNG_RW(shot, into, 1) == 0;
     SDL_FreeSurface(shot);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        error = "cannot write " + path + ": " + (ok ? ec.message() : std::string(IMG_GetError()));
-        std::filesystem::remove(temp, ec);
+    if (!ok) {
+        error = "cannot write " + path + ": " + std::string(into ? IMG_GetError() : SDL_GetError());
+        return false;
+    }
+    try {
+        files::writeWhole(path, png);
+    } catch (const FileError& e) {
+        error = e.what();
         return false;
     }
     return true;
