@@ -13,6 +13,7 @@
 
 #include "app/Command.h"
 #include "app/ImportCheck.h"
+#include "content/Utf8Text.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Settings.h"
@@ -110,7 +111,7 @@ int runImport(const ImportOptions& o) {
     } catch (const import::ImportError& e) {
         problems.push_back(e.what());
     }
-    const std::string title = !result.song.title.empty() ? result.song.title : o.title;
+    const std::string title = !result.song.title.empty() ? result.song.title : Brevik::Content::decodeUtf8(o.title);
     if (o.json) writeSummary(result, title, cpuMs() - cpu0, problems);
     if (!problems.empty()) {
         std::string why = problems.front();

@@ -32,6 +32,13 @@ std::string beatText(const std::vector<double>& beats) {
     return out;
 }
 
+// Titles come from file names and the command line, which need not be UTF-8; the catalogue is JSON,
+// so a byte that is not becomes U+FFFD rather than failing the whole import.
+std::string validUtf8(const std::string& text) {
+    return nlohmann::json::parse(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+        .get<std::string>();
+}
+
 void copyFile(const std::string& from, const std::string& to) {
     auto reader = engine::files::FileReader::open(from);
     if (!reader) throw ImportError(from + ": no such file");
@@ -76,6 +83,8 @@ MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext != ".wav" && ext != ".flac" && ext != ".ogg" && ext != ".mp3" && ext != ".oga") ext = ".snd";
     song.soundFile = "song" + ext;
+    song.title = validUtf8(song.title);
+    song.artist = validUtf8(song.artist);
     if (song.id.empty()) song.id = newId(song.title);
     if (!isSongId(song.id)) throw ImportError("\"" + song.id + "\" is not a song id");
     std::error_code ec;

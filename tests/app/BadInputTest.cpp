@@ -130,6 +130,7 @@ TEST_F(BadInputTest, EveryCommandRefusesBadInputByName) {
          kVideoDriverEnv, 1, "not a regular file"},
         {"screenshot --scene Main --frames 2 --out '" + path("folder") + "'", kVideoDriverEnv, 1, path("folder")},
         {"screenshot --scene Nope --out '" + path("s.png") + "'", kVideoDriverEnv, 2, "no scene named"},
+        {"screenshot --scene Main --frames 2 --out '" + path("fifo") + "'", kVideoDriverEnv, 1, "nothing reads from it"},
         {"screenshot --scene Main --input '" + file("moves.txt", "beatsling-input 1\nlevel 1\nrelease 2\npress 1\n") +
              "' --out '" + path("s.png") + "'",
          kVideoDriverEnv, 1, "line 3"},
@@ -158,6 +159,12 @@ TEST_F(BadInputTest, EveryCommandRefusesBadInputByName) {
     }
     EXPECT_TRUE(fs::is_fifo(path("fifo")));
     EXPECT_TRUE(fs::is_directory(path("folder")));
+    // A picture written through a link lands in the link's target, as every file of ours does.
+    fs::create_symlink("shot-target.png", path("shot-link.png"));
+    const Outcome linked = run("screenshot --scene Main --frames 2 --out '" + path("shot-link.png") + "'", kVideoDriverEnv);
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(path("shot-link.png")));
+    EXPECT_TRUE(fs::is_regular_file(path("shot-target.png")));
 }
 
 // `beatsling` alone, without the program it hands the game's commands to: those fail saying what

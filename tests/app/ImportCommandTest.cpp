@@ -69,6 +69,23 @@ TEST_F(ImportCommand, KeepsASongAndPrintsWhatItFound) {
     EXPECT_EQ(nlohmann::json::parse(p.out).at("coins"), 0);
 }
 
+// A file named in Latin-1 (or a title typed so) is no UTF-8: the song is kept all the same, each
+// such byte shown as U+FFFD, and the catalogue and the summary stay JSON.
+TEST_F(ImportCommand, ATitleThatIsNotUtf8IsKeptWithReplacementCharacters) {
+    beatsongs::BeatSongRecipe r = beatsongs::typicalRecipe(beatsongs::Style::fourOnTheFloor);
+    r.seconds = 40;
+    renderBeatSong(r, work.file("Caf\xe9.ogg"));
+    const Outcome o = run("import 'Caf\xe9.ogg' --artist 'Ren\xe9\xff' --json");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const nlohmann::json j = nlohmann::json::parse(o.out);
+    EXPECT_EQ(j.at("title"), "Caf\uFFFD");
+    const std::string id = j.at("id").get<std::string>();
+    EXPECT_EQ(id, "caf");
+    const nlohmann::json info = nlohmann::json::parse(slurp(data.path() / "mysongs" / id / "song.json"));
+    EXPECT_EQ(info.at("title"), "Caf\uFFFD");
+    EXPECT_EQ(info.at("artist"), "Ren\uFFFD\uFFFD");
+}
+
 TEST_F(ImportCommand, ABadFileIsRefusedInOneLineAndNothingIsKept) {
     std::ofstream(work.file("notes.mp3")) << "shopping list: milk, eggs\n";
     for (const std::string file : {"notes.mp3", "absent.wav"}) {

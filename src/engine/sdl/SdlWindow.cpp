@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "engine/AdvertOverlay.h"
 #include "engine/AppFocus.h"
 #include "engine/FileDrops.h"
+#include "engine/Files.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
@@ -436,14 +436,35 @@ bool SdlWindow::savePng(const DrawList& list, const std::string& path, std::stri
     auto* px = static_cast<Uint8*>(shot->pixels);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
-    const std::string temp = path + ".part";
-    ok = IMG_SavePNG(shot, temp.c_str()) == 0;
+    // Encoded in memory and written whole, so the file lands as every other file of ours does: a
+    // link writes its target, a FIFO or device is written in place, never renamed over.
+    std::string png;
+    SDL_RWops* into = SDL_AllocRW();
+    if (into) {
+        into->hidden.unknown.data1 = &png;
+        // SDL_AllocRW leaves the other calls unset; a PNG encoder only writes.
+        into->size = [](SDL_RWops*) -> Sint64 { return -1; };
+        into->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+        into->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        into->write = [](SDL_RWops* self, const void* bytes, size_t size, size_t count) -> size_t {
+            static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(bytes), size * count);
+            return count;
+        };
+        into->close = [](SDL_RWops* self) -> int {
+            SDL_FreeRW(self);
+            return 0;
+        };
+    }
+    ok = into && IMG_SavePNG_RW(shot, into, 1) == 0;
     SDL_FreeSurface(shot);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        error = "cannot write " + path + ": " + (ok ? ec.message() : std::string(IMG_GetError()));
-        std::filesystem::remove(temp, ec);
+    if (!ok) {
+        error = "cannot write " + path + ": " + std::string(into ? IMG_GetError() : SDL_GetError());
+        return false;
+    }
+    try {
+        files::writeWhole(path, png);
+    } catch (const FileError& e) {
+        error = e.what();
         return false;
     }
     return true;
