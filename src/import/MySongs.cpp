@@ -39,12 +39,19 @@ std::string validUtf8(const std::string& text) {
         .get<std::string>();
 }
 
-void copyFile(const std::string& from, const std::string& to) {
+void stopWhenAsked(const std::atomic<bool>* stop) {
+    if (stop && stop->load()) throw ImportCancelled();
+}
+
+void copyFile(const std::string& from, const std::string& to, const std::atomic<bool>* stop) {
     auto reader = engine::files::FileReader::open(from);
     if (!reader) throw ImportError(from + ": no such file");
     engine::files::WholeFileWriter writer(to);
     std::vector<char> block(1 << 20);
-    for (size_t n; (n = reader->read(block.data(), block.size())) > 0;) writer.write(std::string_view(block.data(), n));
+    for (size_t n; (n = reader->read(block.data(), block.size())) > 0;) {
+        stopWhenAsked(stop);
+        writer.write(std::string_view(block.data(), n));
+    }
     writer.commit();
 }
 
@@ -78,7 +85,7 @@ MySongFiles MySongs::filesOf(const MySong& song) const {
 }
 
 MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector<double>& coinBeats,
-                    const std::string& layoutText) const {
+                    const std::string& layoutText, const std::atomic<bool>* stop) const {
     std::string ext = fs::path(soundPath).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext != ".wav" && ext != ".flac" && ext != ".ogg" && ext != ".mp3" && ext != ".oga") ext = ".snd";
@@ -95,13 +102,14 @@ MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector
     const fs::path temp = pattern;
     const fs::path target = fs::path(folder_) / song.id;
     try {
-        copyFile(soundPath, (temp / song.soundFile).string());
+        copyFile(soundPath, (temp / song.soundFile).string(), stop);
         engine::files::writeWhole((temp / "beats.txt").string(), beatText(coinBeats));
         engine::files::writeWhole((temp / "layout.txt").string(), layoutText);
         nlohmann::json info = {{"id", song.id},         {"title", song.title}, {"artist", song.artist},
                                {"seconds", song.seconds}, {"bpm", song.bpm},   {"coins", song.coins},
                                {"beatsTracked", song.beatsTracked}, {"soundFile", song.soundFile}};
         engine::files::writeWhole((temp / kInfoFile).string(), info.dump(2) + "\n");
+        stopWhenAsked(stop);
         if (fs::exists(target, ec)) throw ImportError("a song with the id " + song.id + " is already kept");
         fs::rename(temp, target, ec);
         if (ec) throw ImportError("cannot move " + temp.string() + " to " + target.string() + ": " + ec.message());

@@ -3,6 +3,7 @@
 // (layout.txt: a layout text) and what the level list shows (song.json). A song is added whole or
 // not at all: its folder is made under a temporary name and renamed into place last.
 #pragma once
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +36,10 @@ public:
     // An id not yet taken, made from the title.
     std::string newId(const std::string& title) const;
     // Keeps a song: copies `soundPath` in and writes its beats and layout beside it. Throws
-    // ImportError naming what failed; nothing is left behind then.
+    // ImportError naming what failed, ImportCancelled once `stop` is set before the song is in
+    // place; nothing is left behind then.
     MySong add(MySong song, const std::string& soundPath, const std::vector<double>& coinBeats,
-               const std::string& layoutText) const;
+               const std::string& layoutText, const std::atomic<bool>* stop = nullptr) const;
     // Removes a song's folder; false when there is no such song.
     bool remove(const std::string& id) const;
 
