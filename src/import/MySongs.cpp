@@ -5,7 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +62,67 @@ void copyFile(const std::string& from, const std::string& to, const std::atomic<
     writer.commit();
 }
 
+// A song's folder while it is being made: <prefix><id>-XXXXXX, with a lock file its import holds
+// for as long as it runs. A killed import leaves the folder but not the lock, which is how a sweep
+// tells a leftover from an import still at work (in this process or another).
+constexpr const char* kLockFile = ".lock";
+constexpr int kTempSuffix = 6;  // mkdtemp's XXXXXX
+// A folder found without its lock file may be one an import has just made; older than this, it
+// is one that was killed before taking the lock.
+constexpr auto kUnlockedGrace = std::chrono::minutes(10);
+
+bool isTempFolderName(const std::string& name) {
+    const std::string prefix = engine::files::kTemporaryPrefix;
+    if (name.size() < prefix.size() + 2 + kTempSuffix || name.rfind(prefix, 0) != 0) return false;
+    const size_t dash = name.size() - kTempSuffix - 1;
+    if (name[dash] != '-') return false;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return isSongId(name.substr(prefix.size(), dash - prefix.size()));
+}
+
+// Whether the temporary folder `dir` (already known to be a real folder, not a link) was left by an
+// import that is no longer running.
+bool isLeftover(const fs::path& dir, const struct stat& st) {
+    const int fd = ::open((dir / kLockFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return false;
+        const auto changed = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+        return changed < std::chrono::system_clock::now() - kUnlockedGrace;
+    }
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Moves the finished folder `temp` to a name of its own, `base` or base-2, base-3, ... past any
+// taken: the rename never replaces a folder that is there, so two imports of one title both keep
+// their song. Returns the id it got.
+std::string renameToFreeId(const fs::path& temp, const fs::path& folder, const std::string& base,
+                           const std::function<void(const std::string&)>& beforeTry) {
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string id = n == 1 ? base : base + "-" + std::to_string(n);
+        if (!isSongId(id)) break;
+        beforeTry(id);
+        const fs::path target = folder / id;
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return id;
+        if (errno == EEXIST || errno == ENOTEMPTY) continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            throw ImportError("cannot move " + temp.string() + " to " + target.string() + ": " + std::strerror(errno));
+        // A file system without an exclusive rename: an empty folder made first holds the name, and a
+        // rename may replace only that.
+        if (::mkdir(target.c_str(), 0755) != 0) {
+            if (errno == EEXIST) continue;
+            throw ImportError("cannot make " + target.string() + ": " + std::strerror(errno));
+        }
+        if (::rename(temp.c_str(), target.c_str()) == 0) return id;
+        const int err = errno;
+        ::rmdir(target.c_str());
+        throw ImportError("cannot move " + temp.string() + " to " + target.string() + ": " + std::strerror(err));
+    }
+    throw ImportError("no free song id left for \"" + base + "\" in " + folder.string());
+}
+
 }  // namespace
 
 bool isSongId(const std::string& id) {
@@ -97,22 +165,33 @@ MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) throw ImportError("cannot make the folder " + folder_ + " for your songs: " + ec.message());
+    removeLeftovers();
     std::string pattern = (fs::path(folder_) / (std::string(engine::files::kTemporaryPrefix) + song.id + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw ImportError("cannot make a folder in " + folder_ + ": " + std::strerror(errno));
-    const fs::path temp = pattern;
-    const fs::path target = fs::path(folder_) / song.id;
+    fs::path temp = pattern;
+    const int lock = ::open((temp / kLockFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        const int err = errno;
+        if (lock >= 0) ::close(lock);
+        fs::remove_all(temp, ec);
+        throw ImportError("cannot lock " + (temp / kLockFile).string() + ": " + std::strerror(err));
+    }
+    struct LockHeld {
+        int fd;
+        ~LockHeld() { ::close(fd); }
+    } held{lock};
     try {
         copyFile(soundPath, (temp / song.soundFile).string(), stop);
         engine::files::writeWhole((temp / "beats.txt").string(), beatText(coinBeats));
         engine::files::writeWhole((temp / "layout.txt").string(), layoutText);
-        nlohmann::json info = {{"id", song.id},         {"title", song.title}, {"artist", song.artist},
-                               {"seconds", song.seconds}, {"bpm", song.bpm},   {"coins", song.coins},
-                               {"beatsTracked", song.beatsTracked}, {"soundFile", song.soundFile}};
-        engine::files::writeWhole((temp / kInfoFile).string(), info.dump(2) + "\n");
         stopWhenAsked(stop);
-        if (fs::exists(target, ec)) throw ImportError("a song with the id " + song.id + " is already kept");
-        fs::rename(temp, target, ec);
-        if (ec) throw ImportError("cannot move " + temp.string() + " to " + target.string() + ": " + ec.message());
+        const std::string wanted = song.id;
+        song.id = renameToFreeId(temp, folder_, wanted, [&](const std::string& id) {
+            nlohmann::json info = {{"id", id},                 {"title", song.title}, {"artist", song.artist},
+                                   {"seconds", song.seconds}, {"bpm", song.bpm},     {"coins", song.coins},
+                                   {"beatsTracked", song.beatsTracked}, {"soundFile", song.soundFile}};
+            engine::files::writeWhole((temp / kInfoFile).string(), info.dump(2) + "\n");
+        });
     } catch (const engine::FileError& e) {
         fs::remove_all(temp, ec);
         throw ImportError(std::string("cannot keep the song: ") + e.what());
@@ -120,7 +199,26 @@ MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector
         fs::remove_all(temp, ec);
         throw;
     }
+    // Kept: its lock file has done its work (the sweep only looks at temporary folders).
+    ::unlink((fs::path(folder_) / song.id / kLockFile).c_str());
     return song;
+}
+
+size_t MySongs::removeLeftovers() const {
+    size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path dir = it->path();
+        struct stat st {};
+        // lstat: a link named like one of ours is not ours, and is never followed.
+        if (!isTempFolderName(dir.filename().string()) || ::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        if (!isLeftover(dir, st)) continue;
+        std::error_code rec;
+        fs::remove_all(dir, rec);  // removes links inside as links
+        if (rec) engine::log::warning("cannot remove the leftover " + dir.string() + ": " + rec.message());
+        else ++removed;
+    }
+    return removed;
 }
 
 std::optional<MySong> MySongs::find(const std::string& id) const {
@@ -149,6 +247,7 @@ std::optional<MySong> MySongs::find(const std::string& id) const {
 }
 
 std::vector<MySong> MySongs::list() const {
+    removeLeftovers();
     std::vector<MySong> out;
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {

@@ -1,7 +1,8 @@
 // The player's own songs, kept in the data folder as levels: <data>/mysongs/<id>/ holds the sound
 // file copied in (song.<ext>), its coin beats (beats.txt: one time in seconds a line), its road
 // (layout.txt: a layout text) and what the level list shows (song.json). A song is added whole or
-// not at all: its folder is made under a temporary name and renamed into place last.
+// not at all: its folder is made under a temporary name and renamed into place last, to an id no
+// other song has (never over one).
 #pragma once
 #include <atomic>
 #include <optional>
@@ -35,11 +36,15 @@ public:
 
     // An id not yet taken, made from the title.
     std::string newId(const std::string& title) const;
-    // Keeps a song: copies `soundPath` in and writes its beats and layout beside it. Throws
+    // Keeps a song: copies `soundPath` in and writes its beats and layout beside it, under song.id
+    // (or one made from the title) or, when that is taken by then, the next free one. Throws
     // ImportError naming what failed, ImportCancelled once `stop` is set before the song is in
     // place; nothing is left behind then.
     MySong add(MySong song, const std::string& soundPath, const std::vector<double>& coinBeats,
                const std::string& layoutText, const std::atomic<bool>* stop = nullptr) const;
+    // Removes the temporary folders that killed imports left (only ours, by name, never through a
+    // link; never one an import is still making). Listing and adding do it first. Returns how many.
+    size_t removeLeftovers() const;
     // Removes a song's folder; false when there is no such song.
     bool remove(const std::string& id) const;
 

@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "BeatSongFixture.h"
+#include "engine/Files.h"
 #include "import/ImportError.h"
 #include "import/ImportProgress.h"
 #include "import/MySongs.h"
@@ -161,6 +168,120 @@ TEST_F(SongImport, ACancelledImportStopsAndKeepsNothing) {
     EXPECT_THROW(import::MySongs(data.path().string()).add(song, songs_->file("rock.flac"), *truth_, "line, line\n", &stop),
                  import::ImportCancelled);
     EXPECT_EQ(songsKept(data), 0u);
+}
+
+TEST_F(SongImport, LeftoversOfAKilledImportAreSweptAndNothingElse) {
+    namespace fs = std::filesystem;
+    const fs::path mine = data.path() / "mysongs";
+    TempFolder outside;
+    std::ofstream(outside.path() / "keep.txt") << "not the import's\n";
+    enum class Kind { lockFree, lockHeld, noLockOld, noLockNew, link, file };
+    struct Case {
+        std::string name;
+        Kind kind;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {".beatsling-tmp-rock-Ab12Cd", Kind::lockFree, false},  // killed while making it
+        {".beatsling-tmp-old-Zz99zz", Kind::noLockOld, false},  // killed before it took the lock
+        {".beatsling-tmp-new-Qq11qq", Kind::noLockNew, true},   // just made: may be about to take it
+        {".beatsling-tmp-live-Xy34Wz", Kind::lockHeld, true},   // an import still at work
+        {".beatsling-tmp-link-Lk56Mn", Kind::link, true},       // a link is never ours, never followed
+        {".beatsling-tmp-file-Fi78Le", Kind::file, true},
+        {".beatsling-tmp-notours", Kind::lockFree, true},       // not our name pattern
+        {".beatsling-tmp-Bad_Id-Ab12Cd", Kind::lockFree, true},
+        {".hidden-rock-Ab12Cd", Kind::lockFree, true},
+    };
+    std::vector<int> held;
+    auto make = [&](const Case& c) {
+        const fs::path p = mine / c.name;
+        fs::create_directories(mine);
+        switch (c.kind) {
+        case Kind::link: fs::create_directory_symlink(outside.path(), p); return;
+        case Kind::file: std::ofstream(p) << "x"; return;
+        default: break;
+        }
+        fs::create_directories(p / "deeper");
+        std::ofstream(p / "song.flac") << "half a song";
+        fs::create_directory_symlink(outside.path(), p / "deeper" / "out");  // removed as a link only
+        if (c.kind == Kind::lockFree || c.kind == Kind::lockHeld) std::ofstream(p / ".lock");
+        if (c.kind == Kind::lockHeld) {
+            const int fd = ::open((p / ".lock").c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        }
+        if (c.kind == Kind::noLockOld) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(when) + ": " + c.name);
+            EXPECT_EQ(fs::symlink_status(mine / c.name).type() != fs::file_type::not_found, c.kept);
+        }
+        EXPECT_TRUE(fs::exists(outside.path() / "keep.txt"));
+    };
+    import::MySongs songs(data.path().string());
+    // When the list is read...
+    for (const Case& c : cases) make(c);
+    EXPECT_TRUE(songs.list().empty());
+    check("listed");
+    // ...and when the next song is kept, which keeps its own folder and not its lock.
+    for (const Case& c : cases)
+        if (!c.kept) make(c);
+    std::ofstream(outside.path() / "tune.wav") << "a sound";
+    const import::MySong kept = songs.add({.title = "Rock"}, (outside.path() / "tune.wav").string(), {0.5, 1.0}, "line\n");
+    check("added");
+    EXPECT_EQ(kept.id, "rock");
+    EXPECT_TRUE(fs::exists(mine / "rock" / "beats.txt"));
+    EXPECT_FALSE(fs::exists(mine / "rock" / ".lock"));
+    EXPECT_EQ(songs.removeLeftovers(), 0u);
+    for (int fd : held) ::close(fd);
+}
+
+TEST_F(SongImport, ASongNeverTakesTheFolderOfOneKept) {
+    namespace fs = std::filesystem;
+    TempFolder sounds;
+    std::ofstream(sounds.path() / "tune.wav") << "a sound";
+    const std::string sound = (sounds.path() / "tune.wav").string();
+    import::MySongs songs(data.path().string());
+    const import::MySong first = songs.add({.title = "Night Drive"}, sound, {1.0}, "line\n");
+    ASSERT_EQ(first.id, "night-drive");
+    // A second import that chose the same id before the first landed gets the next free one.
+    import::MySong late{.title = "Night Drive"};
+    late.id = "night-drive";
+    const import::MySong second = songs.add(late, sound, {1.0, 2.0}, "line\n");
+    EXPECT_EQ(second.id, "night-drive-2");
+    EXPECT_EQ(songs.beatsOf(*songs.find("night-drive")).size(), 1u);
+    EXPECT_EQ(songs.beatsOf(*songs.find("night-drive-2")).size(), 2u);
+    EXPECT_NE(engine::files::readWhole((data.path() / "mysongs" / "night-drive-2" / "song.json").string())->find("\"night-drive-2\""),
+              std::string::npos);
+
+    // Imports of one title at once: each keeps its own song whole.
+    constexpr int kImports = 6;
+    std::vector<std::string> ids(kImports), errors(kImports);
+    std::vector<std::thread> imports;
+    for (int i = 0; i < kImports; ++i)
+        imports.emplace_back([&, i] {
+            try {
+                std::vector<double> beats;
+                for (int b = 0; b <= i; ++b) beats.push_back(0.5 * (b + 1));
+                ids[i] = songs.add({.title = "Same"}, sound, beats, "line\n").id;
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        });
+    for (auto& t : imports) t.join();
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), static_cast<size_t>(kImports));
+    for (int i = 0; i < kImports; ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(errors[i], "");
+        const auto song = songs.find(ids[i]);
+        ASSERT_TRUE(song);
+        EXPECT_EQ(songs.beatsOf(*song).size(), static_cast<size_t>(i + 1));
+    }
+    EXPECT_EQ(songs.list().size(), static_cast<size_t>(kImports + 2));
+    for (const auto& e : fs::directory_iterator(data.path() / "mysongs"))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 TEST_F(SongImport, ADamagedSongIsLeftOutOfTheList) {
