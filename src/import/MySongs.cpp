@@ -169,8 +169,11 @@ MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector
     std::string pattern = (fs::path(folder_) / (std::string(engine::files::kTemporaryPrefix) + song.id + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw ImportError("cannot make a folder in " + folder_ + ": " + std::strerror(errno));
     fs::path temp = pattern;
-    const int lock = ::open((temp / kLockFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+    // Locked under another name and then moved into place: a sweep that found the lock file between
+    // its making and its locking took the folder for a killed import's and removed it.
+    const fs::path unlocked = temp / (std::string(kLockFile) + ".new");
+    const int lock = ::open(unlocked.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || ::rename(unlocked.c_str(), (temp / kLockFile).c_str()) != 0) {
         const int err = errno;
         if (lock >= 0) ::close(lock);
         fs::remove_all(temp, ec);
