@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <rapidjson/ostreamwrapper.h>
@@ -31,8 +33,10 @@
 #include "autoplay/PlaySettings.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Settings.h"
 #include "engine/Startup.h"
+#include "import/MySongs.h"
 #include "replay/GhostCar.h"
 #include "replay/ReplayShelf.h"
 #include "scenes/GameScenes.h"
@@ -124,6 +128,16 @@ void takeRunFromInputFile(PlayOptions& o, std::optional<InputFile>& file) {
     }
 }
 
+// An endless run played again needs every song of the player's own it had, as it was kept.
+void refuseWithoutItsSongs(const PlayOptions& o, const std::vector<std::string>& ids) {
+    const import::MySongs songs(engine::paths::dataFolder());
+    for (const std::string& id : ids)
+        if (!songs.find(id))
+            throw app::CommandFailure(1, std::string("beatsling play: ") + (o.replayFile.empty() ? "the input file " : "the replay ") +
+                                             o.inputFile + " played your song \"" + id +
+                                             "\", which is no longer in " + songs.folder() + "; the run cannot be played again");
+}
+
 // Local time as YYYY-MM-DDTHH:MM:SS.
 std::string dateNow() {
     std::time_t now = std::time(nullptr);
@@ -145,6 +159,7 @@ InputFile replayOf(const PlayOptions& o, const RunResult& s, const std::string& 
     file.layoutFile = o.layoutFile;
     file.beatsFile = o.beatsFile;
     file.seed = s.seed;
+    file.mySongs = s.mySongs;
     if (o.practice) {
         file.speed = o.speed.value_or(1);
         file.fromFlag = o.fromFlag.value_or(0);
@@ -360,6 +375,17 @@ int runPlay(PlayOptions o) {
                                              " plays the run; --autoplay and --coach cannot play it too");
         takeRunFromInputFile(o, inputFile);
     }
+    // A record that cannot be written is told before the run, not after a whole level played.
+    if (!o.recordInputFile.empty()) {
+        std::error_code ec;
+        const std::filesystem::path to(o.recordInputFile);
+        const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+        if (std::filesystem::is_directory(to, ec))
+            throw app::CommandFailure(1, "beatsling play: --record-input: cannot write " + o.recordInputFile + ": it is a folder");
+        if (!std::filesystem::is_directory(folder, ec))
+            throw app::CommandFailure(1, "beatsling play: --record-input: cannot write " + o.recordInputFile + ": no folder " +
+                                             folder.string() + " to write it in");
+    }
     // The file holds song times; a revive goes back on the song, so its moves could not be told apart.
     if (o.revive && (inputFile || !o.recordInputFile.empty()))
         throw app::CommandFailure(2, "beatsling play: --revive goes back on the song, which an input file cannot hold");
@@ -378,6 +404,8 @@ int runPlay(PlayOptions o) {
         run.inputMoves = inputFile->moves;
         run.replaying = true;
         run.seed = inputFile->seed;
+        // The player's songs the run had, and only those: songs added since would change its order.
+        if (inputFile->endless) run.endlessSongs = inputFile->mySongs;
         // A run the limits cut off is replayed to the same frame.
         if (!o.replayFile.empty() && !o.frames && !o.seconds) {
             nlohmann::json then = nlohmann::json::parse(inputFile->summary, nullptr, false);
@@ -401,6 +429,7 @@ int runPlay(PlayOptions o) {
     }
     engine::startup();
     run.startup = false;
+    if (run.endlessSongs) refuseWithoutItsSongs(o, *run.endlessSongs);
     // The settings the recorded run played with, over the player's, for this run only.
     std::optional<PlaySettingsOverride> recordedSettings;
     if (inputFile) {

@@ -1,10 +1,12 @@
 #include "autoplay/InputFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "autoplay/PlaySettings.h"
+#include "import/MySongs.h"
 
 namespace {
 
@@ -124,6 +126,14 @@ InputFile parseInputFile(std::string_view text) {
         } else if (word == "seed") {
             once(file.seed.has_value(), word);
             file.seed = wholeNumber<uint64_t>(rest, lineNo, "seed", 0, UINT64_MAX);
+        } else if (word == "my-song") {
+            if (sawMoves) throw InputFileError(lineNo, "header line \"my-song\" after the moves");
+            if (!import::isSongId(std::string(rest)))
+                throw InputFileError(lineNo, "\"my-song\" needs a song's id (lower-case letters, digits and '-'), not \"" +
+                                                 std::string(rest) + "\"");
+            if (std::find(file.mySongs.begin(), file.mySongs.end(), rest) != file.mySongs.end())
+                throw InputFileError(lineNo, "my-song \"" + std::string(rest) + "\" given twice");
+            file.mySongs.emplace_back(rest);
         } else if (word == "speed") {
             once(file.speed.has_value(), word);
             double v = seconds(rest, lineNo, "speed");
@@ -166,6 +176,7 @@ InputFile parseInputFile(std::string_view text) {
     if (file.layoutFile.empty() != file.beatsFile.empty())
         throw InputFileError(lineNo, "\"layout\" and \"beats\" go together");
     if (!file.layoutFile.empty() && file.endless) throw InputFileError(lineNo, "an author's road is not endless");
+    if (!file.mySongs.empty() && !file.endless) throw InputFileError(lineNo, "\"my-song\" goes with \"endless\" only");
     return file;
 }
 
@@ -175,6 +186,7 @@ void writeInputFile(std::ostream& out, const InputFile& file) {
     if (file.level) out << "level " << *file.level << '\n';
     if (!file.layoutFile.empty()) out << "layout " << file.layoutFile << "\nbeats " << file.beatsFile << '\n';
     if (file.seed) out << "seed " << *file.seed << '\n';
+    for (const std::string& id : file.mySongs) out << "my-song " << id << '\n';
     if (file.speed) out << "speed " << *file.speed << '\n';
     if (file.fromFlag) out << "from-flag " << *file.fromFlag << '\n';
     if (!file.version.empty()) out << "version " << file.version << '\n';

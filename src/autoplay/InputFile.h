@@ -34,6 +34,8 @@ struct InputFile {
     std::string layoutFile;    // `layout FILE` with `beats FILE`
     std::string beatsFile;
     std::optional<uint64_t> seed;
+    // `my-song ID` lines: an endless run's songs of the player's own, in list order.
+    std::vector<std::string> mySongs;
     std::optional<double> speed;    // practice
     std::optional<int> fromFlag;    // practice
     std::string version;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "car/PlayerMovement.h"
 #include "common/TagsAndKeys.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
@@ -103,6 +104,11 @@ void InputRecorder::beforeFrame(engine::World& world, double frameSeconds) {
 void InputRecorder::afterFrame(engine::World& world) {
     const engine::Input& input = world.input();
     if (!input.wentDown() && !input.wentUp()) return;
+    const PlayerMovement* car = PlayerMovement::of(world);
+    if (car != car_) carTouches_ = 0;
+    const bool carTookPress = !car || car->touchesStarted() != carTouches_;
+    car_ = car;
+    carTouches_ = car ? car->touchesStarted() : 0;
     // A move is stamped within the frame's span as a replay sees it (its start and the pace read
     // before the frame): the song's clock may have been set again inside the frame (a speed
     // step, the next song), and a move mapped through that to the span's start would be played
@@ -115,9 +121,11 @@ void InputRecorder::afterFrame(engine::World& world) {
     // again at 0: what is pressed to it is no longer the run's.
     const double first = input.wentDown() ? downAt : upAt;
     if (!moves.empty() && first < moves.back().songTime) return;
-    // A press on a button (pause, resume, a panel's) works the menus, not the car, as the car
-    // reads it: played back from the file it would press at the car. Its release goes with it.
-    if (input.wentDown() && !held_ && engine::ui::isPointerOverUi(engine::Input::pointerPosition())) return;
+    // A press on a button (pause, resume, a panel's) works the menus, not the car: played back
+    // from the file it would press at the car. Its release goes with it. The car says which
+    // presses it took: it read them before the buttons acted (a click within one frame has
+    // hidden its panel by now).
+    if (input.wentDown() && !held_ && !carTookPress) return;
     if (input.wentDown() && !held_) {
         moves.push_back({InputMove::Kind::Press, downAt});
         held_ = true;

@@ -10,6 +10,8 @@
 
 #include "autoplay/InputFile.h"
 
+class PlayerMovement;
+
 namespace engine {
 class PointerScript;
 class World;
@@ -46,4 +48,6 @@ public:
 private:
     bool held_ = false;
     double spanStart_ = 0, spanEnd_ = 0;  // the frame's span of song time, as read before it
+    const PlayerMovement* car_ = nullptr;  // the car whose presses were counted, and how many
+    int carTouches_ = 0;
 };

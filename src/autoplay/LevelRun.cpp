@@ -33,6 +33,7 @@
 #include "run/GameManager.h"
 #include "common/TagsAndKeys.h"
 #include "car/RunPace.h"
+#include "frontend/OwnSongRun.h"
 #include "frontend/RunChoice.h"
 #include "scenes/MainScene.h"
 #include "track/MusicDataList.h"
@@ -258,6 +259,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         choice.currentLevel = options.level;
         choice.playType = options.endless ? PlayType::endless : PlayType::level;
         choice.replaying = options.replaying;
+        choice.endlessSongs = options.endlessSongs;
         if (options.practice) {
             choice.practice = true;
             choice.practiceSpeed = options.practice->speed;
@@ -468,6 +470,7 @@ RunResult runLevel(const LevelRunOptions& options, engine::Platform& platform) {
         summary.timing = coinTiming(summary.coinErrorsMs);
         summary.frameMs = frameTimes(std::move(workMs));
         summarizeReleases(summary, grades);
+        if (options.endless) summary.mySongs = OwnSongRun::of(world).endlessSongs();
         if (options.beforeWorldEnds) options.beforeWorldEnds(world);
     }
     summary.cpuMs = processCpuMs() - cpuStart;

@@ -72,6 +72,8 @@ struct LevelRunOptions {
     std::function<void(engine::World&)> onWorld;
     // The world's random source seeded with this (a replay); without it, as the settings seed it.
     std::optional<uint64_t> seed;
+    // An endless replay's songs of the player's own, by id in list order; none: every song kept.
+    std::optional<std::vector<std::string>> endlessSongs;
     // The store the run keeps its progress in instead of the program's (a check that must not pay
     // the player, such as an imported song's autopilot run).
     engine::PreferenceStore* preferences = nullptr;
@@ -142,6 +144,8 @@ struct RunResult {
     std::string input = "pointer";
     // The seed the run's random source started from (what a replay seeds it with).
     uint64_t seed = 0;
+    // The player's songs an endless run's playlist held, by id in list order (a replay names them).
+    std::vector<std::string> mySongs;
     // The car's place every kPathStep seconds of song while the run went on (a replay's path).
     std::vector<PathPoint> path;
     // The run's moves until its end, by song time (what --record-input writes).

@@ -93,7 +93,10 @@ void PlayerMovement::onUpdate() {
         OnCarEvent(CarEvent::runWon);
     engine::Input& input = gameObject().world().input();
 
-    if (input.pointerDown() && !IsPointerOverUIObject()) startTouch_ = true;
+    if (input.pointerDown() && !IsPointerOverUIObject()) {
+        startTouch_ = true;
+        ++touchesStarted_;
+    }
 
     // A hold never ties the car back to the pivot it was just released from (it would swing
     // backwards into the wall): it waits, still held, for the next pivot ahead to come in reach.

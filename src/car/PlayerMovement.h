@@ -82,6 +82,8 @@ public:
     engine::SpringJoint2D* spring() const { return driftSpring_.get(); }
     engine::LineRenderer* tetherLine() const { return lineRender_.get(); }
     bool startTouch() const { return startTouch_; }  // a press began off the UI
+    // Presses the car has taken since it was made (a press over the UI is not the car's).
+    int touchesStarted() const { return touchesStarted_; }
     const CarRestart& restart() const { return restart_; }  // where and when it sets off again
     bool isThroughSpeed() const { return isThroughSpeed_; }  // crossing a speed-up run at its speed
     const engine::Ref<engine::Sequence>& searchCoinGetCoin() const { return searchCoinGetCoin_; }  // the coin steering after an early coin
@@ -193,6 +195,7 @@ private:
     engine::Ref<engine::Sequence> centerSequence_;
     engine::RoutineHandle afterDriftRoutine_;
     bool startTouch_ = false;
+    int touchesStarted_ = 0;
     CarRestart restart_;
     CarTether tether_;
     mutable RunPace* pace_ = nullptr;

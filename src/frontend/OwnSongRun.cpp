@@ -15,6 +15,17 @@
 #include "track/MusicDataList.h"
 #include "track/RoadBuilder.h"
 
+namespace {
+
+// The song's list entry, its clip put where the song player looks for it.
+MusicData songEntry(engine::World& world, const std::string& id, const std::vector<float>& beats, const std::string& soundFile) {
+    const std::string name = "mysong-" + id;
+    if (auto clip = SongClips::readFile(soundFile)) SongClips::of(world).put("Music/" + name, clip);
+    return MusicData::ofBeats(name, beats);
+}
+
+}  // namespace
+
 OwnSongRun& OwnSongRun::of(engine::World& world) { return world.service<OwnSongRun>(); }
 
 bool OwnSongRun::Start(engine::World& world, const import::MySong& song) {
@@ -43,6 +54,11 @@ bool OwnSongRun::Start(engine::World& world, const import::MySong& song) {
 void OwnSongRun::End(engine::World& world) {
     RunChoice::of(world).ownSong = false;
     OwnSongRun& run = of(world);
+    if (run.shippedList_) {
+        MusicDataList::setFor(world, run.shippedList_);
+        run.shippedList_.reset();
+        run.endlessSongs_.clear();
+    }
     if (!run.active()) return;
     run.song.reset();
     // The shipped list again, for the levels.
@@ -53,14 +69,53 @@ void OwnSongRun::prepareLevelScene(engine::World& world, RoadBuilder& builder) c
     if (!song || !RunChoice::of(world).ownSong) return;
     auto shipped = MusicDataList::load();
     auto list = shipped ? std::make_shared<MusicDataList>(*shipped) : std::make_shared<MusicDataList>();
-    const std::string name = "mysong-" + song->id;
     if (list->entries.size() < static_cast<size_t>(kLevel)) list->entries.resize(static_cast<size_t>(kLevel));
-    list->entries[kLevel - 1] = MusicData::ofBeats(name, beats);
+    list->entries[kLevel - 1] = songEntry(world, song->id, beats, soundFile);
     MusicDataList::setFor(world, list);
-    if (auto clip = SongClips::readFile(soundFile)) SongClips::of(world).put("Music/" + name, clip);
     builder.musicData = list;
     builder.layoutOverride = layoutText;
     builder.beatLimitOverride = static_cast<int>(beats.size());
+}
+
+void OwnSongRun::prepareEndless(engine::World& world, RoadBuilder& builder,
+                                const std::optional<std::vector<std::string>>& chosen) {
+    const RunChoice& choice = RunChoice::of(world);
+    if (choice.playType != PlayType::endless || choice.ownSong) return;
+    // Every load starts from the shipped list: a retry does not add the songs twice.
+    if (!shippedList_) shippedList_ = MusicDataList::of(world);
+    endlessSongs_.clear();
+    const import::MySongs songs(engine::paths::dataFolder());
+    std::vector<import::MySong> picked;
+    if (chosen) {
+        for (const std::string& id : *chosen) {
+            if (auto song = songs.find(id)) {
+                picked.push_back(*song);
+            } else {
+                engine::log::error("endless: your song \"" + id + "\" is no longer kept; the run goes on without it");
+            }
+        }
+    } else {
+        picked = songs.list();
+    }
+    if (picked.empty() || !shippedList_) {
+        if (shippedList_) MusicDataList::setFor(world, shippedList_);
+        return;
+    }
+    auto list = std::make_shared<MusicDataList>(*shippedList_);
+    for (const import::MySong& song : picked) {
+        std::vector<float> beats;
+        try {
+            beats = songs.beatsOf(song);
+        } catch (const import::ImportError& e) {
+            engine::log::error(std::string("endless: your song cannot be played: ") + e.what());
+            continue;
+        }
+        if (beats.empty()) continue;
+        list->entries.push_back(songEntry(world, song.id, beats, songs.filesOf(song).sound));
+        endlessSongs_.push_back(song.id);
+    }
+    MusicDataList::setFor(world, list);
+    builder.musicData = list;
 }
 
 void OwnSongRun::keepBest(engine::World& world, double accuracy) const {

@@ -3,6 +3,7 @@
 // limit). Nothing of a level's progress is kept for it (no stars, coins or unlocks under any level);
 // its best accuracy is kept under the song's own key. Per world, made on first use.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace engine {
 class World;
 }
 class RoadBuilder;
+class MusicDataList;
 
 class OwnSongRun {
 public:
@@ -33,6 +35,14 @@ public:
     // Called by the level scene as it is built: the song's music list entry and clip, and the
     // builder's road. Nothing when no own song is chosen.
     void prepareLevelScene(engine::World& world, RoadBuilder& builder) const;
+    // An endless run's songs past the shipped ones: the player's, in the run's music list as the
+    // levels after the last shipped one, each with its own sound file and beats. `chosen` (a
+    // replay's) names them in order, else every song kept is in. Nothing when the run is not
+    // endless or there are none, so such a run is the shipped songs' alone.
+    void prepareEndless(engine::World& world, RoadBuilder& builder, const std::optional<std::vector<std::string>>& chosen);
+    // The ids of the songs prepareEndless put in, in their order in the list.
+    const std::vector<std::string>& endlessSongs() const { return endlessSongs_; }
+
     // Keeps the run's accuracy (0..100) when it beats the song's best.
     void keepBest(engine::World& world, double accuracy) const;
 
@@ -41,4 +51,8 @@ public:
     std::optional<import::MySong> song;
     std::string layoutText, soundFile;
     std::vector<float> beats;
+
+private:
+    std::vector<std::string> endlessSongs_;
+    std::shared_ptr<MusicDataList> shippedList_;  // the list before the player's songs joined it
 };

@@ -3,6 +3,8 @@
 // gone with the world.
 #pragma once
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace engine {
 class World;
@@ -28,6 +30,9 @@ struct RunChoice {
     // A song of the player's own (OwnSongRun) on the level's grid: like practice, nothing of a
     // level's progress is kept.
     bool ownSong = false;
+    // The player's songs an endless run plays besides the shipped ones, by id in list order (a
+    // replay's); none: every song kept.
+    std::optional<std::vector<std::string>> endlessSongs;
 
     // A run whose coins, stars, bests and the like are not stored at all.
     bool keepsNothing() const { return practice || replaying; }

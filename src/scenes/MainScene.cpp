@@ -28,6 +28,7 @@
 #include "scenes/ShopLayout.h"
 #include "track/RoadBuilder.h"
 #include "frontend/OwnSongRun.h"
+#include "frontend/RunChoice.h"
 #include "tutorial/TutorialManager.h"
 
 using engine::GameObject;
@@ -83,6 +84,8 @@ void buildMainScene(engine::World& world) {
     RoadBuilder& builder = addTrackBuilder(world);
     // A song of the player's own: its list entry, clip and road in place of the level's.
     OwnSongRun::of(world).prepareLevelScene(world, builder);
+    // Endless: the player's songs join the shipped ones.
+    OwnSongRun::of(world).prepareEndless(world, builder, RunChoice::of(world).endlessSongs);
 }
 
 }  // namespace scenes

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,13 @@ TEST(InputFileReader, ReadsHeaderAndMovesAndWritesThemBackTheSame) {
     EXPECT_EQ(road.layoutFile, "my road.txt");
     EXPECT_EQ(road.beatsFile, "beats.txt");
     EXPECT_TRUE(parseInputFile("beatsling-input 1\nendless\n").endless);
+
+    // An endless run's songs of the player's own, in their order, written back the same.
+    InputFile mine = parseInputFile("beatsling-input 1\nendless\nmy-song late-shuffle\nmy-song rock-2\n");
+    EXPECT_EQ(mine.mySongs, (std::vector<std::string>{"late-shuffle", "rock-2"}));
+    std::ostringstream mineOut;
+    writeInputFile(mineOut, mine);
+    EXPECT_EQ(parseInputFile(mineOut.str()).mySongs, mine.mySongs);
 }
 
 TEST(InputFileReader, RefusesABrokenFileWithItsLineNumber) {
@@ -87,6 +95,10 @@ TEST(InputFileReader, RefusesABrokenFileWithItsLineNumber) {
         {"beatsling-input 1\nsetting physics.step 0.02\nsetting physics.step 0.01\n"sv, 3, "twice"},
         {"beatsling-input 1\ndate yesterday\n"sv, 2, "YYYY-MM-DDTHH:MM:SS"},
         {"beatsling-input 1\nsummary won\n"sv, 2, "one JSON object"},
+        {"beatsling-input 1\nendless\nmy-song ../prefs\n"sv, 3, "a song's id"},
+        {"beatsling-input 1\nendless\nmy-song\n"sv, 3, "a song's id"},
+        {"beatsling-input 1\nendless\nmy-song a\nmy-song a\n"sv, 4, "twice"},
+        {"beatsling-input 1\nlevel 3\nmy-song a\n"sv, 3, "with \"endless\" only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
@@ -258,6 +270,18 @@ TEST_F(InputFileCommandTest, RecordedRunPlaysBackToTheSameSummaryAndABadFileIsRe
     EXPECT_TRUE(out.empty()) << out;
     EXPECT_EQ(run("play --headless --level 3 --input moves.txt", out, err), 2);
     EXPECT_NE(err.find("plays level 2"), std::string::npos) << err;
+
+    // A record that cannot be written is refused before the run: nothing is played (no coins
+    // stored, no replay kept) only to be lost at the end.
+    for (const char* to : {"no-such-folder/moves.txt", "."}) {
+        SCOPED_TRACE(to);
+        const int coinsBefore = nlohmann::json::parse(run("progress --json", out, err) == 0 ? out : "{}").value("coins", -1);
+        EXPECT_EQ(run(std::string("play --headless --autoplay --level 4 --record-input ") + to, out, err), 1);
+        EXPECT_NE(err.find(std::string("cannot write ") + to), std::string::npos) << err;
+        EXPECT_TRUE(out.empty()) << out;
+        ASSERT_EQ(run("progress --json", out, err), 0) << err;
+        EXPECT_EQ(nlohmann::json::parse(out).value("coins", -1), coinsBefore) << out;
+    }
 }
 
 }  // namespace

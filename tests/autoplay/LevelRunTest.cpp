@@ -4,6 +4,8 @@
 // no input crashes at the first bend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -108,22 +110,30 @@ TEST_F(HeadlessRunTest, AutopilotWinsTheEveryTokenLevelWithThreeStarsOnTheBeat) 
 }
 
 TEST_F(HeadlessRunTest, EndlessRunEndsOnlyByACrashStoresTheHighScoreAndSavesNoLevelResult) {
-    LevelRunOptions o = options();
-    o.endless = true;
-    // The player stops steering after 40 s: the next bend ends the run (its stars win nothing).
-    o.pilotOverride = [](engine::World& world, engine::PointerScript& pointer) {
-        const bool stopped = runSongTime(world) > 40;
-        if (stopped && pointer.held()) pointer.release();
-        return stopped;
-    };
-    RunResult run = runLevel(o);
-    EXPECT_EQ(run.mode, "endless");
-    EXPECT_EQ(run.outcome, RunOutcome::Crashed);
-    EXPECT_GE(run.stars, 1);
-    EXPECT_GT(run.points, 40);
-    EXPECT_EQ(data.store().getInt(TagsAndKeys::HIGH_SCORE), run.points);
-    EXPECT_FALSE(data.store().hasKey(std::string(TagsAndKeys::LEVEL_STARS) + "1"));
-    EXPECT_FALSE(data.store().hasKey("first_win_level_1"));
+    // Seeded, so each case plays the same songs every time; the seeds give songs of other tempos.
+    int best = 0;
+    for (uint64_t seed : {1u, 7u, 12u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        LevelRunOptions o = options();
+        o.endless = true;
+        o.seed = seed;
+        // The player stops steering after 40 s: the next bend ends the run (its stars win nothing).
+        o.pilotOverride = [](engine::World& world, engine::PointerScript& pointer) {
+            const bool stopped = runSongTime(world) > 40;
+            if (stopped && pointer.held()) pointer.release();
+            return stopped;
+        };
+        RunResult run = runLevel(o);
+        EXPECT_EQ(run.mode, "endless");
+        EXPECT_EQ(run.outcome, RunOutcome::Crashed);
+        EXPECT_GE(run.stars, 1);
+        // Points are whole seconds: a bend within the 41st second ends the run at 40.
+        EXPECT_GE(run.points, 40);
+        best = std::max(best, run.points);
+        EXPECT_EQ(data.store().getInt(TagsAndKeys::HIGH_SCORE), best);
+        EXPECT_FALSE(data.store().hasKey(std::string(TagsAndKeys::LEVEL_STARS) + "1"));
+        EXPECT_FALSE(data.store().hasKey("first_win_level_1"));
+    }
 }
 
 TEST_F(HeadlessRunTest, RampedSpeedFromTheStartStillWinsMostlyOnTheBeat) {

@@ -156,43 +156,48 @@ TEST_F(PauseRunTest, ResumingCountsInThreeBeatsWithEverythingHeldAndTheSongsNext
 }
 
 // A person pauses with the pause button and resumes with the panel's: those presses work the
-// menus, so the run's record holds the car's moves only, as a run without the pause has them.
+// menus, so the run's record holds the car's moves only, as a run without the pause has them. A
+// click is a press and a release on two frames, or both within one (a quick click in a window).
 TEST_F(PauseRunTest, ThePauseAndResumeButtonsPressesAreNotRecordedAsTheRunsMoves) {
     LevelRunOptions o;
     o.startup = false;
     const RunResult pilot = runLevel(o);
     ASSERT_EQ(pilot.outcome, RunOutcome::Won);
-    LevelRunOptions paused = o;
-    paused.inputMoves = pilot.moves;
-    const char* const buttons[] = {"PauseButton", "ResumeButton"};
-    int step = -1;  // which button's click is under way, -1 before the pause
-    int frames = 0;
-    int clicked = 0;
-    paused.pilotOverride = [&](engine::World& world, engine::PointerScript& pointer) {
-        if (step < 0 && runSongPlaying(world) && runSongTime(world) >= 3.0) step = 0;
-        if (step < 0 || step > 1) return false;
-        if (frames == 0) {
-            engine::GameObject* go = world.find(buttons[step]);
-            auto* rect = go ? go->getComponent<engine::RectTransform>() : nullptr;
-            if (!rect || !go->activeInHierarchy()) return true;
-            pointer.press(rect->screenRect().center());
-        } else if (frames == 1) {
-            pointer.release();
+    for (bool withinOneFrame : {false, true}) {
+        SCOPED_TRACE(withinOneFrame ? "clicks within one frame" : "clicks over two frames");
+        LevelRunOptions paused = o;
+        paused.inputMoves = pilot.moves;
+        const char* const buttons[] = {"PauseButton", "ResumeButton"};
+        int step = -1;  // which button's click is under way, -1 before the pause
+        int frames = 0;
+        int clicked = 0;
+        paused.pilotOverride = [&](engine::World& world, engine::PointerScript& pointer) {
+            if (step < 0 && runSongPlaying(world) && runSongTime(world) >= 3.0) step = 0;
+            if (step < 0 || step > 1) return false;
+            if (frames == 0) {
+                engine::GameObject* go = world.find(buttons[step]);
+                auto* rect = go ? go->getComponent<engine::RectTransform>() : nullptr;
+                if (!rect || !go->activeInHierarchy()) return true;
+                pointer.press(rect->screenRect().center());
+                if (withinOneFrame) pointer.release();
+            } else if (frames == 1 && !withinOneFrame) {
+                pointer.release();
+            }
+            if (++frames == 60) {
+                ++clicked;
+                ++step;
+                frames = 0;
+            }
+            return true;
+        };
+        RunResult run = runLevel(paused);
+        EXPECT_EQ(clicked, 2);
+        EXPECT_EQ(run.outcome, RunOutcome::Won);
+        ASSERT_EQ(run.moves.size(), pilot.moves.size());
+        for (size_t i = 0; i < run.moves.size(); ++i) {
+            EXPECT_EQ(run.moves[i].kind, pilot.moves[i].kind) << i;
+            EXPECT_NEAR(run.moves[i].songTime, pilot.moves[i].songTime, 1e-6) << i;
         }
-        if (++frames == 60) {
-            ++clicked;
-            ++step;
-            frames = 0;
-        }
-        return true;
-    };
-    RunResult run = runLevel(paused);
-    EXPECT_EQ(clicked, 2);
-    EXPECT_EQ(run.outcome, RunOutcome::Won);
-    ASSERT_EQ(run.moves.size(), pilot.moves.size());
-    for (size_t i = 0; i < run.moves.size(); ++i) {
-        EXPECT_EQ(run.moves[i].kind, pilot.moves[i].kind) << i;
-        EXPECT_NEAR(run.moves[i].songTime, pilot.moves[i].songTime, 1e-6) << i;
     }
 }
 

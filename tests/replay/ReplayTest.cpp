@@ -169,7 +169,10 @@ TEST_F(ReplayCommandTest, EveryLevelAndThreeMinutesOfEndlessReplayToTheSameSumma
     for (const std::string& which : runs) {
         SCOPED_TRACE(which);
         std::string played, replayed, err;
-        ASSERT_EQ(run("play --headless --autoplay " + which + " --record-input run.replay", played, err), 0) << err;
+        // Seeded, so that the endless run plays the same songs and roads at every run of the test;
+        // the replay takes its seed from the file either way.
+        ASSERT_EQ(run("play --headless --autoplay " + which + " --record-input run.replay", played, err, "BEATSLING_RANDOM_SEED=7"), 0)
+            << err;
         ASSERT_EQ(run("play --headless --replay run.replay", replayed, err), 0) << err;
         EXPECT_EQ(playedPart(replayed), playedPart(played));
         EXPECT_NE(played.find("\"input\":\"autopilot\""), std::string::npos) << played;
