@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
@@ -373,6 +374,17 @@ int runPlay(PlayOptions o) {
             throw app::CommandFailure(2, std::string("beatsling play: ") + (o.replayFile.empty() ? "--input" : "--replay") +
                                              " plays the run; --autoplay and --coach cannot play it too");
         takeRunFromInputFile(o, inputFile);
+    }
+    // A record that cannot be written is told before the run, not after a whole level played.
+    if (!o.recordInputFile.empty()) {
+        std::error_code ec;
+        const std::filesystem::path to(o.recordInputFile);
+        const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+        if (std::filesystem::is_directory(to, ec))
+            throw app::CommandFailure(1, "beatsling play: --record-input: cannot write " + o.recordInputFile + ": it is a folder");
+        if (!std::filesystem::is_directory(folder, ec))
+            throw app::CommandFailure(1, "beatsling play: --record-input: cannot write " + o.recordInputFile + ": no folder " +
+                                             folder.string() + " to write it in");
     }
     // The file holds song times; a revive goes back on the song, so its moves could not be told apart.
     if (o.revive && (inputFile || !o.recordInputFile.empty()))

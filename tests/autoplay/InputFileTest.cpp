@@ -270,6 +270,18 @@ TEST_F(InputFileCommandTest, RecordedRunPlaysBackToTheSameSummaryAndABadFileIsRe
     EXPECT_TRUE(out.empty()) << out;
     EXPECT_EQ(run("play --headless --level 3 --input moves.txt", out, err), 2);
     EXPECT_NE(err.find("plays level 2"), std::string::npos) << err;
+
+    // A record that cannot be written is refused before the run: nothing is played (no coins
+    // stored, no replay kept) only to be lost at the end.
+    for (const char* to : {"no-such-folder/moves.txt", "."}) {
+        SCOPED_TRACE(to);
+        const int coinsBefore = nlohmann::json::parse(run("progress --json", out, err) == 0 ? out : "{}").value("coins", -1);
+        EXPECT_EQ(run(std::string("play --headless --autoplay --level 4 --record-input ") + to, out, err), 1);
+        EXPECT_NE(err.find(std::string("cannot write ") + to), std::string::npos) << err;
+        EXPECT_TRUE(out.empty()) << out;
+        ASSERT_EQ(run("progress --json", out, err), 0) << err;
+        EXPECT_EQ(nlohmann::json::parse(out).value("coins", -1), coinsBefore) << out;
+    }
 }
 
 }  // namespace
