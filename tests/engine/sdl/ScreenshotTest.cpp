@@ -227,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "the download view over the dimmed menu: the download failed, RETRY, PLAY off", kPlayedOnce, "refused"},
                       Shot{"menu_downloading", "--scene Menu --frames 200 --click LaterButton --click LevelPlay5 --click WatchAdvertButton",
                            "the download view: half the song in, PLAY off; the card says DOWNLOADING", kPlayedOnce, "stalled"},
-                      Shot{"menu_download_ready", "--scene Menu --frames 200 --click LaterButton --click LevelPlay5 --click WatchAdvertButton",
+                      // The transfer runs in real time beside frames that run as fast as they can: 400
+                      // frames after the advert leave it seconds even on a loaded machine.
+                      Shot{"menu_download_ready", "--scene Menu --frames 500 --click LaterButton --click LevelPlay5 --click WatchAdvertButton",
                            "the download view: the song is in, READY TO PLAY, PLAY on", kPlayedOnce, "whole"},
                       Shot{"tutorial", "--scene Tutorial --frames 60", "the tutorial road, the car and its prompt"}),
     [](const ::testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
