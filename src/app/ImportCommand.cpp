@@ -1,6 +1,9 @@
 // `beatsling import FILE [--title T] [--artist A] [--json]`: makes a sound file of the player's own
 // into a level kept in the data folder ("My songs" in the level list). `--json` prints what was
 // found; a song that is refused exits 1 with the reason on stderr and keeps nothing.
+#include <signal.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -90,6 +93,34 @@ void writeSummary(const import::ImportResult& r, const std::string& title, doubl
     std::cout << std::endl;
 }
 
+// The window cancels an import with SIGTERM (a terminal with Ctrl-C): the import stops at its
+// next step and takes away what it had begun, rather than dying with half a song in the folder.
+std::atomic<import::ImportProgress*> cancelOnSignal{nullptr};
+
+void cancelImport(int) {
+    if (import::ImportProgress* p = cancelOnSignal.load()) p->cancel();
+}
+
+struct CancelOnSignals {
+    explicit CancelOnSignals(import::ImportProgress& progress) {
+        cancelOnSignal.store(&progress);
+        struct sigaction a {};
+        a.sa_handler = cancelImport;
+        a.sa_flags = SA_RESTART;
+        sigemptyset(&a.sa_mask);
+        sigaction(SIGTERM, &a, &term_);
+        sigaction(SIGINT, &a, &interrupt_);
+    }
+    ~CancelOnSignals() {
+        sigaction(SIGTERM, &term_, nullptr);
+        sigaction(SIGINT, &interrupt_, nullptr);
+        cancelOnSignal.store(nullptr);
+    }
+    CancelOnSignals(const CancelOnSignals&) = delete;
+    CancelOnSignals& operator=(const CancelOnSignals&) = delete;
+    struct sigaction term_ {}, interrupt_ {};
+};
+
 int runImport(const ImportOptions& o) {
     // Beside a game on the same data folder (the window runs its imports as this command): the
     // import never writes the store, and its song lands whole by one rename.
@@ -115,6 +146,7 @@ int runImport(const ImportOptions& o) {
             std::cerr << "import: " << percent << "%" << std::endl;
         });
     try {
+        CancelOnSignals cancelling(progress);
         result = import::importSong(request, app::importRoadCheck(&progress.stopFlag()), &progress);
         problems = result.problems;
     } catch (const import::ImportError& e) {

@@ -159,7 +159,7 @@ InputFile replayOf(const PlayOptions& o, const RunResult& s, const std::string& 
     file.layoutFile = o.layoutFile;
     file.beatsFile = o.beatsFile;
     file.seed = s.seed;
-    file.mySongs = s.mySongs;
+    if (o.endless) file.mySongs = s.mySongs;
     if (o.practice) {
         file.speed = o.speed.value_or(1);
         file.fromFlag = o.fromFlag.value_or(0);

@@ -46,12 +46,19 @@ std::string validUtf8(const std::string& text) {
         .get<std::string>();
 }
 
-void copyFile(const std::string& from, const std::string& to) {
+void stopWhenAsked(const std::atomic<bool>* stop) {
+    if (stop && stop->load()) throw ImportCancelled();
+}
+
+void copyFile(const std::string& from, const std::string& to, const std::atomic<bool>* stop) {
     auto reader = engine::files::FileReader::open(from);
     if (!reader) throw ImportError(from + ": no such file");
     engine::files::WholeFileWriter writer(to);
     std::vector<char> block(1 << 20);
-    for (size_t n; (n = reader->read(block.data(), block.size())) > 0;) writer.write(std::string_view(block.data(), n));
+    for (size_t n; (n = reader->read(block.data(), block.size())) > 0;) {
+        stopWhenAsked(stop);
+        writer.write(std::string_view(block.data(), n));
+    }
     writer.commit();
 }
 
@@ -146,7 +153,7 @@ MySongFiles MySongs::filesOf(const MySong& song) const {
 }
 
 MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector<double>& coinBeats,
-                    const std::string& layoutText) const {
+                    const std::string& layoutText, const std::atomic<bool>* stop) const {
     std::string ext = fs::path(soundPath).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext != ".wav" && ext != ".flac" && ext != ".ogg" && ext != ".mp3" && ext != ".oga") ext = ".snd";
@@ -162,8 +169,11 @@ MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector
     std::string pattern = (fs::path(folder_) / (std::string(engine::files::kTemporaryPrefix) + song.id + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw ImportError("cannot make a folder in " + folder_ + ": " + std::strerror(errno));
     fs::path temp = pattern;
-    const int lock = ::open((temp / kLockFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+    // Locked under another name and then moved into place: a sweep that found the lock file between
+    // its making and its locking took the folder for a killed import's and removed it.
+    const fs::path unlocked = temp / (std::string(kLockFile) + ".new");
+    const int lock = ::open(unlocked.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || ::rename(unlocked.c_str(), (temp / kLockFile).c_str()) != 0) {
         const int err = errno;
         if (lock >= 0) ::close(lock);
         fs::remove_all(temp, ec);
@@ -174,9 +184,10 @@ MySong MySongs::add(MySong song, const std::string& soundPath, const std::vector
         ~LockHeld() { ::close(fd); }
     } held{lock};
     try {
-        copyFile(soundPath, (temp / song.soundFile).string());
+        copyFile(soundPath, (temp / song.soundFile).string(), stop);
         engine::files::writeWhole((temp / "beats.txt").string(), beatText(coinBeats));
         engine::files::writeWhole((temp / "layout.txt").string(), layoutText);
+        stopWhenAsked(stop);
         const std::string wanted = song.id;
         song.id = renameToFreeId(temp, folder_, wanted, [&](const std::string& id) {
             nlohmann::json info = {{"id", id},                 {"title", song.title}, {"artist", song.artist},

@@ -4,6 +4,7 @@
 // not at all: its folder is made under a temporary name and renamed into place last, to an id no
 // other song has (never over one).
 #pragma once
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,9 +38,10 @@ public:
     std::string newId(const std::string& title) const;
     // Keeps a song: copies `soundPath` in and writes its beats and layout beside it, under song.id
     // (or one made from the title) or, when that is taken by then, the next free one. Throws
-    // ImportError naming what failed; nothing is left behind then.
+    // ImportError naming what failed, ImportCancelled once `stop` is set before the song is in
+    // place; nothing is left behind then.
     MySong add(MySong song, const std::string& soundPath, const std::vector<double>& coinBeats,
-               const std::string& layoutText) const;
+               const std::string& layoutText, const std::atomic<bool>* stop = nullptr) const;
     // Removes the temporary folders that killed imports left (only ours, by name, never through a
     // link; never one an import is still making). Listing and adding do it first. Returns how many.
     size_t removeLeftovers() const;

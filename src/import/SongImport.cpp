@@ -67,7 +67,8 @@ ImportResult importSong(const ImportRequest& request, const RoadCheck& check, Im
     kept.bpm = out.beats.bpm;
     kept.coins = static_cast<int>(out.plan.coins.size());
     kept.beatsTracked = static_cast<int>(out.beats.beats.size());
-    out.song = MySongs(request.dataFolder).add(kept, request.file, out.plan.coins, out.plan.layoutText);
+    out.song = MySongs(request.dataFolder)
+                   .add(kept, request.file, out.plan.coins, out.plan.layoutText, progress ? &progress->stopFlag() : nullptr);
     if (progress) progress->report(1.0);
     return out;
 }

@@ -148,8 +148,11 @@ ReplayShelf::Kept ReplayShelf::keep(const InputFile& replay) {
         }
     }
 
+    // The run just kept stays, wherever its name sorts: a clock set back (summer time ending) names
+    // it before the runs played in the hour before.
     std::vector<std::string> names = recentNames();
-    for (size_t i = 0; i + kRecentReplays < names.size(); ++i) fs::remove(folder_ + "/" + names[i], ec);
+    names.erase(std::remove(names.begin(), names.end(), fs::path(kept.path).filename().string()), names.end());
+    for (size_t i = 0; i + kRecentReplays - 1 < names.size(); ++i) fs::remove(folder_ + "/" + names[i], ec);
     return kept;
 }
 

@@ -148,7 +148,7 @@ TEST_F(SongImport, ARoadItsCheckRefusesIsNotKept) {
 }
 
 TEST_F(SongImport, ACancelledImportStopsAndKeepsNothing) {
-    // Cancelled at each stage in turn: while decoding, while checking the road.
+    // Cancelled at each stage in turn: while decoding, while checking the road, while keeping it.
     import::ImportProgress early;
     early.cancel();
     EXPECT_THROW(import::importSong(request(songs_->file("rock.flac")), wins, &early), import::ImportCancelled);
@@ -160,6 +160,14 @@ TEST_F(SongImport, ACancelledImportStopsAndKeepsNothing) {
                  import::ImportCancelled);
     EXPECT_EQ(songsKept(data), 0u);
     EXPECT_GT(late.share(), 0.5);  // it got as far as the check
+    // ...and while its files go in (a cancel, or the signal the window sends, comes at any moment):
+    // no folder of it is left behind, not even the one it was being made in.
+    const std::atomic<bool> stop{true};
+    import::MySong song;
+    song.title = "Late";
+    EXPECT_THROW(import::MySongs(data.path().string()).add(song, songs_->file("rock.flac"), *truth_, "line, line\n", &stop),
+                 import::ImportCancelled);
+    EXPECT_EQ(songsKept(data), 0u);
 }
 
 TEST_F(SongImport, LeftoversOfAKilledImportAreSweptAndNothingElse) {

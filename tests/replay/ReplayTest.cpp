@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,21 @@ TEST(ReplayShelf, KeepsTheLastTwentyAndTheBestOfEachLevel) {
     EXPECT_NE(problems[0].find("best-level-3.replay: line 2: level needs a whole number"), std::string::npos) << problems[0];
     // ...and the next run of that level takes its place as the best.
     EXPECT_TRUE(shelf.keep(runOf(3, dateOf(30), "crashed", 1, 0)).best);
+}
+
+// The names sort by the local clock; one set back (summer time ending) must not cost the run just
+// played: it stays, and the oldest by name goes instead.
+TEST(ReplayShelf, TheRunJustKeptStaysWhenTheClockWentBack) {
+    TempFolder dir;
+    ReplayShelf shelf((dir.path() / "replays").string());
+    for (int n = 0; n < static_cast<int>(kRecentReplays); ++n) shelf.keep(runOf(7, dateOf(120 + n), "crashed", 1, 0));
+    const ReplayShelf::Kept kept = shelf.keep(runOf(7, dateOf(0), "crashed", 2, 0));
+    EXPECT_TRUE(fs::exists(kept.path));
+    const std::vector<ShelvedReplay> listed = shelf.list();
+    size_t recent = 0;
+    for (const ShelvedReplay& r : listed) recent += r.best ? 0 : 1;
+    EXPECT_EQ(recent, kRecentReplays);
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(), [](const ShelvedReplay& r) { return r.date == dateOf(120); }));
 }
 
 class ReplayCommandTest : public ::testing::Test {
