@@ -49,7 +49,8 @@ std::string songPath(beatsongs::Style s, const char* ext) {
 
 void printImportTable() {
     const fs::path data = workFolder() / "data";
-    std::printf("%-18s %6s %10s %7s %6s %6s %5s %9s\n", "song", "bpm", "precision", "recall", "beats", "coins", "won", "import s");
+    std::printf("%-18s %6s %10s %7s %6s %6s %5s %9s %6s %6s %7s %7s %8s\n", "song", "bpm", "precision", "recall", "beats",
+                "coins", "won", "import s", "bends", "aimed", "on grid", "grid", "eighths");
     using beatsongs::Style;
     for (Style s : {Style::fourOnTheFloor, Style::rock, Style::shuffle, Style::ballad, Style::drumAndBass}) {
         beatsongs::BeatSongRecipe r = beatsongs::typicalRecipe(s);
@@ -74,12 +75,18 @@ void printImportTable() {
             continue;
         }
         const std::vector<double> coins = j.at("coinTimes").get<std::vector<double>>();
-        std::printf("%-18s %6.1f %9.1f%% %6.1f%% %6zu %6zu %5s %9.2f%s\n", beatsongs::styleName(s), j.at("bpm").get<double>(),
-                    100 * shareNear(coins, song.beats), 100 * shareNear(song.beats, tracked.beats), tracked.beats.size(),
-                    coins.size(), j.at("autopilot").at("result") == "won" ? "yes" : "no", j.at("cpuMs").get<double>() / 1e3,
-                    j.at("ok").get<bool>() ? "" : "  (refused)");
+        const nlohmann::json& road = j.at("road");
+        auto percent = [](const nlohmann::json& v) { return v.is_number() ? 100 * v.get<double>() : NAN; };
+        std::printf("%-18s %6.1f %9.1f%% %6.1f%% %6zu %6zu %5s %9.2f %6d %6s %7d %6.1f%% %7.1f%%%s\n", beatsongs::styleName(s),
+                    j.at("bpm").get<double>(), 100 * shareNear(coins, song.beats), 100 * shareNear(song.beats, tracked.beats),
+                    tracked.beats.size(), coins.size(), j.at("autopilot").at("result") == "won" ? "yes" : "no",
+                    j.at("cpuMs").get<double>() / 1e3, road.at("bends").get<int>(), road.at("aimed").get<bool>() ? "yes" : "no",
+                    road.at("bendsOnGrid").get<int>(), percent(road.at("releasesOnGrid")),
+                    percent(road.at("releasesOnSongEighths")), j.at("ok").get<bool>() ? "" : "  (refused)");
     }
-    std::printf("(%.0f s of groove each; precision: coins within 22.5 ms of a true beat; recall: true beats tracked)\n\n",
+    std::printf("(%.0f s of groove each; precision: coins within 22.5 ms of a true beat; recall: true beats tracked;\n"
+                " bends: the road's; on grid: those the proposer aimed onto the tracked tempo's eighths; grid / eighths:\n"
+                " the autopilot's ideal releases within 22.5 ms of that grid / of the song's own eighths)\n\n",
                 kSongSeconds);
 }
 

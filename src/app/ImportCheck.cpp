@@ -43,6 +43,7 @@ import::RoadCheck importRoadCheck(const std::atomic<bool>* stop) {
         v.coins = run.coins;
         v.within22 = run.timing.within22, v.within45 = run.timing.within45, v.within90 = run.timing.within90;
         v.early = run.timing.early, v.late = run.timing.late;
+        v.idealReleases = run.idealReleases;
         v.problems = report.problems;
         return v;
     };

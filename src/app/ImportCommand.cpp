@@ -76,6 +76,15 @@ void writeSummary(const import::ImportResult& r, const std::string& title, doubl
     w.Key("late"), w.Int(r.verdict.late);
     w.EndObject();
     w.EndObject();
+    w.Key("road"), w.StartObject();
+    w.Key("bends"), w.Int(r.plan.bends);
+    w.Key("aimed"), w.Bool(r.plan.aimed);
+    w.Key("bendsOnGrid"), w.Int(r.plan.bendsOnGrid);
+    w.Key("unaimedBends"), w.Int(r.plan.unaimedBends);
+    // null when nothing was released
+    w.Key("releasesOnGrid"), number(w, r.releasesOnGrid.value_or(NAN));
+    w.Key("releasesOnSongEighths"), number(w, r.releasesOnSongEighths.value_or(NAN));
+    w.EndObject();
     w.Key("cpuMs"), number(w, cpu);
     w.Key("problems"), w.StartArray();
     for (const auto& p : problems) text(w, p);

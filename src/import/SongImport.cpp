@@ -1,11 +1,35 @@
 #include "import/SongImport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "import/ImportError.h"
 #include "import/ImportProgress.h"
+#include "track/RoadProposer.h"
 
 namespace import {
+namespace {
+
+std::optional<double> shareNearOne(const std::vector<double>& releases, const std::vector<double>& eighths, double window) {
+    if (releases.empty() || eighths.empty()) return std::nullopt;
+    int on = 0;
+    for (double t : releases) on += nearOneOf(eighths, t, window);
+    return static_cast<double>(on) / static_cast<double>(releases.size());
+}
+
+void measureReleases(ImportResult& out) {
+    const std::vector<double>& releases = out.verdict.idealReleases;
+    if (releases.empty() || out.plan.coins.empty()) return;
+    RoadProposerDef grid;
+    aimAtEighths(grid, out.beats.bpm, out.plan.coins.front());
+    int on = 0;
+    for (double t : releases) on += onGrid(t, grid.gridSeconds, grid.gridOriginSeconds, grid.gridWindowSeconds);
+    out.releasesOnGrid = static_cast<double>(on) / static_cast<double>(releases.size());
+    out.releasesOnSongEighths = shareNearOne(releases, eighthsOf(out.beats.beats, out.beats.bpm), grid.gridWindowSeconds);
+}
+
+}  // namespace
 
 ImportResult importSong(const ImportRequest& request, const RoadCheck& check, ImportProgress* progress) {
     ImportResult out;
@@ -25,7 +49,13 @@ ImportResult importSong(const ImportRequest& request, const RoadCheck& check, Im
         return out;
     }
     out.verdict = check(out.plan);
+    // An aimed road the autopilot cannot win may still be won unaimed: the check decides.
+    if (!out.verdict.problems.empty() && out.plan.aimed) {
+        out.plan.useUnaimed();
+        out.verdict = check(out.plan);
+    }
     if (progress) progress->report(0.95);
+    measureReleases(out);
     if (!out.verdict.problems.empty()) {
         out.problems = out.verdict.problems;
         return out;

@@ -4,6 +4,7 @@
 // that holds. Runs on any thread; progress and cancelling go through ImportProgress.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct RoadVerdict {
     std::string result = "none";  // "won" | "crashed" | "timeout"
     int stars = 0, coins = 0;
     int within22 = 0, within45 = 0, within90 = 0, early = 0, late = 0;
+    std::vector<double> idealReleases;  // the run's ideal release moments (song seconds)
     std::vector<std::string> problems;
 };
 using RoadCheck = std::function<RoadVerdict(const LevelPlan&)>;
@@ -38,6 +40,11 @@ struct ImportResult {
     LevelPlan plan;
     RoadVerdict verdict;
     double seconds = 0;   // the song's length
+    // Shares of the autopilot's ideal releases within 22.5 ms of an eighth: of the tracked tempo's
+    // grid through the first coin (the grid the road was aimed at), and of the song's own eighths
+    // (its tracked beats and the eighths between them, which follow a drifting tempo). None when
+    // nothing was released.
+    std::optional<double> releasesOnGrid, releasesOnSongEighths;
     std::vector<std::string> problems;  // why it was refused; empty when kept
     bool ok() const { return problems.empty(); }
 };

@@ -26,10 +26,8 @@ Vec turned(Vec dir, bool left) { return left ? Vec{-dir.y, dir.x} : Vec{dir.y, -
 // The builder's constants beyond the grid.
 constexpr double kSearchRadius = 3.2, kSpeedFactorDist = 2;
 constexpr int kSpeedUpPieces = 3;
-// Where the car's heading lines up with a bend's exit, past the end of the bend's music distance:
-// measured over the 266 anchored bends of the twelve levels' autopilot runs, 0.017 +- 0.005 road
-// units, the same for quarter bends, half turns and loop turns.
-constexpr double kReleasePastBendEnd = 0.017;
+// kReleasePastBendEnd was measured over the 266 anchored bends of the twelve levels' autopilot
+// runs, 0.017 +- 0.005 road units, the same for quarter bends, half turns and loop turns.
 constexpr double kGridShortfallCost = 4;
 constexpr size_t kBeamRoundsKept = 8;
 constexpr std::array<double, 3> kFlagThresholds{0.3, 0.7, 0.9};

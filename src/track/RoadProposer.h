@@ -35,6 +35,10 @@ struct RoadProposerDef {
     const std::atomic<bool>* stop = nullptr;
 };
 
+// Where the car's heading lines up with a bend's exit (its ideal release), past the end of the
+// bend's music distance, in road units.
+constexpr double kReleasePastBendEnd = 0.017;
+
 struct RoadProposal {
     std::vector<std::string> tokens;  // the layout's tokens; empty when no road was found
     std::string error;                // why there is none; empty on success

@@ -58,6 +58,16 @@ TEST_F(ImportCommand, KeepsASongAndPrintsWhatItFound) {
     EXPECT_GE(j.at("autopilot").at("timing").at("within22").get<double>(), 0.95 * j.at("autopilot").at("coins").get<double>());
     EXPECT_TRUE(j.at("problems").empty());
     EXPECT_GT(j.at("cpuMs").get<double>(), 0);
+    // The road's bends and the share of the autopilot's releases on the song's eighths.
+    const nlohmann::json& road = j.at("road");
+    EXPECT_GE(road.at("bends").get<int>(), 4);
+    EXPECT_LE(road.at("bendsOnGrid").get<int>(), road.at("bends").get<int>());
+    for (const char* share : {"releasesOnGrid", "releasesOnSongEighths"}) {
+        SCOPED_TRACE(share);
+        ASSERT_TRUE(road.at(share).is_number()) << road.dump();
+        EXPECT_GE(road.at(share).get<double>(), 0);
+        EXPECT_LE(road.at(share).get<double>(), 1);
+    }
 
     const auto song = data.path() / "mysongs" / "club-night";
     for (const char* f : {"song.ogg", "beats.txt", "layout.txt", "song.json"}) EXPECT_TRUE(std::filesystem::exists(song / f)) << f;
