@@ -193,9 +193,15 @@ TEST(EndlessRun, ARevivePutsTheCarBackBeforeTheBendAndTheRunGoesOnIntoTheNextSon
         if (pointer.held()) pointer.release();
         return true;
     };
+    engine::LogCapture log;
     const RunResult r = runLevel(o);
     EXPECT_TRUE(*crashed);
     EXPECT_EQ(r.revivesTaken, 1);
+    // Nothing to warn about on the way: its stars go to a bar that is there (one hidden in endless
+    // had each star's routine refused, a warning on the terminal per star).
+    EXPECT_GE(r.stars, 6);
+    for (const engine::LogLine& line : log.lines())
+        EXPECT_LT(static_cast<int>(line.level), static_cast<int>(engine::LogLevel::Warning)) << line.text;
     EXPECT_EQ(r.outcome, RunOutcome::TimedOut);
     EXPECT_GE(watch.joins.size(), 1u);
     // After the revive the coins are still taken on their beats (the first one after the car sets
