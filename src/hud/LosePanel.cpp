@@ -45,8 +45,11 @@ void LosePanel::SetStars(int number) {
 void LosePanel::ShowResult(const RunEnd& end) {
     if (end.endless) {
         // No road's share: the score, and beside it what else the run is measured by.
-        if (auto* label = highScoreText.get())
-            label->text = std::to_string(end.coins) + " COINS  " + std::to_string(static_cast<int>(std::lround(end.accuracy))) + "%";
+        // An accuracy only once a release was graded, as the run's own line shows it.
+        const std::string graded = end.grades.releases > 0
+                                       ? "  " + std::to_string(static_cast<int>(std::lround(end.accuracy))) + "%"
+                                       : std::string();
+        if (auto* label = highScoreText.get()) label->text = std::to_string(end.coins) + " COINS" + graded;
         if (auto* label = pointText.get()) label->text = std::to_string(end.score);
         if (auto* label = ribbonText.get()) label->text = end.newBest ? "NEW BEST" : "SCORE";
         if (auto* next = nextBtn.get()) next->gameObject().setActive(false);

@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include <memory>
 #include <string>
 
 #include "TestDataFolder.h"
 #include "autoplay/LevelRun.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/PointerScript.h"
 #include "engine/World.h"
 #include "frontend/RunChoice.h"
 #include "ScopedSetting.h"
@@ -135,18 +137,32 @@ TEST_F(RunEndPanelTest, ACrashSaysItCrashedAndHowFarItGot) {
 }
 
 TEST_F(RunEndPanelTest, AnEndlessRunHasNoNextButtonNorTheLevelsStars) {
-    LevelRunOptions o;
-    o.level = 1;
-    o.endless = true;  // ends in a crash, and has no level after it
-    o.autoplay = false;
-    PanelSeen seen = play(o);
-    ASSERT_TRUE(seen.shown);
-    // No share of a road: the score, and the run's coins and accuracy beside it.
-    EXPECT_EQ(seen.percent, std::to_string(last.points));
-    EXPECT_EQ(seen.top, std::to_string(last.coins) + " COINS  " + std::to_string(std::lround(last.accuracy)) + "%");
-    EXPECT_TRUE(seen.ribbon == "SCORE" || seen.ribbon == "NEW BEST") << seen.ribbon;
-    EXPECT_FALSE(seen.next);
-    EXPECT_FALSE(seen.stars);
+    // One tap then nobody steers (no release graded), and the autopilot letting go after 30 s.
+    for (bool steered : {false, true}) {
+        SCOPED_TRACE(steered ? "steered, then let go" : "one tap");
+        LevelRunOptions o;
+        o.level = 1;
+        o.endless = true;  // ends in a crash, and has no level after it
+        o.autoplay = steered;
+        auto frames = std::make_shared<int>(0);
+        if (steered)
+            o.pilotOverride = [frames](engine::World&, engine::PointerScript& pointer) {
+                if (++*frames < 1800) return false;
+                if (pointer.held()) pointer.release();
+                return true;
+            };
+        PanelSeen seen = play(o);
+        ASSERT_EQ(last.outcome, RunOutcome::Crashed);
+        ASSERT_TRUE(seen.shown);
+        ASSERT_EQ(last.releases.count > 0, steered);
+        // No share of a road: the score, and the run's coins and (once graded) accuracy beside it.
+        EXPECT_EQ(seen.percent, std::to_string(last.points));
+        const std::string accuracy = steered ? "  " + std::to_string(std::lround(last.accuracy)) + "%" : "";
+        EXPECT_EQ(seen.top, std::to_string(last.coins) + " COINS" + accuracy);
+        EXPECT_TRUE(seen.ribbon == "SCORE" || seen.ribbon == "NEW BEST") << seen.ribbon;
+        EXPECT_FALSE(seen.next);
+        EXPECT_FALSE(seen.stars);
+    }
 }
 
 }  // namespace
