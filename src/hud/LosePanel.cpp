@@ -53,6 +53,8 @@ void LosePanel::ShowResult(const RunEnd& end) {
         if (auto* practice = practiceBtn.get()) practice->gameObject().setActive(false);
         if (auto* label = gradeText.get()) label->text = "";
         if (auto* label = bestText.get()) label->text = "";
+        // Its stars came with coins along the run; the level's three would read as a grade.
+        if (auto* stars = starsContent.get()) stars->gameObject().setActive(false);
         return;
     }
     if (auto* label = highScoreText.get())
@@ -61,6 +63,7 @@ void LosePanel::ShowResult(const RunEnd& end) {
     if (auto* label = ribbonText.get()) label->text = end.won ? "COMPLETE" : "OF THE ROAD";
     if (auto* next = nextBtn.get()) next->gameObject().setActive(end.won && !end.endless && end.nextLevelExists);
     if (auto* practice = practiceBtn.get()) practice->gameObject().setActive(!end.endless);
+    if (auto* stars = starsContent.get()) stars->gameObject().setActive(true);
     if (end.won) HideRevive();
     const bool graded = !end.endless && end.grades.releases > 0;
     if (auto* label = gradeText.get()) label->text = graded ? GradeLine(end.grades) : "";

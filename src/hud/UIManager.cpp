@@ -155,6 +155,19 @@ void UIManager::SetStarGet(int star, float time) {
 
 void UIManager::ActivePausePanel(bool active) {
     if (auto* go = pausePanel.get()) go->setActive(active);
+    // A prompt to tap would show through the panel's gaps, and a tap there is the panel's.
+    if (active) {
+        for (engine::Ref<engine::GameObject> prompt : {tapStart_go, tapToGoAfterRevive}) {
+            if (auto* go = prompt.get(); go && go->activeSelf()) {
+                go->setActive(false);
+                hiddenByPause_.push_back(prompt);
+            }
+        }
+        return;
+    }
+    for (auto& prompt : hiddenByPause_)
+        if (auto* go = prompt.get()) go->setActive(true);
+    hiddenByPause_.clear();
 }
 
 void UIManager::ShowCountIn(int number) {

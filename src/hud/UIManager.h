@@ -3,6 +3,7 @@
 // star flight into the bar, the checkpoint pop-up, the pause panel and the result panel. It holds
 // no rules; the run controller, the car and its contact handler call it.
 #pragma once
+#include <vector>
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -96,4 +97,7 @@ private:
     engine::Routine HideObjectIn(engine::Ref<engine::GameObject> obj, float time);
     void MoveTween(engine::Vector2 from, engine::Vector2 to, const char* className);
     void MoveTapToStart();
+
+    // The start prompts the open pause panel hid, to show again as it closes.
+    std::vector<engine::Ref<engine::GameObject>> hiddenByPause_;
 };

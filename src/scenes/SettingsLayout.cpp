@@ -105,8 +105,9 @@ SettingsObjects buildSettingsPanel(engine::World& world, engine::Transform& canv
             for (auto [suffix, x, direction] : {std::tuple{"Down", -420.0f, -1}, std::tuple{"Up", -60.0f, 1}}) {
                 ui::Button& b = captionButton(world, std::string(spec.name) + suffix, row.transform(), {1, 0.5f},
                                               {x, 0}, {110, 100}, "sprites/button_wide", direction < 0 ? "-" : "+", 60);
-                b.onClick += [ref = engine::Ref<SettingsPanel>(&panel), key, direction] {
-                    if (SettingsPanel* p = ref.get()) p->Step(key, direction);
+                // A copy, not the binding: clang (the fuzz build) cannot capture a structured binding.
+                b.onClick += [ref = engine::Ref<SettingsPanel>(&panel), key, step = direction] {
+                    if (SettingsPanel* p = ref.get()) p->Step(key, step);
                 };
                 clickSound(b);
             }

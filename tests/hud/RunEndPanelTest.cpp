@@ -23,7 +23,7 @@ struct PanelSeen {
     bool shown = false;
     std::string top, percent, ribbon, grade, best, releases;
     int releaseBars = 0;
-    bool next = false, revive = false, retry = false, home = false;
+    bool next = false, revive = false, retry = false, home = false, stars = false;
     int levelAfterNext = 0;
 };
 
@@ -55,6 +55,7 @@ protected:
             seen.revive = active(panel->reviveBtn);
             seen.retry = active(panel->retryBtn);
             seen.home = active(panel->homeBtn);
+            seen.stars = panel->starsContent && panel->starsContent->gameObject().activeInHierarchy();
             if (pressNext && seen.next) {
                 panel->nextBtn->click();
                 seen.levelAfterNext = RunChoice::of(world).currentLevel;
@@ -127,12 +128,13 @@ TEST_F(RunEndPanelTest, ACrashSaysItCrashedAndHowFarItGot) {
     EXPECT_EQ(seen.top, "CRASHED");
     EXPECT_EQ(seen.ribbon, "OF THE ROAD");
     EXPECT_EQ(seen.percent, std::to_string(last.percent) + "%");
+    EXPECT_TRUE(seen.stars);
     EXPECT_FALSE(seen.next);
     EXPECT_TRUE(seen.retry);
     EXPECT_TRUE(seen.home);
 }
 
-TEST_F(RunEndPanelTest, AnEndlessRunHasNoNextButton) {
+TEST_F(RunEndPanelTest, AnEndlessRunHasNoNextButtonNorTheLevelsStars) {
     LevelRunOptions o;
     o.level = 1;
     o.endless = true;  // ends in a crash, and has no level after it
@@ -144,6 +146,7 @@ TEST_F(RunEndPanelTest, AnEndlessRunHasNoNextButton) {
     EXPECT_EQ(seen.top, std::to_string(last.coins) + " COINS  " + std::to_string(std::lround(last.accuracy)) + "%");
     EXPECT_TRUE(seen.ribbon == "SCORE" || seen.ribbon == "NEW BEST") << seen.ribbon;
     EXPECT_FALSE(seen.next);
+    EXPECT_FALSE(seen.stars);
 }
 
 }  // namespace

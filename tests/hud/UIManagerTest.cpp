@@ -150,10 +150,26 @@ TEST_F(UIManagerTest, CheckpointPopUpRestartsOnANewCheckpoint) {
 
 TEST_F(UIManagerTest, PausePanelAndResultPanel) {
     open();
+    // The prompt to tap is hidden while the pause panel is open (it showed through its gaps) and
+    // comes back as it closes; a prompt not shown before stays hidden.
+    ASSERT_TRUE(hud()->tapStart_go->activeInHierarchy());
+    ASSERT_FALSE(hud()->tapToGoAfterRevive->activeSelf());
     hud()->ActivePausePanel(true);
     EXPECT_TRUE(hud()->pausePanel->activeSelf());
+    EXPECT_FALSE(hud()->tapStart_go->activeInHierarchy());
+    hud()->ActivePausePanel(true);  // the settings panel over it, then back
     hud()->ActivePausePanel(false);
     EXPECT_FALSE(hud()->pausePanel->activeSelf());
+    EXPECT_TRUE(hud()->tapStart_go->activeInHierarchy());
+    EXPECT_FALSE(hud()->tapToGoAfterRevive->activeSelf());
+    // After a revive: the same for "TAP TO GO".
+    hud()->tapStart_go->setActive(false);
+    hud()->ShowTapToGoAfterRevive();
+    hud()->ActivePausePanel(true);
+    EXPECT_FALSE(hud()->tapToGoAfterRevive->activeInHierarchy());
+    hud()->ActivePausePanel(false);
+    EXPECT_TRUE(hud()->tapToGoAfterRevive->activeInHierarchy());
+    EXPECT_FALSE(hud()->tapStart_go->activeSelf());
     hud()->EnableLosePanel();
     EXPECT_TRUE(panelShown());
 }
