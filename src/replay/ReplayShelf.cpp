@@ -178,7 +178,9 @@ std::vector<ShelvedReplay> ReplayShelf::list(std::vector<std::string>* problems)
             r.figures = replayFigures(replay);
             r.date = replay.date;
         } catch (const std::exception& e) {
-            if (problems) problems->push_back(r.path + ": " + e.what());
+            // A read or parse error names the file already; a summary that is no run's does not.
+            const std::string why = e.what();
+            if (problems) problems->push_back(why.find(r.path) == std::string::npos ? r.path + ": " + why : why);
             return;
         }
         out.push_back(std::move(r));

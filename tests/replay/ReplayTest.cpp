@@ -128,6 +128,7 @@ TEST(ReplayShelf, KeepsTheLastTwentyAndTheBestOfEachLevel) {
     EXPECT_EQ(shelf.list(&problems).size(), kept.size() - 1);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("best-level-3.replay: line 2: level needs a whole number"), std::string::npos) << problems[0];
+    EXPECT_EQ(problems[0].find("best-level-3.replay"), problems[0].rfind("best-level-3.replay")) << "named once: " << problems[0];
     // ...and the next run of that level takes its place as the best.
     EXPECT_TRUE(shelf.keep(runOf(3, dateOf(30), "crashed", 1, 0)).best);
 }
