@@ -108,7 +108,13 @@ void GameManager::listenToTheCar() {
         if (how == CarStart::atCheckPoint) ramp_.Start();
         if (how == CarStart::fresh) OnCarStartRunning();
     });
-    car.started.add(*this, [this] { countingProgress_ = true; });
+    car.started.add(*this, [this] {
+        countingProgress_ = true;
+        // Points count the run's seconds from the car's first start: the wait before the start tap
+        // is the player's, and a replay (which taps at once) must count the same.
+        if (!pointsCounting_) startRoutine(score_.PointsRoutine());
+        pointsCounting_ = true;
+    });
 }
 
 bool GameManager::endGame() const { return RunStatus::of(gameObject().world()).over(); }
@@ -161,7 +167,6 @@ void GameManager::onStart() {
         score_.LoadCoin();
         currentLevel_ = RunChoice::of(gameObject().world()).currentLevel;
         SwitchingColorChangeSection();
-        startRoutine(score_.PointsRoutine());
         return;
     }
     if (!world().preferences().hasKey(ProgressKeys::FIRST_ENDLESS) && RunChoice::of(gameObject().world()).playType == PlayType::endless) {
@@ -173,7 +178,6 @@ void GameManager::onStart() {
     score_.LoadCoin();
     currentLevel_ = RunChoice::of(gameObject().world()).currentLevel;
     SwitchingColorChangeSection();
-    startRoutine(score_.PointsRoutine());
 }
 
 void GameManager::onUpdate() {

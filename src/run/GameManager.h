@@ -124,6 +124,7 @@ private:
     bool revived_ = false;
     bool finishedLevel_ = false;
     bool practiceSpeedApplied_ = false;
+    bool pointsCounting_ = false;
     bool countingProgress_ = false;
     // Time since the progress bar was last set; it is set once a second.
     float sinceProgress_ = 0;

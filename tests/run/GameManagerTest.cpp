@@ -285,13 +285,9 @@ TEST_F(GameManagerTest, PointsCoinsAndProgressFeed) {
     EXPECT_EQ(data.store().getInt("coinSave"), 52);
     EXPECT_EQ(hud()->cointText->text, "52");
 
-    // Points count from the scene's start, one a second; a pause holds them.
-    seconds(3.05f);
-    EXPECT_EQ(gm()->score().point(), 3);
-    engine::Time::setTimeScale(0);
-    seconds(5);
-    EXPECT_EQ(gm()->score().point(), 3);
-    engine::Time::setTimeScale(1);
+    // Points count from the car setting off, one a second: the wait before the tap counts none.
+    seconds(7.05f);
+    EXPECT_EQ(gm()->score().point(), 0);
 
     // The bar is fed only while the car drives, about once a second, from the song's position.
     EXPECT_EQ(bar()->powerBarTarget, 0.0f);
@@ -300,6 +296,11 @@ TEST_F(GameManagerTest, PointsCoinsAndProgressFeed) {
     EXPECT_NEAR(bar()->powerBarTarget, 1.0f / kSongLength, 0.002f);
     seconds(3.4f);
     EXPECT_NEAR(bar()->powerBarTarget, 4.0f / kSongLength, 0.003f);
+    EXPECT_EQ(gm()->score().point(), 4);
+    engine::Time::setTimeScale(0);  // a pause holds them
+    seconds(5);
+    EXPECT_EQ(gm()->score().point(), 4);
+    engine::Time::setTimeScale(1);
     gm()->PauseGame();
     const float paused = bar()->powerBarTarget;
     engine::Time::setTimeScale(1);  // even with time running, a paused run feeds nothing
