@@ -202,10 +202,13 @@ std::string summaryText(const RunResult& s);
 
 // The runs of a window session, each played again headless from its moves and kept as that
 // replay. A run that started at a checkpoint flag outside practice is left out: an input file
-// starts a level at its start unless it is practice.
-void keepWindowRuns(const PlayOptions& o, const RunResult& session) {
+// starts a level at its start unless it is practice. Gives the session's first run as played
+// again, if it was.
+std::optional<InputFile> keepWindowRuns(const PlayOptions& o, const RunResult& session) {
     std::unique_ptr<engine::Platform> headless = app::headlessPlatform();
+    std::optional<InputFile> first;
     for (const SessionRun& played : session.sessionRuns) {
+        const bool isFirst = &played == &session.sessionRuns.front();
         if (!played.ended || played.moves.empty() || (!played.practice && played.startFlag > 0)) continue;
         LevelRunOptions again;
         again.startup = false;
@@ -227,8 +230,11 @@ void keepWindowRuns(const PlayOptions& o, const RunResult& session) {
             as.fromFlag = played.practice->fromFlag;
             as.speed = played.practice->speed;
         }
-        keepReplay(as, r, replayOf(as, r, summaryText(r)));
+        InputFile replay = replayOf(as, r, summaryText(r));
+        keepReplay(as, r, replay);
+        if (isFirst) first = std::move(replay);
     }
+    return first;
 }
 
 // The summary without what this machine measured of its own work (cpuMs, frameMs): what a
@@ -482,7 +488,14 @@ int runPlay(PlayOptions o) {
             shown.replayFile.clear();
             // A window's frames came at the display's pace: each of its runs is kept as it plays
             // on equal frames, so that its replay plays it again exactly.
-            if (o.inputFile.empty() && !o.revive) keepWindowRuns(o, *s);
+            if (o.inputFile.empty() && !o.revive) {
+                // The run's file holds what its moves decide on equal frames, so that its replay
+                // checks out: the display's frames (and its summary) are not the run's.
+                if (std::optional<InputFile> first = keepWindowRuns(o, *s); first && !o.recordInputFile.empty()) {
+                    recordInput(o, *first);
+                    shown.recordInputFile.clear();
+                }
+            }
             shown.keepsReplay = false;  // kept above
             return finishRun(shown, inputFile, std::move(*s), o.autoplay || o.coach || inputFile);
         }

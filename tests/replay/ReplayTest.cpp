@@ -263,6 +263,19 @@ TEST_F(ReplayCommandTest, AWindowsRunIsKeptAsItPlaysOnEqualFramesSoItsReplayPlay
     ASSERT_EQ(run("play --headless --replay '" + list[0]["file"].get<std::string>() + "'", out, err), 0) << err;
     EXPECT_EQ(nlohmann::json::parse(out)["result"], "won");
     EXPECT_EQ(nlohmann::json::parse(out)["input"], "autopilot");
+
+    // The window's own record of the run is that replay too: the display's frames are not the
+    // run's, so a file holding them could never be played again.
+    ASSERT_EQ(run("play --autoplay --layout road.txt --beats beats.txt --record-input window.replay", out, err,
+                  "timeout 120 xvfb-run -a"),
+              0)
+        << err;
+    const std::string kept = slurp(at("window.replay"));
+    const size_t line = kept.find("\nsummary ");
+    ASSERT_NE(line, std::string::npos) << kept;
+    const std::string recorded = kept.substr(line + 9, kept.find('\n', line + 1) - line - 9);
+    ASSERT_EQ(run("play --headless --replay window.replay", out, err), 0) << err;
+    EXPECT_EQ(playedPart(out), playedPart(recorded));
 }
 
 }  // namespace
