@@ -113,10 +113,13 @@ void takeRunFromInputFile(PlayOptions& o, std::optional<InputFile>& file) {
         o.level = *file->level;
     }
     if (!file->layoutFile.empty()) {
-        if (!o.layoutFile.empty() && (o.layoutFile != file->layoutFile || o.beatsFile != file->beatsFile))
-            conflict("the road of " + file->layoutFile);
-        o.layoutFile = file->layoutFile;
-        o.beatsFile = file->beatsFile;
+        // A file passed on by someone else never chooses which of this machine's files are read
+        // (or quoted in an error): the player names the road's files, as the recording run did.
+        if (o.layoutFile.empty())
+            throw app::CommandFailure(2, command + ": the input file " + o.inputFile + " was played on the road of " +
+                                             file->layoutFile + " and " + file->beatsFile +
+                                             ": give those files with --layout and --beats to play it again");
+        if (o.layoutFile != file->layoutFile || o.beatsFile != file->beatsFile) conflict("the road of " + file->layoutFile);
     }
     if (file->speed || file->fromFlag) {
         if ((o.fromFlag && o.fromFlag != file->fromFlag.value_or(0)) || (o.speed && o.speed != file->speed.value_or(1)))

@@ -260,7 +260,11 @@ TEST_F(ReplayCommandTest, AWindowsRunIsKeptAsItPlaysOnEqualFramesSoItsReplayPlay
     nlohmann::json list = nlohmann::json::parse(out);
     ASSERT_EQ(list.size(), 1u) << out;  // an author's road has no best
     EXPECT_EQ(list[0]["result"], "won");
-    ASSERT_EQ(run("play --headless --replay '" + list[0]["file"].get<std::string>() + "'", out, err), 0) << err;
+    const std::string kept = list[0]["file"].get<std::string>();
+    // The replay names its road's files; it is played only on files the player names too.
+    EXPECT_EQ(run("play --headless --replay '" + kept + "'", out, err), 2);
+    EXPECT_NE(err.find("give those files with --layout and --beats"), std::string::npos) << err;
+    ASSERT_EQ(run("play --headless --replay '" + kept + "' --layout road.txt --beats beats.txt", out, err), 0) << err;
     EXPECT_EQ(nlohmann::json::parse(out)["result"], "won");
     EXPECT_EQ(nlohmann::json::parse(out)["input"], "autopilot");
 
