@@ -274,11 +274,11 @@ TEST_F(ReplayCommandTest, AWindowsRunIsKeptAsItPlaysOnEqualFramesSoItsReplayPlay
                   "timeout 120 xvfb-run -a"),
               0)
         << err;
-    const std::string kept = slurp(at("window.replay"));
-    const size_t line = kept.find("\nsummary ");
-    ASSERT_NE(line, std::string::npos) << kept;
-    const std::string recorded = kept.substr(line + 9, kept.find('\n', line + 1) - line - 9);
-    ASSERT_EQ(run("play --headless --replay window.replay", out, err), 0) << err;
+    const std::string file = slurp(at("window.replay"));
+    const size_t line = file.find("\nsummary ");
+    ASSERT_NE(line, std::string::npos) << file;
+    const std::string recorded = file.substr(line + 9, file.find('\n', line + 1) - line - 9);
+    ASSERT_EQ(run("play --headless --replay window.replay --layout road.txt --beats beats.txt", out, err), 0) << err;
     EXPECT_EQ(playedPart(out), playedPart(recorded));
 }
 
