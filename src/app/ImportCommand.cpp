@@ -122,6 +122,12 @@ struct CancelOnSignals {
 };
 
 int runImport(const ImportOptions& o) {
+    // A name is shown on a level card and kept in the song's record: a few lines' worth at most.
+    constexpr size_t kMostNameBytes = 200;
+    for (const auto& [option, value] : {std::pair<const char*, const std::string&>{"--title", o.title}, {"--artist", o.artist}})
+        if (value.size() > kMostNameBytes)
+            throw app::CommandFailure(2, std::string("beatsling import: ") + option + " is " + std::to_string(value.size()) +
+                                             " bytes long; a name may have at most " + std::to_string(kMostNameBytes));
     // Beside a game on the same data folder (the window runs its imports as this command): the
     // import never writes the store, and its song lands whole by one rename.
     engine::startup(engine::StartupMode::ReadOnly);

@@ -113,10 +113,13 @@ void takeRunFromInputFile(PlayOptions& o, std::optional<InputFile>& file) {
         o.level = *file->level;
     }
     if (!file->layoutFile.empty()) {
-        if (!o.layoutFile.empty() && (o.layoutFile != file->layoutFile || o.beatsFile != file->beatsFile))
-            conflict("the road of " + file->layoutFile);
-        o.layoutFile = file->layoutFile;
-        o.beatsFile = file->beatsFile;
+        // A file passed on by someone else never chooses which of this machine's files are read
+        // (or quoted in an error): the player names the road's files, as the recording run did.
+        if (o.layoutFile.empty())
+            throw app::CommandFailure(2, command + ": the input file " + o.inputFile + " was played on the road of " +
+                                             file->layoutFile + " and " + file->beatsFile +
+                                             ": give those files with --layout and --beats to play it again");
+        if (o.layoutFile != file->layoutFile || o.beatsFile != file->beatsFile) conflict("the road of " + file->layoutFile);
     }
     if (file->speed || file->fromFlag) {
         if ((o.fromFlag && o.fromFlag != file->fromFlag.value_or(0)) || (o.speed && o.speed != file->speed.value_or(1)))
@@ -202,10 +205,13 @@ std::string summaryText(const RunResult& s);
 
 // The runs of a window session, each played again headless from its moves and kept as that
 // replay. A run that started at a checkpoint flag outside practice is left out: an input file
-// starts a level at its start unless it is practice.
-void keepWindowRuns(const PlayOptions& o, const RunResult& session) {
+// starts a level at its start unless it is practice. Gives the session's first run as played
+// again, if it was.
+std::optional<InputFile> keepWindowRuns(const PlayOptions& o, const RunResult& session) {
     std::unique_ptr<engine::Platform> headless = app::headlessPlatform();
+    std::optional<InputFile> first;
     for (const SessionRun& played : session.sessionRuns) {
+        const bool isFirst = &played == &session.sessionRuns.front();
         if (!played.ended || played.moves.empty() || (!played.practice && played.startFlag > 0)) continue;
         LevelRunOptions again;
         again.startup = false;
@@ -227,8 +233,11 @@ void keepWindowRuns(const PlayOptions& o, const RunResult& session) {
             as.fromFlag = played.practice->fromFlag;
             as.speed = played.practice->speed;
         }
-        keepReplay(as, r, replayOf(as, r, summaryText(r)));
+        InputFile replay = replayOf(as, r, summaryText(r));
+        keepReplay(as, r, replay);
+        if (isFirst) first = std::move(replay);
     }
+    return first;
 }
 
 // The summary without what this machine measured of its own work (cpuMs, frameMs): what a
@@ -482,7 +491,14 @@ int runPlay(PlayOptions o) {
             shown.replayFile.clear();
             // A window's frames came at the display's pace: each of its runs is kept as it plays
             // on equal frames, so that its replay plays it again exactly.
-            if (o.inputFile.empty() && !o.revive) keepWindowRuns(o, *s);
+            if (o.inputFile.empty() && !o.revive) {
+                // The run's file holds what its moves decide on equal frames, so that its replay
+                // checks out: the display's frames (and its summary) are not the run's.
+                if (std::optional<InputFile> first = keepWindowRuns(o, *s); first && !o.recordInputFile.empty()) {
+                    recordInput(o, *first);
+                    shown.recordInputFile.clear();
+                }
+            }
             shown.keepsReplay = false;  // kept above
             return finishRun(shown, inputFile, std::move(*s), o.autoplay || o.coach || inputFile);
         }

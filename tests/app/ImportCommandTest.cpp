@@ -105,6 +105,12 @@ TEST_F(ImportCommand, ABadFileIsRefusedInOneLineAndNothingIsKept) {
         EXPECT_NE(o.err.find("nothing was kept"), std::string::npos) << o.err;
         EXPECT_TRUE(o.out.empty()) << o.out;
     }
+    // A name longer than a card can hold is refused before any work, whatever the file.
+    for (const std::string option : {"--title", "--artist"}) {
+        const Outcome o = run("import notes.mp3 " + option + " '" + std::string(201, 'x') + "'");
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find(option + " is 201 bytes long"), std::string::npos) << o.err;
+    }
     const Outcome j = run("import notes.mp3 --json");
     EXPECT_EQ(j.status, 1);
     EXPECT_FALSE(nlohmann::json::parse(j.out).at("ok").get<bool>());

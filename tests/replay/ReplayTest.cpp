@@ -260,9 +260,26 @@ TEST_F(ReplayCommandTest, AWindowsRunIsKeptAsItPlaysOnEqualFramesSoItsReplayPlay
     nlohmann::json list = nlohmann::json::parse(out);
     ASSERT_EQ(list.size(), 1u) << out;  // an author's road has no best
     EXPECT_EQ(list[0]["result"], "won");
-    ASSERT_EQ(run("play --headless --replay '" + list[0]["file"].get<std::string>() + "'", out, err), 0) << err;
+    const std::string kept = list[0]["file"].get<std::string>();
+    // The replay names its road's files; it is played only on files the player names too.
+    EXPECT_EQ(run("play --headless --replay '" + kept + "'", out, err), 2);
+    EXPECT_NE(err.find("give those files with --layout and --beats"), std::string::npos) << err;
+    ASSERT_EQ(run("play --headless --replay '" + kept + "' --layout road.txt --beats beats.txt", out, err), 0) << err;
     EXPECT_EQ(nlohmann::json::parse(out)["result"], "won");
     EXPECT_EQ(nlohmann::json::parse(out)["input"], "autopilot");
+
+    // The window's own record of the run is that replay too: the display's frames are not the
+    // run's, so a file holding them could never be played again.
+    ASSERT_EQ(run("play --autoplay --layout road.txt --beats beats.txt --record-input window.replay", out, err,
+                  "timeout 120 xvfb-run -a"),
+              0)
+        << err;
+    const std::string file = slurp(at("window.replay"));
+    const size_t line = file.find("\nsummary ");
+    ASSERT_NE(line, std::string::npos) << file;
+    const std::string recorded = file.substr(line + 9, file.find('\n', line + 1) - line - 9);
+    ASSERT_EQ(run("play --headless --replay window.replay --layout road.txt --beats beats.txt", out, err), 0) << err;
+    EXPECT_EQ(playedPart(out), playedPart(recorded));
 }
 
 }  // namespace
