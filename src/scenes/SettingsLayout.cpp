@@ -24,7 +24,7 @@ namespace {
 
 using Kind = SettingsPanel::Kind;
 
-struct RowSpec {
+struct RowDef {
     const char* name;     // object names: <name>Row, <name>Flip / <name>Down, <name>Up
     const char* caption;  // what the player reads
     Kind kind;
@@ -63,7 +63,7 @@ SettingsObjects buildSettingsPanel(engine::World& world, engine::Transform& canv
     auto& panel = panelGo.addComponent<SettingsPanel>();
     panel.panel = &panelGo;
 
-    const std::vector<RowSpec> specs = {
+    const std::vector<RowDef> rowDefs = {
         {"Sound", "SOUND", Kind::Sound, SettingsPanel::kSoundKey},
         {"Music", "MUSIC", Kind::Volume, "audio.musicVolume"},
         {"Effects", "EFFECTS", Kind::Volume, "audio.effectsVolume"},
@@ -75,25 +75,25 @@ SettingsObjects buildSettingsPanel(engine::World& world, engine::Transform& canv
         {"TextSize", "TEXT SIZE", Kind::TextScale, "ui.textScale"},
     };
 
-    const float rows = static_cast<float>(specs.size()) + 1;  // and the Calibrate button's row
+    const float rows = static_cast<float>(rowDefs.size()) + 1;  // and the Calibrate button's row
     const float boxHeight = 200 + rows * kRowHeight + 190;
     GameObject& box = rectObject(world, "Box", panelGo.transform(), kCentre, {0, 0}, {1000, boxHeight});
     picture(box, "sprites/panel");
     label(rectObject(world, "Title", box.transform(), kTopCentre, {0, -100}, {900, 110}), "SETTINGS", 88);
 
     float y = -200 - kRowHeight / 2;
-    for (const RowSpec& spec : specs) {
-        GameObject& row = rectObject(world, std::string(spec.name) + "Row", box.transform(), kTopCentre, {0, y},
+    for (const RowDef& def : rowDefs) {
+        GameObject& row = rectObject(world, std::string(def.name) + "Row", box.transform(), kTopCentre, {0, y},
                                      {920, kRowHeight});
         auto& caption = label(rectObject(world, "Caption", row.transform(), {0, 0.5f}, {220, 0}, {440, 90}),
-                              spec.caption, 48);
+                              def.caption, 48);
         caption.alignment = ui::TextAlignment::Left;
         SettingsPanel::Row r;
-        r.kind = spec.kind;
-        r.key = spec.kind == Kind::Sound ? "" : spec.key;
-        const std::string key = spec.key;
-        if (spec.kind == Kind::Sound || spec.kind == Kind::Switch) {
-            ui::Button& flip = captionButton(world, std::string(spec.name) + "Flip", row.transform(), {1, 0.5f},
+        r.kind = def.kind;
+        r.key = def.kind == Kind::Sound ? "" : def.key;
+        const std::string key = def.key;
+        if (def.kind == Kind::Sound || def.kind == Kind::Switch) {
+            ui::Button& flip = captionButton(world, std::string(def.name) + "Flip", row.transform(), {1, 0.5f},
                                              {-150, 0}, {260, 100}, "sprites/button_wide", "", 48);
             r.value = flip.transform().child(0)->gameObject().getComponent<ui::TextLabel>();
             flip.onClick += [ref = engine::Ref<SettingsPanel>(&panel), key] {
@@ -103,7 +103,7 @@ SettingsObjects buildSettingsPanel(engine::World& world, engine::Transform& canv
         } else {
             r.value = &label(rectObject(world, "Value", row.transform(), {1, 0.5f}, {-240, 0}, {200, 90}), "", 48);
             for (auto [suffix, x, direction] : {std::tuple{"Down", -420.0f, -1}, std::tuple{"Up", -60.0f, 1}}) {
-                ui::Button& b = captionButton(world, std::string(spec.name) + suffix, row.transform(), {1, 0.5f},
+                ui::Button& b = captionButton(world, std::string(def.name) + suffix, row.transform(), {1, 0.5f},
                                               {x, 0}, {110, 100}, "sprites/button_wide", direction < 0 ? "-" : "+", 60);
                 // A copy, not the binding: clang (the fuzz build) cannot capture a structured binding.
                 b.onClick += [ref = engine::Ref<SettingsPanel>(&panel), key, step = direction] {
@@ -114,7 +114,7 @@ SettingsObjects buildSettingsPanel(engine::World& world, engine::Transform& canv
         }
         panel.rows.push_back(r);
         y -= kRowHeight;
-        if (spec.kind == Kind::OffsetMs) y -= kRowHeight;  // the Calibrate button under it
+        if (def.kind == Kind::OffsetMs) y -= kRowHeight;  // the Calibrate button under it
     }
 
     ui::Button& close = captionButton(world, "SettingsCloseButton", box.transform(), kBottomCentre, {0, 110},
