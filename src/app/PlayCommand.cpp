@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -31,6 +30,7 @@
 #include "autoplay/InputFile.h"
 #include "autoplay/LevelRun.h"
 #include "autoplay/PlaySettings.h"
+#include "engine/CalendarDate.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -141,16 +141,6 @@ void refuseWithoutItsSongs(const PlayOptions& o, const std::vector<std::string>&
                                              "\", which is no longer in " + songs.folder() + "; the run cannot be played again");
 }
 
-// Local time as YYYY-MM-DDTHH:MM:SS.
-std::string dateNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
-    return buf;
-}
-
 // The run as a replay: its road, seed, the settings that changed its play, this program's
 // version, its moves and the summary it printed.
 InputFile replayOf(const PlayOptions& o, const RunResult& s, const std::string& summary) {
@@ -169,7 +159,7 @@ InputFile replayOf(const PlayOptions& o, const RunResult& s, const std::string& 
     }
     file.version = BEATSLING_VERSION;
     file.settings = playSettingsNow(engine::Settings::get());
-    file.date = dateNow();
+    file.date = engine::localTimeText("%Y-%m-%dT%H:%M:%S");
     file.summary = summary;
     file.path = s.path;
     file.moves = s.moves;

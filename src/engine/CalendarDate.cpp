@@ -62,6 +62,14 @@ CalendarDate CalendarDate::today() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
+std::string localTimeText(const char* format) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[64];
+    return std::strftime(buf, sizeof buf, format, &local) ? buf : "";
+}
+
 std::string CalendarDate::text() const {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d 00:00:00", month, day, year);

@@ -30,4 +30,8 @@ struct CalendarDate {
     auto operator<=>(const CalendarDate&) const = default;
 };
 
+// The wall clock's local time as strftime writes it in `format` (for names and records of when a
+// thing happened, never for play).
+std::string localTimeText(const char* format);
+
 }  // namespace engine

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "engine/CalendarDate.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -51,15 +51,6 @@ std::string uriPath(const std::string& path) {
         }
     }
     return out;
-}
-
-std::string timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
 }
 
 // SQLite binds a null pointer as SQL NULL, which the key column refuses; an empty view is "".
@@ -371,7 +362,7 @@ void PreferenceStore::open(const std::string& filePath) {
 
 void PreferenceStore::moveAside(const std::string& why) {
     closeConnection();
-    std::string base = path_ + ".corrupt-" + timestamp();
+    std::string base = path_ + ".corrupt-" + localTimeText("%Y%m%d-%H%M%S");
     std::string aside = base;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
