@@ -18,32 +18,19 @@
 #include "track/MusicDataList.h"
 #include "track/Way.h"
 #include "track/RoadBuilder.h"
+#include "track/RoadFootprint.h"
 #include "track/RoadGrid.h"
 #include "track/RoadProposer.h"
 
 namespace app {
 namespace {
 
-struct Box {
-    float x0, y0, x1, y1;
-    bool overlaps(const Box& o) const {
-        const float s = 0.01f;
-        return x0 + s < o.x1 && o.x0 + s < x1 && y0 + s < o.y1 && o.y0 + s < y1;
-    }
-};
-
 bool isPiece(engine::GameObject& o) {
     return o.getComponent<Way>() || o.getComponent<Curve>() || o.getComponent<FinishLine>();
 }
 
-Box footprint(engine::GameObject& piece) {
-    auto p = piece.transform().position();
-    float hw = scenes::kRoadHalfWidth, hl = scenes::kStraightLength / 2;
-    if (piece.getComponent<Curve>()) hw = hl = scenes::kCurveSide / 2;
-    float r = piece.transform().rotation();
-    if (std::fabs(std::fmod(std::fabs(r), 180.0f) - 90) < 1) std::swap(hw, hl);
-    return {p.x - hw, p.y - hl, p.x + hw, p.y + hl};
-}
+// Every piece the validator sees is a way, a bend or the finish line (isPiece).
+RoadFootprint footprint(engine::GameObject& piece) { return *RoadFootprint::of(piece.transform()); }
 
 void checkRoad(LevelReport& report, RoadBuilder& builder, const std::vector<float>& beats) {
     engine::Transform& root = builder.parentGo->transform();
@@ -98,9 +85,9 @@ void checkRoad(LevelReport& report, RoadBuilder& builder, const std::vector<floa
     report.winningStarBuilt = starsPos.size() == 3 && starsPos[2] > 0 && starsPos[2] < total &&
                               builder.starsOnLevel == 0;
 
-    const Box opening{-scenes::kRoadHalfWidth, scenes::kCarStart.y - 1, scenes::kRoadHalfWidth, scenes::kRoadStart.y};
+    const RoadFootprint opening{-scenes::kRoadHalfWidth, scenes::kCarStart.y - 1, scenes::kRoadHalfWidth, scenes::kRoadStart.y};
     for (size_t i = 0; i < pieces.size(); ++i) {
-        Box a = footprint(root.child(pieces[i])->gameObject());
+        RoadFootprint a = footprint(root.child(pieces[i])->gameObject());
         if (i > 0 && a.overlaps(opening)) report.overlaps.push_back({-1, pieces[i]});
         for (size_t j = 0; j + 1 < i; ++j) {
             if (crossings.count({pieces[j], pieces[i]})) continue;

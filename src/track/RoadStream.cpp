@@ -12,6 +12,7 @@
 #include "track/Curve.h"
 #include "track/LevelWays.h"
 #include "track/RoadBuilder.h"
+#include "track/RoadFootprint.h"
 #include "track/RoadGrid.h"
 #include "track/RoadProposer.h"
 #include "track/TrackSeams.h"
@@ -32,23 +33,7 @@ constexpr float kNearEnds = 7 * 30;
 constexpr int kTries = 12;
 const std::string kLine = "line";
 
-// A piece's footprint on the ground, as the road's own rule against lying on itself measures it.
-struct Box {
-    float x0, y0, x1, y1;
-    bool overlaps(const Box& o) const {
-        constexpr float s = 0.01f;
-        return x0 + s < o.x1 && o.x0 + s < x1 && y0 + s < o.y1 && o.y0 + s < y1;
-    }
-};
-Box straightBox(Vector2 centre, bool horizontal) {
-    const float hw = horizontal ? kStraight / 2 : road_grid::kRoadHalfWidth;
-    const float hh = horizontal ? road_grid::kRoadHalfWidth : kStraight / 2;
-    return {centre.x - hw, centre.y - hh, centre.x + hw, centre.y + hh};
-}
-Box curveBox(Vector2 c) {
-    const float h = road_grid::kHalfCurve;
-    return {c.x - h, c.y - h, c.x + h, c.y + h};
-}
+using Box = RoadFootprint;
 
 struct Placed {
     Box box;
@@ -92,13 +77,13 @@ Footprint footprintOf(const std::vector<std::string>& tokens, const std::vector<
         if (coins) coin = way::placeCoins(beats, coin, dist, length, start, dir, spacing, ignored);
         ignored.clear();
         dist += length;
-        out.pieces.push_back({straightBox(centre, way::isHorizontal(dir)), dist});
+        out.pieces.push_back({Box::straight(centre, way::isHorizontal(dir)), dist});
     };
     auto curve = [&](Vector2 turn) {
         const Vector2 centre = pos + dir * road_grid::kHalfCurve;
         if (way::CurveTurn t = way::curveTurn(turn, dir); t.known) dir = t.direction;
         pos = centre + dir * road_grid::kHalfCurve;
-        out.pieces.push_back({curveBox(centre), dist});
+        out.pieces.push_back({Box::bend(centre), dist});
     };
     while (const std::string* token = nextToken(tokens, next, coin, beats.size())) {
         const std::string& t = *token;
@@ -130,7 +115,7 @@ Footprint footprintOf(const std::vector<std::string>& tokens, const std::vector<
         const Vector2 centre = pos + dir * (kStraight / 2);
         pos = centre + dir * (kStraight / 2);
         dist += kStraight;
-        out.join.push_back({straightBox(centre, way::isHorizontal(dir)), dist});
+        out.join.push_back({Box::straight(centre, way::isHorizontal(dir)), dist});
     }
     return out;
 }
@@ -153,17 +138,6 @@ int overlapsWith(const std::vector<Placed>& a, const std::vector<Box>& b) {
     return n;
 }
 
-// A standing piece's footprint, from where it lies.
-std::optional<Box> standingBox(const Transform& piece) {
-    const engine::GameObject& o = piece.gameObject();
-    const Vector2 c = piece.position().xy();
-    if (o.getComponent<Curve>()) return curveBox(c);
-    if (o.getComponent<Way>()) {
-        const float r = std::fabs(std::remainder(piece.rotation(), 180.0f));
-        return straightBox(c, r > 45.0f);
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -229,7 +203,7 @@ void RoadStream::prepareSong(int n, Vector2 at, Vector2 direction, float runBase
     std::vector<Box> standing;
     for (const Laid& l : laid_)
         if (Transform* t = l.piece.get())
-            if (auto box = standingBox(*t)) standing.push_back(*box);
+            if (auto box = RoadFootprint::of(*t)) standing.push_back(*box);
     const int speedUps = builder_->roadTemplates ? builder_->roadTemplates->speedUpWaysNumber : 3;
 
     // The first road that keeps clear of the road standing (near its start) and of its own join
