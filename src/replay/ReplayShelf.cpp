@@ -95,16 +95,16 @@ std::string ReplayShelf::bestName(std::optional<int> level) {
     return std::string(kBestPrefix) + (level ? "level-" + std::to_string(*level) : std::string("endless")) + kExtension;
 }
 
-std::vector<std::string> ReplayShelf::recentNames() const {
+std::vector<std::string> ReplayShelf::namesStartingWith(const char* prefix) const {
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(folder_, ec), end;
     size_t seen = 0;
     for (; !ec && it != end && seen < kMaxShelfEntries; it.increment(ec), ++seen) {
         std::string name = it->path().filename().string();
-        if (startsWith(name, kRecentPrefix) && endsWith(name, kExtension) && it->is_regular_file(ec)) names.push_back(name);
+        if (startsWith(name, prefix) && endsWith(name, kExtension) && it->is_regular_file(ec)) names.push_back(name);
     }
-    // The names start with when the run was played, so their order is the runs' order.
+    // The recent runs' names start with when the run was played, so their order is the runs' order.
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -150,23 +150,15 @@ ReplayShelf::Kept ReplayShelf::keep(const InputFile& replay) {
 
     // The run just kept stays, wherever its name sorts: a clock set back (summer time ending) names
     // it before the runs played in the hour before.
-    std::vector<std::string> names = recentNames();
+    std::vector<std::string> names = namesStartingWith(kRecentPrefix);
     names.erase(std::remove(names.begin(), names.end(), fs::path(kept.path).filename().string()), names.end());
     for (size_t i = 0; i + kRecentReplays - 1 < names.size(); ++i) fs::remove(folder_ + "/" + names[i], ec);
     return kept;
 }
 
 std::vector<ShelvedReplay> ReplayShelf::list(std::vector<std::string>* problems) const {
-    std::vector<std::string> names = recentNames();
-    std::vector<std::string> bests;
-    std::error_code ec;
-    fs::directory_iterator it(folder_, ec), end;
-    size_t seen = 0;
-    for (; !ec && it != end && seen < kMaxShelfEntries; it.increment(ec), ++seen) {
-        std::string name = it->path().filename().string();
-        if (startsWith(name, kBestPrefix) && endsWith(name, kExtension) && it->is_regular_file(ec)) bests.push_back(name);
-    }
-    std::sort(bests.begin(), bests.end());
+    std::vector<std::string> names = namesStartingWith(kRecentPrefix);
+    const std::vector<std::string> bests = namesStartingWith(kBestPrefix);
     std::vector<ShelvedReplay> out;
     auto add = [&](const std::string& name, bool best) {
         ShelvedReplay r;

@@ -74,7 +74,8 @@ public:
     static std::string bestName(std::optional<int> level);
 
 private:
-    std::vector<std::string> recentNames() const;
+    // The regular files of the folder named <prefix>...<extension>, sorted.
+    std::vector<std::string> namesStartingWith(const char* prefix) const;
     std::string folder_;
 };
 
