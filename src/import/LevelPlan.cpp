@@ -113,6 +113,18 @@ bool keepRoad(LevelPlan& plan, std::vector<double> coins, RoadProposal road, con
     return false;
 }
 
+// The road for these coins from the first of three seeds that lays one (or the last refusal);
+// `def` keeps the seed it was laid with.
+RoadProposal proposeWithSeeds(const std::vector<double>& coins, RoadProposerDef& def) {
+    RoadProposal road;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        def.seed = seed;
+        road = proposeRoad(coins, def);
+        if (road.ok() || road.error == "stopped") break;
+    }
+    return road;
+}
+
 }  // namespace
 
 std::vector<double> eighthsOf(const std::vector<double>& beats, double bpm) {
@@ -176,12 +188,7 @@ LevelPlan planLevel(const std::vector<double>& beats, double bpm, const std::ato
         std::vector<double> coins =
             coinsAroundBends(beats, toGrid ? kGridWalkEarlier * every : every, walked, eighths, toGrid, walkOnEighths);
         if (static_cast<double>(coins.size()) < kMinCoinShare * static_cast<double>(beats.size())) return std::nullopt;
-        RoadProposal road;
-        for (uint32_t seed = 1; seed <= 3; ++seed) {
-            walked.seed = seed;
-            road = proposeRoad(coins, walked);
-            if (road.ok() || road.error == "stopped") break;
-        }
+        RoadProposal road = proposeWithSeeds(coins, walked);
         if (road.error == "stopped") {
             plan.error = road.error;
             return std::nullopt;
@@ -222,12 +229,7 @@ LevelPlan planLevel(const std::vector<double>& beats, double bpm, const std::ato
                 if (last || (!beforeLast && (i < static_cast<size_t>(phrase) || inPhrase < phrase - dropped)))
                     coins.push_back(beats[i]);
             }
-            RoadProposal road;
-            for (uint32_t seed = 1; seed <= 3; ++seed) {
-                def.seed = seed;
-                road = proposeRoad(coins, def);
-                if (road.ok() || road.error == "stopped") break;
-            }
+            RoadProposal road = proposeWithSeeds(coins, def);
             if (road.error == "stopped") {
                 plan.error = road.error;
                 return plan;
